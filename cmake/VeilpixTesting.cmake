@@ -1,0 +1,41 @@
+# veilpix_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [GUI] [TIMEOUT s])
+# Builds a GoogleTest program into build/tests and registers each of its tests with CTest.
+# GUI tests get a wxApp (tests/support/gui_test_main.cpp), the label "gui", and take the display
+# lock so that tests that move the pointer never run at the same time.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+set(VEILPIX_TEST_BIN_DIR "${CMAKE_BINARY_DIR}/tests")
+set(VEILPIX_FIXTURE_DIR "${CMAKE_BINARY_DIR}/fixtures")
+set(VEILPIX_ARTIFACT_DIR "${CMAKE_BINARY_DIR}/artifacts")
+file(MAKE_DIRECTORY "${VEILPIX_ARTIFACT_DIR}")
+
+function(veilpix_test name)
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} veilpix_test_support GTest::gtest GTest::gmock)
+  set(labels ${T_LABELS})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE veilpix_test_gui_main)
+    list(APPEND labels gui)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    list(APPEND labels unit)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VEILPIX_TEST_BIN_DIR}"
+    BUILD_RPATH "${VEILPIX_BIN_DIR}")
+  add_dependencies(${name} program_folder)
+  if(TARGET test_fixtures)
+    add_dependencies(${name} test_fixtures)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set(props LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "GDK_BACKEND=x11;NO_AT_BRIDGE=1")
+  if(T_GUI)
+    list(APPEND props RESOURCE_LOCK display)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY "${VEILPIX_TEST_BIN_DIR}" PROPERTIES ${props})
+endfunction()

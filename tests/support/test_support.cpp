@@ -1,0 +1,71 @@
+#include "test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vptest {
+
+static std::string FromEnv(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : std::string(fallback);
+}
+
+std::string SharedDir() { return FromEnv("VEILPIX_SHARED_DIR", VEILPIX_SHARED_DIR); }
+std::string FixtureDir() { return FromEnv("VEILPIX_FIXTURE_DIR", VEILPIX_FIXTURE_DIR); }
+std::string ArtifactDir() {
+    std::string d = FromEnv("VEILPIX_ARTIFACT_DIR", VEILPIX_ARTIFACT_DIR);
+    std::error_code ec;
+    fs::create_directories(d, ec);
+    return d;
+}
+std::string ProgramDir() { return VEILPIX_BIN_DIR; }
+std::string SourceDir() { return VEILPIX_SOURCE_DIR; }
+
+std::string FacePhoto(const std::string& name) { return SharedDir() + "/fixtures/faces/" + name; }
+std::string SharedModel() { return SharedDir() + "/models/yolov8-face-lite-t.onnx"; }
+std::string Fixture(const std::string& name) { return FixtureDir() + "/" + name; }
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "veilpix-test-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Make everything writable again so that tests of unwritable folders clean up too.
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+        had_ = true;
+        old_ = old;
+    }
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_)
+        ::setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+}
+
+}  // namespace vptest
