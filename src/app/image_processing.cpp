@@ -1,0 +1,185 @@
+#include "app/image_processing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+#include <wx/image.h>
+
+void BufferToMat(const unsigned char* buffer, cv::Mat mat) {
+    if (!(mat.type() == CV_8UC1 || mat.type() == CV_8UC3))
+        cv::error(cv::Error::StsAssert, "mat.type() == CV_8UC1 || mat.type() == CV_8UC3", "BufferToMat",
+                  __FILE__, __LINE__);
+    const size_t step = mat.step[0];
+    for (int r = 0; r < mat.rows; ++r) std::memcpy(mat.ptr(r), buffer + r * step, step);
+}
+
+void MatToBuffer(const cv::Mat mat, unsigned char* buffer) {
+    const size_t step = mat.step[0];
+    for (int r = 0; r < mat.rows; ++r) std::memcpy(buffer + r * step, mat.ptr(r), step);
+}
+
+wxImage* MatToWxImage(const cv::Mat& mat) {
+    CV_Assert(mat.type() == CV_8UC3);
+    const size_t rowBytes = static_cast<size_t>(mat.cols) * 3;
+    auto* data = static_cast<unsigned char*>(std::malloc(rowBytes * mat.rows + 1));
+    if (!data) return nullptr;
+    for (int r = 0; r < mat.rows; ++r) std::memcpy(data + r * rowBytes, mat.ptr(r), rowBytes);
+    return new wxImage(mat.cols, mat.rows, data);  // the image frees the data
+}
+
+void CopyRoi(const cv::Mat& source, cv::Mat* destination, cv::Rect* rect) {
+    if (!destination || !rect) return;
+    if (source.cols <= 0 || source.rows <= 0 || rect->width <= 0 || rect->height <= 0) return;
+    if (rect->x < 0) rect->x = 0;
+    if (rect->y < 0) rect->y = 0;
+    if (rect->x + rect->width > source.cols) rect->width = source.cols - rect->x;
+    if (rect->y + rect->height > source.rows) rect->height = source.rows - rect->y;
+    // A rectangle that starts at or past the right or bottom edge has nothing to copy.
+    if (rect->width <= 0 || rect->height <= 0) return;
+    if (source.depth() != CV_8U) return;
+    source(*rect).copyTo(*destination);
+}
+
+namespace {
+
+inline int RoundSum(int sum, float k) {
+    const float product = static_cast<float>(sum) * k;
+    return static_cast<int>(static_cast<double>(product) + 0.5);
+}
+
+// The running-sum box pass along one line of `count` values `stride` apart.
+void BoxLine(const unsigned char* in, unsigned char* out, int count, int stride, int r) {
+    const float k = static_cast<float>(1.0 / (2 * r + 1));
+    const int f = in[0];
+    const int l = in[(count - 1) * stride];
+    int sum = (r + 1) * f;
+    for (int j = 0; j < r; ++j) sum += in[j * stride];
+    for (int x = 0; x <= r; ++x) {
+        sum += in[(x + r) * stride] - f;
+        out[x * stride] = static_cast<unsigned char>(RoundSum(sum, k));
+    }
+    for (int x = r + 1; x <= count - r - 1; ++x) {
+        sum += in[(x + r) * stride] - in[(x - r - 1) * stride];
+        out[x * stride] = static_cast<unsigned char>(RoundSum(sum, k));
+    }
+    for (int x = std::max(count - r, r + 1); x < count; ++x) {
+        sum += l - in[(x - r - 1) * stride];
+        out[x * stride] = static_cast<unsigned char>(RoundSum(sum, k));
+    }
+}
+
+// The widest radius a line of `count` values can hold without reading or writing past its end.
+inline int LimitRadius(int radius, int count) { return std::max(0, std::min(radius, (count - 1) / 2)); }
+
+}  // namespace
+
+void BoxBlurHorizontal(const unsigned char* input, unsigned char* output, int width, int height, int radius) {
+    if (width <= 0 || height <= 0) return;
+    const int r = LimitRadius(radius, width);
+    for (int y = 0; y < height; ++y) BoxLine(input + static_cast<size_t>(y) * width, output + static_cast<size_t>(y) * width, width, 1, r);
+}
+
+void BoxBlurVertical(const unsigned char* input, unsigned char* output, int width, int height, int radius) {
+    if (width <= 0 || height <= 0) return;
+    const int r = LimitRadius(radius, height);
+    for (int x = 0; x < width; ++x) BoxLine(input + x, output + x, height, width, r);
+}
+
+void BoxBlur(unsigned char* source, unsigned char* target, int width, int height, int radius) {
+    if (width <= 0 || height <= 0) return;
+    std::memcpy(target, source, static_cast<size_t>(width) * height);
+    BoxBlurHorizontal(target, source, width, height, radius);
+    BoxBlurVertical(source, target, width, height, radius);
+}
+
+void FeatherMask(cv::Mat& source, cv::Mat& destination, int radius) {
+    CV_Assert(source.type() == CV_8UC1 && source.isContinuous());
+    if (destination.data != source.data &&
+        (destination.size() != source.size() || destination.type() != source.type() || !destination.isContinuous()))
+        destination.create(source.size(), source.type());
+    const bool inPlace = destination.data == source.data;
+    cv::Mat scratch;
+    cv::Mat kept;
+    if (inPlace)
+        scratch.create(source.size(), source.type());
+    else
+        kept = source.clone();
+
+    const float s = static_cast<float>(radius);
+    const float wIdeal = std::sqrt(12.0f * s * s / 3.0f + 1.0f);
+    int wl = static_cast<int>(std::floor(wIdeal));
+    if (wl % 2 == 0) wl -= 1;
+    const int wu = wl + 2;
+    float mf = (12.0f * s * s - 3.0f * wl * wl - 12.0f * wl - 9.0f) / (-4.0f * wl - 4.0f);
+    const int m = static_cast<int>(static_cast<double>(mf) + 0.5);
+    int radii[3];
+    for (int i = 0; i < 3; ++i) radii[i] = ((m > i ? wl : wu) - 1) / 2;
+
+    unsigned char* a = source.data;
+    unsigned char* b = inPlace ? scratch.data : destination.data;
+    const int w = source.cols, h = source.rows;
+    BoxBlur(a, b, w, h, radii[0]);
+    BoxBlur(b, a, w, h, radii[1]);
+    BoxBlur(a, b, w, h, radii[2]);
+
+    if (inPlace)
+        std::memcpy(destination.data, scratch.data, static_cast<size_t>(w) * h);
+    else
+        std::memcpy(source.data, kept.data, static_cast<size_t>(w) * h);
+}
+
+void BlendThroughMask(cv::Mat effect, cv::Mat mask, cv::Mat frame, int feather, int opacity) {
+    cv::Mat alpha;
+    if (feather < 1) {
+        alpha = mask.clone();
+    } else {
+        cv::Mat maskCopy = mask.clone();  // FeatherMask uses its source as scratch; keep the caller's intact
+        alpha.create(mask.size(), CV_8UC1);
+        FeatherMask(maskCopy, alpha, feather);
+    }
+    const float h = static_cast<float>(opacity / 255.0);
+    const int channels = frame.channels();
+    for (int r = 0; r < effect.rows; ++r) {
+        const unsigned char* e = effect.ptr<unsigned char>(r);
+        const unsigned char* ar = alpha.ptr<unsigned char>(r);
+        unsigned char* f = frame.ptr<unsigned char>(r);
+        for (int c = 0; c < effect.cols; ++c) {
+            const float a = static_cast<float>(ar[c] / 255.0);
+            for (int ch = 0; ch < channels; ++ch) {
+                const int i = c * channels + ch;
+                float v = static_cast<float>(e[i]) * a + static_cast<float>(f[i]) * (1.0f - a);
+                v = v * (1.0f - h) + static_cast<float>(f[i]) * h;
+                v = static_cast<float>(v + 0.5);
+                if (v < 0.0f) v = 0.0f;
+                if (v > 255.0f) v = 255.0f;
+                f[i] = static_cast<unsigned char>(static_cast<int>(v));
+            }
+        }
+    }
+}
+
+bool IsSceneChange(cv::Mat& previous, cv::Mat& current) {
+    cv::resize(previous, previous, cv::Size(previous.cols / 4, previous.rows / 4), 0, 0, cv::INTER_LINEAR);
+    cv::resize(current, current, cv::Size(current.cols / 4, current.rows / 4), 0, 0, cv::INTER_LINEAR);
+    // The corner detector needs one channel; colour frames are looked at in grey.
+    cv::Mat p = previous, c = current;
+    if (p.channels() == 3) cv::cvtColor(previous, p, cv::COLOR_RGB2GRAY);
+    if (c.channels() == 3) cv::cvtColor(current, c, cv::COLOR_RGB2GRAY);
+    std::vector<cv::Point2f> corners;
+    cv::goodFeaturesToTrack(p, corners, 100, 0.3, 7.0, cv::noArray(), 7, false, 0.04);
+    if (corners.empty()) return true;
+    std::vector<cv::Point2f> next;
+    std::vector<unsigned char> status;
+    std::vector<float> error;
+    cv::calcOpticalFlowPyrLK(p, c, corners, next, status, error, cv::Size(15, 15), 10,
+                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 100, 0.01), 0, 1e-4);
+    int tracked = 0;
+    for (unsigned char s : status)
+        if (s == 1) ++tracked;
+    return static_cast<double>(tracked) / static_cast<double>(corners.size()) < 0.6;
+}
