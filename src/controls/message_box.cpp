@@ -1,0 +1,204 @@
+#include "controls/message_box.h"
+
+#include "controls/kit_helpers.h"
+#include "controls/text_button.h"
+#include "controls/theme.h"
+
+#include <algorithm>
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/intl.h>
+
+namespace {
+
+constexpr int kButtonWidth = 50;
+constexpr int kButtonHeight = 29;
+
+bool IsEnterKey(int code) { return code == WXK_RETURN || code == WXK_NUMPAD_ENTER; }
+
+MyTextButton* MakeButton(wxWindow* parent, wxWindowID id, const wxString& label) {
+    auto* button = new MyTextButton(parent, id, label, wxPoint(0, 0), wxSize(kButtonWidth, kButtonHeight), -1);
+    button->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
+    return button;
+}
+
+void DrawFrame(wxDC& dc, const wxSize& client) {
+    dc.SetPen(wxPen(GetThemeColor(SPECIAL_COLOR), 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, client.x, client.y);
+}
+
+}  // namespace
+
+wxSize MeasureMessageText(const wxString& text) {
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(kit::KitFont(8));
+    wxCoord w = 0, h = 0;
+    if (text.find('\n') != wxString::npos)
+        dc.GetMultiLineTextExtent(text, &w, &h);
+    else
+        dc.GetTextExtent(text, &w, &h);
+    return wxSize(w, h);
+}
+
+void ShowMessage(const wxString& text) {
+    MyMessageBox* box = new MyMessageBox(text);
+    box->SetWindowStyle(box->GetWindowStyle() | wxSTAY_ON_TOP);
+    box->Centre(wxBOTH);
+    box->ShowModal();
+    box->Destroy();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+wxBEGIN_EVENT_TABLE(MyMessageBox, wxDialog)
+    EVT_BUTTON(wxID_OK, MyMessageBox::OnOk)
+    EVT_CHAR_HOOK(MyMessageBox::OnCharHook)
+    EVT_PAINT(MyMessageBox::OnPaint)
+wxEND_EVENT_TABLE()
+
+MyMessageBox::MyMessageBox(const wxString& text)
+    : wxDialog(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "dialog"),
+      text_(text) {
+    SetBackgroundColour(GetThemeColor(MY_MESSAGE_BOX_BACKGROUND_COLOR));
+    okButton_ = MakeButton(this, wxID_OK, _("OK"));
+}
+
+MyMessageBox::~MyMessageBox() {}
+
+wxSize MyMessageBox::ClientSizeFor(const wxSize& t) { return wxSize(t.x + 100, t.y + 149); }
+
+wxRect MyMessageBox::OkButtonRectFor(const wxSize& t) {
+    wxSize client = ClientSizeFor(t);
+    int x = (client.x - kButtonWidth) / 2;
+    int y = (client.y - kButtonHeight) / 2 + t.y + 20;
+    // Below a text of more than about three lines the centred place would reach past the bottom
+    // edge: keep the button 20 pixels above it instead.
+    y = std::min(y, client.y - kButtonHeight - 20);
+    return wxRect(x, y, kButtonWidth, kButtonHeight);
+}
+
+void MyMessageBox::LayoutBox() {
+    if (!firstPaint_) return;
+    wxSize t = MeasureMessageText(text_);
+    wxSize client = ClientSizeFor(t);
+    SetClientSize(client);
+    okButton_->SetSize(OkButtonRectFor(t));
+    wxWindow* over = GetParentForModalDialog(nullptr, GetWindowStyle());
+    if (over && over != this) {
+        wxPoint p = over->GetPosition();
+        wxSize s = over->GetSize();
+        Move(p.x + (s.x - client.x) / 2, p.y + (s.y - client.y) / 2);
+    } else {
+        Centre(wxBOTH);
+    }
+    firstPaint_ = false;
+}
+
+int MyMessageBox::ShowModal() {
+    // Laid out before it is mapped, so that the window appears at its final size and place.
+    LayoutBox();
+    return wxDialog::ShowModal();
+}
+
+void MyMessageBox::OnOk(wxCommandEvent&) { EndModal(1); }
+
+void MyMessageBox::OnCharHook(wxKeyEvent& event) {
+    if (IsEnterKey(event.GetKeyCode())) EndModal(1);
+    // Every other key, Escape included, is consumed.
+}
+
+void MyMessageBox::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    dc.SetFont(kit::KitFont(8));
+    LayoutBox();
+    dc.SetTextForeground(GetThemeColor(TEXT_ENABLED_COLOR));
+    dc.DrawText(text_, 50, 50);
+    DrawFrame(dc, GetClientSize());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+wxBEGIN_EVENT_TABLE(MyMessageDialog, wxDialog)
+    EVT_BUTTON(wxID_OK, MyMessageDialog::OnButton)
+    EVT_BUTTON(wxID_YES, MyMessageDialog::OnButton)
+    EVT_BUTTON(wxID_NO, MyMessageDialog::OnButton)
+    EVT_BUTTON(wxID_CANCEL, MyMessageDialog::OnButton)
+    EVT_PAINT(MyMessageDialog::OnPaint)
+wxEND_EVENT_TABLE()
+
+MyMessageDialog::MyMessageDialog(wxWindow*, const wxString& text, int style)
+    : wxDialog(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "dialog"),
+      text_(text),
+      style_(style) {
+    SetBackgroundColour(GetThemeColor(MY_MESSAGE_BOX_BACKGROUND_COLOR));
+    if (style_ == wxOK) {
+        okButton_ = MakeButton(this, wxID_OK, _("OK"));
+    } else if (style_ == wxYES_NO || style_ == (wxYES_NO | wxCANCEL)) {
+        yesButton_ = MakeButton(this, wxID_YES, _("Yes"));
+        noButton_ = MakeButton(this, wxID_NO, _("No"));
+        if (style_ != wxYES_NO) cancelButton_ = MakeButton(this, wxID_CANCEL, _("Cancel"));
+    }
+    Bind(wxEVT_CHAR_HOOK, &MyMessageDialog::OnCharHook, this);
+    DoLayout();
+}
+
+MyMessageDialog::~MyMessageDialog() {}
+
+void MyMessageDialog::DoLayout() {
+    wxSize t = MeasureMessageText(text_);
+    textWidth_ = t.x;
+    textHeight_ = t.y;
+    int clientHeight = textHeight_ + 119;
+    int buttonsTop = textHeight_ + 60;
+    int width = 300;
+    auto centredX = [&](int w) { return (w - kButtonWidth) / 2; };
+    if (style_ == wxOK) {
+        width = textWidth_ + 100;
+        SetClientSize(width, clientHeight);
+        okButton_->SetSize(centredX(width), buttonsTop, kButtonWidth, kButtonHeight);
+    } else if (style_ == wxYES_NO) {
+        width = std::max(textWidth_ + 100, 240);
+        SetClientSize(width, clientHeight);
+        int x0 = centredX(width);
+        yesButton_->SetSize(x0 - 40, buttonsTop, kButtonWidth, kButtonHeight);
+        noButton_->SetSize(x0 + 40, buttonsTop, kButtonWidth, kButtonHeight);
+    } else if (style_ == (wxYES_NO | wxCANCEL)) {
+        width = std::max(textWidth_ + 100, 300);
+        SetClientSize(width, clientHeight);
+        int x0 = centredX(width);
+        yesButton_->SetSize(x0 - 80, buttonsTop, kButtonWidth, kButtonHeight);
+        noButton_->SetSize(x0, buttonsTop, kButtonWidth, kButtonHeight);
+        cancelButton_->SetSize(x0 + 80, buttonsTop, kButtonWidth, kButtonHeight);
+    }
+    Centre(wxBOTH);
+    textY_ = 30;
+    textX_ = static_cast<int>(static_cast<float>(width - textWidth_) * 0.5f + 0.5f);
+    firstPaint_ = false;
+}
+
+int MyMessageDialog::ShowModal() {
+    if (firstPaint_) DoLayout();
+    return wxDialog::ShowModal();
+}
+
+void MyMessageDialog::OnButton(wxCommandEvent& event) { EndModal(event.GetId()); }
+
+void MyMessageDialog::OnCharHook(wxKeyEvent& event) {
+    if (IsEnterKey(event.GetKeyCode()) && style_ == wxOK && okButton_) {
+        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+        press.SetEventObject(this);
+        okButton_->GetEventHandler()->ProcessEvent(press);
+    }
+    event.Skip();
+}
+
+void MyMessageDialog::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    dc.SetFont(kit::KitFont(8));
+    dc.SetTextForeground(GetThemeColor(TEXT_ENABLED_COLOR));
+    dc.DrawText(text_, textX_, textY_);
+    DrawFrame(dc, GetClientSize());
+}

@@ -1,0 +1,26 @@
+// The kit's push button with a centred text label.
+#pragma once
+
+#include "controls/button_base.h"
+#include "controls/mixins.h"
+
+class MyTextButton : public MyButtonBase, public MyTextBase {
+public:
+    // A negative font size keeps the font the control inherits.
+    MyTextButton(wxWindow* parent, wxWindowID id, const wxString& label,
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 int fontSize = -1);
+    ~MyTextButton() override;
+
+    // Replaces the label; does not repaint.
+    void SetLabel(const wxString& label) override;
+    wxString GetLabel() const override { return label_; }
+
+private:
+    void OnPaint(wxPaintEvent& event);
+
+    int fontSize_;
+    wxString label_;
+
+    wxDECLARE_EVENT_TABLE();
+};
