@@ -1,0 +1,257 @@
+#include "codec/decode.h"
+
+#include <errno.h>
+#include <stdlib.h>
+
+#include "codec/codec_check.h"
+#include "codec/frame_cache.h"
+#include "codec/seek_table.h"
+#include "codec/simple_decoder.h"
+
+namespace {
+
+const uint64_t kCacheSlots = 32;
+const int kSeekTableIncrement = 1024;
+
+void progressBegin(const DecodeProgress* p)
+{
+    if (p && p->begin)
+        p->begin(p->user, DECODE_PARSE_MESSAGE);
+}
+
+void progressUpdate(const DecodeProgress* p, int percent)
+{
+    if (p && p->update)
+        p->update(p->user, percent);
+}
+
+void progressEnd(const DecodeProgress* p)
+{
+    if (p && p->end)
+        p->end(p->user);
+}
+
+}  // namespace
+
+void emptyInitStub()
+{
+}
+
+int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, SeekTable* table, int frameCount,
+               const DecodeProgress* progress)
+{
+    CODEC_CHECK(dc != NULL);
+    CODEC_CHECK(fileName != NULL);
+    // A given table belongs to the context from here on, also when the open fails.
+    if (frameCount < 1) {
+        if (table)
+            seekTableDestroy(&table);
+        return AVERROR(EINVAL);
+    }
+    errno = 0;
+    DecoderContext* ctx = static_cast<DecoderContext*>(calloc(1, sizeof(DecoderContext)));
+    if (!ctx) {
+        int err = -(errno ? errno : ENOMEM);
+        if (table)
+            seekTableDestroy(&table);
+        return err;
+    }
+    int ret = sdOpen(&ctx->sd, fileName);
+    if (ret < 0) {
+        if (table)
+            seekTableDestroy(&table);
+        free(ctx);
+        return ret;
+    }
+    ctx->props = ctx->sd->props;
+    // An image sequence's reader knows the real number of images; a video takes the count given
+    // (the parse pass corrects it when the file holds another number of frames).
+    if (ctx->sd->mediaType != MEDIATYPE_SEQUENCE)
+        ctx->props->frameCount = frameCount;
+    const bool tableGiven = table != NULL;
+    if (table) {
+        ctx->table = table;
+    } else {
+        ret = seekTableCreate(&ctx->table, kSeekTableIncrement);
+        if (ret < 0) {
+            sdClose(&ctx->sd);
+            free(ctx);
+            return ret;
+        }
+    }
+    ret = frameCacheCreate(&ctx->cache, kCacheSlots);
+    if (ret < 0) {
+        seekTableDestroy(&ctx->table);
+        sdClose(&ctx->sd);
+        free(ctx);
+        return ret;
+    }
+    ctx->lastDecodedID = -1;
+    ctx->currentFrameID = -1;
+    if (!tableGiven) {
+        ret = decodeParse(ctx, parseOneFrame, progress);
+        if (ret < 0) {
+            decodeClose(&ctx);
+            return ret;
+        }
+    }
+    *dc = ctx;
+    int64_t got = decodeGetFrame(ctx, 0);
+    return got < 0 ? static_cast<int>(got) : 0;
+}
+
+void decodeClose(DecoderContext** dc)
+{
+    CODEC_CHECK(dc != NULL && *dc != NULL);
+    DecoderContext* ctx = *dc;
+    if (ctx->table)
+        seekTableDestroy(&ctx->table);
+    if (ctx->cache)
+        frameCacheDestroy(&ctx->cache);
+    if (ctx->sd)
+        sdClose(&ctx->sd);
+    free(ctx);
+    *dc = NULL;
+}
+
+int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* progress)
+{
+    CODEC_CHECK(dc != NULL);
+    if (dc->sd->mediaType == MEDIATYPE_SEQUENCE) {
+        seekTableFinish(dc->table, 0);
+        return 0;
+    }
+    VideoProps* props = dc->props;
+    if (props->frameCount <= 0)
+        return 0;
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        return AVERROR(ENOMEM);
+    int64_t c = 0;
+    int64_t t = AV_NOPTS_VALUE;
+    bool skip = false;
+    int lastPercent = -1;
+    int readResult = 0;
+    progressBegin(progress);
+    for (;;) {
+        readResult = sdReadFrame(dc->sd, SD_READ_VIDEO, frame);
+        if (readResult < 0)
+            break;
+        const int64_t d = frame->pkt_dts;
+        // FFmpeg 5.1 has no key-frame flag in AVFrame::flags; the field says it.
+        const bool key = frame->key_frame != 0;
+        if (t == AV_NOPTS_VALUE) {
+            seekTableAdd(dc->table, c, d < 2 ? d : 0);
+            t = d;
+            if (!key)
+                skip = true;
+        } else if (key) {
+            if (skip) {
+                // After a start without a key frame the first key frame opens no interval: its
+                // frames are reached by decoding from the start of the video.
+                skip = false;
+            } else if (seekTableCheck(dc->table, c, d)) {
+                // A failed growth leaves the entry out: its frames are reached from the previous one.
+                seekTableAdd(dc->table, c, d);
+            }
+            // A key frame whose timestamp does not rise gets no entry either: a seek to any
+            // other timestamp could land on another key frame than the one counted here.
+            t = d;
+        }
+        av_frame_unref(frame);
+        c += 1;
+        int percent = static_cast<int>(c * 100 / props->frameCount);
+        if (percent > 100)
+            percent = 100;
+        if (percent != lastPercent) {
+            progressUpdate(progress, percent);
+            lastPercent = percent;
+        }
+        if (parseOneFrame)
+            break;
+    }
+    progressEnd(progress);
+    av_frame_free(&frame);
+    if (c == 0)
+        return readResult == AVERROR_EOF ? AVERROR_INVALIDDATA : readResult;
+    // The whole file was read: its real number of frames replaces the probed one.
+    if (!parseOneFrame)
+        props->frameCount = c;
+    seekTableFinish(dc->table, props->frameCount);
+    dc->lastDecodedID = -1;
+    return sdSeek(dc->sd, 0);
+}
+
+int64_t decodeGetFrame(DecoderContext* dc, int64_t frameID)
+{
+    CODEC_CHECK(dc != NULL);
+    CODEC_CHECK(frameID >= 0 && frameID < dc->props->frameCount);
+    AVFrame* frame = frameCacheLookup(dc->cache, frameID);
+    if (!frame) {
+        const SeekTableEntry* found = seekTableFind(dc->table, frameID);
+        if (!found)
+            return -1;
+        const SeekTableEntry e = *found;
+        const int64_t last = dc->lastDecodedID;
+        const bool forward =
+            last + 1 == frameID || (e.keyframeID <= last && last < e.nextKeyframeID && last < frameID);
+        if (!forward) {
+            int ret = sdSeek(dc->sd, e.timestamp);
+            if (ret < 0)
+                return ret;
+            dc->seeks += 1;
+            dc->lastDecodedID = e.keyframeID - 1;
+        }
+        while (dc->lastDecodedID < frameID) {
+            AVFrame* out = frameCacheReserve(dc->cache, dc->lastDecodedID + 1);
+            int ret = sdReadFrame(dc->sd, SD_READ_VIDEO, out);
+            if (ret < 0) {
+                frameCacheUnrefSpare(dc->cache);
+                return ret;
+            }
+            dc->framesRead += 1;
+            if (dc->lastDecodedID + 1 == e.keyframeID && out->pkt_dts < e.timestamp) {
+                frameCacheUnrefSpare(dc->cache);  // lies before the key frame
+                continue;
+            }
+            dc->lastDecodedID += 1;
+            frameCacheCommit(dc->cache);
+        }
+        frame = frameCacheLookup(dc->cache, frameID);
+        if (!frame)
+            return -1;
+    }
+    int ret = sdConvertFrame(dc->sd, frame, frameID);
+    if (ret < 0)
+        return ret;
+    dc->currentFrameID = frameID;
+    return frameID;
+}
+
+int64_t decodeNextFrame(DecoderContext* dc)
+{
+    CODEC_CHECK(dc != NULL);
+    if (dc->currentFrameID + 1 >= dc->props->frameCount)
+        return -1;
+    return decodeGetFrame(dc, dc->currentFrameID + 1);
+}
+
+void decodeSetSeekTable(DecoderContext* dc, SeekTable* table)
+{
+    CODEC_CHECK(dc != NULL);
+    if (dc->table && dc->table != table)
+        seekTableDestroy(&dc->table);
+    dc->table = table;
+}
+
+SeekTable* decodeGetSeekTable(DecoderContext* dc)
+{
+    CODEC_CHECK(dc != NULL);
+    return dc->table;
+}
+
+const VideoProps* decodeGetProps(const DecoderContext* dc)
+{
+    CODEC_CHECK(dc != NULL);
+    return dc->props;
+}

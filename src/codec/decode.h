@@ -1,0 +1,85 @@
+// The frame-accurate video decoder: any frame of a video file (or of a numbered image
+// sequence), by number, as a packed RGB24 picture and a planar YUV 4:4:4 picture.
+//
+// Frame numbers count decoded frames from 0 in presentation order. A frame comes from a
+// 32-frame cache, from decoding forward, or from a seek to the key frame of its interval
+// (the key-frame seek table is built by a parse pass over the whole file at open time).
+//
+// Conventions: create functions fill an out-pointer; destroy functions free the record and
+// set the pointer to null; pointer arguments and preconditions are checked by assertions that
+// stay on in release builds; failures are negative: the negated errno after a failed
+// allocation, FFmpeg's error codes passed through (AVERROR_EOF, ...), -1 otherwise.
+//
+// No locks: calls must be serialised by the caller (one thread at a time). The library needs
+// no display; the parse pass reports its progress through DecodeProgress.
+#pragma once
+
+#include <stdint.h>
+
+#include "codec/video_props.h"
+
+struct SimpleDecoder;
+struct FrameCache;
+struct SeekTable;
+
+// The message the parse pass hands to DecodeProgress::begin; the caller translates it for
+// its progress dialog.
+#define DECODE_PARSE_MESSAGE "Parsing video..."
+
+// Progress of the parse pass. Every callback may be null.
+struct DecodeProgress {
+    void* user;
+    void (*begin)(void* user, const char* message);  // before the first frame is read
+    void (*update)(void* user, int percent);         // 0..100, only when the whole percentage changes
+    void (*end)(void* user);                         // after the pass (also when it failed)
+};
+
+struct DecoderContext {
+    VideoProps* props;       // the reader's properties; frameCount is the real count after the parse
+    SimpleDecoder* sd;       // the stream reader
+    FrameCache* cache;       // the decoded frames, 32 slots
+    SeekTable* table;        // the key-frame intervals (owned, also when the caller gave it)
+    int64_t lastDecodedID;   // frame the reader delivered last; -1 after the open
+    int64_t currentFrameID;  // frame requested last
+    // Counters for tests and benchmarks: frames read from the reader and seeks made.
+    int64_t framesRead;
+    int64_t seeks;
+};
+
+// Opens fileName (UTF-8), takes frameCount (the probed count, at least 1) as the number of
+// frames, builds the seek table by a parse pass (one interval for the whole video when
+// parseOneFrame is set) unless a table made earlier for the same file is given, creates the
+// cache and decodes frame 0. A given table belongs to the context from then on, also when the
+// open fails. When the parse pass finds another number of frames than frameCount, the number
+// found is reported in props->frameCount.
+// Returns 0, or a negative error; *dc stays null when the file cannot be opened or parsed, and
+// is set (and must be closed) when only the decode of frame 0 failed.
+int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, SeekTable* table,
+               int frameCount, const DecodeProgress* progress = nullptr);
+
+// Frees the context with its reader, cache and table; sets *dc to null.
+void decodeClose(DecoderContext** dc);
+
+// Makes frame frameID (0 .. props->frameCount - 1) the current frame: the pictures of
+// VideoProps hold it and props->currentFrame is frameID. Returns frameID, or a negative error
+// (AVERROR_EOF when the file ends before the frame); the pictures are then unchanged.
+int64_t decodeGetFrame(DecoderContext* dc, int64_t frameID);
+
+// decodeGetFrame of the frame after the one requested last; -1 after the last frame.
+int64_t decodeNextFrame(DecoderContext* dc);
+
+// Replaces the context's seek table by table, which the context then owns; the old table is
+// freed (unless it is the same table).
+void decodeSetSeekTable(DecoderContext* dc, SeekTable* table);
+
+// The context's seek table, e.g. to store it for a later open of the same file.
+SeekTable* decodeGetSeekTable(DecoderContext* dc);
+
+// The properties of the open media (the same record as dc->props).
+const VideoProps* decodeGetProps(const DecoderContext* dc);
+
+// The parse pass that decodeOpen runs; builds the table and goes back to the start.
+int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* progress = nullptr);
+
+// Does nothing; the main window calls it once while it is constructed.
+void emptyInitStub();

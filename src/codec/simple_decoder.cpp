@@ -1,0 +1,546 @@
+#include "codec/simple_decoder.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <limits.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include "codec/codec_check.h"
+
+namespace {
+
+// Consecutive decoder errors tolerated before a read gives up (broken input).
+const int kMaxDecodeErrors = 256;
+
+int negErrno()
+{
+    return -(errno ? errno : ENOMEM);
+}
+
+// Image demuxers: a file that one of them reads is one image of a (maybe one-image) sequence.
+bool isImageFormat(const AVFormatContext* format)
+{
+    const char* name = format->iformat ? format->iformat->name : "";
+    size_t len = strlen(name);
+    return strcmp(name, "image2") == 0 || (len > 5 && strcmp(name + len - 5, "_pipe") == 0);
+}
+
+// Copies text into out with every '%' doubled, so that av_get_frame_filename takes it literally.
+void appendEscaped(std::string& out, const char* begin, const char* end)
+{
+    for (const char* p = begin; p < end; ++p) {
+        out += *p;
+        if (*p == '%')
+            out += '%';
+    }
+}
+
+void freeStreamDecoders(SimpleDecoder* sd)
+{
+    if (sd->streams) {
+        for (uint32_t i = 0; i < sd->streamCount; ++i) {
+            if (sd->streams[i]) {
+                avcodec_free_context(&sd->streams[i]->codecCtx);
+                free(sd->streams[i]);
+            }
+        }
+        free(sd->streams);
+    }
+    sd->streams = NULL;
+    sd->video = NULL;
+    sd->videoIndex = -1;
+    sd->streamCount = 0;
+}
+
+// Opens the input and the decoder of its video stream.
+int sdOpenFile(SimpleDecoder* sd, const char* fileName)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(fileName != NULL);
+    CODEC_CHECK(sd->format == NULL);
+    // The name is UTF-8 already. A '%' must not make the image reader expand it as a pattern.
+    AVDictionary* options = NULL;
+    if (strchr(fileName, '%'))
+        av_dict_set(&options, "pattern_type", "none", 0);
+    int ret = avformat_open_input(&sd->format, fileName, NULL, &options);
+    av_dict_free(&options);
+    if (ret < 0)
+        return ret;
+    ret = avformat_find_stream_info(sd->format, NULL);
+    if (ret < 0) {
+        avformat_close_input(&sd->format);
+        return ret;
+    }
+    sd->streamCount = sd->format->nb_streams;
+    sd->streams = static_cast<StreamDecoder**>(calloc(sd->streamCount ? sd->streamCount : 1, sizeof(StreamDecoder*)));
+    if (!sd->streams) {
+        sd->streamCount = 0;
+        avformat_close_input(&sd->format);
+        return -1;
+    }
+    sd->video = NULL;
+    sd->videoIndex = -1;
+    ret = 0;
+    for (uint32_t i = 0; i < sd->streamCount; ++i) {
+        AVStream* stream = sd->format->streams[i];
+        // Only the video stream is decoded; a cover picture is no video stream.
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (!codec)
+            continue;
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        if (!ctx) {
+            ret = -1;
+            break;
+        }
+        if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0) {
+            avcodec_free_context(&ctx);
+            ret = -1;
+            break;
+        }
+        ctx->pkt_timebase = stream->time_base;
+        StreamDecoder* dec = static_cast<StreamDecoder*>(calloc(1, sizeof(StreamDecoder)));
+        if (!dec) {
+            avcodec_free_context(&ctx);
+            ret = -1;
+            break;
+        }
+        dec->stream = stream;
+        sd->streams[i] = dec;
+        dec->codecCtx = ctx;
+        ret = avcodec_open2(ctx, codec, NULL);
+        if (ret < 0)
+            break;
+        dec->send = avcodec_send_packet;
+        dec->receive = avcodec_receive_frame;
+        dec->fps = rationalToDouble(stream->avg_frame_rate);
+        sd->fps = static_cast<float>(dec->fps);
+        sd->video = dec;
+        sd->videoIndex = static_cast<int>(i);
+    }
+    if (ret < 0) {
+        freeStreamDecoders(sd);
+        avformat_close_input(&sd->format);
+        return ret;
+    }
+    sd->packetPending = false;
+    sd->draining = false;
+    sd->framesFromPacket = 0;
+    return ret;
+}
+
+void sdCloseFile(SimpleDecoder* sd)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(sd->format != NULL);
+    if (sd->packet)
+        av_packet_unref(sd->packet);
+    sd->packetPending = false;
+    sd->draining = false;
+    freeStreamDecoders(sd);
+    avformat_close_input(&sd->format);
+}
+
+// Makes the two scalers for a source of this size and format, unless they were made for it.
+// (sws_getCachedContext cannot be used: a context rewrites the deprecated full-range formats
+// and would then never match again.)
+bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
+{
+    if (sd->rgbScaler && sd->yuvScaler && sd->scalerWidth == width && sd->scalerHeight == height &&
+        sd->scalerFormat == format)
+        return true;
+    sws_freeContext(sd->rgbScaler);
+    sws_freeContext(sd->yuvScaler);
+    sd->rgbScaler = NULL;
+    sd->yuvScaler = NULL;
+    const AVPixelFormat src = static_cast<AVPixelFormat>(format);
+    if (width <= 0 || height <= 0 || src == AV_PIX_FMT_NONE || !sws_isSupportedInput(src))
+        return false;
+    const VideoProps* props = sd->props;
+    sd->rgbScaler = sws_getContext(width, height, src, props->width, props->height, AV_PIX_FMT_RGB24, SWS_BICUBIC,
+                                   NULL, NULL, NULL);
+    sd->yuvScaler = sws_getContext(width, height, src, props->width, props->height, AV_PIX_FMT_YUV444P, SWS_BICUBIC,
+                                   NULL, NULL, NULL);
+    if (!sd->rgbScaler || !sd->yuvScaler) {
+        sws_freeContext(sd->rgbScaler);
+        sws_freeContext(sd->yuvScaler);
+        sd->rgbScaler = NULL;
+        sd->yuvScaler = NULL;
+        return false;
+    }
+    sd->scalerWidth = width;
+    sd->scalerHeight = height;
+    sd->scalerFormat = format;
+    return true;
+}
+
+void releaseReader(SimpleDecoder* sd)
+{
+    if (sd->format)
+        sdCloseFile(sd);
+    freeStreamDecoders(sd);
+    if (sd->rgbFrame)
+        av_freep(&sd->rgbFrame->data[0]);
+    if (sd->yuvFrame)
+        av_freep(&sd->yuvFrame->data[0]);
+    av_frame_free(&sd->rgbFrame);
+    av_frame_free(&sd->yuvFrame);
+    sws_freeContext(sd->rgbScaler);
+    sws_freeContext(sd->yuvScaler);
+    av_packet_free(&sd->packet);
+    free(sd->props);
+    free(sd);
+}
+
+// The demuxer's timestamps of a frame: the decoding timestamp of its packet, else its
+// presentation timestamp; false when it has neither.
+bool stampFrame(SimpleDecoder* sd, AVFrame* frame)
+{
+    if (sd->mediaType == MEDIATYPE_SEQUENCE)
+        frame->pkt_dts = sd->seqIndex;
+    if (frame->pkt_dts == AV_NOPTS_VALUE)
+        frame->pkt_dts = frame->pts;
+    return frame->pkt_dts != AV_NOPTS_VALUE;
+}
+
+// Receives decoded frames of the video stream, feeding packets as the decoder asks for them.
+int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
+{
+    StreamDecoder* video = sd->video;
+    CODEC_CHECK(video != NULL);
+    int errors = 0;
+    for (;;) {
+        int ret = video->receive(video->codecCtx, frame);
+        if (ret == 0) {
+            sd->framesFromPacket += 1;
+            if (stampFrame(sd, frame))
+                return sd->videoIndex;
+            av_frame_unref(frame);  // no timestamp at all: skipped, the next frame takes its place
+            continue;
+        }
+        if (ret == AVERROR_EOF)
+            return AVERROR_EOF;
+        if (ret != AVERROR(EAGAIN)) {
+            // A frame that fails to decode is left out; the decoder goes on with the next packet.
+            if (++errors > kMaxDecodeErrors)
+                return ret;
+        }
+        if (sd->draining) {
+            // The decoder was told the input ended but asks for more: nothing more will come.
+            if (++errors > kMaxDecodeErrors)
+                return AVERROR_EOF;
+            continue;
+        }
+        if (sd->packetPending) {
+            ret = video->send(video->codecCtx, sd->packet);
+            if (ret == AVERROR(EAGAIN)) {
+                // The decoder holds output first: receive it, then send the packet again.
+                if (++errors > kMaxDecodeErrors)
+                    return ret;
+                continue;
+            }
+            // Accepted, or refused as broken (then the packet is left out).
+            sd->packetPending = false;
+            sd->framesFromPacket = 0;
+            av_packet_unref(sd->packet);
+            continue;
+        }
+        ret = av_read_frame(sd->format, sd->packet);
+        if (ret < 0) {
+            // End of the input (or a read error, treated as its end): drain the decoder so
+            // that it gives up the frames it still holds.
+            ret = video->send(video->codecCtx, NULL);
+            if (ret != AVERROR(EAGAIN))
+                sd->draining = true;
+            continue;
+        }
+        if (sd->packet->stream_index != sd->videoIndex) {
+            av_packet_unref(sd->packet);
+            continue;
+        }
+        sd->packetPending = true;
+    }
+}
+
+}  // namespace
+
+double rationalToDouble(AVRational r)
+{
+    return static_cast<double>(r.num) / static_cast<double>(r.den);
+}
+
+int fileExists(const char* path)
+{
+    FILE* f = fopen(path, "r");
+    if (!f)
+        return 0;
+    fclose(f);
+    return 1;
+}
+
+void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight)
+{
+    if (srcWidth <= 1920 && srcHeight <= 1920) {
+        *outWidth = srcWidth;
+        *outHeight = srcHeight;
+        return;
+    }
+    const bool wide = srcWidth > srcHeight;
+    const int longer = wide ? srcWidth : srcHeight;
+    const int other = wide ? srcHeight : srcWidth;
+    const float f = static_cast<float>(static_cast<int64_t>(other) * 1920) / static_cast<float>(longer);
+    int r = static_cast<int>(f + 0.5f);
+    if (r % 2 != 0)
+        r += static_cast<float>(r) < f ? 1 : -1;
+    if (r < 1)
+        r = 1;
+    *outWidth = wide ? 1920 : r;
+    *outHeight = wide ? r : 1920;
+}
+
+float sdFrameRate(AVRational averageRate, AVRational firstStreamBaseRate)
+{
+    const float fps = static_cast<float>(rationalToDouble(averageRate));
+    if (isfinite(fps))
+        return fps;
+    if (firstStreamBaseRate.den == 0)
+        return 0.0f;
+    return static_cast<float>(rationalToDouble(firstStreamBaseRate));
+}
+
+int sdSequenceFrameExists(SimpleDecoder* sd, int64_t frameID)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(frameID >= 0);
+    CODEC_CHECK(sd->mediaType == MEDIATYPE_SEQUENCE);
+    char name[256];
+    if (frameID > INT_MAX || av_get_frame_filename2(name, sizeof name, sd->pattern, static_cast<int>(frameID), 0) < 0)
+        return -1;
+    FILE* f = fopen(name, "r");
+    if (!f)
+        return -(errno ? errno : ENOENT);
+    fclose(f);
+    return 0;
+}
+
+int sdSequencePattern(SimpleDecoder* sd, const char* fileName)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(fileName != NULL);
+    CODEC_CHECK(sd->mediaType == MEDIATYPE_SEQUENCE);
+    // The extension's dot: the last one of the file's own name, not of a folder.
+    const char* base = strrchr(fileName, '/');
+    base = base ? base + 1 : fileName;
+    const char* dot = strrchr(base, '.');
+    if (!dot)
+        return 0;
+    const char* p = dot;
+    int digits = 0;
+    int zeros = 0;
+    while (p > fileName && isdigit(static_cast<unsigned char>(p[-1]))) {
+        --p;
+        ++digits;
+        zeros = *p == '0' ? zeros + 1 : 0;
+    }
+    if (p == fileName)
+        return 0;
+    std::string pattern;
+    appendEscaped(pattern, fileName, p);
+    if (zeros > 0)
+        pattern += "%0" + std::to_string(digits) + "d";
+    else
+        pattern += "%d";
+    appendEscaped(pattern, dot, dot + strlen(dot));
+    if (pattern.size() >= sizeof sd->pattern)
+        return 0;
+    memcpy(sd->pattern, pattern.c_str(), pattern.size() + 1);
+    const long n = strtol(std::string(p, dot).c_str(), NULL, 10);
+    int64_t i = n;
+    do {
+        --i;
+    } while (i > 0 && sdSequenceFrameExists(sd, i) == 0);
+    sd->seqFirst = i + 1;
+    int64_t j = n;
+    do {
+        ++j;
+    } while (j <= INT_MAX && sdSequenceFrameExists(sd, j) == 0);
+    sd->seqLast = j - 1;
+    return 1;
+}
+
+int sdOpen(SimpleDecoder** sd, const char* fileName)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(fileName != NULL);
+    errno = 0;
+    SimpleDecoder* d = static_cast<SimpleDecoder*>(calloc(1, sizeof(SimpleDecoder)));
+    if (!d)
+        return negErrno();
+    d->videoIndex = -1;
+    int ret = sdOpenFile(d, fileName);
+    if (ret < 0) {
+        free(d);
+        return ret;
+    }
+    errno = 0;
+    d->props = static_cast<VideoProps*>(calloc(1, sizeof(VideoProps)));
+    if (!d->props) {
+        ret = negErrno();
+        releaseReader(d);
+        return ret;
+    }
+    if (!d->video) {
+        releaseReader(d);
+        return AVERROR_STREAM_NOT_FOUND;
+    }
+    AVStream* stream = d->video->stream;
+    AVCodecContext* ctx = d->video->codecCtx;
+    VideoProps* props = d->props;
+    if (isImageFormat(d->format)) {
+        d->mediaType = MEDIATYPE_SEQUENCE;
+        if (!sdSequencePattern(d, fileName)) {
+            releaseReader(d);
+            return -1;
+        }
+        props->frameCount = d->seqLast - d->seqFirst + 1;
+        d->seqIndex = -1;
+    } else {
+        d->mediaType = 0;
+        props->frameCount = stream->nb_frames;
+    }
+    if (ctx->width <= 0 || ctx->height <= 0) {
+        releaseReader(d);
+        return AVERROR_INVALIDDATA;
+    }
+    sdOutputSize(ctx->width, ctx->height, &props->width, &props->height);
+    props->duration = stream->duration;
+    props->gopSize = ctx->gop_size;
+    props->fps = sdFrameRate(stream->avg_frame_rate, d->format->streams[0]->r_frame_rate);
+
+    d->rgbFrame = av_frame_alloc();
+    d->yuvFrame = av_frame_alloc();
+    if (!d->rgbFrame || !d->yuvFrame) {
+        releaseReader(d);
+        return AVERROR(ENOMEM);
+    }
+    ret = av_image_alloc(d->rgbFrame->data, d->rgbFrame->linesize, props->width, props->height, AV_PIX_FMT_RGB24, 1);
+    if (ret < 0) {
+        releaseReader(d);
+        return ret;
+    }
+    ret = av_image_alloc(d->yuvFrame->data, d->yuvFrame->linesize, props->width, props->height, AV_PIX_FMT_YUV444P, 1);
+    if (ret < 0) {
+        releaseReader(d);
+        return ret;
+    }
+    if (!prepareScalers(d, ctx->width, ctx->height, ctx->pix_fmt)) {
+        releaseReader(d);
+        return AVERROR_PATCHWELCOME;
+    }
+    d->packet = av_packet_alloc();
+    if (!d->packet) {
+        releaseReader(d);
+        return AVERROR(ENOMEM);
+    }
+    props->rgb = d->rgbFrame->data[0];
+    for (int i = 0; i < 3; ++i)
+        props->yuv[i] = d->yuvFrame->data[i];
+    if (d->mediaType == MEDIATYPE_SEQUENCE)
+        sdCloseFile(d);
+    *sd = d;
+    return ret;
+}
+
+void sdClose(SimpleDecoder** sd)
+{
+    CODEC_CHECK(sd != NULL && *sd != NULL);
+    releaseReader(*sd);
+    *sd = NULL;
+}
+
+int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(frame != NULL);
+    // Only the video stream has a decoder; frames of the other streams are never delivered.
+    if (!(flags & SD_READ_VIDEO))
+        return AVERROR_STREAM_NOT_FOUND;
+    if (sd->mediaType == MEDIATYPE_SEQUENCE) {
+        if (sd->seqIndex + 1 >= sd->props->frameCount)
+            return AVERROR_EOF;
+        const int64_t n = sd->seqFirst + sd->seqIndex + 1;
+        int ret = sdSequenceFrameExists(sd, n);
+        if (ret != 0)
+            return ret;
+        char name[256];
+        if (av_get_frame_filename2(name, sizeof name, sd->pattern, static_cast<int>(n), 0) < 0)
+            return -1;
+        if (sd->format)
+            sdCloseFile(sd);
+        ret = sdOpenFile(sd, name);
+        if (ret < 0)
+            return ret;
+        if (!sd->video) {
+            sdCloseFile(sd);
+            return AVERROR_STREAM_NOT_FOUND;
+        }
+        sd->seqIndex += 1;
+    }
+    if (!sd->format || !sd->video)
+        return AVERROR_STREAM_NOT_FOUND;
+    return readVideoFrame(sd, frame);
+}
+
+int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(frame != NULL);
+    VideoProps* props = sd->props;
+    if (frame->width <= 0 || frame->height <= 0 || !frame->data[0])
+        return AVERROR_INVALIDDATA;
+    // The scalers follow the frame: a size or format change mid-stream makes new ones.
+    if (!prepareScalers(sd, frame->width, frame->height, frame->format))
+        return AVERROR_PATCHWELCOME;
+    sws_scale(sd->rgbScaler, frame->data, frame->linesize, 0, frame->height, sd->rgbFrame->data, sd->rgbFrame->linesize);
+    sws_scale(sd->yuvScaler, frame->data, frame->linesize, 0, frame->height, sd->yuvFrame->data, sd->yuvFrame->linesize);
+    props->currentFrame = frameNumber;
+    return 0;
+}
+
+int sdSeek(SimpleDecoder* sd, int64_t timestamp)
+{
+    CODEC_CHECK(sd != NULL);
+    if (sd->mediaType == MEDIATYPE_SEQUENCE) {
+        if (timestamp < 0)
+            return -1;
+        int ret = sdSequenceFrameExists(sd, sd->seqFirst + timestamp);
+        if (ret != 0)
+            return ret;
+        sd->seqIndex = timestamp - 1;
+        return 0;
+    }
+    if (!sd->format || !sd->video)
+        return AVERROR_STREAM_NOT_FOUND;
+    int ret = av_seek_frame(sd->format, sd->videoIndex, timestamp, AVSEEK_FLAG_BACKWARD);
+    if (ret < 0) {
+        ret = av_seek_frame(sd->format, sd->videoIndex, timestamp, 0);
+        if (ret < 0)
+            return ret;
+    }
+    avcodec_flush_buffers(sd->video->codecCtx);
+    av_packet_unref(sd->packet);
+    sd->packetPending = false;
+    sd->draining = false;
+    sd->framesFromPacket = 0;
+    return 0;
+}

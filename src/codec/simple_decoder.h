@@ -1,0 +1,78 @@
+// The stream reader: opens one media file (or a numbered image sequence), decodes the frames
+// of its video stream in file order, seeks, and converts a decoded frame into the two pictures
+// of VideoProps (packed RGB24 and planar YUV 4:4:4, longer side at most 1920).
+#pragma once
+
+#include <stdint.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "codec/video_props.h"
+
+#define MEDIATYPE_SEQUENCE 1
+
+// sdReadFrame flags.
+#define SD_READ_VIDEO 1
+#define SD_READ_OTHER 2
+
+struct StreamDecoder {
+    AVCodecContext* codecCtx;
+    AVStream* stream;
+    double fps;  // average frame rate (video stream only)
+    int (*send)(AVCodecContext*, const AVPacket*);
+    int (*receive)(AVCodecContext*, AVFrame*);
+};
+
+struct SimpleDecoder {
+    uint32_t mediaType;          // 0 = video file, MEDIATYPE_SEQUENCE = image sequence
+    AVFormatContext* format;     // the open input; null between two images of a sequence
+    StreamDecoder** streams;     // one slot per stream, null where there is no decoder
+    StreamDecoder* video;        // the decoder of the video stream
+    float fps;
+    uint32_t streamCount;
+    AVPacket* packet;            // the packet being decoded
+    int32_t framesFromPacket;    // frames received since the last packet was accepted
+    VideoProps* props;
+    SwsContext* rgbScaler;
+    AVFrame* rgbFrame;
+    SwsContext* yuvScaler;
+    AVFrame* yuvFrame;
+    int scalerWidth;             // source size and format the two scalers were made for
+    int scalerHeight;
+    int scalerFormat;
+    char pattern[256];           // a sequence's file-name pattern for av_get_frame_filename
+    int64_t seqIndex;            // position of the image read last; -1 before the first
+    int64_t seqFirst;
+    int64_t seqLast;
+    // Decoding state of the current input.
+    bool packetPending;          // packet holds data the decoder has not accepted yet
+    bool draining;               // the input ended and the decoder was told so
+    int videoIndex;              // stream index of video, -1 when there is none
+};
+
+int sdOpen(SimpleDecoder** sd, const char* fileName);
+void sdClose(SimpleDecoder** sd);
+// Decodes until a video frame is in frame; returns its stream index, AVERROR_EOF at the end
+// of the media, or another negative error.
+int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame);
+// Converts frame into both pictures and sets currentFrame; 0, or a negative error when the
+// frame cannot be converted (the pictures are then unchanged).
+int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
+// Video file: seeks the video stream to timestamp (its time base) and flushes the decoder.
+// Sequence: the next read delivers the image at that position.
+int sdSeek(SimpleDecoder* sd, int64_t timestamp);
+
+// Pure helpers (tested on their own).
+// The output size for a W x H source: unchanged up to 1920, else the longer side 1920.
+void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight);
+// The frame rate: the average rate, else (when it is 0/0) the first stream's base rate.
+float sdFrameRate(AVRational averageRate, AVRational firstStreamBaseRate);
+double rationalToDouble(AVRational r);
+int fileExists(const char* path);
+// Image-sequence helpers; sd->mediaType must be MEDIATYPE_SEQUENCE.
+int sdSequencePattern(SimpleDecoder* sd, const char* fileName);
+int sdSequenceFrameExists(SimpleDecoder* sd, int64_t frameID);
