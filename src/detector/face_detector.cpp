@@ -1,0 +1,513 @@
+#include "detector/face_detector.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+
+#include <opencv2/dnn.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+void Say(const std::string& line) { std::cout << line << std::endl; }
+
+// Releases a runtime object when the scope ends.
+template <typename T>
+class Owned {
+public:
+    Owned(const Ort::Api* api, void (*release)(T*)) : api_(api), release_(release) {}
+    ~Owned() { reset(); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    T** out() {
+        reset();
+        return &p_;
+    }
+    T* get() const { return p_; }
+    void reset() {
+        if (p_ && api_) release_(p_);
+        p_ = nullptr;
+    }
+
+private:
+    const Ort::Api* api_;
+    void (*release_)(T*);
+    T* p_ = nullptr;
+};
+
+// The three outputs of one run, released when the scope ends.
+struct RunOutputs {
+    explicit RunOutputs(const Ort::Api* api) : api(api) {}
+    ~RunOutputs() { clear(); }
+    void clear() {
+        for (OrtValue*& v : values) {
+            if (v) api->ReleaseValue(v);
+            v = nullptr;
+        }
+    }
+    const Ort::Api* api;
+    OrtValue* values[3] = {nullptr, nullptr, nullptr};
+};
+
+int64_t ShapeProduct(const std::vector<int64_t>& shape) {
+    int64_t n = 1;
+    for (int64_t d : shape) {
+        if (d < 0 || (d > 0 && n > INT32_MAX / d)) return -1;
+        n *= d;
+    }
+    return n;
+}
+
+std::vector<int64_t> TensorShape(const Ort::Api& api, const OrtTensorTypeAndShapeInfo* info) {
+    size_t rank = 0;
+    Ort::ThrowOnError(api, api.GetDimensionsCount(info, &rank));
+    std::vector<int64_t> dims(rank);
+    if (rank) Ort::ThrowOnError(api, api.GetDimensions(info, dims.data(), rank));
+    return dims;
+}
+
+}  // namespace
+
+void Letterbox(const cv::Mat& frame, cv::Mat& out, LetterboxParams& params, const cv::Size& target,
+               const cv::Scalar& color) {
+    const int rows = frame.rows, cols = frame.cols;
+    const float r = std::min(static_cast<float>(target.height) / rows,
+                             static_cast<float>(target.width) / cols);
+    const int unpaddedWidth = static_cast<int>(std::round(cols * r));
+    const int unpaddedHeight = static_cast<int>(std::round(rows * r));
+    const float dw = (target.width - unpaddedWidth) * 0.5f;
+    const float dh = (target.height - unpaddedHeight) * 0.5f;
+    cv::Mat content;
+    if (cols != unpaddedWidth && rows != unpaddedHeight)
+        cv::resize(frame, content, cv::Size(unpaddedWidth, unpaddedHeight), 0, 0, cv::INTER_LINEAR);
+    else
+        content = frame;
+    const int top = static_cast<int>(std::round(dh - 0.1f));
+    const int bottom = static_cast<int>(std::round(dh + 0.1f));
+    const int left = static_cast<int>(std::round(dw - 0.1f));
+    const int right = static_cast<int>(std::round(dw + 0.1f));
+    params = LetterboxParams(r, r, left, top);
+    cv::Mat result;
+    cv::copyMakeBorder(content, result, top, bottom, left, right, cv::BORDER_CONSTANT, color);
+    out = result;
+}
+
+std::string FindDetectorModel() {
+    const std::string besideProgram = Ort::ProgramFolder() + "/data/data6l.dat";
+    if (access(besideProgram.c_str(), F_OK) == 0) return besideProgram;
+    const std::string relative = "data/data6l.dat";
+    if (access(relative.c_str(), F_OK) == 0) return relative;
+    return besideProgram;
+}
+
+FaceDetector::FaceDetector() {
+    api_ = Ort::GetApi();
+    if (!api_) return;
+    try {
+        Ort::ThrowOnError(*api_, api_->CreateEnv(Ort::kLoggingLevelError, "Yolov8-Face", &env));
+        Ort::ThrowOnError(*api_, api_->SetLanguageProjection(env, Ort::kProjectionCplusplus));
+        Ort::ThrowOnError(*api_, api_->CreateSessionOptions(&sessionOptions));
+        Ort::ThrowOnError(*api_, api_->CreateCpuMemoryInfo(Ort::kDeviceAllocator,
+                                                           Ort::kMemTypeCpuOutput, &memoryInfo));
+    } catch (...) {
+        if (sessionOptions) api_->ReleaseSessionOptions(sessionOptions);
+        if (env) api_->ReleaseEnv(env);
+        sessionOptions = nullptr;
+        env = nullptr;
+        throw;
+    }
+}
+
+FaceDetector::~FaceDetector() {
+    outputShapes.clear();
+    inputShape.clear();
+    outputNames.clear();
+    inputNames.clear();
+    if (!api_) return;
+    auto freeName = [this](char*& name) {
+        if (name && allocator_) api_->ReleaseStatus(api_->AllocatorFree(allocator_, name));
+        name = nullptr;
+    };
+    freeName(outputNameHolders[2]);
+    freeName(outputNameHolders[1]);
+    freeName(outputNameHolders[0]);
+    freeName(inputNameHolder);
+    if (memoryInfo) api_->ReleaseMemoryInfo(memoryInfo);
+    if (session) api_->ReleaseSession(session);
+    if (sessionOptions) api_->ReleaseSessionOptions(sessionOptions);
+    if (env) api_->ReleaseEnv(env);
+}
+
+bool FaceDetector::ReadModel(const std::string& modelPath) {
+    loaded_ = false;
+    if (batch < 1) batch = 1;
+    if (!api_ || !env || !sessionOptions || !memoryInfo) {
+        Say("AI face detector unavailable: " +
+            (api_ ? std::string("the runtime could not be set up") : Ort::RuntimeError()));
+        return false;
+    }
+    const Ort::Api& api = *api_;
+    Owned<OrtTypeInfo> inputInfo(api_, api.ReleaseTypeInfo);
+    Owned<OrtTypeInfo> outputInfo1(api_, api.ReleaseTypeInfo);
+    Owned<OrtTypeInfo> outputInfo2(api_, api.ReleaseTypeInfo);
+    Owned<OrtTypeInfo> outputInfo0(api_, api.ReleaseTypeInfo);
+    Owned<OrtValue> warmInput(api_, api.ReleaseValue);
+    try {
+        // Execution provider: CUDA when the runtime offers it and it can really be added.
+        char** providerArray = nullptr;
+        int providerCount = 0;
+        Ort::ThrowOnError(api, api.GetAvailableProviders(&providerArray, &providerCount));
+        std::vector<std::string> providers;
+        for (int i = 0; i < providerCount; ++i) providers.emplace_back(providerArray[i]);
+        Ort::ThrowOnError(api, api.ReleaseAvailableProviders(providerArray, providerCount));
+        bool cudaOffered = std::find(providers.begin(), providers.end(),
+                                     std::string("CUDAExecutionProvider")) != providers.end();
+        bool onGpu = false;
+        if (cudaOffered && api.AppendExecutionProviderCuda) {
+            OrtStatus* status = api.AppendExecutionProviderCuda(sessionOptions, 0);
+            if (status)
+                api.ReleaseStatus(status);
+            else
+                onGpu = true;
+        }
+        if (onGpu) {
+            Say("************* Infer model on GPU! *************");
+        } else {
+            Say("Your ORT build without GPU. Change to CPU.");
+            Say("************* Infer model on CPU! *************");
+        }
+
+        Ort::ThrowOnError(api, api.SetSessionGraphOptimizationLevel(sessionOptions,
+                                                                    Ort::kEnableExtended));
+
+        // A second load replaces what the first one stored.
+        if (session) {
+            api.ReleaseSession(session);
+            session = nullptr;
+        }
+        inputNames.clear();
+        outputNames.clear();
+        if (allocator_) {
+            for (char*& name : outputNameHolders) {
+                if (name) api.ReleaseStatus(api.AllocatorFree(allocator_, name));
+                name = nullptr;
+            }
+            if (inputNameHolder) api.ReleaseStatus(api.AllocatorFree(allocator_, inputNameHolder));
+            inputNameHolder = nullptr;
+        }
+
+        // The path goes to the runtime as it is (UTF-8 on this platform).
+        Ort::ThrowOnError(api, api.CreateSession(env, modelPath.c_str(), sessionOptions, &session));
+        Ort::ThrowOnError(api, api.GetAllocatorWithDefaultOptions(&allocator_));
+
+        size_t count = 0;
+        Ort::ThrowOnError(api, api.SessionGetInputCount(session, &count));
+        inputCount = count;
+        Ort::ThrowOnError(api, api.SessionGetInputName(session, 0, allocator_, &inputNameHolder));
+        inputNames.push_back(inputNameHolder);
+
+        Ort::ThrowOnError(api, api.SessionGetInputTypeInfo(session, 0, inputInfo.out()));
+        const OrtTensorTypeAndShapeInfo* inputTensorInfo = nullptr;
+        Ort::ThrowOnError(api, api.CastTypeInfoToTensorInfo(inputInfo.get(), &inputTensorInfo));
+        if (!inputTensorInfo) throw std::runtime_error("model input 0 is not a tensor");
+        Ort::ThrowOnError(api, api.GetTensorElementType(inputTensorInfo, &inputElementType));
+        inputShape = TensorShape(api, inputTensorInfo);
+
+        if (!inputShape.empty() && inputShape[0] == -1) {
+            dynamicShape = true;
+            inputShape[0] = batch;
+        }
+        if (inputShape.size() >= 4 && (inputShape[2] == -1 || inputShape[3] == -1)) {
+            dynamicShape = true;
+            inputShape[2] = inputHeight;
+            inputShape[3] = inputWidth;
+        }
+
+        Ort::ThrowOnError(api, api.SessionGetOutputCount(session, &count));
+        outputCount = count;
+        if (outputCount != 3) {
+            std::cout << "This model has " << outputCount
+                      << "output(s), which is not a face detection model. Please check your model "
+                         "name or path!"
+                      << std::endl;
+            return false;
+        }
+
+        for (size_t k = 0; k < 3; ++k)
+            Ort::ThrowOnError(api, api.SessionGetOutputName(session, k, allocator_,
+                                                            &outputNameHolders[k]));
+        outputNames = {outputNameHolders[1], outputNameHolders[2], outputNameHolders[0]};
+
+        Ort::ThrowOnError(api, api.SessionGetOutputTypeInfo(session, 1, outputInfo1.out()));
+        Ort::ThrowOnError(api, api.SessionGetOutputTypeInfo(session, 2, outputInfo2.out()));
+        Ort::ThrowOnError(api, api.SessionGetOutputTypeInfo(session, 0, outputInfo0.out()));
+        const OrtTensorTypeAndShapeInfo* tensorInfo = nullptr;
+        Ort::ThrowOnError(api, api.CastTypeInfoToTensorInfo(outputInfo1.get(), &tensorInfo));
+        if (!tensorInfo) throw std::runtime_error("model output 1 is not a tensor");
+        Ort::ThrowOnError(api, api.GetTensorElementType(tensorInfo, &outputElementType));
+        outputShapes.assign(3, {});
+        outputShapes[0] = TensorShape(api, tensorInfo);
+        for (OrtTypeInfo* info : {outputInfo2.get(), outputInfo0.get()}) {
+            const OrtTensorTypeAndShapeInfo* other = nullptr;
+            Ort::ThrowOnError(api, api.CastTypeInfoToTensorInfo(info, &other));
+            if (!other) throw std::runtime_error("model output is not a tensor");
+        }
+
+        Say("Start warming up");
+        const int64_t n = ShapeProduct(inputShape);
+        if (n <= 0) throw std::runtime_error("model input has no usable shape");
+        std::vector<float> buffer(static_cast<size_t>(n), 0.0f);
+        Ort::ThrowOnError(api, api.CreateTensorWithDataAsOrtValue(
+                                   memoryInfo, buffer.data(), buffer.size() * sizeof(float),
+                                   inputShape.data(), inputShape.size(), Ort::kElementFloat,
+                                   warmInput.out()));
+        for (int run = 0; run < 3; ++run) {
+            RunOutputs outputs(api_);
+            const OrtValue* inputs[1] = {warmInput.get()};
+            Ort::ThrowOnError(api, api.Run(session, nullptr, inputNames.data(), inputs, 1,
+                                           outputNames.data(), 3, outputs.values));
+        }
+        warmInput.reset();
+        Say("Warm up done !");
+        loaded_ = true;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FaceDetector::Detect(const cv::Mat& frame, std::vector<FaceDetection>& faces) {
+    std::vector<cv::Mat> images{frame};
+    std::vector<std::vector<FaceDetection>> results;
+    if (!DetectBatch(images, results)) return false;
+    faces = std::move(results.front());
+    return true;
+}
+
+cv::Mat FaceDetector::MakeBlob(const std::vector<cv::Mat>& letterboxed) const {
+    return cv::dnn::blobFromImages(letterboxed, 1.0 / 255.0, cv::Size(inputWidth, inputHeight),
+                                   cv::Scalar(0, 0, 0, 0), true, false, CV_32F);
+}
+
+bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
+                               std::vector<std::vector<FaceDetection>>& results) {
+    // Nothing reaches the runtime without a loaded model, and only input the tensors can hold.
+    if (!loaded_ || !api_ || !session || inputNames.size() != 1 || outputNames.size() != 3)
+        return false;
+    if (images.empty() || images.size() > static_cast<size_t>(batch)) return false;
+    for (const cv::Mat& image : images)
+        if (image.empty() || image.type() != CV_8UC3) return false;
+    const Ort::Api& api = *api_;
+
+    int newHeight = 0, newWidth = 0, padHeight = 0, padWidth = 0;
+    KeepRatioGeometry(images.front().size(), newHeight, newWidth, padHeight, padWidth);
+
+    std::vector<cv::Mat> letterboxed;
+    std::vector<LetterboxParams> params;
+    Preprocess(images, letterboxed, params);
+    cv::Mat blob = MakeBlob(letterboxed);
+
+    const int64_t n = ShapeProduct(inputShape);
+    if (n <= 0 || static_cast<size_t>(n) != blob.total()) return false;
+    Owned<OrtValue> input(api_, api.ReleaseValue);
+    Ort::ThrowOnError(api, api.CreateTensorWithDataAsOrtValue(
+                               memoryInfo, blob.ptr<float>(), static_cast<size_t>(n) * sizeof(float),
+                               inputShape.data(), inputShape.size(), Ort::kElementFloat,
+                               input.out()));
+    RunOutputs outputs(api_);
+    const OrtValue* inputs[1] = {input.get()};
+    Ort::ThrowOnError(api, api.Run(session, nullptr, inputNames.data(), inputs, 1,
+                                   outputNames.data(), 3, outputs.values));
+
+    const int64_t channelsNeeded = 4 * regMax + classCount + 15;
+    float* data[3] = {nullptr, nullptr, nullptr};
+    int64_t perImage[3] = {0, 0, 0};
+    bool usable = true;
+    outputShapes.assign(3, {});
+    for (int k = 0; k < 3; ++k) {
+        void* p = nullptr;
+        Ort::ThrowOnError(api, api.GetTensorMutableData(outputs.values[k], &p));
+        data[k] = static_cast<float*>(p);
+        Owned<OrtTensorTypeAndShapeInfo> info(api_, api.ReleaseTensorTypeAndShapeInfo);
+        Ort::ThrowOnError(api, api.GetTensorTypeAndShape(outputs.values[k], info.out()));
+        int elementType = 0;
+        Ort::ThrowOnError(api, api.GetTensorElementType(info.get(), &elementType));
+        outputShapes[k] = TensorShape(api, info.get());
+        const std::vector<int64_t>& shape = outputShapes[k];
+        // Every cell is read up to its last landmark channel: refuse maps that do not hold them.
+        if (elementType != Ort::kElementFloat || shape.size() != 4 ||
+            shape[0] < static_cast<int64_t>(images.size()) || shape[1] < channelsNeeded ||
+            shape[2] <= 0 || shape[3] <= 0 || shape[1] > INT32_MAX || shape[2] > INT32_MAX ||
+            shape[3] > INT32_MAX) {
+            usable = false;
+            continue;
+        }
+        perImage[k] = ShapeProduct(shape) / shape[0];
+        if (perImage[k] <= 0) usable = false;
+    }
+    if (!usable) return false;
+
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int rows = images[i].rows, cols = images[i].cols;
+        const float ratioHeight = static_cast<float>(rows) / static_cast<float>(newHeight);
+        const float ratioWidth = static_cast<float>(cols) / static_cast<float>(newWidth);
+        std::vector<cv::Rect> boxes;
+        std::vector<float> scores;
+        std::vector<std::vector<cv::Point>> landmarkLists;
+        for (int k = 0; k < 3; ++k) {
+            const int sizes[4] = {1, static_cast<int>(outputShapes[k][1]),
+                                  static_cast<int>(outputShapes[k][2]),
+                                  static_cast<int>(outputShapes[k][3])};
+            cv::Mat view(4, sizes, CV_32F, data[k] + static_cast<int64_t>(i) * perImage[k]);
+            DecodeOutput(view, boxes, scores, landmarkLists, rows, cols, ratioHeight, ratioWidth,
+                         padHeight, padWidth);
+        }
+        std::vector<int> kept;
+        cv::dnn::NMSBoxes(boxes, scores, confThreshold, nmsThreshold, kept, 1.0f, 0);
+        std::vector<FaceDetection> faces;
+        faces.reserve(kept.size());
+        for (int index : kept) {
+            FaceDetection face;
+            face.confidence = scores[index];
+            face.box = boxes[index];
+            face.landmarks = landmarkLists[index];
+            faces.push_back(std::move(face));
+        }
+        results.push_back(std::move(faces));
+    }
+    return !results.empty();
+}
+
+void FaceDetector::DecodeOutput(const cv::Mat& map, std::vector<cv::Rect>& boxes,
+                                std::vector<float>& scores,
+                                std::vector<std::vector<cv::Point>>& landmarkLists,
+                                int frameHeight, int frameWidth, float ratioHeight,
+                                float ratioWidth, int padHeight, int padWidth) const {
+    const int H = map.size[2];
+    const int W = map.size[3];
+    const size_t A = static_cast<size_t>(H) * W;
+    const float* data = map.ptr<float>();
+    const float s = static_cast<float>(
+        static_cast<int>(std::ceil(static_cast<float>(inputHeight) / static_cast<float>(H))));
+    const int scoreChannel = 4 * regMax;
+    const int landmarkChannel = 4 * regMax + classCount;
+    std::vector<float> bins(regMax), probabilities(regMax);
+    const float padW = static_cast<float>(padWidth), padH = static_cast<float>(padHeight);
+    for (int row = 0; row < H; ++row) {
+        for (int col = 0; col < W; ++col) {
+            const size_t cell = static_cast<size_t>(row) * W + col;
+            float raw = -10000.0f;
+            for (int c = 0; c < classCount; ++c)
+                raw = std::max(raw, data[(scoreChannel + c) * A + cell]);
+            const float score = 1.0f / (1.0f + std::exp(-raw));
+            if (!(score > confThreshold)) continue;
+
+            float distance[4];
+            for (int side = 0; side < 4; ++side) {
+                for (int m = 0; m < regMax; ++m) bins[m] = data[(side * regMax + m) * A + cell];
+                Softmax(bins.data(), probabilities.data(), regMax);
+                float expected = 0.0f;
+                for (int m = 0; m < regMax; ++m) expected += m * probabilities[m];
+                distance[side] = s * expected;
+            }
+            const float cx = (col + 0.5f) * s;
+            const float cy = (row + 0.5f) * s;
+            const float x0 = std::max(0.0f, (cx - distance[0] - padW) * ratioWidth);
+            const float y0 = std::max(0.0f, (cy - distance[1] - padH) * ratioHeight);
+            const float x1 = std::min(static_cast<float>(frameWidth - 1),
+                                      (cx + distance[2] - padW) * ratioWidth);
+            const float y1 = std::min(static_cast<float>(frameHeight - 1),
+                                      (cy + distance[3] - padH) * ratioHeight);
+            boxes.emplace_back(static_cast<int>(x0), static_cast<int>(y0),
+                               static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+            scores.push_back(score);
+
+            std::vector<cv::Point> points;
+            points.reserve(5);
+            for (int p = 0; p < 5; ++p) {
+                const float kx = data[(landmarkChannel + 3 * p) * A + cell];
+                const float ky = data[(landmarkChannel + 3 * p + 1) * A + cell];
+                const float x = ((2.0f * kx + col) * s - padW) * ratioWidth;
+                const float y = ((2.0f * ky + row) * s - padH) * ratioHeight;
+                points.emplace_back(static_cast<int>(x), static_cast<int>(y));
+            }
+            landmarkLists.push_back(std::move(points));
+        }
+    }
+}
+
+void FaceDetector::Softmax(const float* values, float* out, int count) {
+    if (count <= 0) return;
+    // Shifting by the largest value gives the same distribution and keeps exp from overflowing.
+    float largest = values[0];
+    for (int i = 1; i < count; ++i) largest = std::max(largest, values[i]);
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        out[i] = std::exp(values[i] - largest);
+        sum += out[i];
+    }
+    for (int i = 0; i < count; ++i) out[i] /= sum;
+}
+
+void FaceDetector::KeepRatioGeometry(const cv::Size& frameSize, int& newHeight, int& newWidth,
+                                     int& padHeight, int& padWidth) const {
+    const int rows = frameSize.height, cols = frameSize.width;
+    newHeight = inputHeight;
+    newWidth = inputWidth;
+    if (keepRatio && rows != cols) {
+        const float hw = static_cast<float>(rows) / static_cast<float>(cols);
+        if (hw > 1.0f) {
+            newHeight = inputHeight;
+            newWidth = static_cast<int>(inputWidth / hw);
+            padWidth = static_cast<int>((inputWidth - newWidth) * 0.5);
+        } else {
+            newHeight = static_cast<int>(inputHeight * hw);
+            newWidth = inputWidth;
+            padHeight = static_cast<int>((inputHeight - newHeight) * 0.5);
+        }
+    }
+}
+
+cv::Mat FaceDetector::ResizeKeepRatio(const cv::Mat& frame, int& newHeight, int& newWidth,
+                                      int& padHeight, int& padWidth) const {
+    KeepRatioGeometry(frame.size(), newHeight, newWidth, padHeight, padWidth);
+    cv::Mat resized;
+    if (keepRatio && frame.rows != frame.cols) {
+        cv::resize(frame, resized, cv::Size(newWidth, newHeight), 0, 0, cv::INTER_LINEAR);
+        cv::Mat out;
+        if (newWidth != inputWidth)
+            cv::copyMakeBorder(resized, out, 0, 0, padWidth, inputWidth - newWidth - padWidth,
+                               cv::BORDER_CONSTANT, cv::Scalar::all(0));
+        else
+            cv::copyMakeBorder(resized, out, padHeight, inputHeight - newHeight - padHeight, 0, 0,
+                               cv::BORDER_CONSTANT, cv::Scalar::all(0));
+        return out;
+    }
+    cv::resize(frame, resized, cv::Size(inputWidth, inputHeight), 0, 0, cv::INTER_LINEAR);
+    return resized;
+}
+
+void FaceDetector::Preprocess(const std::vector<cv::Mat>& images, std::vector<cv::Mat>& letterboxed,
+                              std::vector<LetterboxParams>& params) const {
+    letterboxed.clear();
+    const cv::Size target(inputWidth, inputHeight);
+    for (const cv::Mat& image : images) {
+        if (image.cols == inputWidth && image.rows == inputHeight) {
+            letterboxed.push_back(image);
+            params.emplace_back(1, 1, 0, 0);
+        } else {
+            cv::Mat picture;
+            LetterboxParams p;
+            Letterbox(image, picture, p, target, cv::Scalar(114, 114, 114));
+            letterboxed.push_back(picture);
+            params.push_back(p);
+        }
+    }
+    while (letterboxed.size() < static_cast<size_t>(batch)) {
+        letterboxed.push_back(cv::Mat::zeros(inputHeight, inputWidth, CV_8UC3));
+        params.emplace_back(1, 1, 0, 0);
+    }
+}

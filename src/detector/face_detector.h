@@ -1,0 +1,119 @@
+// The YOLOv8-face detector on ONNX Runtime: model loading and warm-up, input preparation
+// (keep-ratio geometry and letterbox), output decoding and non-maximum suppression.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "detector/ort_api.h"
+
+// One detected face, in frame pixels.
+struct FaceDetection {
+    float confidence = 0.0f;           // face score: above the detector's threshold, at most 1
+    cv::Rect box;                      // the face's box
+    std::vector<cv::Point> landmarks;  // five points: eyes (0, 1), nose tip (2), mouth corners (3, 4)
+};
+
+// Scale in x, scale in y, left border, top border of a letterboxed picture.
+using LetterboxParams = cv::Vec4d;
+
+// Letterboxes `frame` into `target` size: scaled to fit (enlarging allowed), centred, the rest
+// filled with `color`. Writes the scale and borders to `params`.
+void Letterbox(const cv::Mat& frame, cv::Mat& out, LetterboxParams& params, const cv::Size& target,
+               const cv::Scalar& color);
+
+// Where the detector model lives: "data6l.dat" in the "data" folder beside the program; when it is
+// not there but "data/data6l.dat" relative to the current folder exists, that one. When neither
+// exists, the path beside the program (so that messages name it).
+std::string FindDetectorModel();
+
+class FaceDetector {
+public:
+    // Creates the runtime environment, empty session options and the CPU memory description.
+    // Throws Ort::Exception when the runtime fails; when no usable runtime library is found the
+    // detector is still made, and ReadModel reports the reason and fails.
+    FaceDetector();
+    ~FaceDetector();
+    FaceDetector(const FaceDetector&) = delete;
+    FaceDetector& operator=(const FaceDetector&) = delete;
+
+    // Loads the model at `modelPath` (UTF-8), checks that it has three outputs and warms it up.
+    // Prints its progress on the standard output. True when the detector is ready to detect.
+    bool ReadModel(const std::string& modelPath);
+
+    // True after a successful ReadModel.
+    bool IsLoaded() const { return loaded_; }
+
+    // Finds the faces of one 8-bit, 3-channel frame. On success replaces `faces` and returns true;
+    // returns false (faces untouched) when no model is loaded or the frame cannot be used.
+    // Runtime failures throw Ort::Exception, OpenCV failures cv::Exception.
+    bool Detect(const cv::Mat& frame, std::vector<FaceDetection>& faces);
+
+    // The whole pipeline for 1 to `batch` frames; appends one list per frame to `results`.
+    bool DetectBatch(const std::vector<cv::Mat>& images,
+                     std::vector<std::vector<FaceDetection>>& results);
+
+    // Decodes one output map of one image, viewed as a float matrix [1, C, H, W]; appends the cells
+    // whose score passes the threshold.
+    void DecodeOutput(const cv::Mat& map, std::vector<cv::Rect>& boxes, std::vector<float>& scores,
+                      std::vector<std::vector<cv::Point>>& landmarkLists, int frameHeight,
+                      int frameWidth, float ratioHeight, float ratioWidth, int padHeight,
+                      int padWidth) const;
+
+    // out[i] = exp(values[i]) / sum over j < count of exp(values[j]).
+    static void Softmax(const float* values, float* out, int count);
+
+    // The frame scaled into the network input with a black border, and its geometry. The caller sets
+    // padHeight and padWidth to 0 first; at most one of them is written.
+    cv::Mat ResizeKeepRatio(const cv::Mat& frame, int& newHeight, int& newWidth, int& padHeight,
+                            int& padWidth) const;
+    // The same geometry without making the picture.
+    void KeepRatioGeometry(const cv::Size& frameSize, int& newHeight, int& newWidth, int& padHeight,
+                           int& padWidth) const;
+
+    // Letterboxes every image to the network input size (a network-sized image is passed as it is),
+    // then pads the list with blank pictures up to `batch`. `params` gets one entry per picture.
+    void Preprocess(const std::vector<cv::Mat>& images, std::vector<cv::Mat>& letterboxed,
+                    std::vector<LetterboxParams>& params) const;
+
+    // The network input for the letterboxed pictures: N x 3 x inputHeight x inputWidth floats in
+    // [0, 1], planes in the order of the pictures' channels 2, 1, 0.
+    cv::Mat MakeBlob(const std::vector<cv::Mat>& letterboxed) const;
+
+    // Geometry and thresholds.
+    bool keepRatio = true;
+    int inputWidth = 640;
+    int inputHeight = 640;
+    int classCount = 1;
+    int regMax = 16;
+    int batch = 1;
+    bool dynamicShape = false;
+    float confThreshold = 0.25f;
+    float nmsThreshold = 0.5f;
+
+    // Runtime objects (owned).
+    OrtEnv* env = nullptr;
+    OrtSessionOptions* sessionOptions = nullptr;
+    OrtSession* session = nullptr;
+    OrtMemoryInfo* memoryInfo = nullptr;
+
+    // Names of input 0 and of outputs 0, 1, 2 (allocated by the runtime's default allocator).
+    char* inputNameHolder = nullptr;
+    char* outputNameHolders[3] = {nullptr, nullptr, nullptr};
+    std::vector<const char*> inputNames;   // input 0
+    std::vector<const char*> outputNames;  // outputs 1, 2, 0: the order of every run
+    uint64_t inputCount = 0;
+    uint64_t outputCount = 0;
+    int inputElementType = 0;
+    int outputElementType = 0;
+    std::vector<int64_t> inputShape;
+    std::vector<std::vector<int64_t>> outputShapes{3};
+
+private:
+    const Ort::Api* api_ = nullptr;
+    OrtAllocator* allocator_ = nullptr;
+    bool loaded_ = false;
+};
