@@ -365,6 +365,22 @@ bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
             DecodeOutput(view, boxes, scores, landmarkLists, rows, cols, ratioHeight, ratioWidth,
                          padHeight, padWidth);
         }
+        // A box wholly outside the frame comes out with a negative width or height. The
+        // suppression counts its overlap with any box of smaller area as complete, so it would
+        // remove real faces; such boxes cover no pixel of the frame and are left out.
+        size_t usableCount = 0;
+        for (size_t j = 0; j < boxes.size(); ++j) {
+            if (boxes[j].width < 0 || boxes[j].height < 0) continue;
+            if (usableCount != j) {
+                boxes[usableCount] = boxes[j];
+                scores[usableCount] = scores[j];
+                landmarkLists[usableCount] = std::move(landmarkLists[j]);
+            }
+            ++usableCount;
+        }
+        boxes.resize(usableCount);
+        scores.resize(usableCount);
+        landmarkLists.resize(usableCount);
         std::vector<int> kept;
         cv::dnn::NMSBoxes(boxes, scores, confThreshold, nmsThreshold, kept, 1.0f, 0);
         std::vector<FaceDetection> faces;

@@ -128,6 +128,9 @@ def mapping_model(path):
     # Stride 16, cell (row 32, col 39): centre (632, 520); reaches past the right and bottom.
     hot_cell(m40, 32, 39, 0.0, [half(1), half(1), half(3), half(3)],
              [(0.0, 0.0), (0.5, 0.0), (0.25, 0.5), (0.0, 1.0), (0.5, 1.0)])
+    # Stride 32, cell (row 10, col 1): centre (48, 336), the best score; a tall box that lies left
+    # of the content of a portrait frame (so its width there is negative).
+    hot_cell(m20, 10, 1, 5.0, [half(0), half(14), half(0), half(14)], [(0.0, 0.0)] * 5)
     save_model(path, [m40, m80, m20])
 
 
@@ -143,7 +146,7 @@ def order_model(path):
     above = np.nextafter(exact, np.float32(np.inf))
     assert score_of(above) > np.float32(0.25)
     hot_cell(m20, 2, 2, exact, [half(1)] * 4, plain)
-    hot_cell(m20, 2, 17, above, [half(1)] * 4, plain)  # (528, 48, 64, 64)
+    hot_cell(m20, 2, 17, above, [half(1)] * 4, plain)  # (512, 32, 96, 96)
     # The expected value of a non-trivial distribution: left bins 2 and 3 with logits 0 and 1.
     hot_cell(m80, 70, 10, 3.0, [{2: 0.0, 3: 1.0}, half(2), half(2), half(2)], plain)
     save_model(path, [m80, m40, m20])
