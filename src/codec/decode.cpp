@@ -179,8 +179,85 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
         props->frameCount = c;
     seekTableFinish(dc->table, props->frameCount);
     dc->lastDecodedID = -1;
-    return sdSeek(dc->sd, 0);
+    return sdRewind(dc->sd);
 }
+
+namespace {
+
+// Reads frames after a seek to the interval of entry e until its key frame is found (frames
+// before it are dropped) and caches it as frame e.keyframeID. The key frame is known by its
+// timestamp: 1 when it was found, 0 when the seek landed past it (or the media ended first),
+// negative on a read error.
+int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e)
+{
+    for (;;) {
+        AVFrame* out = frameCacheReserve(dc->cache, e.keyframeID);
+        int ret = sdReadFrame(dc->sd, SD_READ_VIDEO, out);
+        if (ret < 0) {
+            frameCacheUnrefSpare(dc->cache);
+            return ret == AVERROR_EOF ? 0 : ret;
+        }
+        dc->framesRead += 1;
+        const int64_t stamp = out->pkt_dts;
+        if (stamp < e.timestamp) {
+            frameCacheUnrefSpare(dc->cache);  // lies before the key frame
+            continue;
+        }
+        if (stamp != e.timestamp) {
+            frameCacheUnrefSpare(dc->cache);  // the seek landed after the key frame
+            return 0;
+        }
+        frameCacheCommit(dc->cache);
+        dc->lastDecodedID = e.keyframeID;
+        return 1;
+    }
+}
+
+// Positions the reader inside the interval of table entry `index` (or an earlier one), so that
+// decoding forward from lastDecodedID + 1 delivers the right frames.
+//
+// A seek to an interval's timestamp is trusted only when the key frame that opened it during
+// the parse pass comes out again with the same timestamp; otherwise the previous interval is
+// tried, and then the start of the media, from where frames are simply counted.
+int seekToInterval(DecoderContext* dc, int32_t index)
+{
+    SeekTable* table = dc->table;
+    if (table->size == 0) {
+        // No table (an image sequence): the timestamp is the position itself.
+        const SeekTableEntry& e = table->fallback;
+        int ret = sdSeek(dc->sd, e.timestamp);
+        if (ret < 0)
+            return ret;
+        dc->seeks += 1;
+        dc->lastDecodedID = e.keyframeID - 1;
+        return 0;
+    }
+    const int kAttempts = 2;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int32_t j = index - attempt;
+        if (j <= 0)
+            break;
+        const SeekTableEntry e = table->entries[j];
+        if (sdSeek(dc->sd, e.timestamp) < 0)
+            continue;
+        dc->seeks += 1;
+        dc->lastDecodedID = e.keyframeID - 1;
+        int ret = findKeyFrame(dc, e);
+        if (ret < 0)
+            return ret;
+        if (ret == 1)
+            return 0;
+    }
+    // The first interval, or no seek was trusted: from the start, where frame 0 is the first.
+    int ret = sdRewind(dc->sd);
+    dc->lastDecodedID = -1;
+    if (ret < 0)
+        return ret;
+    dc->seeks += 1;
+    return 0;
+}
+
+}  // namespace
 
 int64_t decodeGetFrame(DecoderContext* dc, int64_t frameID)
 {
@@ -196,11 +273,10 @@ int64_t decodeGetFrame(DecoderContext* dc, int64_t frameID)
         const bool forward =
             last + 1 == frameID || (e.keyframeID <= last && last < e.nextKeyframeID && last < frameID);
         if (!forward) {
-            int ret = sdSeek(dc->sd, e.timestamp);
+            const int32_t index = dc->table->size > 0 ? static_cast<int32_t>(found - dc->table->entries) : 0;
+            int ret = seekToInterval(dc, index);
             if (ret < 0)
                 return ret;
-            dc->seeks += 1;
-            dc->lastDecodedID = e.keyframeID - 1;
         }
         while (dc->lastDecodedID < frameID) {
             AVFrame* out = frameCacheReserve(dc->cache, dc->lastDecodedID + 1);
@@ -210,10 +286,6 @@ int64_t decodeGetFrame(DecoderContext* dc, int64_t frameID)
                 return ret;
             }
             dc->framesRead += 1;
-            if (dc->lastDecodedID + 1 == e.keyframeID && out->pkt_dts < e.timestamp) {
-                frameCacheUnrefSpare(dc->cache);  // lies before the key frame
-                continue;
-            }
             dc->lastDecodedID += 1;
             frameCacheCommit(dc->cache);
         }

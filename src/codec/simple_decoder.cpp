@@ -20,6 +20,8 @@ namespace {
 
 // Consecutive decoder errors tolerated before a read gives up (broken input).
 const int kMaxDecodeErrors = 256;
+// Bytes allocated past the end of each picture for the scaler's vector code.
+const size_t kPictureSlack = 256;
 
 int negErrno()
 {
@@ -136,6 +138,7 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
     sd->packetPending = false;
     sd->draining = false;
     sd->framesFromPacket = 0;
+    sd->lastStamp = AV_NOPTS_VALUE;
     return ret;
 }
 
@@ -184,6 +187,24 @@ bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
     return true;
 }
 
+// Allocates a packed picture (rows without gaps, as av_image_alloc with alignment 1) with some
+// bytes to spare at its end: the scaler's vector code may write a little past the last row.
+int allocPicture(AVFrame* frame, int width, int height, AVPixelFormat format)
+{
+    const int size = av_image_get_buffer_size(format, width, height, 1);
+    if (size < 0)
+        return size;
+    uint8_t* buffer = static_cast<uint8_t*>(av_mallocz(static_cast<size_t>(size) + kPictureSlack));
+    if (!buffer)
+        return AVERROR(ENOMEM);
+    int ret = av_image_fill_arrays(frame->data, frame->linesize, buffer, format, width, height, 1);
+    if (ret < 0) {
+        av_free(buffer);
+        return ret;
+    }
+    return ret;
+}
+
 void releaseReader(SimpleDecoder* sd)
 {
     if (sd->format)
@@ -199,18 +220,26 @@ void releaseReader(SimpleDecoder* sd)
     sws_freeContext(sd->yuvScaler);
     av_packet_free(&sd->packet);
     free(sd->props);
+    free(sd->fileName);
     free(sd);
 }
 
 // The demuxer's timestamps of a frame: the decoding timestamp of its packet, else its
 // presentation timestamp; false when it has neither.
+// A frame with neither (the last frames drained from some decoders) follows the frame before
+// it; only a frame without any timestamp right after an open or a seek is skipped.
 bool stampFrame(SimpleDecoder* sd, AVFrame* frame)
 {
     if (sd->mediaType == MEDIATYPE_SEQUENCE)
         frame->pkt_dts = sd->seqIndex;
     if (frame->pkt_dts == AV_NOPTS_VALUE)
         frame->pkt_dts = frame->pts;
-    return frame->pkt_dts != AV_NOPTS_VALUE;
+    if (frame->pkt_dts == AV_NOPTS_VALUE && sd->lastStamp != AV_NOPTS_VALUE)
+        frame->pkt_dts = sd->lastStamp + 1;
+    if (frame->pkt_dts == AV_NOPTS_VALUE)
+        return false;
+    sd->lastStamp = frame->pkt_dts;
+    return true;
 }
 
 // Receives decoded frames of the video stream, feeding packets as the decoder asks for them.
@@ -394,7 +423,8 @@ int sdOpen(SimpleDecoder** sd, const char* fileName)
     }
     errno = 0;
     d->props = static_cast<VideoProps*>(calloc(1, sizeof(VideoProps)));
-    if (!d->props) {
+    d->fileName = strdup(fileName);
+    if (!d->props || !d->fileName) {
         ret = negErrno();
         releaseReader(d);
         return ret;
@@ -433,12 +463,12 @@ int sdOpen(SimpleDecoder** sd, const char* fileName)
         releaseReader(d);
         return AVERROR(ENOMEM);
     }
-    ret = av_image_alloc(d->rgbFrame->data, d->rgbFrame->linesize, props->width, props->height, AV_PIX_FMT_RGB24, 1);
+    ret = allocPicture(d->rgbFrame, props->width, props->height, AV_PIX_FMT_RGB24);
     if (ret < 0) {
         releaseReader(d);
         return ret;
     }
-    ret = av_image_alloc(d->yuvFrame->data, d->yuvFrame->linesize, props->width, props->height, AV_PIX_FMT_YUV444P, 1);
+    ret = allocPicture(d->yuvFrame, props->width, props->height, AV_PIX_FMT_YUV444P);
     if (ret < 0) {
         releaseReader(d);
         return ret;
@@ -542,5 +572,25 @@ int sdSeek(SimpleDecoder* sd, int64_t timestamp)
     sd->packetPending = false;
     sd->draining = false;
     sd->framesFromPacket = 0;
+    sd->lastStamp = AV_NOPTS_VALUE;
+    return 0;
+}
+
+int sdRewind(SimpleDecoder* sd)
+{
+    CODEC_CHECK(sd != NULL);
+    if (sd->mediaType == MEDIATYPE_SEQUENCE) {
+        sd->seqIndex = -1;
+        return 0;
+    }
+    if (sd->format)
+        sdCloseFile(sd);
+    int ret = sdOpenFile(sd, sd->fileName);
+    if (ret < 0)
+        return ret;
+    if (!sd->video) {
+        sdCloseFile(sd);
+        return AVERROR_STREAM_NOT_FOUND;
+    }
     return 0;
 }

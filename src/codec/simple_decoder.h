@@ -52,6 +52,8 @@ struct SimpleDecoder {
     bool packetPending;          // packet holds data the decoder has not accepted yet
     bool draining;               // the input ended and the decoder was told so
     int videoIndex;              // stream index of video, -1 when there is none
+    int64_t lastStamp;           // timestamp of the frame delivered last since the open or seek
+    char* fileName;              // the name the reader was opened with (for sdRewind)
 };
 
 int sdOpen(SimpleDecoder** sd, const char* fileName);
@@ -65,6 +67,10 @@ int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
 // Video file: seeks the video stream to timestamp (its time base) and flushes the decoder.
 // Sequence: the next read delivers the image at that position.
 int sdSeek(SimpleDecoder* sd, int64_t timestamp);
+
+// Goes back to the very start of the media, as it was right after sdOpen (a video file is
+// opened again: a seek cannot promise to land on the first frame of every container).
+int sdRewind(SimpleDecoder* sd);
 
 // Pure helpers (tested on their own).
 // The output size for a W x H source: unchanged up to 1920, else the longer side 1920.

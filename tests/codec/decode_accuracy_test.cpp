@@ -1,0 +1,167 @@
+// Frame accuracy: a frame reached by random access is bit-identical to the same frame of a
+// straight linear decode, for every container and codec the program reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+#include "codec/decode.h"
+#include "codec/seek_table.h"
+#include "codec_test_util.h"
+#include "test_support.h"
+
+namespace {
+
+// Longer clips than the build's fixtures, so that jumps far back and across many key-frame
+// intervals happen; made once per test program.
+vptest::TempDir* gClips = nullptr;
+
+struct ClipSpec {
+    const char* name;
+    const char* size;
+    int frames;
+    const char* encoder;
+};
+
+const ClipSpec kClips[] = {
+    {"h264_bframes.mp4", "160x120", 150, "-c:v libx264 -preset ultrafast -g 12 -bf 3 -pix_fmt yuv420p"},
+    {"h264_bpyramid.mkv", "160x120", 150, "-c:v libx264 -preset medium -g 15 -bf 3 -b_strategy 2 -pix_fmt yuv420p"},
+    {"mpeg2_opengop.mpg", "176x144", 150, "-c:v mpeg2video -q:v 4 -g 12 -bf 2 -flags -cgop"},
+    {"vp9.webm", "160x120", 150, "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 12 -b:v 200k"},
+    {"mpeg4_bframes.avi", "160x120", 150, "-c:v mpeg4 -q:v 5 -g 12 -bf 2"},
+    {"mjpeg.avi", "160x120", 60, "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p"},
+    {"h264.mts", "160x120", 150, "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p"},
+    {"theora.ogv", "160x120", 100, "-c:v libtheora -q:v 6 -g 12"},
+};
+
+class ClipEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        codectest::QuietFfmpeg();
+        gClips = new vptest::TempDir();
+        for (const ClipSpec& c : kClips)
+            codectest::MakeClip(gClips->file(c.name), c.size, c.frames, c.encoder);
+    }
+    void TearDown() override
+    {
+        delete gClips;
+        gClips = nullptr;
+    }
+};
+
+const ::testing::Environment* const gEnv = ::testing::AddGlobalTestEnvironment(new ClipEnvironment);
+
+std::string MediaPath(const std::string& name)
+{
+    if (name.rfind("fixture:", 0) == 0)
+        return vptest::Fixture(name.substr(8));
+    return gClips->file(name);
+}
+
+// Requests that mix every way of reaching a frame: steps back inside the cache, far jumps
+// back, steps ahead inside the key-frame interval and past it, and random frames.
+std::vector<int64_t> AccessPattern(int64_t count, SeekTable* table, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+    std::vector<int64_t> out;
+    int64_t last = 0;
+    for (int step = 0; step < 160; ++step) {
+        int64_t target = 0;
+        switch (step % 6) {
+        case 0:  // back 1..31
+            target = last - pick(1, 31);
+            break;
+        case 1:  // far back
+            target = last - pick(32, 120);
+            break;
+        case 2: {  // ahead, inside the interval
+            SeekTableEntry* e = seekTableFind(table, last);
+            int64_t end = e ? std::min<int64_t>(e->nextKeyframeID, count) - 1 : last;
+            target = end > last + 1 ? pick(last + 2, end) : last + 1;
+            break;
+        }
+        case 3: {  // ahead, past the interval
+            SeekTableEntry* e = seekTableFind(table, last);
+            int64_t next = e ? e->nextKeyframeID : last + 1;
+            target = next + pick(0, 20);
+            break;
+        }
+        case 4:  // the next frame
+            target = last + 1;
+            break;
+        default:
+            target = pick(0, count - 1);
+            break;
+        }
+        target = std::clamp<int64_t>(target, 0, count - 1);
+        out.push_back(target);
+        last = target;
+    }
+    // And every frame once, in a shuffled order.
+    std::vector<int64_t> all(count);
+    for (int64_t i = 0; i < count; ++i)
+        all[i] = i;
+    std::shuffle(all.begin(), all.end(), rng);
+    out.insert(out.end(), all.begin(), all.end());
+    return out;
+}
+
+class FrameAccuracy : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FrameAccuracy, RandomAccessEqualsLinearDecode)
+{
+    const std::string path = MediaPath(GetParam());
+    VP_REQUIRE_FILE(path);
+    const int64_t probed = codectest::ProbeDecodedFrames(path);
+
+    DecoderContext* linear = nullptr;
+    ASSERT_EQ(0, decodeOpen(&linear, path.c_str(), false, nullptr, 10));
+    const int64_t count = decodeGetProps(linear)->frameCount;
+    const bool sequence = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    if (probed > 0 && !sequence) {
+        EXPECT_EQ(probed, count) << "every frame the decoder gives is delivered";
+    }
+    std::vector<uint64_t> sums = codectest::LinearChecksums(linear);
+    ASSERT_EQ(count, static_cast<int64_t>(sums.size()));
+    EXPECT_EQ(0, linear->seeks) << "a linear decode needs no seek";
+    // Neighbouring frames differ (the test picture moves), so a wrong frame cannot pass.
+    for (size_t i = 1; i < sums.size(); ++i)
+        ASSERT_NE(sums[i - 1], sums[i]) << "frames " << i - 1 << " and " << i << " are equal";
+    decodeClose(&linear);
+
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+    ASSERT_EQ(count, decodeGetProps(dc)->frameCount);
+    int mismatches = 0;
+    for (int64_t n : AccessPattern(count, dc->table, 7)) {
+        ASSERT_EQ(n, decodeGetFrame(dc, n)) << "frame " << n;
+        ASSERT_EQ(n, decodeGetProps(dc)->currentFrame);
+        if (codectest::PictureChecksum(decodeGetProps(dc)) != sums[n]) {
+            ADD_FAILURE() << "frame " << n << " differs from the linear decode";
+            if (++mismatches > 5)
+                break;
+        }
+    }
+    decodeClose(&dc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, FrameAccuracy,
+                         ::testing::Values("h264_bframes.mp4", "h264_bpyramid.mkv", "mpeg2_opengop.mpg", "vp9.webm",
+                                           "mpeg4_bframes.avi", "mjpeg.avi", "h264.mts", "theora.ogv",
+                                           "fixture:h264_aac.mp4", "fixture:mpeg4_mp3.avi", "fixture:mjpeg_pcm.avi",
+                                           "fixture:mjpeg_pcm.mov", "fixture:vp9_opus.webm", "fixture:mpeg2_mp2.mpg",
+                                           "fixture:h264_ac3.mts", "fixture:theora_vorbis.ogv",
+                                           "fixture:h264_noaudio.mp4", "fixture:h264_odd.mkv",
+                                           "fixture:face_zoom.mp4", "fixture:seq/img_0000.png"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
+
+}  // namespace
