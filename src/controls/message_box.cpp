@@ -57,6 +57,7 @@ wxBEGIN_EVENT_TABLE(MyMessageBox, wxDialog)
     EVT_BUTTON(wxID_OK, MyMessageBox::OnOk)
     EVT_CHAR_HOOK(MyMessageBox::OnCharHook)
     EVT_PAINT(MyMessageBox::OnPaint)
+    EVT_SIZE(MyMessageBox::OnSize)
 wxEND_EVENT_TABLE()
 
 MyMessageBox::MyMessageBox(const wxString& text)
@@ -103,6 +104,9 @@ int MyMessageBox::ShowModal() {
     return wxDialog::ShowModal();
 }
 
+// The buttons keep their own places: the toolkit would stretch a sole child over the client area.
+void MyMessageBox::OnSize(wxSizeEvent&) {}
+
 void MyMessageBox::OnOk(wxCommandEvent&) { EndModal(1); }
 
 void MyMessageBox::OnCharHook(wxKeyEvent& event) {
@@ -127,6 +131,7 @@ wxBEGIN_EVENT_TABLE(MyMessageDialog, wxDialog)
     EVT_BUTTON(wxID_NO, MyMessageDialog::OnButton)
     EVT_BUTTON(wxID_CANCEL, MyMessageDialog::OnButton)
     EVT_PAINT(MyMessageDialog::OnPaint)
+    EVT_SIZE(MyMessageDialog::OnSize)
 wxEND_EVENT_TABLE()
 
 MyMessageDialog::MyMessageDialog(wxWindow*, const wxString& text, int style)
@@ -183,6 +188,8 @@ int MyMessageDialog::ShowModal() {
     if (firstPaint_) DoLayout();
     return wxDialog::ShowModal();
 }
+
+void MyMessageDialog::OnSize(wxSizeEvent&) {}
 
 void MyMessageDialog::OnButton(wxCommandEvent& event) { EndModal(event.GetId()); }
 

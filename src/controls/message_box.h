@@ -31,6 +31,7 @@ private:
     void OnOk(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
 
     wxString text_;
     bool firstPaint_ = true;
@@ -61,6 +62,7 @@ private:
     void OnButton(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
 
     wxString text_;
     int style_;

@@ -1,0 +1,71 @@
+// The program's owner-drawn horizontal slider for an integer value: a thin bar with a small
+// rounded thumb and an optional text row (label and value) above it. User changes post
+// wxEVT_SLIDER with the slider's id to the parent; setters post nothing.
+#pragma once
+
+#include "controls/mixins.h"
+
+#include <wx/control.h>
+
+class MySlider : public wxControl, public MyNumberBase {
+public:
+    // textAlignment: 0 centred, 1 right-aligned, 2 centred over the thumb, other values no value text.
+    MySlider(wxWindow* parent, wxWindowID id, const wxString& label, int value, int a, int b,
+             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, int textAlignment = 1,
+             bool showText = true);
+    ~MySlider() override;
+
+    void SetValue(int value);
+    int GetValue() const { return value_; }
+    int GetMin() const { return min_; }
+    int GetMax() const { return max_; }
+    // New range ends in either order; the value is clamped into it. Repaints, posts nothing.
+    void SetRange(int a, int b);
+    void SetMax(int max) { SetRange(min_ <= max ? min_ : max, max); }
+
+    void SetSliderLabel(const wxString& label);
+    void SetValueText(const wxString& text);
+
+    bool Enable(bool enable = true) override;
+    bool Disable();
+
+    // Geometry, in client pixels for a client width w.
+    // The thumb's centre for the value (9 at the minimum; also for an empty range).
+    static int ThumbX(int value, int min, int max, int width);
+    // The value under pointer x, always within [min, max].
+    static int ValueFromPosition(int x, int min, int max, int width);
+    // Where the value text of width tw starts.
+    static int ValueTextX(int alignment, int width, int textWidth, int thumbX);
+    // The fine-drag value: half a unit per pixel from the anchor, limited to [min, max].
+    static int FineDragValue(int x, int anchorX, int anchorValue, int min, int max);
+
+    bool IsHovered() const { return hovered_; }
+
+private:
+    void PostSliderEvent();
+    void TakeFocusOnHover();
+    bool InTextRow(int y) const { return showText_ && y < 13; }
+
+    void OnPaint(wxPaintEvent& event);
+    void OnEnterWindow(wxMouseEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+
+    int value_;
+    int min_, max_;
+    wxString label_;
+    wxString valueText_;
+    wxWindow* previousFocus_ = nullptr;
+    int textAlignment_;
+    bool hovered_ = false;
+    bool showText_;
+    bool bindEraseOnPaint_ = true;
+
+    wxDECLARE_EVENT_TABLE();
+};
