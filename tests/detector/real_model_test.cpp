@@ -1,0 +1,87 @@
+// The real detector model on the shared face photos, fed as the player feeds it (R, G, B).
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "detector/face_detector.h"
+#include "detector/face_masker.h"
+#include "detector_test_support.h"
+#include "test_support.h"
+
+namespace {
+
+cv::Mat LoadRgb(const std::string& path) {
+    cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
+    cv::Mat rgb;
+    if (!bgr.empty()) cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    return rgb;
+}
+
+FaceDetector& RealDetector() {
+    static std::unique_ptr<FaceDetector> detector = dtest::Loaded(vptest::SharedModel());
+    return *detector;
+}
+
+struct Photo {
+    const char* name;
+    cv::Rect face;  // where the face is (measured by eye on the photo)
+};
+
+class RealModel : public testing::TestWithParam<Photo> {};
+
+TEST_P(RealModel, FindsTheOneFaceWithLandmarksInOrder) {
+    const Photo& photo = GetParam();
+    VP_REQUIRE_FILE(vptest::SharedModel());
+    VP_REQUIRE_FILE(vptest::FacePhoto(photo.name));
+    ASSERT_TRUE(RealDetector().IsLoaded());
+    cv::Mat frame = LoadRgb(vptest::FacePhoto(photo.name));
+    ASSERT_FALSE(frame.empty());
+
+    std::vector<FaceDetection> faces;
+    ASSERT_TRUE(RealDetector().Detect(frame, faces));
+    ASSERT_EQ(faces.size(), 1u);
+    const FaceDetection& face = faces[0];
+    EXPECT_GT(face.confidence, 0.5f);
+    const int slack = 8;
+    EXPECT_NEAR(face.box.x, photo.face.x, slack);
+    EXPECT_NEAR(face.box.y, photo.face.y, slack);
+    EXPECT_NEAR(face.box.br().x, photo.face.br().x, slack);
+    EXPECT_NEAR(face.box.br().y, photo.face.br().y, slack);
+
+    ASSERT_EQ(face.landmarks.size(), 5u);
+    const auto& l = face.landmarks;
+    for (const cv::Point& p : l) EXPECT_TRUE(face.box.contains(p)) << p;
+    EXPECT_LT(l[0].x, l[1].x);  // eyes, left then right in the picture
+    EXPECT_LT(l[3].x, l[4].x);  // mouth corners
+    EXPECT_LT(std::max(l[0].y, l[1].y), l[2].y);  // eyes above the nose tip
+    EXPECT_LT(l[2].y, std::min(l[3].y, l[4].y));  // nose tip above the mouth
+    EXPECT_GT(l[2].x, l[0].x);
+    EXPECT_LT(l[2].x, l[1].x);
+
+    // The masker hides the face: its box centre and landmarks are inside the mask.
+    AIFaceMasker masker(frame.cols, frame.rows, &RealDetector());
+    ASSERT_TRUE(masker.Process(frame));
+    EXPECT_EQ(masker.faceCount, 1);
+    ASSERT_EQ(masker.ellipses.size(), 1u);
+    const cv::Point centre(face.box.x + face.box.width / 2, face.box.y + face.box.height / 2);
+    EXPECT_EQ(masker.GetValueAt(centre), 0);
+    for (const cv::Point& p : l) EXPECT_EQ(masker.GetValueAt(p), 0) << p;
+    EXPECT_EQ(masker.GetValueAt({2, 2}), 255);
+    cv::Mat written;
+    cv::compare(masker.mask, 0, written, cv::CMP_EQ);
+    const double covered = cv::countNonZero(written) / static_cast<double>(face.box.area());
+    EXPECT_GT(covered, 0.6);
+    EXPECT_LT(covered, 1.6);
+    cv::imwrite(vptest::ArtifactDir() + "/detector-mask-" + photo.name + ".png", masker.mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, RealModel,
+                         testing::Values(Photo{"selfie-1.jpg", cv::Rect(210, 180, 250, 330)},
+                                         Photo{"selfie-2.jpg", cv::Rect(404, 252, 406, 574)}),
+                         [](const testing::TestParamInfo<Photo>& info) {
+                             return std::string(info.param.name).substr(0, 8) == "selfie-1"
+                                        ? std::string("selfie1")
+                                        : std::string("selfie2");
+                         });
+
+}  // namespace
