@@ -1,0 +1,57 @@
+#include "database/bdd_connexion.h"
+
+#include <sqlite3.h>
+
+#include "database/bdd_exceptions.h"
+
+BDD_Connexion::BDD_Connexion() : base(nullptr), ouverte(false) {}
+
+BDD_Connexion::~BDD_Connexion() { FermerSiOuverte(); }
+
+BDD_Connexion& BDD_Connexion::OuvrirSansPragma(const char* chemin, bool creer)
+{
+    FermerSiOuverte();
+    ouverte = false;
+    // An empty path would give SQLite's private temporary database, lost when it closes.
+    if (!chemin || !*chemin)
+        throw BDD_MyException::ErreurConnexion();
+    sqlite3* handle = nullptr;
+    const int drapeaux = SQLITE_OPEN_READWRITE | (creer ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(chemin, &handle, drapeaux, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
+        base = nullptr;
+        throw BDD_MyException::ErreurConnexion();
+    }
+    base = handle;
+    ouverte = true;
+    return *this;
+}
+
+BDD_Connexion& BDD_Connexion::Ouvrir(const char* chemin, bool creer)
+{
+    OuvrirSansPragma(chemin, creer);
+    sqlite3_exec(base, "PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr);
+    return *this;
+}
+
+void BDD_Connexion::FermerSiOuverte()
+{
+    if (ouverte)
+        Fermer();
+    ouverte = false;
+}
+
+int BDD_Connexion::Fermer()
+{
+    const int rc = sqlite3_close_v2(base);
+    base = nullptr;
+    ouverte = false;
+    return rc;
+}
+
+int BDD_Connexion::Compacter()
+{
+    if (!base)
+        return SQLITE_MISUSE;
+    return sqlite3_exec(base, "vacuum;", nullptr, nullptr, nullptr);
+}

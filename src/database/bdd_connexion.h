@@ -1,0 +1,28 @@
+// The connection to a project file.
+#pragma once
+
+struct sqlite3;
+
+class BDD_Connexion {
+public:
+    BDD_Connexion();
+    // Closes the handle when it is still open, so that a connection is never leaked.
+    ~BDD_Connexion();
+    BDD_Connexion(const BDD_Connexion&) = delete;
+    BDD_Connexion& operator=(const BDD_Connexion&) = delete;
+
+    // Opens the file at the UTF-8 path (created when missing unless `creer` is false) and switches
+    // off synchronous writes. Throws BDD_MyException::ErreurConnexion; the connection stays closed.
+    BDD_Connexion& Ouvrir(const char* chemin, bool creer = true);
+    // The same without the pragma.
+    BDD_Connexion& OuvrirSansPragma(const char* chemin, bool creer = true);
+    // Closes the handle when it is open; does nothing otherwise.
+    void FermerSiOuverte();
+    // Closes the handle (harmless when already closed) and returns SQLite's result of the close.
+    int Fermer();
+    // Runs "vacuum;" and returns SQLite's result code.
+    int Compacter();
+
+    sqlite3* base;
+    bool ouverte;
+};
