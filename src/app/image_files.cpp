@@ -1,0 +1,222 @@
+#include "app/image_files.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <wx/image.h>
+#include <wx/log.h>
+
+namespace {
+
+void EnsureImageHandlers() {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF)) wxImage::AddHandler(new wxGIFHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+}
+
+bool LoadWithToolkit(const wxString& path, wxImage* image) {
+    EnsureImageHandlers();
+    wxLogNull quiet;  // a file that does not decode is an answer here, not an error to show
+    return image->LoadFile(path, wxBITMAP_TYPE_ANY) && image->IsOk();
+}
+
+cv::Mat ReadWithOpenCV(const wxString& path) {
+    try {
+        return cv::imread(std::string(path.utf8_str().data()), cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+        return cv::Mat();
+    }
+}
+
+}  // namespace
+
+void LimitStillImageSize(int* width, int* height) {
+    const int w = *width, h = *height;
+    if (w <= kMaxStillImageSide && h <= kMaxStillImageSide) return;
+    if (h < w) {
+        *width = kMaxStillImageSide;
+        *height = static_cast<int>(static_cast<float>(h * kMaxStillImageSide) / static_cast<float>(w) + 0.5);
+    } else {
+        *height = kMaxStillImageSide;
+        *width = static_cast<int>(static_cast<float>(w * kMaxStillImageSide) / static_cast<float>(h) + 0.5);
+    }
+}
+
+bool IsGifPath(const wxString& path) { return path.Lower().EndsWith(".gif"); }
+
+void GetImageSize(const wxString& path, int* width, int* height) {
+    int w = -1, h = -1;
+    if (IsGifPath(path)) {
+        wxImage image;
+        if (LoadWithToolkit(path, &image)) {
+            w = image.GetWidth();
+            h = image.GetHeight();
+        }
+    } else {
+        const cv::Mat m = ReadWithOpenCV(path);
+        if (!m.empty()) {
+            w = m.cols;
+            h = m.rows;
+        }
+    }
+    if (w > 0 && h > 0) LimitStillImageSize(&w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+bool IsImageFile(const wxString& path) {
+    if (IsGifPath(path)) {
+        wxImage image;
+        return LoadWithToolkit(path, &image);
+    }
+    return !ReadWithOpenCV(path).empty();
+}
+
+wxImage* LoadImageFile(const wxString& path) {
+    wxImage* image = nullptr;
+    if (IsGifPath(path)) {
+        image = new wxImage;
+        if (!LoadWithToolkit(path, image)) {
+            delete image;
+            return nullptr;
+        }
+        if (image->HasAlpha()) image->ClearAlpha();
+    } else {
+        cv::Mat m = ReadWithOpenCV(path);
+        if (m.empty()) return nullptr;
+        cv::cvtColor(m, m, cv::COLOR_BGR2RGB);
+        image = CreateWxImageFromMat(m);
+        if (!image) return nullptr;
+    }
+    int w = image->GetWidth(), h = image->GetHeight();
+    LimitStillImageSize(&w, &h);
+    if (w != image->GetWidth() || h != image->GetHeight()) image->Rescale(w, h, wxIMAGE_QUALITY_HIGH);
+    return image;
+}
+
+wxImage* CreateWxImageFromMat(const cv::Mat& mat) {
+    if (mat.empty() || mat.type() != CV_8UC3) return nullptr;
+    const size_t rowBytes = static_cast<size_t>(mat.cols) * 3;
+    auto* data = static_cast<unsigned char*>(std::malloc(rowBytes * mat.rows));
+    if (!data) return nullptr;
+    for (int r = 0; r < mat.rows; ++r) std::memcpy(data + r * rowBytes, mat.ptr(r), rowBytes);
+    return new wxImage(mat.cols, mat.rows, data);
+}
+
+namespace {
+
+constexpr int kLineLimit = 8191;  // longest header line accepted (the line buffer holds 8192 bytes)
+
+// Skips the rest of a line; false when the line is longer than the limit.
+bool SkipLine(FILE* f) {
+    for (int n = 0; n <= kLineLimit; ++n) {
+        const int c = std::fgetc(f);
+        if (c == '\n' || c == EOF) return true;
+    }
+    return false;
+}
+
+int SkipBlanks(FILE* f) {
+    int c;
+    do c = std::fgetc(f);
+    while (c == ' ' || c == '\t');
+    return c;
+}
+
+}  // namespace
+
+unsigned char* ReadPnm(const wxString& path, int* width, int* height) {
+    FILE* f = std::fopen(path.utf8_str().data(), "rb");
+    if (!f) return nullptr;
+    char magic[2];
+    if (std::fread(magic, 1, 2, f) != 2 || magic[0] != 'P' ||
+        (magic[1] != '2' && magic[1] != '3' && magic[1] != '5' && magic[1] != '6')) {
+        std::fclose(f);
+        return nullptr;
+    }
+    const int samples = (magic[1] == '3' || magic[1] == '6') ? 3 : 1;
+    const bool raw = magic[1] == '5' || magic[1] == '6';
+
+    // Count the comment lines after the magic line.
+    int comments = 0;
+    bool ok = SkipLine(f);
+    if (ok) {
+        int c = SkipBlanks(f);
+        while (ok && c == '#') {
+            ++comments;
+            ok = SkipLine(f);
+            c = SkipBlanks(f);
+        }
+    }
+    // Read again from the start: skip the magic and comment lines, then the size and maximum.
+    if (ok) {
+        std::rewind(f);
+        for (int i = 0; ok && i < comments + 1; ++i) ok = SkipLine(f);
+    }
+    if (!ok) {
+        std::fclose(f);
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    if (std::fscanf(f, "%d %d", &w, &h) != 2) {
+        std::fclose(f);
+        return nullptr;
+    }
+    if (w > 4096 || h > 4096 || w < 1 || h < 1) {
+        std::fclose(f);
+        if (width) *width = -1;
+        if (height) *height = -1;
+        return nullptr;
+    }
+    int maxValue = 0;
+    if (std::fscanf(f, "%d", &maxValue) != 1 || maxValue != 255) {
+        std::fclose(f);
+        return nullptr;
+    }
+    std::fgetc(f);  // the one whitespace character before the samples
+    const size_t bytes = static_cast<size_t>(w) * h * samples;
+    auto* buffer = static_cast<unsigned char*>(std::calloc(bytes, 1));
+    if (!buffer) {
+        std::fclose(f);
+        return nullptr;
+    }
+    if (raw) {
+        (void)std::fread(buffer, 1, bytes, f);
+    } else {
+        int value = 0;
+        for (size_t i = 0; i < bytes; ++i) {
+            if (std::fscanf(f, "%d", &value) != 1) {
+                buffer[i] = static_cast<unsigned char>(value & 0xff);  // the failed read repeats the last value
+                break;
+            }
+            buffer[i] = static_cast<unsigned char>(value & 0xff);
+        }
+    }
+    std::fclose(f);
+    if (width) *width = w;
+    if (height) *height = h;
+    return buffer;
+}
+
+namespace {
+
+int WritePnm(const char* magic, const unsigned char* buffer, size_t bytes, const wxString& path, int w, int h) {
+    FILE* f = std::fopen(path.utf8_str().data(), "wb");
+    if (!f) return -1;
+    std::fprintf(f, "%s\n# CREATOR: raster writer\n%d %d\n255\n", magic, w, h);
+    const bool written = std::fwrite(buffer, 1, bytes, f) == bytes;
+    const int closed = std::fclose(f);
+    return written ? closed : -1;
+}
+
+}  // namespace
+
+int WritePgm(const unsigned char* buffer, const wxString& path, int width, int height) {
+    return WritePnm("P5", buffer, static_cast<size_t>(width) * height, path, width, height);
+}
+
+int WritePpm(const unsigned char* buffer, const wxString& path, int width, int height) {
+    return WritePnm("P6", buffer, static_cast<size_t>(width) * 3 * height, path, width, height);
+}

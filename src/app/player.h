@@ -1,0 +1,267 @@
+// The preview canvas: owns the pixels of the frame being shown, the face masks derived from it,
+// the view geometry, the tool state of the mask editor and the export settings. It takes in each
+// decoded frame (or a still image), has the face masker find the faces, widens the mask by the
+// padding, renders "Check", "Blur" or "Pixelate" through the feathered mask and paints the result
+// fitted to the window or at 1:1.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include <opencv2/core.hpp>
+#include <wx/bitmap.h>
+#include <wx/brush.h>
+#include <wx/cursor.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/pen.h>
+
+#include "app/export_settings.h"
+#include "app/player_geometry.h"
+#include "app/player_host.h"
+#include "app/tool_cursors.h"
+
+class AIFaceMasker;
+class LayerStore;
+class VertexList;
+struct LayerBuffers;
+struct Vertex;
+
+// The player lock: count one, not recursive. It guards the source buffer, the current frame index
+// and the masks. A thread that needs it and the decoder lock takes it first.
+class PlayerLock {
+public:
+    void lock() { mutex_.lock(); }
+    void unlock() { mutex_.unlock(); }
+    bool try_lock() { return mutex_.try_lock(); }
+
+private:
+    std::mutex mutex_;
+};
+using PlayerLockGuard = std::lock_guard<PlayerLock>;
+
+// Tool and command ids the player answers.
+enum PlayerToolId {
+    TOOL_PAINT_BRUSH = 125,
+    TOOL_126 = 126,
+    TOOL_MOVE_VERTEX = 127,
+    TOOL_MAGIC_WAND = 130,
+    TOOL_RECTANGLE = 133,
+    TOOL_ELLIPSE = 134,
+    TOOL_DETECT = 135,
+};
+
+class Player : public wxPanel {
+public:
+    static constexpr int kToolMargin = 128;
+    static constexpr int kMaxMasks = 128;
+    static constexpr int kMaxPenPoints = 32000;
+
+    Player();
+    Player(wxWindow* parent, PlayerHost* host, const wxPoint& position = wxDefaultPosition);
+    ~Player() override;
+
+    // Frame buffers and media.
+    void AllocateFrameBuffers();  // throws std::runtime_error after showing its message
+    bool LoadImage(const wxString& path);
+    bool AttachVideoFrame(int width, int height, const unsigned char* picture);  // false: buffers unusable
+    void SetFrameCount(int count);
+    void SetSourceKind(int kind) { sourceKind = kind; }
+    void SetFrameSize(int w, int h) { width = w; height = h; }
+    void GetFrameSize(int* w, int* h) const;
+    void SetMediaPath(const wxString& path) { mediaPath = path; }
+    void SetLastSavePath(const wxString& folder) { exportSettings.defaultSaveFolder = folder; }
+    void ReleaseFrameBuffers();
+
+    // Taking in a frame. SetCurrentFrame takes the player lock around the copy and then updates
+    // the masks. A dispatcher that holds the player lock around its decode calls CopyFrameLocked
+    // with its guard (the frame cannot change under the copy), releases the lock and then calls
+    // FinishFrameChange when CopyFrameLocked returned true.
+    void SetCurrentFrame(int frameIndex);
+    bool CopyFrameLocked(int frameIndex, const PlayerLockGuard& heldLock);
+    void FinishFrameChange();
+    PlayerLock& GetLock() { return lock; }
+
+    // Mask update and rendering.
+    void UpdateMasks();
+    bool Render();
+    void ResetMasks();
+    bool RunDetection();
+    void GoToFrameWithAiUpdate(int frameIndex);
+
+    // Painting, sizing and zoom.
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void SetZoomMode(int mode);
+    void Relayout();
+    void ResetViewAndRelayout();
+    void CentreAnchor();
+    void PanTo(const wxPoint& mouse);
+    void SetZoomStep(int step);
+    void ToggleZoomStep();
+    void RefreshIfPaused();
+    const ViewGeometry& GetGeometry() const { return geometry; }
+
+    // Commands and tools.
+    void OnCommand(wxCommandEvent& event);
+    void HandleCommand(int id);
+    void UpdateToolCursor();
+    void SetBrushSize(int size, bool stale);
+    void SetPenRange(int range) { penRange = range; }
+    void SetGridSpacing(int spacing);
+    void SetWandSensitivity(int sensitivity) { wandSensitivity = sensitivity; }
+    void SetSimplifyLevel(int level);
+    void SetMinClientSize(int size) { minClientSize = size; }
+    void ClearCurrentList() { currentList = nullptr; }
+    void ResetFrameIndices() { currentFrame = renderedFrame = 0; }
+    void ShowAllMasks(bool flag);
+    VertexList* FindMaskAtPoint(cv::Point2f point);
+    bool AnyVertexSelected();
+    Vertex* PickVertex(cv::Point2f point);
+    Vertex* PickVertexOf(VertexList* mask, cv::Point2f point);
+    void FlagNearestVertex(cv::Point2f point);
+    VertexList* FindMaskWithNearestVertex(cv::Point2f point);
+    static cv::Point ConstrainToDiagonal(cv::Point start, cv::Point point);
+    static void RandomColour(unsigned char* rgb);
+    void PressToolButton(int toolId);
+    void ToggleMaskVisible(VertexList* mask);
+    void ToggleMaskEditable(VertexList* mask);
+    void CopyMask(VertexList* list);
+    VertexList* PasteMask(VertexList* list);
+    void CopyToFrameOffset(int offset);
+    void NewMaskFromPoints();
+    void StoreCurrentList();
+    void SmoothMasksInRange(int radius);
+    void GrowMasksInRange();
+    void ShrinkMasksInRange();
+    bool SimplifyCurrent(VertexList* list, float tolerance);
+    bool SelectionHasShape();
+    bool SelectionIsSingleFrame();
+    bool IsBetweenShapes();
+    bool IsSegmentStartAtCurrent();
+    bool CanMoveKey(int frame, int direction);
+    bool IsMouseInClient();
+    void SendShapeAtFrame(int layerId, int frame, VertexList* list);
+    void SendMaskListCommand();
+    void SendShapeUpdate(int layerId, int frame);
+    void SendLayerCommand(VertexList* list);
+    const wxCursor& GetToolCursor(int id) const { return toolCursors[id]; }
+
+    // Empty handlers that stop their events at the player.
+    void OnEraseBackground(wxEraseEvent&) {}
+    void OnKeyDown(wxKeyEvent&) {}
+    void OnKeyUp(wxKeyEvent&) {}
+    void OnChar(wxKeyEvent&) {}
+    void OnMouseCaptureLost(wxMouseCaptureLostEvent&) {}
+
+    // Lock.
+    PlayerLock lock;
+
+    // Links.
+    PlayerHost* host = nullptr;
+    LayerStore* layerStore = nullptr;        // null for the whole run in this release
+    PlayerLayerPanel* layerManager = nullptr;  // likewise
+    LayerBuffers* layerBuffers = nullptr;
+
+    // Frame size and timing.
+    int width = 0;
+    int height = 0;
+    float fps = 0.0f;
+    int frameCount = 0;
+
+    // Frame buffers and images over them.
+    unsigned char* sourceBuffer = nullptr;
+    unsigned char* workBuffer = nullptr;
+    unsigned char* displayBuffer = nullptr;
+    wxImage* displayImage = nullptr;
+    wxImage* stillImage = nullptr;
+    bool stillImageWrapsSource = false;
+
+    // Matrices.
+    cv::Mat frameMat;
+    cv::Mat toolFrame, toolMask;
+    cv::Mat toolPadded1, toolPadded2, toolPadded3, toolPaddedMask;
+    cv::Mat toolMat;
+
+    // Masks (the face masker's own matrices; never owned).
+    cv::Mat* effectMask = nullptr;
+    cv::Mat* invertedMaskRGB = nullptr;
+
+    const unsigned char* decodedPicture = nullptr;
+    int currentFrame = 0;
+    int renderedFrame = 0;
+
+    int sourceKind = 0;  // 3 video; 1, 2 and 4 still image
+    wxString mediaPath;
+    bool videoLoaded = false;
+    bool imageLoaded = false;
+    bool buffersUnusable = false;
+
+    int trackingMode = 0;
+    bool newContent = false;
+    bool useCachedPaint = false;
+    bool exporting = false;
+    int exportFaceCount = 0;
+    int exportDetectionFailures = 0;  // frames of an export whose detection failed
+    bool toolBusy = false;
+    bool hintHidden = false;
+
+    // Detection failures: counted, and reported once per media.
+    std::atomic<int> detectionFailures{0};
+    bool detectionFailureReported = false;
+
+    // View geometry.
+    ViewGeometry geometry;
+    int zoomMode = 0;
+    int minClientSize = 100;
+    cv::Point anchorWindow{0, 0};
+    cv::Point anchorFrame{0, 0};
+    int zoomStep = 14;
+    int previousZoomStep = 14;
+    bool viewFlag = false;
+    wxBitmap* backBuffer = nullptr;
+    wxBitmap viewBitmap;
+    wxBitmap dropHint;
+
+    // Tools.
+    int shownCursor = -1;  // the tool cursor last set, -1 for the standard arrow
+    int currentTool = TOOL_DETECT;
+    int previousTool = TOOL_DETECT;
+    wxCursor toolCursors[TOOL_CURSOR_COUNT];
+    int brushSize = 10;
+    bool brushCursorStale = false;
+    int penRange = 20;
+    int wandSensitivity = 30;
+    int dilationIntensity = 5;
+    int erosionIntensity = 5;
+    int gridSpacing = 0;
+    bool aiRefinement = false;
+    float simplifyTolerance = 1.2878780364990234f;
+    VertexList* masks[kMaxMasks] = {};
+    int maskCount = 0;
+    cv::Point* penPoints = nullptr;  // kMaxPenPoints points
+    int penPointCount = 0;
+    VertexList* currentList = nullptr;    // owned by the layer model
+    VertexList* clipboardList = nullptr;  // owned by the player
+    bool drawingHintShown = false;
+    wxPen redPen, blackPen1, blackPen2, blackPen3, whitePen;
+    wxBrush blueBrush, redBrush, blueBrush2, greenBrush;
+    wxColour gridColour;
+
+    // Export settings.
+    ExportSettings exportSettings;
+
+private:
+    void InitMembers();
+    void FreeBuffers();
+    void RequestRepaint();
+    void StoreMouseAnchor();
+    void ConvertMasks(AIFaceMasker& masker, int padding);
+    void ForEachShapeFrameInSelection(bool (VertexList::*op)(int, float), int radius, float tolerance);
+    int SelectedLayerId();
+    void OrderedSelection(int* start, int* end);
+
+    wxDECLARE_DYNAMIC_CLASS(Player);
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,73 @@
+// What the player canvas needs of the main window and its editor panel: the command dispatcher,
+// the face masker of the open media, the effect controls, the decoder lock and the playback state.
+// The main window implements it; tests use a fake.
+#pragma once
+
+#include <opencv2/core.hpp>
+#include <wx/string.h>
+
+class AIFaceMasker;
+class VertexList;
+
+// The payload of a command the player gives the dispatcher; it lives on the sender's stack.
+struct PlayerCommand {
+    int layerId = 0;
+    int frameIndex = 0;
+    VertexList* list = nullptr;
+};
+
+// Dispatcher command ids the player sends.
+enum PlayerDispatch {
+    DISPATCH_GO_TO_FRAME_AND_UPDATE = 0,
+    DISPATCH_SHAPE_AT_FRAME = 3,
+    DISPATCH_MASK_LIST = 6,
+    DISPATCH_SHAPE_UPDATE = 8,
+    DISPATCH_LAYER = 10,
+};
+
+class PlayerHost {
+public:
+    virtual ~PlayerHost() = default;
+
+    // The main window's command dispatcher, called directly.
+    virtual void Dispatch(int commandId, PlayerCommand* data) = 0;
+
+    // The face masker of the open media, or null while none exists.
+    virtual AIFaceMasker* GetFaceMasker() = 0;
+    // Runs the masker on one frame; false when detection failed. May throw what the detector or
+    // OpenCV throws; the player catches it.
+    virtual bool ProcessFrame(AIFaceMasker& masker, const cv::Mat& frame);
+
+    // The editor panel's effect controls, read at the moment of use: the effect (0 "Check",
+    // 1 "Blur", 2 "Pixelate"), strength 1..10, feather 0..20 and padding 0..20.
+    virtual int GetEffectIndex() = 0;
+    virtual int GetStrength() = 0;
+    virtual int GetFeather() = 0;
+    virtual int GetPadding() = 0;
+
+    // The decoder lock (taken after the player lock when both are needed).
+    virtual void LockDecoder() = 0;
+    virtual void UnlockDecoder() = 0;
+
+    // True while a playback thread runs.
+    virtual bool IsPlaying() = 0;
+
+    // Told once per media when face detection fails (the previous mask is kept). Called on the
+    // thread that ran the mask update; the default does nothing.
+    virtual void ReportDetectionFailure(const wxString& text);
+};
+
+// The layer manager's timeline and rows as the player reads them. Nothing creates one in this
+// release; the player's pointer stays null and every operation that needs it does nothing.
+class PlayerLayerPanel {
+public:
+    virtual ~PlayerLayerPanel() = default;
+    virtual int GetSelectedRow() = 0;            // -1 when none
+    virtual int GetRowLayerId(int row) = 0;
+    virtual int GetSelectionStart() = 0;         // frame indexes from 0, in either order
+    virtual int GetSelectionEnd() = 0;
+    virtual void SetSelection(int start, int end) = 0;
+    virtual int GetTimelineFrameCount() = 0;
+    virtual void RefreshManager() = 0;
+    virtual void RefreshCurrentRow() = 0;
+};
