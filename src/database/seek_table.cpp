@@ -22,10 +22,12 @@ bool VerifierTableImagesCles(const SeekTable* table, int64_t nbFrames, std::stri
     };
     if (!table)
         return refuser("table absente");
-    if (table->size <= 0 || !table->entries)
-        return refuser("table vide");
-    if (table->capacity < table->size)
-        return refuser("taille supérieure à la capacité");
+    if (table->size < 0 || table->capacity < table->size)
+        return refuser("taille invalide");
+    if (table->size == 0)
+        return true;  // an image sequence: the decoder answers every frame by itself
+    if (!table->entries)
+        return refuser("entrées absentes");
     const SeekTableEntry* e = table->entries;
     if (e[0].keyframeID < 0)
         return refuser("image clé négative");

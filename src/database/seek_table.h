@@ -25,8 +25,8 @@ struct SeekTable {
 // Frees the entries, then the record, and clears the caller's pointer (null is harmless).
 void seekTableDestroy(SeekTable** table);
 
-// Checks a table read from a project file before the decoder sees it: at least one entry,
-// key frames from 0 up, key-frame ids and time stamps strictly increasing, each interval ending
+// Checks a table read from a project file before the decoder sees it: no entry at all (an image
+// sequence), or key frames from 0 up, key-frame ids and time stamps strictly increasing, each interval ending
 // where the next one starts, the last one ending after its key frame and, when nbFrames is
 // positive, at most at nbFrames + 1. On failure `raison` (when given) says why.
 bool VerifierTableImagesCles(const SeekTable* table, int64_t nbFrames, std::string* raison = nullptr);

@@ -263,8 +263,9 @@ TEST(BddProjet, OpenFailures)
         EXPECT_EQ(messages.messages, std::vector<std::string>{kCorrompu}) << c.nom;
         AttendreEgaux(inchange, bdd::FrameDefaults());
         EXPECT_EQ(vptest::FileExists(c.chemin), c.existe) << c.nom;
-        if (fichier)
+        if (fichier) {
             EXPECT_TRUE(LireFichier(c.chemin) == avant) << c.nom;
+        }
     }
 
     // A file without settings rows opens and leaves the record as it was.

@@ -545,7 +545,7 @@ TEST(BddIframe, TablesAreCheckedBeforeUse)
     } cas[] = {
         {"bonne", {{0, 12, 0}, {12, 25, 100}}, 24, true},
         {"sans borne", {{0, 12, 0}, {12, 1000, 100}}, 0, true},
-        {"vide", {}, 24, false},
+        {"vide", {}, 24, true},
         {"ids egaux", {{0, 12, 0}, {0, 25, 100}}, 24, false},
         {"ids decroissants", {{12, 0, 0}, {0, 25, 100}}, 24, false},
         {"horodatages egaux", {{0, 12, 5}, {12, 25, 5}}, 24, false},
