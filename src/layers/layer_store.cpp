@@ -305,6 +305,8 @@ VertexList* LayerStore::SplitSegment(int layerId, int frame) {
     if (!shape || !shape->borrowed || !shape->segment || !shape->segment->shape) return nullptr;
     InterpolationSegment* segment = shape->segment;
 
+    // The new key is the in-between shape of this frame.
+    segment->ShapeAt(buffers, frame);
     LayerBuffer* owner = buffers ? FindLayerBuffer(buffers, layerId) : nullptr;
     VertexList* list = VertexList::Copy(owner, *segment->shape);
     const int first = segment->firstKeyFrame;
@@ -553,7 +555,8 @@ int LayerStore::GetShapesAt(LayerShape*** out, int frame) const {
 
 std::string ToUtf8(const wchar_t* text, size_t length) {
     if (!text || length == 0) return std::string();
-    const wxScopedCharBuffer utf8 = wxString(text, length).utf8_str();
+    const wxString wide(text, length);
+    const wxScopedCharBuffer utf8 = wide.utf8_str();
     return std::string(utf8.data(), utf8.length());
 }
 
