@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "database/bdd_connexion.h"
@@ -275,6 +276,29 @@ TEST(BddProjet, OpenFailures)
     bdd::FrameDefaults r = Reglages();
     EXPECT_NO_THROW(BDD_Projet::Ouvrir(wxString::FromUTF8(sansReglages), r));
     AttendreEgaux(r, Reglages());
+}
+
+TEST(BddProjet, FailedOpenKeepsNoFileOpen)
+{
+    MessagesEnregistres messages;
+    vptest::TempDir dossier;
+    const std::string chemin = dossier.file("sans-video.vpx");
+    Nouveau(chemin).reset();
+    Executer(chemin, "DELETE FROM VIDEO;");
+    auto descripteurs = [] {
+        int n = 0;
+        if (DIR* d = opendir("/proc/self/fd")) {
+            while (readdir(d))
+                ++n;
+            closedir(d);
+        }
+        return n;
+    };
+    const int avant = descripteurs();
+    bdd::FrameDefaults lus;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_THROW(BDD_Projet::Ouvrir(wxString::FromUTF8(chemin), lus), BDD_MyException::Erreur);
+    EXPECT_EQ(descripteurs(), avant);
 }
 
 TEST(BddProjet, SettingsAreReadByKey)
