@@ -254,7 +254,7 @@ TEST(BddVop, WritesShapesAndKeepsTheOtherColumns)
     EXPECT_THROW(vop.ModifierTimeCode(5, 2, 10), BDD_MyException::ErreurRequete);
     EXPECT_EQ(vop.Compter(), 3);
     vop.ModifierTimeCode(5, 2, 3);
-    EXPECT_NE(vop.Chercher(5, 3), nullptr);
+    EXPECT_EQ(Textes([&] { return vop.Chercher(5, 3); }), Lignes{"timeCode = 3"});
     libererResultat(nullptr, 0);
     EXPECT_THROW(vop.Inserer(5, 3), BDD_MyException::ErreurRequete);
     vop.ModifierImagesCles(5, '0', 3, 10);
