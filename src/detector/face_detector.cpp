@@ -71,8 +71,12 @@ std::vector<int64_t> TensorShape(const Ort::Api& api, const OrtTensorTypeAndShap
 
 }  // namespace
 
-void Letterbox(const cv::Mat& frame, cv::Mat& out, LetterboxParams& params, const cv::Size& target,
-               const cv::Scalar& color) {
+namespace {
+
+// Letterboxes into `out` (never the frame's own memory), scaling through `scratch`; both keep
+// their memory from one frame to the next.
+void LetterboxInto(const cv::Mat& frame, cv::Mat& out, LetterboxParams& params,
+                   const cv::Size& target, const cv::Scalar& color, cv::Mat& scratch) {
     const int rows = frame.rows, cols = frame.cols;
     const float r = std::min(static_cast<float>(target.height) / rows,
                              static_cast<float>(target.width) / cols);
@@ -80,18 +84,25 @@ void Letterbox(const cv::Mat& frame, cv::Mat& out, LetterboxParams& params, cons
     const int unpaddedHeight = static_cast<int>(std::round(rows * r));
     const float dw = (target.width - unpaddedWidth) * 0.5f;
     const float dh = (target.height - unpaddedHeight) * 0.5f;
-    cv::Mat content;
-    if (cols != unpaddedWidth && rows != unpaddedHeight)
-        cv::resize(frame, content, cv::Size(unpaddedWidth, unpaddedHeight), 0, 0, cv::INTER_LINEAR);
-    else
-        content = frame;
+    const cv::Mat* content = &frame;
+    if (cols != unpaddedWidth && rows != unpaddedHeight) {
+        cv::resize(frame, scratch, cv::Size(unpaddedWidth, unpaddedHeight), 0, 0, cv::INTER_LINEAR);
+        content = &scratch;
+    }
     const int top = static_cast<int>(std::round(dh - 0.1f));
     const int bottom = static_cast<int>(std::round(dh + 0.1f));
     const int left = static_cast<int>(std::round(dw - 0.1f));
     const int right = static_cast<int>(std::round(dw + 0.1f));
     params = LetterboxParams(r, r, left, top);
-    cv::Mat result;
-    cv::copyMakeBorder(content, result, top, bottom, left, right, cv::BORDER_CONSTANT, color);
+    cv::copyMakeBorder(*content, out, top, bottom, left, right, cv::BORDER_CONSTANT, color);
+}
+
+}  // namespace
+
+void Letterbox(const cv::Mat& frame, cv::Mat& out, LetterboxParams& params, const cv::Size& target,
+               const cv::Scalar& color) {
+    cv::Mat result, scratch;
+    LetterboxInto(frame, result, params, target, color, scratch);
     out = result;
 }
 
@@ -288,8 +299,44 @@ bool FaceDetector::Detect(const cv::Mat& frame, std::vector<FaceDetection>& face
 }
 
 cv::Mat FaceDetector::MakeBlob(const std::vector<cv::Mat>& letterboxed) const {
-    return cv::dnn::blobFromImages(letterboxed, 1.0 / 255.0, cv::Size(inputWidth, inputHeight),
-                                   cv::Scalar(0, 0, 0, 0), true, false, CV_32F);
+    cv::Mat blob;
+    MakeBlob(letterboxed, blob);
+    return blob;
+}
+
+void FaceDetector::MakeBlob(const std::vector<cv::Mat>& letterboxed, cv::Mat& blob) const {
+    const cv::Size size(inputWidth, inputHeight);
+    bool direct = !letterboxed.empty();
+    for (const cv::Mat& picture : letterboxed)
+        direct = direct && picture.type() == CV_8UC3 && picture.size() == size;
+    if (!direct) {
+        cv::dnn::blobFromImages(letterboxed, blob, 1.0 / 255.0, size, cv::Scalar(0, 0, 0, 0), true,
+                                false, CV_32F);
+        return;
+    }
+    // The same values as OpenCV's blob (channels 2, 1, 0; each byte times 1/255 in single
+    // precision), written in one pass into memory kept from frame to frame.
+    const int sizes[4] = {static_cast<int>(letterboxed.size()), 3, inputHeight, inputWidth};
+    blob.create(4, sizes, CV_32F);
+    const float scale = static_cast<float>(1.0 / 255.0);
+    const size_t plane = static_cast<size_t>(inputHeight) * inputWidth;
+    for (size_t i = 0; i < letterboxed.size(); ++i) {
+        const cv::Mat& picture = letterboxed[i];
+        float* first = blob.ptr<float>() + i * 3 * plane;
+        cv::parallel_for_(cv::Range(0, inputHeight), [&](const cv::Range& range) {
+            for (int y = range.start; y < range.end; ++y) {
+                const uint8_t* row = picture.ptr<uint8_t>(y);
+                float* p0 = first + static_cast<size_t>(y) * inputWidth;
+                float* p1 = p0 + plane;
+                float* p2 = p1 + plane;
+                for (int x = 0; x < inputWidth; ++x) {
+                    p0[x] = static_cast<float>(row[3 * x + 2]) * scale;
+                    p1[x] = static_cast<float>(row[3 * x + 1]) * scale;
+                    p2[x] = static_cast<float>(row[3 * x]) * scale;
+                }
+            }
+        }, 4);
+    }
 }
 
 bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
@@ -305,10 +352,25 @@ bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
     int newHeight = 0, newWidth = 0, padHeight = 0, padWidth = 0;
     KeepRatioGeometry(images.front().size(), newHeight, newWidth, padHeight, padWidth);
 
+    // The letterboxed pictures (as Preprocess makes them) and the blob, in memory kept from one
+    // frame to the next: fresh large buffers for every frame cost more than the letterbox itself.
     std::vector<cv::Mat> letterboxed;
-    std::vector<LetterboxParams> params;
-    Preprocess(images, letterboxed, params);
-    cv::Mat blob = MakeBlob(letterboxed);
+    const cv::Size target(inputWidth, inputHeight);
+    if (letterboxBuffers_.size() < images.size()) letterboxBuffers_.resize(images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (images[i].size() == target) {
+            letterboxed.push_back(images[i]);
+        } else {
+            LetterboxParams unused;
+            LetterboxInto(images[i], letterboxBuffers_[i], unused, target,
+                          cv::Scalar(114, 114, 114), resizeScratch_);
+            letterboxed.push_back(letterboxBuffers_[i]);
+        }
+    }
+    while (letterboxed.size() < static_cast<size_t>(batch))
+        letterboxed.push_back(cv::Mat::zeros(inputHeight, inputWidth, CV_8UC3));
+    MakeBlob(letterboxed, blob_);
+    cv::Mat& blob = blob_;
 
     const int64_t n = ShapeProduct(inputShape);
     if (n <= 0 || static_cast<size_t>(n) != blob.total()) return false;
@@ -515,9 +577,9 @@ void FaceDetector::Preprocess(const std::vector<cv::Mat>& images, std::vector<cv
             letterboxed.push_back(image);
             params.emplace_back(1, 1, 0, 0);
         } else {
-            cv::Mat picture;
+            cv::Mat picture, scratch;
             LetterboxParams p;
-            Letterbox(image, picture, p, target, cv::Scalar(114, 114, 114));
+            LetterboxInto(image, picture, p, target, cv::Scalar(114, 114, 114), scratch);
             letterboxed.push_back(picture);
             params.push_back(p);
         }

@@ -82,6 +82,7 @@ public:
     // The network input for the letterboxed pictures: N x 3 x inputHeight x inputWidth floats in
     // [0, 1], planes in the order of the pictures' channels 2, 1, 0.
     cv::Mat MakeBlob(const std::vector<cv::Mat>& letterboxed) const;
+    void MakeBlob(const std::vector<cv::Mat>& letterboxed, cv::Mat& blob) const;
 
     // Geometry and thresholds.
     bool keepRatio = true;
@@ -116,4 +117,8 @@ private:
     const Ort::Api* api_ = nullptr;
     OrtAllocator* allocator_ = nullptr;
     bool loaded_ = false;
+    // Memory of the pipeline kept between detections.
+    std::vector<cv::Mat> letterboxBuffers_;
+    cv::Mat resizeScratch_;
+    cv::Mat blob_;
 };

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
+#include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "detector_test_support.h"
@@ -234,6 +236,23 @@ TEST(FaceDetectorInput, BlobPlanesAreChannels210ScaledToUnit) {
     EXPECT_FLOAT_EQ(p[0], 0.2f);          // channel 2
     EXPECT_FLOAT_EQ(p[plane], 0.0f);      // channel 1
     EXPECT_FLOAT_EQ(p[2 * plane], 1.0f);  // channel 0
+}
+
+TEST(FaceDetectorInput, BlobHasExactlyTheValuesOfOpenCvsBlob) {
+    FaceDetector detector;
+    cv::Mat a(640, 640, CV_8UC3), b(640, 640, CV_8UC3), odd(640, 660, CV_8UC3);
+    cv::randu(a, 0, 256);
+    cv::randu(b, 0, 256);
+    cv::randu(odd, 0, 256);
+    for (const std::vector<cv::Mat>& pictures : {std::vector<cv::Mat>{a}, std::vector<cv::Mat>{a, b},
+                                                 std::vector<cv::Mat>{odd}}) {
+        cv::Mat expected = cv::dnn::blobFromImages(pictures, 1.0 / 255.0, cv::Size(640, 640),
+                                                   cv::Scalar(0, 0, 0, 0), true, false, CV_32F);
+        cv::Mat blob;
+        detector.MakeBlob(pictures, blob);
+        ASSERT_EQ(blob.total(), expected.total());
+        EXPECT_EQ(std::memcmp(blob.data, expected.data, blob.total() * sizeof(float)), 0);
+    }
 }
 
 TEST(FaceDetectorInput, SoftmaxOfLargeValuesStaysFinite) {
