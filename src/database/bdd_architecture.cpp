@@ -11,6 +11,7 @@
 
 #include "database/bdd_exceptions.h"
 #include "database/bdd_texte.h"
+#include "database/bdd_transaction.h"
 
 namespace bdd {
 extern const unsigned char ScriptStructureOctets[];
@@ -97,14 +98,10 @@ void BDD_Architecture::Reconstruire(char* script)
             throw BDD_MyException::ErreurRequete("script refusé : ce n'est pas le script de structure du projet");
         if (Examiner() != Contenu::Vide)
             throw BDD_MyException::ErreurRequete("la base contient déjà des tables : structure non reconstruite");
-        ExecuterScript("BEGIN;");
-        try {
-            ExecuterScript(texte.get());
-            ExecuterScript("COMMIT;");
-        } catch (...) {
-            sqlite3_exec(base, "ROLLBACK;", nullptr, nullptr, nullptr);
-            throw;
-        }
+        // All of the layout or none of it.
+        BDD_Transaction transaction(base);
+        ExecuterScript(texte.get());
+        transaction.Valider();
     } catch (const BDD_MyException::ErreurRequete& e) {
         journaliser("Echec de reconstruction de la base de donnée.");
         throw BDD_MyException::ErreurRequete(e);

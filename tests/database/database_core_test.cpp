@@ -310,6 +310,22 @@ TEST(BddSchema, ReadOnlyDatabaseIsReported)
     sqlite3_close(base);
 }
 
+TEST(BddSchema, FullDiskIsReportedAndLeavesNoHalfLayout)
+{
+    vptest::TempDir dossier;
+    BDD_Connexion c;
+    c.Ouvrir(dossier.file("plein.vpx").c_str());
+    sqlite3_exec(c.base, "PRAGMA max_page_count = 4;", nullptr, nullptr, nullptr);
+    BDD_Architecture a(c.base);
+    try {
+        a.Reconstruire(bdd::CopieScriptStructure());
+        ADD_FAILURE() << "no exception";
+    } catch (const BDD_MyException::ErreurRequete& e) {
+        EXPECT_EQ(e.Message(), "database or disk is full");
+    }
+    EXPECT_EQ(a.Examiner(), BDD_Architecture::Contenu::Vide);
+}
+
 TEST(BddSchema, ScriptFromAFile)
 {
     vptest::TempDir dossier;
