@@ -195,8 +195,8 @@ def design_map13():
     table = np.zeros((N, 3), dtype=int)
     for first, last, bytes_ in MAP13_STRETCHES:
         for e in range(first, last + 1):
-            for c, spec in bytes_.items():
-                table[e][c] = spec if isinstance(spec, int) else interpolate(spec, e)
+            for c, rule in bytes_.items():
+                table[e][c] = rule if isinstance(rule, int) else interpolate(rule, e)
     return table
 
 
