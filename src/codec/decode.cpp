@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "codec/codec_check.h"
+#include "codec/decode_parse.h"
 #include "codec/frame_cache.h"
 #include "codec/seek_table.h"
 #include "codec/simple_decoder.h"
@@ -128,8 +129,8 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     if (!frame)
         return AVERROR(ENOMEM);
     int64_t c = 0;
-    int64_t t = AV_NOPTS_VALUE;
-    bool skip = false;
+    ParseState state;
+    parseStateInit(&state);
     int lastPercent = -1;
     int readResult = 0;
     progressBegin(progress);
@@ -137,27 +138,9 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
         readResult = sdReadFrame(dc->sd, SD_READ_VIDEO, frame);
         if (readResult < 0)
             break;
-        const int64_t d = frame->pkt_dts;
         // FFmpeg 5.1 has no key-frame flag in AVFrame::flags; the field says it.
-        const bool key = frame->key_frame != 0;
-        if (t == AV_NOPTS_VALUE) {
-            seekTableAdd(dc->table, c, d < 2 ? d : 0);
-            t = d;
-            if (!key)
-                skip = true;
-        } else if (key) {
-            if (skip) {
-                // After a start without a key frame the first key frame opens no interval: its
-                // frames are reached by decoding from the start of the video.
-                skip = false;
-            } else if (seekTableCheck(dc->table, c, d)) {
-                // A failed growth leaves the entry out: its frames are reached from the previous one.
-                seekTableAdd(dc->table, c, d);
-            }
-            // A key frame whose timestamp does not rise gets no entry either: a seek to any
-            // other timestamp could land on another key frame than the one counted here.
-            t = d;
-        }
+        if (frame->pkt_dts != AV_NOPTS_VALUE)
+            parseAddFrame(&state, dc->table, c, frame->pkt_dts, frame->key_frame != 0);
         av_frame_unref(frame);
         c += 1;
         int percent = static_cast<int>(c * 100 / props->frameCount);
@@ -170,6 +153,8 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
         if (parseOneFrame)
             break;
     }
+    if (c > 0 && lastPercent != 100)
+        progressUpdate(progress, 100);  // the file held fewer frames than the count given
     progressEnd(progress);
     av_frame_free(&frame);
     if (c == 0)
@@ -199,6 +184,10 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e)
         }
         dc->framesRead += 1;
         const int64_t stamp = out->pkt_dts;
+        if (stamp == AV_NOPTS_VALUE) {
+            frameCacheUnrefSpare(dc->cache);  // a frame without timestamps: the seek cannot be checked
+            return 0;
+        }
         if (stamp < e.timestamp) {
             frameCacheUnrefSpare(dc->cache);  // lies before the key frame
             continue;

@@ -21,7 +21,7 @@ namespace {
 // Consecutive decoder errors tolerated before a read gives up (broken input).
 const int kMaxDecodeErrors = 256;
 // Bytes allocated past the end of each picture for the scaler's vector code.
-const size_t kPictureSlack = 256;
+const size_t kPictureSlack = 1024;
 
 int negErrno()
 {
@@ -138,7 +138,7 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
     sd->packetPending = false;
     sd->draining = false;
     sd->framesFromPacket = 0;
-    sd->lastStamp = AV_NOPTS_VALUE;
+    sd->lastStamp = -1;
     return ret;
 }
 
@@ -224,11 +224,12 @@ void releaseReader(SimpleDecoder* sd)
     free(sd);
 }
 
-// The demuxer's timestamps of a frame: the decoding timestamp of its packet, else its
-// presentation timestamp; false when it has neither.
-// A frame with neither (the last frames drained from some decoders) follows the frame before
-// it; only a frame without any timestamp right after an open or a seek is skipped.
-bool stampFrame(SimpleDecoder* sd, AVFrame* frame)
+// The timestamp a frame is known by (kept in pkt_dts): the decoding timestamp of its packet,
+// else its presentation timestamp, else the timestamp of the frame before it plus one (frames
+// drained at the end, streams without timestamps). Right after an open the frame before the
+// first counts as -1; right after a seek it is unknown, and a frame without timestamps then
+// keeps AV_NOPTS_VALUE. Every frame is delivered.
+void stampFrame(SimpleDecoder* sd, AVFrame* frame)
 {
     if (sd->mediaType == MEDIATYPE_SEQUENCE)
         frame->pkt_dts = sd->seqIndex;
@@ -236,10 +237,8 @@ bool stampFrame(SimpleDecoder* sd, AVFrame* frame)
         frame->pkt_dts = frame->pts;
     if (frame->pkt_dts == AV_NOPTS_VALUE && sd->lastStamp != AV_NOPTS_VALUE)
         frame->pkt_dts = sd->lastStamp + 1;
-    if (frame->pkt_dts == AV_NOPTS_VALUE)
-        return false;
-    sd->lastStamp = frame->pkt_dts;
-    return true;
+    if (frame->pkt_dts != AV_NOPTS_VALUE)
+        sd->lastStamp = frame->pkt_dts;
 }
 
 // Receives decoded frames of the video stream, feeding packets as the decoder asks for them.
@@ -252,10 +251,8 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
         int ret = video->receive(video->codecCtx, frame);
         if (ret == 0) {
             sd->framesFromPacket += 1;
-            if (stampFrame(sd, frame))
-                return sd->videoIndex;
-            av_frame_unref(frame);  // no timestamp at all: skipped, the next frame takes its place
-            continue;
+            stampFrame(sd, frame);
+            return sd->videoIndex;
         }
         if (ret == AVERROR_EOF)
             return AVERROR_EOF;
@@ -279,6 +276,8 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
                 continue;
             }
             // Accepted, or refused as broken (then the packet is left out).
+            if (ret == 0)
+                errors = 0;
             sd->packetPending = false;
             sd->framesFromPacket = 0;
             av_packet_unref(sd->packet);

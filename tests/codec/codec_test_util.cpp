@@ -1,7 +1,11 @@
 #include "codec_test_util.h"
 
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include "test_support.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -38,6 +42,44 @@ bool MakeClip(const std::string& path, const std::string& size, int frames, cons
                   " " + encoder + " '" + path + "'");
 }
 
+std::string CachedClip(const std::string& name, bool (*make)(const std::string& path, const void* arg), const void* arg)
+{
+    const std::string dir = CODEC_CLIP_DIR;
+    const std::string path = dir + "/" + name;
+    if (vptest::FileExists(path))
+        return path;
+    system(("mkdir -p '" + dir + "'").c_str());
+    const size_t dot = name.rfind('.');
+    const std::string part = dir + "/" + name.substr(0, dot) + ".part" + std::to_string(getpid()) + name.substr(dot);
+    if (!make(part, arg)) {
+        remove(part.c_str());
+        return std::string();
+    }
+    if (rename(part.c_str(), path.c_str()) != 0)
+        return std::string();
+    return path;
+}
+
+namespace {
+struct TestClipArgs {
+    std::string size;
+    int frames;
+    std::string encoder;
+};
+}  // namespace
+
+std::string CachedTestClip(const std::string& name, const std::string& size, int frames, const std::string& encoder)
+{
+    const TestClipArgs args{size, frames, encoder};
+    return CachedClip(
+        name,
+        [](const std::string& path, const void* a) {
+            const TestClipArgs* t = static_cast<const TestClipArgs*>(a);
+            return MakeClip(path, t->size, t->frames, t->encoder);
+        },
+        &args);
+}
+
 int64_t ProbeDecodedFrames(const std::string& path)
 {
     std::string cmd = "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
@@ -67,6 +109,84 @@ std::vector<uint64_t> LinearChecksums(DecoderContext* dc)
 void QuietFfmpeg()
 {
     av_log_set_level(AV_LOG_QUIET);
+}
+
+}  // namespace codectest
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace codectest {
+
+static bool ReadFile(const std::string& path, std::string& data)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+static bool WriteFile(const std::string& path, const std::string& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    return static_cast<bool>(out);
+}
+
+bool TruncatedCopy(const std::string& src, const std::string& dst, double fraction)
+{
+    std::string data;
+    if (!ReadFile(src, data))
+        return false;
+    data.resize(static_cast<size_t>(data.size() * fraction));
+    return WriteFile(dst, data);
+}
+
+bool FlippedCopy(const std::string& src, const std::string& dst, unsigned seed, int flips, size_t keep)
+{
+    std::string data;
+    if (!ReadFile(src, data) || data.size() <= keep)
+        return false;
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<size_t> where(keep, data.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int i = 0; i < flips; ++i)
+        data[where(rng)] = static_cast<char>(byte(rng));
+    return WriteFile(dst, data);
+}
+
+BrokenResult ExerciseDecoder(const std::string& path, unsigned seed)
+{
+    BrokenResult r;
+    DecoderContext* dc = nullptr;
+    r.openResult = decodeOpen(&dc, path.c_str(), false, nullptr, 50);
+    if (!dc)
+        return r;
+    const VideoProps* props = decodeGetProps(dc);
+    r.frameCount = props->frameCount;
+    std::mt19937 rng(seed);
+    std::vector<int64_t> asks = {0, 1, props->frameCount - 1, props->frameCount / 2, 0};
+    for (int i = 0; i < 25; ++i)
+        asks.push_back(std::uniform_int_distribution<int64_t>(0, props->frameCount - 1)(rng));
+    for (int64_t n = 0; n < props->frameCount && n < 60; ++n)
+        asks.push_back(n);
+    for (int64_t n : asks) {
+        const int64_t got = decodeGetFrame(dc, n);
+        if (got == n) {
+            ++r.delivered;
+            // The picture is readable in full.
+            volatile uint8_t sink = props->rgb[static_cast<size_t>(props->width) * props->height * 3 - 1];
+            (void)sink;
+        } else {
+            ++r.failed;
+            if (got >= 0)
+                ADD_FAILURE() << path << ": frame " << n << " asked, " << got << " delivered";
+        }
+    }
+    decodeClose(&dc);
+    return r;
 }
 
 }  // namespace codectest

@@ -21,6 +21,13 @@ bool Ffmpeg(const std::string& args);
 bool MakeClip(const std::string& path, const std::string& size, int frames, const std::string& encoder,
               const std::string& rate = "25");
 
+// A clip made once per build folder and kept (test programs run in parallel: it is written
+// under a temporary name and renamed). `make` gets the path to write; the result is the
+// clip's path, empty when it could not be made.
+std::string CachedClip(const std::string& name, bool (*make)(const std::string& path, const void* arg), const void* arg);
+// The same for a clip of ffmpeg's test source, made with MakeClip's arguments.
+std::string CachedTestClip(const std::string& name, const std::string& size, int frames, const std::string& encoder);
+
 // The number of frames ffprobe decodes from the video stream, -1 when it cannot tell.
 int64_t ProbeDecodedFrames(const std::string& path);
 
@@ -29,5 +36,25 @@ std::vector<uint64_t> LinearChecksums(DecoderContext* dc);
 
 // Silences FFmpeg's log for the test program.
 void QuietFfmpeg();
+
+}  // namespace codectest
+
+namespace codectest {
+
+// Copies the first `fraction` of src's bytes to dst.
+bool TruncatedCopy(const std::string& src, const std::string& dst, double fraction);
+// Copies src to dst with `flips` bytes (after the first `keep` bytes) replaced by random ones.
+bool FlippedCopy(const std::string& src, const std::string& dst, unsigned seed, int flips, size_t keep = 0);
+
+// What happened to a broken file.
+struct BrokenResult {
+    int openResult = 0;
+    int64_t frameCount = 0;
+    int delivered = 0;  // frames asked for and delivered
+    int failed = 0;     // frames asked for that failed with an error code
+};
+// Opens path and asks for frames in a mixed order; every answer must be the frame number or a
+// negative error (checked with gtest expectations when `expect` is set).
+BrokenResult ExerciseDecoder(const std::string& path, unsigned seed);
 
 }  // namespace codectest

@@ -13,10 +13,6 @@
 
 namespace {
 
-// Longer clips than the build's fixtures, so that jumps far back and across many key-frame
-// intervals happen; made once per test program.
-vptest::TempDir* gClips = nullptr;
-
 struct ClipSpec {
     const char* name;
     const char* size;
@@ -24,6 +20,8 @@ struct ClipSpec {
     const char* encoder;
 };
 
+// Longer clips than the build's fixtures, so that jumps far back and across many key-frame
+// intervals happen.
 const ClipSpec kClips[] = {
     {"h264_bframes.mp4", "160x120", 150, "-c:v libx264 -preset ultrafast -g 12 -bf 3 -pix_fmt yuv420p"},
     {"h264_bpyramid.mkv", "160x120", 150, "-c:v libx264 -preset medium -g 15 -bf 3 -b_strategy 2 -pix_fmt yuv420p"},
@@ -33,31 +31,20 @@ const ClipSpec kClips[] = {
     {"mjpeg.avi", "160x120", 60, "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p"},
     {"h264.mts", "160x120", 150, "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p"},
     {"theora.ogv", "160x120", 100, "-c:v libtheora -q:v 6 -g 12"},
+    // No timestamps at all: frames are known by their position.
+    {"h264_raw.h264", "160x120", 60, "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p"},
+    // Odd size and rate, and a stream that is not 4:2:0.
+    {"h264_444.mkv", "99x67", 60, "-c:v libx264 -preset ultrafast -g 10 -bf 2 -pix_fmt yuv444p -r 30000/1001"},
 };
-
-class ClipEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        codectest::QuietFfmpeg();
-        gClips = new vptest::TempDir();
-        for (const ClipSpec& c : kClips)
-            codectest::MakeClip(gClips->file(c.name), c.size, c.frames, c.encoder);
-    }
-    void TearDown() override
-    {
-        delete gClips;
-        gClips = nullptr;
-    }
-};
-
-const ::testing::Environment* const gEnv = ::testing::AddGlobalTestEnvironment(new ClipEnvironment);
 
 std::string MediaPath(const std::string& name)
 {
     if (name.rfind("fixture:", 0) == 0)
         return vptest::Fixture(name.substr(8));
-    return gClips->file(name);
+    for (const ClipSpec& c : kClips)
+        if (name == c.name)
+            return codectest::CachedTestClip(c.name, c.size, c.frames, c.encoder);
+    return std::string();
 }
 
 // Requests that mix every way of reaching a frame: steps back inside the cache, far jumps
@@ -113,7 +100,9 @@ class FrameAccuracy : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FrameAccuracy, RandomAccessEqualsLinearDecode)
 {
+    codectest::QuietFfmpeg();
     const std::string path = MediaPath(GetParam());
+    ASSERT_FALSE(path.empty()) << "the clip could not be made";
     VP_REQUIRE_FILE(path);
     const int64_t probed = codectest::ProbeDecodedFrames(path);
 
@@ -151,6 +140,7 @@ TEST_P(FrameAccuracy, RandomAccessEqualsLinearDecode)
 INSTANTIATE_TEST_SUITE_P(Media, FrameAccuracy,
                          ::testing::Values("h264_bframes.mp4", "h264_bpyramid.mkv", "mpeg2_opengop.mpg", "vp9.webm",
                                            "mpeg4_bframes.avi", "mjpeg.avi", "h264.mts", "theora.ogv",
+                                           "h264_raw.h264", "h264_444.mkv",
                                            "fixture:h264_aac.mp4", "fixture:mpeg4_mp3.avi", "fixture:mjpeg_pcm.avi",
                                            "fixture:mjpeg_pcm.mov", "fixture:vp9_opus.webm", "fixture:mpeg2_mp2.mpg",
                                            "fixture:h264_ac3.mts", "fixture:theora_vorbis.ogv",

@@ -1,0 +1,242 @@
+// The stream reader: output size, frame rate, draining, image sequences, broken and odd input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "codec/decode.h"
+#include "codec/simple_decoder.h"
+#include "codec_test_util.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Reader {
+    SimpleDecoder* sd = nullptr;
+    AVFrame* frame = av_frame_alloc();
+    ~Reader()
+    {
+        av_frame_free(&frame);
+        if (sd)
+            sdClose(&sd);
+    }
+    // Reads every remaining video frame; the count, or the first error other than the end.
+    int64_t ReadAll()
+    {
+        int64_t n = 0;
+        int ret;
+        while ((ret = sdReadFrame(sd, SD_READ_VIDEO, frame)) >= 0) {
+            EXPECT_EQ(0, sdConvertFrame(sd, frame, n));
+            av_frame_unref(frame);
+            ++n;
+        }
+        return ret == AVERROR_EOF ? n : ret;
+    }
+};
+
+TEST(OutputSize, LongerSideAtMost1920KeepingEvenSizes)
+{
+    const struct {
+        int w, h, ow, oh;
+    } cases[] = {
+        {3840, 2160, 1920, 1080}, {4096, 2160, 1920, 1012}, {1999, 1001, 1920, 962}, {1000, 3000, 640, 1920},
+        {1279, 721, 1279, 721},   {1920, 1920, 1920, 1920}, {2000, 2000, 1920, 1920}, {1920, 1081, 1920, 1081},
+        {318, 178, 318, 178},     {1, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        int w = 0, h = 0;
+        sdOutputSize(c.w, c.h, &w, &h);
+        EXPECT_EQ(c.ow, w) << c.w << "x" << c.h;
+        EXPECT_EQ(c.oh, h) << c.w << "x" << c.h;
+    }
+}
+
+TEST(FrameRate, AverageRateElseTheFirstStreamsBaseRate)
+{
+    EXPECT_FLOAT_EQ(25.0f, sdFrameRate(AVRational{25, 1}, AVRational{0, 0}));
+    EXPECT_NEAR(29.97, sdFrameRate(AVRational{0, 0}, AVRational{30000, 1001}), 0.001);
+    EXPECT_FLOAT_EQ(0.0f, sdFrameRate(AVRational{0, 0}, AVRational{0, 0}));
+    EXPECT_FLOAT_EQ(0.0f, sdFrameRate(AVRational{0, 1}, AVRational{30000, 1001}));  // 0/1 stays 0
+    EXPECT_DOUBLE_EQ(0.5, rationalToDouble(AVRational{1, 2}));
+}
+
+class ReaderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { codectest::QuietFfmpeg(); }
+    vptest::TempDir dir;
+};
+
+TEST_F(ReaderTest, BigFramesAreScaledDown)
+{
+    const struct {
+        const char* size;
+        int w, h;
+    } cases[] = {{"3840x2160", 1920, 1080}, {"4096x2160", 1920, 1012}, {"1000x3000", 640, 1920}, {"1280x720", 1280, 720}};
+    for (const auto& c : cases) {
+        const std::string path = dir.file(std::string(c.size) + ".avi");
+        ASSERT_TRUE(codectest::MakeClip(path, c.size, 2, "-c:v mjpeg -q:v 20 -pix_fmt yuvj420p"));
+        Reader r;
+        ASSERT_EQ(0, sdOpen(&r.sd, path.c_str()) < 0) << c.size;
+        EXPECT_EQ(c.w, r.sd->props->width) << c.size;
+        EXPECT_EQ(c.h, r.sd->props->height) << c.size;
+        EXPECT_EQ(2, r.ReadAll());
+    }
+}
+
+TEST_F(ReaderTest, HeldFramesAreDrainedAtTheEndThenEof)
+{
+    // B-frames: the decoder holds frames after the last packet.
+    const std::string path = dir.file("b.mp4");
+    ASSERT_TRUE(codectest::MakeClip(path, "160x120", 37, "-c:v libx264 -preset ultrafast -bf 3 -g 12 -pix_fmt yuv420p"));
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, path.c_str()), 0);
+    EXPECT_EQ(0u, r.sd->mediaType);
+    EXPECT_EQ(37, r.sd->props->frameCount);
+    EXPECT_EQ(37, r.ReadAll());
+    EXPECT_EQ(AVERROR_EOF, sdReadFrame(r.sd, SD_READ_VIDEO, r.frame));
+    // A seek to the start delivers the key frame again.
+    ASSERT_EQ(0, sdSeek(r.sd, 0));
+    ASSERT_GE(sdReadFrame(r.sd, SD_READ_VIDEO, r.frame), 0);
+    EXPECT_TRUE(r.frame->key_frame);
+}
+
+TEST_F(ReaderTest, OneFrameVideoIsAVideoNotASequence)
+{
+    const std::string path = dir.file("single.mp4");
+    ASSERT_TRUE(codectest::MakeClip(path, "160x120", 1, "-c:v libx264 -pix_fmt yuv420p"));
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, path.c_str()), 0);
+    EXPECT_EQ(0u, r.sd->mediaType);
+    EXPECT_EQ(1, r.ReadAll());
+}
+
+TEST_F(ReaderTest, SizeChangeInTheStreamIsScaledToTheFirstSize)
+{
+    // Two raw H.264 streams of different sizes one after the other.
+    const std::string a = dir.file("a.h264"), b = dir.file("b.h264"), ab = dir.file("ab.h264");
+    ASSERT_TRUE(codectest::MakeClip(a, "160x120", 5, "-c:v libx264 -pix_fmt yuv420p -bsf:v h264_mp4toannexb -f h264"));
+    ASSERT_TRUE(codectest::MakeClip(b, "640x480", 5, "-c:v libx264 -pix_fmt yuv444p -bsf:v h264_mp4toannexb -f h264"));
+    ASSERT_EQ(0, system(("cat '" + a + "' '" + b + "' '" + a + "' > '" + ab + "'").c_str()));
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, ab.c_str()), 0);
+    EXPECT_EQ(160, r.sd->props->width);
+    const uint8_t* rgb = r.sd->props->rgb;
+    EXPECT_EQ(15, r.ReadAll());
+    EXPECT_EQ(rgb, r.sd->props->rgb) << "the pictures stay where they are";
+    EXPECT_EQ(160, r.sd->props->width);
+}
+
+TEST_F(ReaderTest, SequenceRunAroundTheNamedImage)
+{
+    const std::string seq = dir.file("seq");
+    fs::create_directory(seq);
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=64x48:rate=25 -frames:v 57 -start_number 1 '" + seq +
+                                  "/img%04d.png'"));
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, (seq + "/img0042.png").c_str()), 0);
+    EXPECT_EQ(static_cast<uint32_t>(MEDIATYPE_SEQUENCE), r.sd->mediaType);
+    EXPECT_STREQ((seq + "/img%04d.png").c_str(), r.sd->pattern);
+    EXPECT_EQ(1, r.sd->seqFirst);
+    EXPECT_EQ(57, r.sd->seqLast);
+    EXPECT_EQ(57, r.sd->props->frameCount);
+    EXPECT_EQ(nullptr, r.sd->format) << "a sequence holds no open input between reads";
+    // Seeking to position 10 makes the next read deliver img0011.png.
+    ASSERT_EQ(0, sdSeek(r.sd, 10));
+    ASSERT_GE(sdReadFrame(r.sd, SD_READ_VIDEO, r.frame), 0);
+    EXPECT_EQ(10, r.frame->pkt_dts);
+    EXPECT_EQ(10, r.sd->seqIndex);
+    av_frame_unref(r.frame);
+    EXPECT_EQ(57 - 11, r.ReadAll());
+    EXPECT_EQ(AVERROR_EOF, sdReadFrame(r.sd, SD_READ_VIDEO, r.frame));
+}
+
+TEST_F(ReaderTest, SequenceNames)
+{
+    const std::string d = dir.path();
+    for (int i = 0; i <= 9; ++i)
+        ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i color=c=red:size=32x24 -frames:v 1 '" + d + "/frame" +
+                                      std::to_string(i) + ".jpg'"));
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i color=c=red:size=32x24 -frames:v 1 '" + d + "/photo.jpg'"));
+    {
+        // Image 0 belongs to the run only when it is the one named.
+        Reader r;
+        ASSERT_GE(sdOpen(&r.sd, (d + "/frame7.jpg").c_str()), 0);
+        EXPECT_STREQ((d + "/frame%d.jpg").c_str(), r.sd->pattern);
+        EXPECT_EQ(1, r.sd->seqFirst);
+        EXPECT_EQ(9, r.sd->seqLast);
+        EXPECT_EQ(9, r.ReadAll());
+    }
+    {
+        Reader r;
+        ASSERT_GE(sdOpen(&r.sd, (d + "/frame0.jpg").c_str()), 0);
+        EXPECT_EQ(0, r.sd->seqFirst);
+        EXPECT_EQ(10, r.sd->props->frameCount);
+    }
+    {
+        // No number: the pattern photo%d.jpg and number 0; photo0.jpg does not exist.
+        Reader r;
+        ASSERT_GE(sdOpen(&r.sd, (d + "/photo.jpg").c_str()), 0);
+        EXPECT_STREQ((d + "/photo%d.jpg").c_str(), r.sd->pattern);
+        EXPECT_EQ(1, r.sd->props->frameCount);
+        EXPECT_EQ(-ENOENT, sdReadFrame(r.sd, SD_READ_VIDEO, r.frame));
+    }
+}
+
+TEST_F(ReaderTest, PercentInSequenceNamesIsTakenLiterally)
+{
+    // A '%' in the name must not change which files are read.
+    const std::string d = dir.file("50% off %d");
+    fs::create_directory(d);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=32x24 -frames:v 1 -update 1 '" + d + "/a%d_" +
+                                      std::to_string(i) + ".png'"));
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, (d + "/a%d_2.png").c_str()), 0);
+    EXPECT_EQ(1, r.sd->seqFirst);
+    EXPECT_EQ(3, r.sd->seqLast);
+    EXPECT_EQ(3, r.ReadAll());
+}
+
+TEST_F(ReaderTest, SequenceImagesOfAnotherSize)
+{
+    const std::string d = dir.path();
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=64x48 -frames:v 1 '" + d + "/s1.png'"));
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=640x480 -frames:v 1 -pix_fmt rgba '" + d + "/s2.png'"));
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=16x12 -frames:v 1 -pix_fmt gray '" + d + "/s3.png'"));
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, (d + "/s1.png").c_str()), 0);
+    EXPECT_EQ(3, r.sd->props->frameCount);
+    EXPECT_EQ(3, r.ReadAll());
+    EXPECT_EQ(64, r.sd->props->width);
+}
+
+TEST_F(ReaderTest, LongSequencePatternIsRefused)
+{
+    std::string name = dir.path() + "/" + std::string(200, 'x') + "%" + std::string(40, 'y') + "0001.png";
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=16x12 -frames:v 1 -update 1 '" + name + "'"));
+    Reader r;
+    EXPECT_EQ(-1, sdOpen(&r.sd, name.c_str()));
+    EXPECT_EQ(nullptr, r.sd);
+}
+
+TEST_F(ReaderTest, FramesOfOtherStreamsAreNotDelivered)
+{
+    const std::string path = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(path);
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, path.c_str()), 0);
+    EXPECT_EQ(AVERROR_STREAM_NOT_FOUND, sdReadFrame(r.sd, SD_READ_OTHER, r.frame));
+    EXPECT_EQ(0, sdReadFrame(r.sd, SD_READ_VIDEO | SD_READ_OTHER, r.frame));  // the video stream's index
+}
+
+TEST(ReaderDeathTest, CallerMistakesStopTheProgram)
+{
+    EXPECT_DEATH(sdOpen(nullptr, "x"), "sd != NULL");
+    SimpleDecoder* sd = nullptr;
+    EXPECT_DEATH(sdOpen(&sd, nullptr), "fileName != NULL");
+    EXPECT_DEATH(sdClose(&sd), "sd != NULL && \\*sd != NULL");
+}
+
+}  // namespace
