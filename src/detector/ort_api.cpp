@@ -17,9 +17,6 @@ struct ApiBase {
 
 using AnyFunction = void (*)();
 
-// Version 15 promises the slots 0 to 254.
-constexpr size_t kLastSlotOfVersion15 = 254;
-
 template <typename Fn>
 void Take(const AnyFunction* table, size_t slot, Fn& out) {
     out = reinterpret_cast<Fn>(table[slot]);
@@ -96,8 +93,8 @@ bool LoadApi(const std::string& path, Api& api, std::string& error) {
         return false;
     }
     const AnyFunction* t = static_cast<const AnyFunction*>(tablePointer);
+    // Every slot taken below lies within the slots 0 to 254 that version 15 promises.
     static_assert(sizeof(AnyFunction) == 8, "the table holds 8-byte function pointers");
-    (void)kLastSlotOfVersion15;
     Take(t, 0, api.CreateStatus);
     Take(t, 1, api.GetErrorCode);
     Take(t, 2, api.GetErrorMessage);

@@ -80,6 +80,21 @@ TEST(OrtRuntime, FailedCallBecomesExceptionWithMessageAndCode) {
     EXPECT_NO_THROW(Ort::ThrowOnError(*api, nullptr));
 }
 
+TEST(OrtRuntime, ProgramWithoutTheLibraryReportsItAndDetectsNothing) {
+    FILE* pipe = popen("env -u LD_LIBRARY_PATH " VP_NO_RUNTIME_PROBE " 2>&1", "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
+    const int status = pclose(pipe);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("AI face detector unavailable: ONNX Runtime library libonnxruntime.so.1 "
+                          "cannot be loaded"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("loaded=0 detected=0 processed=0"), std::string::npos) << output;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loading
 
