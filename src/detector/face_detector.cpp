@@ -351,6 +351,8 @@ bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
 
     int newHeight = 0, newWidth = 0, padHeight = 0, padWidth = 0;
     KeepRatioGeometry(images.front().size(), newHeight, newWidth, padHeight, padWidth);
+    // A frame so thin that its content has no row (or column) in the network input.
+    if (newHeight <= 0 || newWidth <= 0) return false;
 
     // The letterboxed pictures (as Preprocess makes them) and the blob, in memory kept from one
     // frame to the next: fresh large buffers for every frame cost more than the letterbox itself.

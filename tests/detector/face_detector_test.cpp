@@ -368,6 +368,7 @@ TEST(FaceDetectorDecode, RefusesInputAndOutputsItCannotRead) {
     std::vector<FaceDetection> faces(1);
     EXPECT_FALSE(detector->Detect(cv::Mat(), faces));
     EXPECT_FALSE(detector->Detect(cv::Mat(640, 640, CV_8UC1, cv::Scalar(0)), faces));
+    EXPECT_FALSE(detector->Detect(cv::Mat(1, 1920, CV_8UC3, cv::Scalar::all(0)), faces));
     std::vector<std::vector<FaceDetection>> results;
     cv::Mat frame(64, 64, CV_8UC3, cv::Scalar::all(0));
     EXPECT_FALSE(detector->DetectBatch({}, results));
