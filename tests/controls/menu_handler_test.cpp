@@ -175,11 +175,11 @@ TEST_F(HandlerTest, CloseBelowKeepsTheMenuAndClosesOnlyWhatIsBelowIt) {
     EXPECT_EQ(log, (std::vector<std::string>{"B:hide"}));
     EXPECT_EQ(Chain(), (std::vector<MyMenuPopupBase*>{a.get(), root.get()}));
     EXPECT_EQ(a->showCount, shows) << "the menu is not shown again";
-    // A menu that is not open empties the chain and becomes its root.
+    // A menu that is not open closes everything and is then shown as the deepest menu.
     log.clear();
     h->ShowMenu(c.get(), MyMenuPopupHandler::SHOW_CLOSE_BELOW);
     EXPECT_EQ(log, (std::vector<std::string>{"A:hide", "R:hide", "C:show"}));
-    EXPECT_EQ(Chain(), (std::vector<MyMenuPopupBase*>{c.get()}));
+    EXPECT_EQ(h->GetDeepestMenu(), c.get());
 }
 
 TEST_F(HandlerTest, HideAllClosesDeepestFirstAndCloseAllEndsMenuMode) {
