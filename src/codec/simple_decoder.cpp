@@ -111,6 +111,8 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
             break;
         }
         ctx->pkt_timebase = stream->time_base;
+        // As many decoding threads as the machine has cores.
+        ctx->thread_count = 0;
         StreamDecoder* dec = static_cast<StreamDecoder*>(calloc(1, sizeof(StreamDecoder)));
         if (!dec) {
             avcodec_free_context(&ctx);

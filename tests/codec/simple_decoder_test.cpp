@@ -75,8 +75,9 @@ TEST_F(ReaderTest, BigFramesAreScaledDown)
         int w, h;
     } cases[] = {{"3840x2160", 1920, 1080}, {"4096x2160", 1920, 1012}, {"1000x3000", 640, 1920}, {"1280x720", 1280, 720}};
     for (const auto& c : cases) {
-        const std::string path = dir.file(std::string(c.size) + ".avi");
-        ASSERT_TRUE(codectest::MakeClip(path, c.size, 2, "-c:v mjpeg -q:v 20 -pix_fmt yuvj420p"));
+        const std::string path =
+            codectest::CachedTestClip(std::string("reader_") + c.size + ".avi", c.size, 2, "-c:v mjpeg -q:v 20 -pix_fmt yuvj420p");
+        ASSERT_FALSE(path.empty());
         Reader r;
         ASSERT_EQ(0, sdOpen(&r.sd, path.c_str()) < 0) << c.size;
         EXPECT_EQ(c.w, r.sd->props->width) << c.size;
@@ -88,8 +89,9 @@ TEST_F(ReaderTest, BigFramesAreScaledDown)
 TEST_F(ReaderTest, HeldFramesAreDrainedAtTheEndThenEof)
 {
     // B-frames: the decoder holds frames after the last packet.
-    const std::string path = dir.file("b.mp4");
-    ASSERT_TRUE(codectest::MakeClip(path, "160x120", 37, "-c:v libx264 -preset ultrafast -bf 3 -g 12 -pix_fmt yuv420p"));
+    const std::string path =
+        codectest::CachedTestClip("reader_b.mp4", "160x120", 37, "-c:v libx264 -preset ultrafast -bf 3 -g 12 -pix_fmt yuv420p");
+    ASSERT_FALSE(path.empty());
     Reader r;
     ASSERT_GE(sdOpen(&r.sd, path.c_str()), 0);
     EXPECT_EQ(0u, r.sd->mediaType);
@@ -104,8 +106,8 @@ TEST_F(ReaderTest, HeldFramesAreDrainedAtTheEndThenEof)
 
 TEST_F(ReaderTest, OneFrameVideoIsAVideoNotASequence)
 {
-    const std::string path = dir.file("single.mp4");
-    ASSERT_TRUE(codectest::MakeClip(path, "160x120", 1, "-c:v libx264 -pix_fmt yuv420p"));
+    const std::string path = codectest::CachedTestClip("reader_single.mp4", "160x120", 1, "-c:v libx264 -pix_fmt yuv420p");
+    ASSERT_FALSE(path.empty());
     Reader r;
     ASSERT_GE(sdOpen(&r.sd, path.c_str()), 0);
     EXPECT_EQ(0u, r.sd->mediaType);
@@ -115,9 +117,11 @@ TEST_F(ReaderTest, OneFrameVideoIsAVideoNotASequence)
 TEST_F(ReaderTest, SizeChangeInTheStreamIsScaledToTheFirstSize)
 {
     // Two raw H.264 streams of different sizes one after the other.
-    const std::string a = dir.file("a.h264"), b = dir.file("b.h264"), ab = dir.file("ab.h264");
-    ASSERT_TRUE(codectest::MakeClip(a, "160x120", 5, "-c:v libx264 -pix_fmt yuv420p -bsf:v h264_mp4toannexb -f h264"));
-    ASSERT_TRUE(codectest::MakeClip(b, "640x480", 5, "-c:v libx264 -pix_fmt yuv444p -bsf:v h264_mp4toannexb -f h264"));
+    const std::string a = codectest::CachedTestClip("reader_a.h264", "160x120", 5, "-c:v libx264 -pix_fmt yuv420p");
+    const std::string b = codectest::CachedTestClip("reader_b.h264", "640x480", 5, "-c:v libx264 -pix_fmt yuv444p");
+    const std::string ab = dir.file("ab.h264");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
     ASSERT_EQ(0, system(("cat '" + a + "' '" + b + "' '" + a + "' > '" + ab + "'").c_str()));
     Reader r;
     ASSERT_GE(sdOpen(&r.sd, ab.c_str()), 0);
@@ -155,10 +159,8 @@ TEST_F(ReaderTest, SequenceRunAroundTheNamedImage)
 TEST_F(ReaderTest, SequenceNames)
 {
     const std::string d = dir.path();
-    for (int i = 0; i <= 9; ++i)
-        ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i color=c=red:size=32x24 -frames:v 1 '" + d + "/frame" +
-                                      std::to_string(i) + ".jpg'"));
-    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i color=c=red:size=32x24 -frames:v 1 '" + d + "/photo.jpg'"));
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i color=c=red:size=32x24 -frames:v 10 -start_number 0 '" + d + "/frame%d.jpg'"));
+    fs::copy_file(d + "/frame3.jpg", d + "/photo.jpg");
     {
         // Image 0 belongs to the run only when it is the one named.
         Reader r;
@@ -189,9 +191,9 @@ TEST_F(ReaderTest, PercentInSequenceNamesIsTakenLiterally)
     // A '%' in the name must not change which files are read.
     const std::string d = dir.file("50% off %d");
     fs::create_directory(d);
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=32x24 -frames:v 3 -start_number 1 '" + dir.path() + "/a_%d.png'"));
     for (int i = 1; i <= 3; ++i)
-        ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=32x24 -frames:v 1 -update 1 '" + d + "/a%d_" +
-                                      std::to_string(i) + ".png'"));
+        fs::rename(dir.path() + "/a_" + std::to_string(i) + ".png", d + "/a%d_" + std::to_string(i) + ".png");
     Reader r;
     ASSERT_GE(sdOpen(&r.sd, (d + "/a%d_2.png").c_str()), 0);
     EXPECT_EQ(1, r.sd->seqFirst);
@@ -202,9 +204,15 @@ TEST_F(ReaderTest, PercentInSequenceNamesIsTakenLiterally)
 TEST_F(ReaderTest, SequenceImagesOfAnotherSize)
 {
     const std::string d = dir.path();
-    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=64x48 -frames:v 1 '" + d + "/s1.png'"));
-    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=640x480 -frames:v 1 -pix_fmt rgba '" + d + "/s2.png'"));
-    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=16x12 -frames:v 1 -pix_fmt gray '" + d + "/s3.png'"));
+    const std::string images[] = {
+        codectest::CachedTestClip("reader_64x48.png", "64x48", 1, "-update 1"),
+        codectest::CachedTestClip("reader_640x480_rgba.png", "640x480", 1, "-update 1 -pix_fmt rgba"),
+        codectest::CachedTestClip("reader_16x12_gray.png", "16x12", 1, "-update 1 -pix_fmt gray"),
+    };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(images[i].empty());
+        fs::copy_file(images[i], d + "/s" + std::to_string(i + 1) + ".png");
+    }
     Reader r;
     ASSERT_GE(sdOpen(&r.sd, (d + "/s1.png").c_str()), 0);
     EXPECT_EQ(3, r.sd->props->frameCount);
@@ -215,7 +223,9 @@ TEST_F(ReaderTest, SequenceImagesOfAnotherSize)
 TEST_F(ReaderTest, LongSequencePatternIsRefused)
 {
     std::string name = dir.path() + "/" + std::string(200, 'x') + "%" + std::string(40, 'y') + "0001.png";
-    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=16x12 -frames:v 1 -update 1 '" + name + "'"));
+    const std::string image = codectest::CachedTestClip("reader_16x12_gray.png", "16x12", 1, "-update 1 -pix_fmt gray");
+    ASSERT_FALSE(image.empty());
+    fs::copy_file(image, name);
     Reader r;
     EXPECT_EQ(-1, sdOpen(&r.sd, name.c_str()));
     EXPECT_EQ(nullptr, r.sd);

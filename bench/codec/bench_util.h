@@ -1,0 +1,19 @@
+// Small helpers of the decoder benchmarks: clips made with ffmpeg, clocks, child processes.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace codecbench {
+
+double NowSeconds();
+// Runs a shell command, quietly; true when it exited with 0.
+bool Run(const std::string& command);
+// A fresh temporary folder (removed by RemoveFolder).
+std::string MakeTempFolder();
+void RemoveFolder(const std::string& path);
+// Makes an H.264 clip of ffmpeg's test source: size "WxH", seconds at 25 fps, GOP 50 with B-frames.
+bool MakeH264Clip(const std::string& path, const std::string& size, int seconds);
+
+}  // namespace codecbench
