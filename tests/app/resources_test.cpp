@@ -75,6 +75,13 @@ public:
                 ++n;
         return n;
     }
+    static wxFileSystemHandler* FirstMemoryHandler() {
+        for (wxList::compatibility_iterator node = m_Handlers.GetFirst(); node; node = node->GetNext()) {
+            auto* h = static_cast<wxFileSystemHandler*>(node->GetData());
+            if (dynamic_cast<wxMemoryFSHandlerBase*>(h)) return h;
+        }
+        return nullptr;
+    }
 };
 
 class ResourcesTest : public ::testing::Test {
@@ -166,6 +173,22 @@ TEST_F(ResourcesTest, EmptyIsFullyTransparentAndIconsHaveAlpha) {
         EXPECT_GT(clear, 0) << name;
         EXPECT_GT(solid, 0) << name;
     }
+}
+
+TEST_F(ResourcesTest, HandlerStepInstallsAHandlerOnlyWhenNoneAnswers) {
+    // Take the installed memory handlers away: the step must put exactly one back. The removed
+    // handlers are not deleted, because deleting one empties the toolkit's in-memory files.
+    while (HandlerCounter::MemoryHandlers() > 0)
+        ASSERT_TRUE(wxFileSystem::RemoveHandler(HandlerCounter::FirstMemoryHandler()));
+    {
+        wxLogNull quiet;
+        EXPECT_TRUE(InstallMemoryFileSystemHandler());
+    }
+    EXPECT_EQ(HandlerCounter::MemoryHandlers(), 1);
+    EXPECT_FALSE(InstallMemoryFileSystemHandler());
+    EXPECT_EQ(HandlerCounter::MemoryHandlers(), 1);
+    // The bitmaps are still there (the files live in the toolkit, not in the handler).
+    EXPECT_TRUE(wxXmlResource::Get()->LoadBitmap("bitmapTrash").IsOk());
 }
 
 TEST_F(ResourcesTest, HandlerStepAddsNoSecondMemoryHandler) {
@@ -271,68 +294,81 @@ TEST_F(ResourcesTest, ApplicationIconsComeInSeveralSizes) {
     EXPECT_TRUE(bundle.GetIcon(wxSize(32, 32)).IsOk());
 }
 
-// A contact sheet of every picture on the Dark and the Light window colours, for a person to
-// look at: each bitmap at its own size and, for the small ones, enlarged four times.
-TEST_F(ResourcesTest, ContactSheetArtifact) {
-    const auto& names = ExpectedNames();
-    const int cell = 112, cols = 10;
+// Contact sheets of every picture on the Dark and on the Light window colour, for a person to
+// look at: the small pictures at their own size and enlarged (nearest neighbour), the large
+// ones at their own size.
+wxBitmap SmallSheet(const std::vector<wxBitmap>& pictures, const wxColour& background) {
+    const int cell = 88, cols = 10;
+    const int rows = int((pictures.size() + cols - 1) / cols);
+    wxBitmap sheet(cols * cell, rows * cell, 24);
+    wxMemoryDC dc(sheet);
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const wxBitmap& b = pictures[i];
+        const int x = int(i % cols) * cell, y = int(i / cols) * cell;
+        dc.DrawBitmap(b, x + 3, y + 3, true);
+        const int zoom = std::max(1, 64 / std::max(b.GetWidth(), b.GetHeight()));
+        wxImage big = b.ConvertToImage().Scale(b.GetWidth() * zoom, b.GetHeight() * zoom, wxIMAGE_QUALITY_NEAREST);
+        dc.DrawBitmap(wxBitmap(big), x + (cell - big.GetWidth()) / 2 + 8, y + (cell - big.GetHeight()) / 2 + 8, true);
+    }
+    dc.SelectObject(wxNullBitmap);
+    return sheet;
+}
+
+wxBitmap LargeSheet(const std::vector<wxBitmap>& pictures, const wxColour& background) {
+    const int width = 1240, gap = 8;
+    // First pass: the height of the rows.
+    int height = gap, x = gap, rowH = 0;
+    for (const wxBitmap& b : pictures) {
+        if (x + b.GetWidth() + gap > width) {
+            height += rowH + gap;
+            x = gap;
+            rowH = 0;
+        }
+        x += b.GetWidth() + gap;
+        rowH = std::max(rowH, b.GetHeight());
+    }
+    height += rowH + gap;
+    wxBitmap sheet(width, height, 24);
+    wxMemoryDC dc(sheet);
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    int y = gap;
+    x = gap;
+    rowH = 0;
+    for (const wxBitmap& b : pictures) {
+        if (x + b.GetWidth() + gap > width) {
+            y += rowH + gap;
+            x = gap;
+            rowH = 0;
+        }
+        dc.DrawBitmap(b, x, y, true);
+        x += b.GetWidth() + gap;
+        rowH = std::max(rowH, b.GetHeight());
+    }
+    dc.SelectObject(wxNullBitmap);
+    return sheet;
+}
+
+TEST_F(ResourcesTest, ContactSheetArtifacts) {
     std::vector<wxBitmap> small, large;
-    for (const std::string& name : names) {
+    for (const std::string& name : ExpectedNames()) {
         wxBitmap b = wxXmlResource::Get()->LoadBitmap(name);
         ASSERT_TRUE(b.IsOk()) << name;
         (b.GetWidth() <= 40 && b.GetHeight() <= 40 ? small : large).push_back(b);
     }
-    const int rows = int((small.size() + cols - 1) / cols);
-    int largeHeight = 0;
-    {
-        int x = 0, rowH = 0;
-        for (const wxBitmap& b : large) {
-            if (x + b.GetWidth() + 8 > cols * cell) {
-                largeHeight += rowH + 8;
-                x = 0;
-                rowH = 0;
-            }
-            x += b.GetWidth() + 8;
-            rowH = std::max(rowH, b.GetHeight());
-        }
-        largeHeight += rowH + 8;
+    const struct {
+        const char* theme;
+        wxColour colour;
+    } backgrounds[] = {{"dark", wxColour(53, 53, 53)}, {"light", wxColour(230, 230, 230)}};
+    for (const auto& bg : backgrounds) {
+        const std::string icons = vptest::ArtifactDir() + "/resources-icons-" + bg.theme + ".png";
+        const std::string pictures = vptest::ArtifactDir() + "/resources-pictures-" + bg.theme + ".png";
+        ASSERT_TRUE(SmallSheet(small, bg.colour).SaveFile(icons, wxBITMAP_TYPE_PNG));
+        ASSERT_TRUE(LargeSheet(large, bg.colour).SaveFile(pictures, wxBITMAP_TYPE_PNG));
+        EXPECT_TRUE(vptest::FileExists(icons));
     }
-    const wxColour backgrounds[2] = {wxColour(53, 53, 53), wxColour(230, 230, 230)};
-    const int half = rows * cell + largeHeight + 8;
-    wxBitmap sheet(cols * cell, 2 * half, 24);
-    {
-        wxMemoryDC dc(sheet);
-        for (int k = 0; k < 2; ++k) {
-            const int top = k * half;
-            dc.SetBrush(wxBrush(backgrounds[k]));
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.DrawRectangle(0, top, cols * cell, half);
-            for (size_t i = 0; i < small.size(); ++i) {
-                const wxBitmap& b = small[i];
-                int x = int(i % cols) * cell, y = top + int(i / cols) * cell;
-                dc.DrawBitmap(b, x + 4, y + 4, true);
-                wxImage big = b.ConvertToImage().Scale(b.GetWidth() * 4 > 96 ? 96 : b.GetWidth() * 4,
-                                                       b.GetHeight() * 4 > 96 ? 96 : b.GetHeight() * 4,
-                                                       wxIMAGE_QUALITY_NEAREST);
-                dc.DrawBitmap(wxBitmap(big), x + (cell - big.GetWidth()) / 2 + 6,
-                              y + (cell - big.GetHeight()) / 2 + 6, true);
-            }
-            int x = 0, y = top + rows * cell + 8, rowH = 0;
-            for (const wxBitmap& b : large) {
-                if (x + b.GetWidth() + 8 > cols * cell) {
-                    y += rowH + 8;
-                    x = 0;
-                    rowH = 0;
-                }
-                dc.DrawBitmap(b, x + 4, y, true);
-                x += b.GetWidth() + 8;
-                rowH = std::max(rowH, b.GetHeight());
-            }
-        }
-    }
-    const std::string path = vptest::ArtifactDir() + "/resources-contact-sheet.png";
-    ASSERT_TRUE(sheet.SaveFile(path, wxBITMAP_TYPE_PNG));
-    EXPECT_TRUE(vptest::FileExists(path));
 }
 
 }  // namespace

@@ -22,11 +22,11 @@ ICON_DIR = os.path.join(ROOT, "resources", "icons")
 SPLASH_DIR = os.path.join(ROOT, "resources", "splash")
 APP_DIR = os.path.join(ROOT, "resources", "app")
 
-MAIN = "#c8ccd3"      # line colour
+MAIN = "#aab0b8"      # line colour
 ACCENT = "#3d9cf0"    # the one accent colour
 HALO = "#16181c"      # under-stroke that keeps light lines readable on light themes
-HALO_OPACITY = 0.42
-HALO_PX = 1.4          # extra width of the halo, in output pixels
+HALO_OPACITY = 0.5
+HALO_PX = 1.0          # extra width of the halo, in output pixels
 STROKE_PX = 2.0        # stroke width, in output pixels
 
 # ---------------------------------------------------------------------------------------------
@@ -171,10 +171,11 @@ def letters(text, x, y, h, k="s", gap=None, slant=0.0):
     w = 0.6 * h
     gap = 0.35 * h if gap is None else gap
     shapes = {
-        "V": "M0 0L0.5 1L1 0", "E": "M1 0H0V1H1M0 0.5H0.8", "I": "M0.5 0V1",
+        "V": "M0 0L0.5 1L1 0", "E": "M1 0H0V1H1M0 0.5H0.8", "I": "M0 0V1",
         "L": "M0 0V1H1", "P": "M0 1V0H0.65A0.27 0.27 0 0 1 0.65 0.54H0",
         "X": "M0 0L1 1M1 0L0 1", "G": "M1 0.15A0.5 0.5 0 1 0 1 0.85V0.55H0.6",
-        "F": "M1 0H0V1M0 0.5H0.8", "B": "M0 0H0.6A0.25 0.25 0 0 1 0.6 0.5H0V1H0.65A0.25 0.25 0 0 0 0.65 0.5",
+        "F": "M1 0H0V1M0 0.5H0.8",
+        "B": "M0 0V1H0.62A0.25 0.25 0 0 0 0.62 0.5H0M0 0H0.55A0.25 0.25 0 0 1 0.55 0.5",
         "A": "M0 1L0.5 0L1 1M0.2 0.62H0.8", "T": "M0 0H1M0.5 0V1",
     }
     out = []
@@ -208,7 +209,7 @@ def letters(text, x, y, h, k="s", gap=None, slant=0.0):
                                                      cx + float(ex) * w, y + float(ey) * h))
                 i += 7
         out.append(P(" ".join(res), k))
-        cx += (0.2 * h if ch == "I" else w) + gap
+        cx += (0.0 if ch == "I" else w) + gap
     return out
 
 
@@ -347,8 +348,8 @@ def select_all():
 
 
 def interpolate():
-    return [P("M5 8l4 4-4 4-4-4z", "f"), P("M19 8l4 4-4 4-4-4z", "f"),
-            P("M9.5 12h0M12 12h0M14.5 12h0", "a")]
+    return [P("M6 9l3 3-3 3-3-3z", "f"), P("M18 9l3 3-3 3-3-3z", "f"),
+            P("M11 12h0M13 12h0", "a")]
 
 
 def new_layer():
@@ -416,7 +417,9 @@ def shortcuts():
 
 
 def cite():
-    return [P("M5 11.5a3 3 0 1 0 3-3H8c0 3-1 5.5-3.5 7", "s"), P("M14 11.5a3 3 0 1 0 3-3H17c0 3-1 5.5-3.5 7", "a")]
+    # two opening quotation marks: a round head with a tail
+    return [C(7.5, 9.5, 2.8, "f"), P("M10.3 9.5c0 4-2 6.5-5 8", "s"),
+            C(16.5, 9.5, 2.8, "af"), P("M19.3 9.5c0 4-2 6.5-5 8", "a")]
 
 
 def view_masks():
@@ -584,7 +587,8 @@ def export_gif():
 
 
 def export_gif_small():
-    return [R(2.5, 5, 19, 14, 2), P("M8 15a4 4 0 1 1 4 0", "a"), arrow_head(12, 15, "r", 2.5)]
+    # a frame with a looping arrow: an animation that plays round
+    return [R(2.5, 4.5, 19, 15, 2), P("M15.5 12a3.5 3.5 0 1 1-1-2.5", "a"), P("M15.5 7.5v2.5H13", "a")]
 
 
 def export_video():
@@ -679,6 +683,8 @@ def export_file():
 
 
 def icon_close():
+    # drawn without the halo in a mid grey: it sits on the title bar of every theme and on the
+    # accent colour while hovered
     return [cross(12, 12, 7.5, "s")]
 
 
@@ -1211,7 +1217,10 @@ def main():
             svg = SPECIAL[name]()
         else:
             size, draw = how
-            svg = icon_svg(size, draw(), halo=not name.endswith("Disabled"))
+            plain = name.endswith("Disabled") or name == "bitmapIconClose"
+            svg = icon_svg(size, draw(), halo=not plain)
+            if name == "bitmapIconClose":
+                svg = svg.replace(MAIN, "#7d838b").replace('stroke-width="5.33333"', 'stroke-width="4"')
             if name.endswith("Disabled"):
                 svg = disabled_variant(svg)
         with open(os.path.join(ICON_DIR, file + ".svg"), "w") as f:
