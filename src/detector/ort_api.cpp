@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <mutex>
+#include <vector>
 
 namespace Ort {
 namespace {
@@ -28,29 +29,51 @@ struct Global {
     std::string error;
 };
 
+// The folders the dynamic linker searches for the program's own libraries (its run path,
+// LD_LIBRARY_PATH, the system folders).
+std::vector<std::string> ProgramSearchFolders() {
+    std::vector<std::string> folders;
+    void* self = dlopen(nullptr, RTLD_NOW);
+    if (!self) return folders;
+    Dl_serinfo size;
+    if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
+        std::vector<unsigned char> storage(size.dls_size);
+        auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
+        *info = size;
+        if (dlinfo(self, RTLD_DI_SERINFO, info) == 0)
+            for (unsigned i = 0; i < info->dls_cnt; ++i)
+                if (info->dls_serpath[i].dls_name) folders.emplace_back(info->dls_serpath[i].dls_name);
+    }
+    dlclose(self);
+    return folders;
+}
+
 Global& LoadGlobal() {
     static Global global;
     static std::once_flag once;
     std::call_once(once, [] {
+        const std::string name = "libonnxruntime.so.1";
+        std::vector<std::string> candidates;
+        const std::string folder = ProgramFolder();
+        if (!folder.empty()) candidates.push_back(folder + "/" + name);
+        // The default search; then the same folders by full path, for when the search is made on
+        // behalf of another library (an interposed dlopen does not see the program's run path).
+        candidates.push_back(name);
+        for (const std::string& dir : ProgramSearchFolders()) candidates.push_back(dir + "/" + name);
         std::string reasons;
-        std::string folder = ProgramFolder();
-        if (!folder.empty()) {
-            std::string besideProgram = folder + "/libonnxruntime.so.1";
-            if (access(besideProgram.c_str(), F_OK) == 0) {
-                std::string error;
-                if (LoadApi(besideProgram, global.api, error)) {
-                    global.ok = true;
-                    return;
-                }
-                reasons = error + "; ";
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const std::string& path = candidates[i];
+            const bool byName = path == name;
+            if (!byName && access(path.c_str(), F_OK) != 0) continue;
+            std::string error;
+            if (LoadApi(path, global.api, error)) {
+                global.ok = true;
+                return;
             }
+            if (!reasons.empty()) reasons += "; ";
+            reasons += error;
         }
-        std::string error;
-        if (LoadApi("libonnxruntime.so.1", global.api, error)) {
-            global.ok = true;
-            return;
-        }
-        global.error = reasons + error;
+        global.error = reasons;
     });
     return global;
 }

@@ -17,9 +17,9 @@ cv::Mat LoadRgb(const std::string& path) {
     return rgb;
 }
 
-FaceDetector& RealDetector() {
+FaceDetector* RealDetector() {
     static std::unique_ptr<FaceDetector> detector = dtest::Loaded(vptest::SharedModel());
-    return *detector;
+    return detector.get();
 }
 
 struct Photo {
@@ -33,12 +33,12 @@ TEST_P(RealModel, FindsTheOneFaceWithLandmarksInOrder) {
     const Photo& photo = GetParam();
     VP_REQUIRE_FILE(vptest::SharedModel());
     VP_REQUIRE_FILE(vptest::FacePhoto(photo.name));
-    ASSERT_TRUE(RealDetector().IsLoaded());
+    ASSERT_NE(RealDetector(), nullptr);
     cv::Mat frame = LoadRgb(vptest::FacePhoto(photo.name));
     ASSERT_FALSE(frame.empty());
 
     std::vector<FaceDetection> faces;
-    ASSERT_TRUE(RealDetector().Detect(frame, faces));
+    ASSERT_TRUE(RealDetector()->Detect(frame, faces));
     ASSERT_EQ(faces.size(), 1u);
     const FaceDetection& face = faces[0];
     EXPECT_GT(face.confidence, 0.5f);
@@ -59,7 +59,7 @@ TEST_P(RealModel, FindsTheOneFaceWithLandmarksInOrder) {
     EXPECT_LT(l[2].x, l[1].x);
 
     // The masker hides the face: its box centre and landmarks are inside the mask.
-    AIFaceMasker masker(frame.cols, frame.rows, &RealDetector());
+    AIFaceMasker masker(frame.cols, frame.rows, RealDetector());
     ASSERT_TRUE(masker.Process(frame));
     EXPECT_EQ(masker.faceCount, 1);
     ASSERT_EQ(masker.ellipses.size(), 1u);
