@@ -197,6 +197,31 @@ TEST(PatternTextures, MissingFilesLeaveEmptyImagesAndAreReportedOnce) {
     EXPECT_FLOAT_EQ(PATTERN_TEXTURES[4].values[1], 28.0f / 23.0f);
 }
 
+namespace {
+class CountingLog : public wxLog {
+public:
+    int warnings = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override {
+        warnings += level == wxLOG_Warning;
+    }
+};
+}  // namespace
+
+TEST(PatternTextures, AMissingFileIsReportedOnlyOnce) {
+    CountingLog* log = new CountingLog;
+    wxLog* previous = wxLog::SetActiveTarget(log);
+    vptest::TempDir empty;
+    LoadPatternTextures(wxString::FromUTF8(empty.path()));
+    const int first = log->warnings;
+    LoadPatternTextures(wxString::FromUTF8(empty.path()));
+    EXPECT_LE(first, 10);
+    EXPECT_EQ(log->warnings, first);
+    wxLog::SetActiveTarget(previous);
+    delete log;
+}
+
 TEST(PatternTextures, ReadsGreyMasksAndColourPatterns) {
     vptest::TempDir folder;
     const cv::Mat colour(4, 6, CV_8UC3, cv::Scalar(10, 20, 30));
