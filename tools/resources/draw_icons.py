@@ -348,8 +348,9 @@ def select_all():
 
 
 def interpolate():
-    return [P("M6 9l3 3-3 3-3-3z", "f"), P("M18 9l3 3-3 3-3-3z", "f"),
-            P("M11 12h0M13 12h0", "a")]
+    # two key frames and the frames made between them
+    return [P("M5.5 8.5l3.5 3.5-3.5 3.5L2 12z", "f"), P("M18.5 8.5l3.5 3.5-3.5 3.5L15 12z", "f"),
+            L(10.5, 12, 13.5, 12, "a")]
 
 
 def new_layer():
