@@ -82,7 +82,8 @@ Host::Host(const wxSize& clientSize) {
     panel_ = new RecorderPanel(frame_, clientSize, &events_);
     frame_->Show();
     frame_->Raise();
-    ctest::Pump(100);
+    ctest::PumpUntil([this] { return frame_->IsShownOnScreen(); }, 1000);
+    ctest::Pump(40);
 }
 
 Host::~Host() {
@@ -145,6 +146,7 @@ void PointerTo(wxWindow* window, int x, int y) {
 void PointerAway() {
     wxUIActionSimulator sim;
     wxPoint far(wxGetDisplaySize().x - 2, wxGetDisplaySize().y - 2);
+    if (wxGetMousePosition() == far) return;
     sim.MouseMove(far);
     ctest::PumpUntil([&] { return wxGetMousePosition() == far; }, 1000);
     ctest::Pump(30);
