@@ -1,0 +1,72 @@
+#include "dialogs/language_table.h"
+
+#include "platform/folders.h"
+
+#include <wx/intl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace {
+const InterfaceLanguage kLanguages[kLanguageCount] = {
+    {"Deutsch", "de", wxLANGUAGE_GERMAN},
+    {"English", "en", wxLANGUAGE_ENGLISH},
+    {"Espa\xc3\xb1ol", "es", wxLANGUAGE_SPANISH},
+    {"Fran\xc3\xa7" "ais", "fr", wxLANGUAGE_FRENCH},
+    {"Italiano", "it", wxLANGUAGE_ITALIAN},
+    {"Portugu\xc3\xaas", "pt", wxLANGUAGE_PORTUGUESE},
+    {"\xd0\xa0\xd1\x83\xd1\x81\xd1\x81\xd0\xba\xd0\xb8\xd0\xb9", "ru", wxLANGUAGE_RUSSIAN},
+    {"Chinese", "zh", wxLANGUAGE_CHINESE},
+};
+}  // namespace
+
+const InterfaceLanguage& GetInterfaceLanguage(int index) {
+    if (index < 0 || index >= kLanguageCount) index = kDefaultLanguageIndex;
+    return kLanguages[index];
+}
+
+wxString LanguageDisplayName(int index) { return wxString::FromUTF8(GetInterfaceLanguage(index).name); }
+
+int FindLanguageCode(const wxString& code) {
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (code == kLanguages[i].code) return i;
+    return -1;
+}
+
+int FindLanguageId(int language) {
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (language == kLanguages[i].language) return i;
+    return -1;
+}
+
+int ParseLanguageText(const std::string& content) {
+    char word[3] = {0, 0, 0};
+    if (std::sscanf(content.c_str(), "%2s", word) != 1) return -1;
+    return FindLanguageCode(wxString(word));
+}
+
+wxString LanguageFilePath() { return UserDataFile("language.txt"); }
+
+int ReadLanguageFile(const wxString& path, bool* opened) {
+    if (opened) *opened = false;
+    if (path.empty()) return -1;
+    std::ifstream in(path.utf8_string(), std::ios::binary);
+    if (!in) return -1;
+    if (opened) *opened = true;
+    // The first word lies at the start; a few hundred bytes are more than enough for it.
+    std::string content;
+    char buffer[256];
+    in.read(buffer, sizeof buffer);
+    content.assign(buffer, static_cast<size_t>(in.gcount()));
+    return ParseLanguageText(content);
+}
+
+bool WriteLanguageFile(const wxString& path, const char* code) {
+    if (path.empty() || code == nullptr) return false;
+    std::ofstream out(path.utf8_string(), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(code, 2);
+    out.close();
+    return !out.fail();
+}
