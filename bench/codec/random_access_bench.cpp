@@ -1,6 +1,7 @@
 // Random access: median and worst time of decodeGetFrame for random frame numbers, and the
 // parse pass of a 60 s clip against ffprobe -count_packets.
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <random>
@@ -44,10 +45,14 @@ int main()
     const int64_t seeks = dc->seeks, reads = dc->framesRead;
     for (int i = 0; i < 100; ++i) {
         const int64_t n = pick(rng);
+        const int64_t before = dc->framesRead;
         const double s = codecbench::NowSeconds();
         if (decodeGetFrame(dc, n) != n)
             fprintf(stderr, "frame %lld failed\n", static_cast<long long>(n));
         times.push_back(codecbench::NowSeconds() - s);
+        if (getenv("CODEC_BENCH_VERBOSE"))
+            printf("  frame %5lld: %7.1f ms, %lld frames decoded\n", static_cast<long long>(n), times.back() * 1e3,
+                   static_cast<long long>(dc->framesRead - before));
     }
     std::sort(times.begin(), times.end());
     printf("clip: 1920x1080 H.264, 60 s, %lld frames, key frame every 50\n", static_cast<long long>(frames));

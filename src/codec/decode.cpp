@@ -238,6 +238,20 @@ int seekToInterval(DecoderContext* dc, int32_t index)
             return 0;
     }
     // The first interval, or no seek was trusted: from the start, where frame 0 is the first.
+    // A seek to the first entry is trusted when frame 0 comes out with its own timestamp;
+    // otherwise the media is opened again.
+    if (table->firstTimestamp != AV_NOPTS_VALUE && table->entries[0].keyframeID == 0) {
+        const SeekTableEntry first{0, table->entries[0].nextKeyframeID, table->firstTimestamp};
+        if (sdSeek(dc->sd, table->entries[0].timestamp) >= 0) {
+            dc->seeks += 1;
+            dc->lastDecodedID = -1;
+            int ret = findKeyFrame(dc, first);
+            if (ret < 0)
+                return ret;
+            if (ret == 1)
+                return 0;
+        }
+    }
     int ret = sdRewind(dc->sd);
     dc->lastDecodedID = -1;
     if (ret < 0)

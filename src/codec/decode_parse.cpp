@@ -22,6 +22,7 @@ void parseAddFrame(ParseState* state, SeekTable* table, int64_t c, int64_t d, bo
     if (state->lastKeyTimestamp == AV_NOPTS_VALUE) {
         if (seekTableCheck(table, c, d < 2 ? d : 0))
             seekTableAdd(table, c, d < 2 ? d : 0);
+        table->firstTimestamp = d;
         state->lastKeyTimestamp = d;
         if (!key)
             state->skipNextKey = true;

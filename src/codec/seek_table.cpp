@@ -26,6 +26,7 @@ int seekTableCreate(SeekTable** table, int increment)
     t->capacity = increment;
     t->increment = increment;
     t->size = 0;
+    t->firstTimestamp = AV_NOPTS_VALUE;
     *table = t;
     return 0;
 }

@@ -17,6 +17,9 @@ struct SeekTable {
     int32_t increment;  // growth step in entries
     // The answer for an empty table (an image sequence): {n, n + 1, n}, rewritten per lookup.
     SeekTableEntry fallback;
+    // The timestamp of frame 0 as the parse pass read it (the first entry's seek timestamp may
+    // be 0 instead); AV_NOPTS_VALUE when unknown.
+    int64_t firstTimestamp;
 };
 
 // Returns 0 or the negated errno; *table must be null.

@@ -8,9 +8,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 }
 
@@ -22,6 +24,7 @@ namespace {
 const int kMaxDecodeErrors = 256;
 // Bytes allocated past the end of each picture for the scaler's vector code.
 const size_t kPictureSlack = 1024;
+const int kMaxDecodeThreads = 4;
 
 int negErrno()
 {
@@ -111,8 +114,9 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
             break;
         }
         ctx->pkt_timebase = stream->time_base;
-        // As many decoding threads as the machine has cores.
-        ctx->thread_count = 0;
+        // Decoding threads: one per core, at most kMaxDecodeThreads (each thread holds frames of
+        // its own, which costs memory with big frames).
+        ctx->thread_count = std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
         StreamDecoder* dec = static_cast<StreamDecoder*>(calloc(1, sizeof(StreamDecoder)));
         if (!dec) {
             avcodec_free_context(&ctx);
