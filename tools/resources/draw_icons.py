@@ -1181,7 +1181,7 @@ BITMAPS = [
 ] + [("gui_onboarding_%02d" % i, "onboarding_gui_onboarding_%02d" % i, None) for i in range(1, 8)]
 
 SPECIAL = {
-    "bitmapLogo": lambda: logo_svg(64),
+    "bitmapLogo": lambda: logo_svg(64, MAIN, ACCENT, background="#1f2329"),
     "bitmapPlovexTitleBar": title_bar_svg,
     "onboardingLogo68": lambda: logo_svg(68, "#ffffff", INK),
     "onboardingLogo32": lambda: logo_svg(32, "#ffffff", INK),
