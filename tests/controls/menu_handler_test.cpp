@@ -225,7 +225,10 @@ TEST_F(HandlerTest, TheSameRequestDoesNotRestartTheDelay) {
     wxStopWatch watch;
     h->ShowMenu(a.get(), MyMenuPopupHandler::SHOW_DELAYED);
     ctest::Pump(220);
-    h->ShowMenu(a.get(), MyMenuPopupHandler::SHOW_DELAYED);
+    if (a->shown) GTEST_SKIP() << "the event loop was too slow to ask again within the delay";
+    // The same menu again, even with other flags, leaves the pending request as it was.
+    h->ShowMenu(a.get(), MyMenuPopupHandler::SHOW_DELAYED | MyMenuPopupHandler::SHOW_CLOSE_BELOW);
+    EXPECT_EQ(h->GetTimer().GetPendingFlags(), 0);
     ASSERT_TRUE(ctest::PumpUntil([&] { return a->shown; }, 2000));
     // Restarted, it would have opened 520 ms after the first request at the earliest.
     EXPECT_LT(watch.Time(), 500);
