@@ -137,7 +137,7 @@ cv::Point2f* AlignTo(const VertexList& list, const VertexList& source, int* coun
     const std::vector<cv::Point2f> src = PointsOf(source);
     if (target.size() != src.size()) {
         wxLogWarning("%s %d vs %d",
-                     wxGetTranslation("Problem: different number of vertices in the 2 reference masks:"),
+                     _("Problem: different number of vertices in the 2 reference masks:"),
                      static_cast<int>(target.size()), static_cast<int>(src.size()));
     }
     const int n = static_cast<int>(std::min(target.size(), src.size()));

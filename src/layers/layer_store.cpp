@@ -73,7 +73,7 @@ int LayerStore::GetLayerIdAt(unsigned long long position) const {
 Layer* LayerStore::NewLayer(int id, int position) {
     Layer* layer = new Layer(frameCount);
     // The translated caption is used only when it is a format for exactly one integer.
-    const wxString english = "Layer %d";
+    const wxString english = wxTRANSLATE("Layer %d");
     wxString format = wxGetTranslation(english);
     if (!HasSingleIntegerConversion(format)) format = english;
     wxString caption = wxString::Format(format, id);
