@@ -163,7 +163,7 @@ TEST(ImageOperations, PaleColourDarkenGreyDesaturate) {
     EXPECT_EQ(255, image.GetRed(0, 0));
 
     image.Desaturate();
-    EXPECT_EQ((255 + 3 + 100) / 3.0 + 0.5 >= 120 ? 120 : 119, image.GetRed(0, 0));
+    EXPECT_EQ(119, image.GetRed(0, 0));  // (255 + 3 + 100) / 3 + 0.5, truncated
     EXPECT_EQ(image.GetRed(0, 0), image.GetBlue(0, 0));
     image.FillWithGrey(77);
     EXPECT_EQ(77, image.GetGreen(3, 3));

@@ -106,14 +106,11 @@ TEST_F(FieldTest, IntegerFieldClampsAndParsesSafely) {
         {"-7", 0, 1, "1"},
         {"", WXK_RETURN, 1, "1"},         // empty: keeps the value
         {"-", WXK_UP, 2, "2"},            // a lone minus: the value, plus one
-        {"99999999999999999999", WXK_RETURN, 100, "100"},  // beyond the long range: kept, then clamped? no: kept
+        {"99999999999999999999", WXK_RETURN, 2, "2"},  // beyond the long range: the value is kept
         {"42", WXK_DOWN, 41, "41"},
         {"100", WXK_UP, 100, "100"},      // at the maximum: stays, text rewritten
         {"1", WXK_DOWN, 1, "1"},
     };
-    // The overflow case keeps the current value (100 after the row before it? no: 2); fix below.
-    cases[4].value = 2;
-    cases[4].shown = "2";
     for (const Case& c : cases) {
         field->ChangeValue(c.typed);
         if (c.key) {

@@ -125,7 +125,9 @@ TEST_F(MessageBoxTest, DialogStylesLayoutAndResults) {
         for (size_t i = 0; i < buttons.size(); ++i) {
             EXPECT_EQ(t.y + 60, buttons[i]->GetPosition().y);
             EXPECT_EQ(wxSize(50, 29), buttons[i]->GetSize());
-            if (i > 0) EXPECT_EQ(80, buttons[i]->GetPosition().x - buttons[i - 1]->GetPosition().x);
+            if (i > 0) {
+                EXPECT_EQ(80, buttons[i]->GetPosition().x - buttons[i - 1]->GetPosition().x);
+            }
         }
         // The group is centred.
         int left = buttons.front()->GetPosition().x, right = buttons.back()->GetRect().GetRight() + 1;

@@ -99,14 +99,8 @@ public:
                          wxSize(160, 14));
         auto* text = new MyTextCtrl(panel, wxID_ANY, "output.mp4", wxPoint(10, 190), wxSize(120, 14), 8);
         (void)text;
-        new MySpinCtrl(panel, wxID_ANY, 25, 1, 100, wxSize(60, 14), 8);
-        panel->FindWindow(wxID_ANY);
-        for (wxWindow* child : panel->GetChildren())
-            if (auto* spin = dynamic_cast<MySpinCtrl*>(child)) spin->SetPosition(wxPoint(140, 190));
-        new MySpinCtrl(panel, wxID_ANY, 7, 0, 255, wxSize(60, 16), 8);
-        for (wxWindow* child : panel->GetChildren())
-            if (auto* spin = dynamic_cast<MySpinCtrl*>(child))
-                if (spin->GetValue() == 7) spin->SetPosition(wxPoint(210, 189));
+        (new MySpinCtrl(panel, wxID_ANY, 25, 1, 100, wxSize(60, 14), 8))->SetPosition(wxPoint(140, 190));
+        (new MySpinCtrl(panel, wxID_ANY, 7, 0, 255, wxSize(60, 16), 8))->SetPosition(wxPoint(210, 189));
 
         target = new wxScrolled<wxPanel>(panel, wxID_ANY, wxPoint(10, 220), wxSize(200, 100));
         target->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
@@ -118,6 +112,7 @@ public:
         scrollBar = new MyScrollBar<wxPanel>(panel, target, wxPoint(212, 220), wxSize(7, 100));
         scrollBar->SetThumbColour(GetThemeColor(SCROLLBAR_COLOR));
         frame->Show();
+        ctest::PointerAway();
         ctest::Pump(200);
         target->Scroll(-1, 8);
         scrollBar->UpdateThumb();
@@ -141,7 +136,6 @@ class Screenshot : public ::testing::TestWithParam<const char*> {};
 TEST_P(Screenshot, EveryControlInTheme) {
     ResetThemeState();
     ASSERT_TRUE(SelectTheme(GetParam()));
-    ctest::PointerAway();
     {
         Gallery gallery;
         wxImage image = ctest::Grab(gallery.frame);

@@ -126,7 +126,9 @@ TEST_F(ThemeFileTest, ParseIntegerTable) {
         int value = 12345;
         bool ok = ParseInteger(c.text, std::strlen(c.text), &value);
         EXPECT_EQ(c.ok, ok) << c.text;
-        if (c.ok) EXPECT_EQ(c.value, value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(c.value, value) << c.text;
+        }
     }
 }
 
