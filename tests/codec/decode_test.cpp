@@ -371,12 +371,32 @@ TEST(Decode, OpenFailures)
     ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i sine=duration=0.5 -c:a aac '" + audio + "'"));
     EXPECT_EQ(AVERROR_STREAM_NOT_FOUND, decodeOpen(&dc, audio.c_str(), false, nullptr, 10));
     EXPECT_EQ(nullptr, dc);
+    // A pixel format the scaler cannot read.
+    const std::string rgb4 = codectest::CachedTestClip("decode_rgb4.nut", "64x48", 3, "-pix_fmt rgb4 -c:v rawvideo");
+    ASSERT_FALSE(rgb4.empty());
+    EXPECT_EQ(AVERROR_PATCHWELCOME, decodeOpen(&dc, rgb4.c_str(), false, nullptr, 3));
+    EXPECT_EQ(nullptr, dc);
     // Not media.
     const std::string text = dir.file("notes.mp4");
     FILE* f = fopen(text.c_str(), "w");
     fputs("not a video at all\n", f);
     fclose(f);
     EXPECT_LT(decodeOpen(&dc, text.c_str(), false, nullptr, 10), 0);
+    EXPECT_EQ(nullptr, dc);
+}
+
+TEST(Decode, FailedFirstFrameLeavesTheContextToClose)
+{
+    // An image named without a number: the "sequence" is image 0 of photo%d.png, which is absent.
+    const std::string image = codectest::CachedTestClip("decode_photo.png", "32x24", 1, "-update 1");
+    ASSERT_FALSE(image.empty());
+    vptest::TempDir dir;
+    std::filesystem::copy_file(image, dir.file("photo.png"));
+    DecoderContext* dc = nullptr;
+    EXPECT_EQ(-ENOENT, decodeOpen(&dc, dir.file("photo.png").c_str(), false, nullptr, 1));
+    ASSERT_NE(nullptr, dc);
+    EXPECT_EQ(1, dc->props->frameCount);
+    decodeClose(&dc);
     EXPECT_EQ(nullptr, dc);
 }
 

@@ -104,6 +104,51 @@ TEST_F(ReaderTest, HeldFramesAreDrainedAtTheEndThenEof)
     EXPECT_TRUE(r.frame->key_frame);
 }
 
+// A decoder that refuses every packet once (as a decoder does that still holds output).
+int gRefusals = 0;
+int RefuseOnce(AVCodecContext* ctx, const AVPacket* packet)
+{
+    static const AVPacket* last = nullptr;
+    static int64_t lastPos = -2;
+    if (packet && (packet != last || packet->pos != lastPos)) {
+        last = packet;
+        lastPos = packet->pos;
+        ++gRefusals;
+        return AVERROR(EAGAIN);
+    }
+    return avcodec_send_packet(ctx, packet);
+}
+
+TEST_F(ReaderTest, PacketRefusedWithEagainIsSentAgain)
+{
+    const std::string path =
+        codectest::CachedTestClip("reader_b.mp4", "160x120", 37, "-c:v libx264 -preset ultrafast -bf 3 -g 12 -pix_fmt yuv420p");
+    ASSERT_FALSE(path.empty());
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, path.c_str()), 0);
+    r.sd->video->send = RefuseOnce;
+    gRefusals = 0;
+    EXPECT_EQ(37, r.ReadAll()) << "no packet is lost";
+    EXPECT_GE(gRefusals, 37);
+}
+
+TEST_F(ReaderTest, EveryFrameOfOneBytePacketsIsDelivered)
+{
+    // 1 x 1 grey raw video: every packet is one byte long and gives one frame.
+    const std::string path = codectest::CachedClip(
+        "reader_1x1.nut",
+        [](const std::string& out, const void*) {
+            return codectest::Ffmpeg("-f lavfi -i color=c=gray:size=2x2 -frames:v 10 -vf scale=1:1 -pix_fmt gray "
+                                     "-c:v rawvideo '" + out + "'");
+        },
+        nullptr);
+    ASSERT_FALSE(path.empty());
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, path.c_str()), 0);
+    EXPECT_EQ(1, r.sd->props->width);
+    EXPECT_EQ(10, r.ReadAll());
+}
+
 TEST_F(ReaderTest, OneFrameVideoIsAVideoNotASequence)
 {
     const std::string path = codectest::CachedTestClip("reader_single.mp4", "160x120", 1, "-c:v libx264 -pix_fmt yuv420p");
@@ -116,20 +161,25 @@ TEST_F(ReaderTest, OneFrameVideoIsAVideoNotASequence)
 
 TEST_F(ReaderTest, SizeChangeInTheStreamIsScaledToTheFirstSize)
 {
-    // Two raw H.264 streams of different sizes one after the other.
+    // Raw H.264 streams of different sizes and pixel formats one after the other: the big one
+    // first, so that a scaler kept for it would read past the smaller frames.
     const std::string a = codectest::CachedTestClip("reader_a.h264", "160x120", 5, "-c:v libx264 -pix_fmt yuv420p");
     const std::string b = codectest::CachedTestClip("reader_b.h264", "640x480", 5, "-c:v libx264 -pix_fmt yuv444p");
-    const std::string ab = dir.file("ab.h264");
+    const std::string ba = dir.file("ba.h264");
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
-    ASSERT_EQ(0, system(("cat '" + a + "' '" + b + "' '" + a + "' > '" + ab + "'").c_str()));
+    ASSERT_EQ(0, system(("cat '" + b + "' '" + a + "' '" + b + "' '" + a + "' > '" + ba + "'").c_str()));
     Reader r;
-    ASSERT_GE(sdOpen(&r.sd, ab.c_str()), 0);
-    EXPECT_EQ(160, r.sd->props->width);
+    ASSERT_GE(sdOpen(&r.sd, ba.c_str()), 0);
+    EXPECT_EQ(640, r.sd->props->width);
     const uint8_t* rgb = r.sd->props->rgb;
-    EXPECT_EQ(15, r.ReadAll());
+    EXPECT_EQ(20, r.ReadAll());
     EXPECT_EQ(rgb, r.sd->props->rgb) << "the pictures stay where they are";
-    EXPECT_EQ(160, r.sd->props->width);
+    EXPECT_EQ(640, r.sd->props->width);
+    // The scalers were made again for the last frame's size and format.
+    EXPECT_EQ(160, r.sd->scalerWidth);
+    EXPECT_EQ(120, r.sd->scalerHeight);
+    EXPECT_EQ(AV_PIX_FMT_YUV420P, r.sd->scalerFormat);
 }
 
 TEST_F(ReaderTest, SequenceRunAroundTheNamedImage)
