@@ -55,6 +55,21 @@ TEST_F(FieldTest, TabChain) {
         EXPECT_TRUE(s.to->HasFocus());
     }
     EXPECT_FALSE(ctest::Key(a, wxEVT_KEY_DOWN, 'x'));
+
+    // The real Tab key from the keyboard follows the chain too (GTK's own focus chain would go
+    // from c to nothing or elsewhere): c has no next, so the focus stays.
+    wxUIActionSimulator sim;
+    ASSERT_TRUE(FocusOn(a));
+    sim.Char(WXK_TAB);
+    ctest::PumpUntil([&] { return b->HasFocus(); }, 1000);
+    EXPECT_TRUE(b->HasFocus());
+    ASSERT_TRUE(FocusOn(c));
+    sim.Char(WXK_TAB);
+    ctest::Pump(150);
+    EXPECT_TRUE(c->HasFocus());
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    ctest::PumpUntil([&] { return b->HasFocus(); }, 1000);
+    EXPECT_TRUE(b->HasFocus());
 }
 
 TEST_F(FieldTest, HighlightFollowsPointerAndFocus) {

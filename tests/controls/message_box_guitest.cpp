@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <wx/app.h>
+#include <wx/uiaction.h>
 
 #include "controls_gui_support.h"
 #include "gui_support.h"
@@ -94,6 +95,33 @@ TEST_F(MessageBoxTest, ShowMessageEndsWithTheOkButton) {
     EXPECT_TRUE(sawBox);
     ctest::Pump(30);
     EXPECT_EQ(nullptr, FindTopLevel<MyMessageBox>());
+}
+
+TEST_F(MessageBoxTest, ShowMessageEndsWithTheRealEnterKey) {
+    bool escapeIgnored = false;
+    bool forced = false;
+    WhileModal([&] {
+        MyMessageBox* box = FindTopLevel<MyMessageBox>();
+        ASSERT_NE(nullptr, box);
+        box->Raise();
+        ctest::PumpUntil([&] { return box->IsActive(); }, 1000);
+        wxUIActionSimulator sim;
+        sim.Char(WXK_ESCAPE);
+        ctest::Pump(100);
+        escapeIgnored = box->IsModal();
+        sim.Char(WXK_RETURN);
+        // Should the display deliver no key, end the box so that the test cannot hang.
+        wxTheApp->CallAfter([box, &forced] {
+            ctest::Pump(500);
+            if (FindTopLevel<MyMessageBox>() == box && box->IsModal()) {
+                forced = true;
+                box->EndModal(0);
+            }
+        });
+    });
+    ShowMessage("Press Enter.");
+    EXPECT_TRUE(escapeIgnored);
+    EXPECT_FALSE(forced);
 }
 
 TEST_F(MessageBoxTest, DialogStylesLayoutAndResults) {
