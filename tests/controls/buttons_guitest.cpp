@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
+#include <wx/uiaction.h>
 
 #include "controls_gui_support.h"
 #include "gui_support.h"
@@ -70,6 +71,29 @@ TEST_F(ButtonTest, TextButtonClickNeedsPressAndReleaseOnIt) {
     host.Clear();
     ctest::Pump(30);
     EXPECT_EQ(1, host.Count(wxEVT_BUTTON, 777));
+}
+
+TEST_F(ButtonTest, RealMouseClicksOnTheDisplay) {
+    auto* button = new MyTextButton(host.panel(), 778, "Yes", wxPoint(100, 100), wxSize(50, 29));
+    ctest::Pump(50);
+    wxUIActionSimulator sim;
+    auto pressAt = [&](wxPoint client, wxPoint releaseClient) {
+        host.Clear();
+        sim.MouseMove(button->ClientToScreen(client));
+        ctest::Pump(60);
+        sim.MouseDown();
+        ctest::Pump(60);
+        sim.MouseMove(button->ClientToScreen(releaseClient));
+        ctest::Pump(60);
+        sim.MouseUp();
+        ctest::Pump(120);
+        return host.Count(wxEVT_BUTTON, 778);
+    };
+    EXPECT_EQ(1, pressAt(wxPoint(25, 14), wxPoint(25, 14)));
+    EXPECT_EQ(1, pressAt(wxPoint(25, 14), wxPoint(5, 5)));     // moved within the button
+    EXPECT_EQ(0, pressAt(wxPoint(25, 14), wxPoint(120, 14)));  // released outside
+    EXPECT_EQ(0, pressAt(wxPoint(-40, 14), wxPoint(25, 14)));  // pressed outside, released on it
+    ctest::PointerAway();
 }
 
 TEST_F(ButtonTest, StateFrameFollowsEnabledAndPointer) {
