@@ -12,6 +12,9 @@
 namespace {
 
 const uint64_t kCacheSlots = 32;
+// lastDecodedID when the reader's position is not known (after a read error or a failed seek):
+// the next frame that is not cached is reached by a seek.
+const int64_t kPositionUnknown = -2;
 const int kSeekTableIncrement = 1024;
 
 void progressBegin(const DecodeProgress* p)
@@ -180,7 +183,10 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e)
         int ret = sdReadFrame(dc->sd, SD_READ_VIDEO, out);
         if (ret < 0) {
             frameCacheUnrefSpare(dc->cache);
-            return ret == AVERROR_EOF ? 0 : ret;
+            if (ret == AVERROR_EOF)
+                return 0;
+            dc->lastDecodedID = kPositionUnknown;
+            return ret;
         }
         dc->framesRead += 1;
         const int64_t stamp = out->pkt_dts;
@@ -215,8 +221,10 @@ int seekToInterval(DecoderContext* dc, int32_t index)
         // No table (an image sequence): the timestamp is the position itself.
         const SeekTableEntry& e = table->fallback;
         int ret = sdSeek(dc->sd, e.timestamp);
-        if (ret < 0)
+        if (ret < 0) {
+            dc->lastDecodedID = kPositionUnknown;
             return ret;
+        }
         dc->seeks += 1;
         dc->lastDecodedID = e.keyframeID - 1;
         return 0;
@@ -253,9 +261,11 @@ int seekToInterval(DecoderContext* dc, int32_t index)
         }
     }
     int ret = sdRewind(dc->sd);
-    dc->lastDecodedID = -1;
-    if (ret < 0)
+    if (ret < 0) {
+        dc->lastDecodedID = kPositionUnknown;
         return ret;
+    }
+    dc->lastDecodedID = -1;
     dc->seeks += 1;
     return 0;
 }
@@ -286,6 +296,9 @@ int64_t decodeGetFrame(DecoderContext* dc, int64_t frameID)
             int ret = sdReadFrame(dc->sd, SD_READ_VIDEO, out);
             if (ret < 0) {
                 frameCacheUnrefSpare(dc->cache);
+                // At the end the reader stays where it is; after an error its position is lost.
+                if (ret != AVERROR_EOF)
+                    dc->lastDecodedID = kPositionUnknown;
                 return ret;
             }
             dc->framesRead += 1;
