@@ -282,7 +282,17 @@ TEST(StaticTextGui, DrawsInThemeColoursAndShortens) {
     EXPECT_TRUE(sawText);
     label->SetText("changed");
     EXPECT_EQ("changed", label->GetText());
-    ctest::Grab(label);
+    label->Enable(false);
+    image = ctest::Grab(label);
+    bool sawDisabled = false, sawEnabled = false;
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 14; ++y) {
+            wxColour c = ctest::PixelAt(image, x, y);
+            sawDisabled = sawDisabled || ctest::Near(c, GetThemeColor(TEXT_DISABLED_COLOR), 12);
+            sawEnabled = sawEnabled || ctest::Near(c, GetThemeColor(TEXT_ENABLED_COLOR), 12);
+        }
+    EXPECT_TRUE(sawDisabled);
+    EXPECT_FALSE(sawEnabled);
 }
 
 }  // namespace

@@ -168,6 +168,11 @@ TEST_F(ScrollBarTest, TargetKeepsItsSizeAndThumbMatches) {
     EXPECT_TRUE(ctest::Near(GetThemeColor(WINDOW_BACKGROUND_COLOR), ctest::PixelAt(image, 0, 10)));
     EXPECT_TRUE(ctest::Near(GetThemeColor(SCROLLBAR_MARGIN_COLOR), ctest::PixelAt(image, 3, 10)));
     EXPECT_TRUE(ctest::Near(GetThemeColor(DARK_BACKGROUND_COLOR), ctest::PixelAt(image, 3, 100)));
+    // Under the pointer the thumb takes the darkened accent colour.
+    ctest::PointerTo(bar, 3, 100);
+    image = ctest::Grab(bar);
+    EXPECT_TRUE(ctest::Near(GetThemeColor(SPECIAL_COLOR).ChangeLightness(60), ctest::PixelAt(image, 3, 100)));
+    ctest::PointerAway();
 }
 
 TEST_F(ScrollBarTest, DragPinsAtBothEndsAndNotifiesTheParent) {
