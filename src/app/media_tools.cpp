@@ -1,0 +1,309 @@
+#include "app/media_tools.h"
+
+#include "platform/child_process.h"
+#include "platform/folders.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const kTempVideoPrefix = "_plovex_video_";
+const char* const kTempImagePrefix = "_plovex_image_";
+
+MediaTools FindMediaTools() {
+    MediaTools tools;
+    tools.ffmpeg = FindTool("ffmpeg");
+    tools.ffprobe = FindTool("ffprobe");
+    return tools;
+}
+
+// --- Command lines ------------------------------------------------------------------------------
+
+std::string ToolPathArgument(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/') {
+        char buffer[4096];
+        if (::getcwd(buffer, sizeof buffer)) absolute = std::string(buffer) + "/" + path;
+    }
+    return "file:" + absolute;
+}
+
+namespace {
+
+// The options every run starts with.
+std::vector<std::string> ProbeBase(const std::string& ffprobe) {
+    return {ffprobe, "-hide_banner", "-loglevel", "quiet"};
+}
+
+std::vector<std::string> FfmpegBase(const std::string& ffmpeg) {
+    return {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "quiet"};
+}
+
+std::vector<std::string> Append(std::vector<std::string> argv, std::initializer_list<std::string> more) {
+    argv.insert(argv.end(), more.begin(), more.end());
+    return argv;
+}
+
+}  // namespace
+
+std::vector<std::string> StreamCountCommand(const std::string& ffprobe, const std::string& source) {
+    return Append(ProbeBase(ffprobe), {ToolPathArgument(source), "-show_entries", "format=nb_streams",
+                                       "-select_streams", "a", "-v", "0", "-of", "compact=p=0:nk=1"});
+}
+
+std::vector<std::string> AudioCodecCommand(const std::string& ffprobe, const std::string& source) {
+    return Append(ProbeBase(ffprobe), {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=codec_name",
+                                       "-of", "default=noprint_wrappers=1:nokey=1", ToolPathArgument(source)});
+}
+
+std::vector<std::string> AudioExtractCommand(const std::string& ffmpeg, const std::string& source,
+                                             const std::string& audioPath) {
+    return Append(FfmpegBase(ffmpeg), {"-y", "-i", ToolPathArgument(source), "-map", "0:a:0", "-vn", "-acodec",
+                                       "copy", ToolPathArgument(audioPath)});
+}
+
+std::vector<std::string> VideoCodecCommand(const std::string& ffprobe, const std::string& source) {
+    return Append(ProbeBase(ffprobe), {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name",
+                                       "-of", "default=noprint_wrappers=1:nokey=1", ToolPathArgument(source)});
+}
+
+std::vector<std::string> VideoCopyCommand(const std::string& ffmpeg, const std::string& source,
+                                          const std::string& copyPath) {
+    return Append(FfmpegBase(ffmpeg), {"-y", "-i", ToolPathArgument(source), "-map", "0:v:0", "-vcodec", "copy",
+                                       "-an", ToolPathArgument(copyPath)});
+}
+
+std::vector<std::string> RewrapCommand(const std::string& ffmpeg, const std::string& copyPath,
+                                       const std::string& rewrapPath) {
+    return Append(FfmpegBase(ffmpeg), {"-y", "-i", ToolPathArgument(copyPath), ToolPathArgument(rewrapPath)});
+}
+
+std::vector<std::string> FrameCountCommand(const std::string& ffprobe, const std::string& path) {
+    return Append(ProbeBase(ffprobe), {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=nb_frames",
+                                       "-of", "default=nokey=1:noprint_wrappers=1", ToolPathArgument(path)});
+}
+
+std::vector<std::string> CountFramesCommand(const std::string& ffprobe, const std::string& path) {
+    return Append(ProbeBase(ffprobe), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                       "stream=nb_read_frames", "-of", "default=nokey=1:noprint_wrappers=1",
+                                       ToolPathArgument(path)});
+}
+
+// --- Outputs ------------------------------------------------------------------------------------
+
+std::string FirstLine(const std::string& output) {
+    size_t end = output.find('\n');
+    std::string line = end == std::string::npos ? output : output.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+bool HasLine(const std::string& output) { return !FirstLine(output).empty(); }
+
+bool ParseFrameCount(const std::string& line, int* count) {
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t digitsStart = i;
+    long long value = 0;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') {
+        value = value * 10 + (line[i] - '0');
+        if (value > INT_MAX) return false;
+        ++i;
+    }
+    if (i == digitsStart) return false;
+    while (i < line.size() && (line[i] == '\r' || line[i] == '\n')) ++i;
+    if (i != line.size()) return false;
+    *count = static_cast<int>(value);
+    return true;
+}
+
+// --- Names --------------------------------------------------------------------------------------
+
+std::string AudioFileExtension(const std::string& codecName) {
+    static const char* const kWritable[] = {"aac", "ac3", "eac3", "mp2", "mp3", "flac", "opus", "dts"};
+    for (const char* name : kWritable)
+        if (codecName == name) return codecName;
+    return "mka";
+}
+
+std::string VideoCopyExtension(const std::string& sourcePath) {
+    size_t slash = sourcePath.rfind('/');
+    std::string name = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return "mkv";
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const kWritable[] = {"avi", "flv", "mkv", "mov", "mp4", "mpg", "mpeg",
+                                            "mts", "ogg", "ogv", "vob", "webm"};
+    for (const char* known : kWritable)
+        if (extension == known) return extension;
+    if (extension == "m4v") return "mp4";
+    return "mkv";
+}
+
+std::string AudioFilePath(const std::string& folder, const std::string& extension) {
+    return folder + "/" + kTempVideoPrefix + "2." + extension;
+}
+
+std::string VideoCopyPath(const std::string& folder, const std::string& extension) {
+    return folder + "/" + kTempVideoPrefix + "1." + extension;
+}
+
+std::string RewrapPath(const std::string& copyPath) {
+    size_t slash = copyPath.rfind('/');
+    size_t dot = copyPath.rfind('.');
+    std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+                           ? copyPath
+                           : copyPath.substr(0, dot);
+    std::string rewrap = stem + ".mp4";
+    if (rewrap == copyPath) rewrap = stem + ".rewrap.mp4";
+    return rewrap;
+}
+
+// --- Steps --------------------------------------------------------------------------------------
+
+namespace {
+
+ProcessResult Run(const std::vector<std::string>& argv, const ProbeOptions& options, ProbeResult* record) {
+    if (record) record->commands.push_back(argv);
+    ProcessOptions processOptions;
+    processOptions.timeoutMs = options.timeoutMs;
+    processOptions.keepGoing = options.keepGoing;
+    return RunProcess(argv, processOptions);
+}
+
+void Progress(const ProbeOptions& options, int value) {
+    if (options.progress) options.progress(value);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+}  // namespace
+
+ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, const std::string& userFolder,
+                            const ProbeOptions& options) {
+    ProbeResult result;
+    result.videoPath = source;
+
+    ProcessResult run = Run(StreamCountCommand(tools.ffprobe, source), options, &result);
+    if (!run.ok()) {
+        result.failure = PROBE_STREAM_COUNT_FAILED;
+        return result;
+    }
+    result.singleStream = FirstLine(run.output) == "1";
+
+    bool hasAudio = false;
+    if (result.singleStream) {
+        Progress(options, 15);
+    } else {
+        run = Run(AudioCodecCommand(tools.ffprobe, source), options, &result);
+        if (!run.ok()) {
+            result.failure = PROBE_AUDIO_CODEC_FAILED;
+            return result;
+        }
+        Progress(options, 15);
+        result.audioCodec = FirstLine(run.output);
+        hasAudio = !result.audioCodec.empty();
+        if (hasAudio) {
+            // The codec-named file where ffmpeg writes that codec, Matroska audio otherwise; a
+            // failed copy is tried once more into Matroska, which holds every codec.
+            std::string extension = AudioFileExtension(result.audioCodec);
+            result.audioPath = AudioFilePath(userFolder, extension);
+            run = Run(AudioExtractCommand(tools.ffmpeg, source, result.audioPath), options, &result);
+            if ((!run.ok() || !IsRegularFile(result.audioPath)) && extension != "mka") {
+                ::unlink(result.audioPath.c_str());
+                result.audioPath = AudioFilePath(userFolder, "mka");
+                run = Run(AudioExtractCommand(tools.ffmpeg, source, result.audioPath), options, &result);
+            }
+            if (!run.ok() || !IsRegularFile(result.audioPath)) {
+                result.failure = PROBE_AUDIO_EXTRACTION_FAILED;
+                return result;
+            }
+        }
+        Progress(options, 30);
+    }
+    const int base = result.singleStream ? 15 : 30;
+
+    run = Run(VideoCodecCommand(tools.ffprobe, source), options, &result);
+    if (!run.ok()) {
+        result.failure = PROBE_VIDEO_CODEC_FAILED;
+        return result;
+    }
+    Progress(options, base + 15);
+    result.videoCodec = FirstLine(run.output);
+
+    // A file without an audio track (or whose probe found no video stream) is decoded directly.
+    if (!result.videoCodec.empty() && hasAudio) {
+        std::string copy = VideoCopyPath(userFolder, VideoCopyExtension(source));
+        run = Run(VideoCopyCommand(tools.ffmpeg, source, copy), options, &result);
+        if (!run.ok()) {
+            result.failure = PROBE_VIDEO_COPY_FAILED;
+            return result;
+        }
+        result.videoPath = copy;
+        if (result.videoCodec == "mjpeg") {
+            std::string rewrap = RewrapPath(copy);
+            run = Run(RewrapCommand(tools.ffmpeg, copy, rewrap), options, &result);
+            if (!run.ok()) {
+                result.failure = PROBE_REWRAP_FAILED;
+                return result;
+            }
+            result.videoPath = rewrap;
+        }
+    }
+    Progress(options, base + 30);
+    return result;
+}
+
+int GetFrameCount(const MediaTools& tools, const std::string& path, const ProbeOptions& options) {
+    int count = 0;
+    ProcessResult run = Run(FrameCountCommand(tools.ffprobe, path), options, nullptr);
+    if (run.ok() && ParseFrameCount(FirstLine(run.output), &count)) return count;
+    run = Run(CountFramesCommand(tools.ffprobe, path), options, nullptr);
+    if (run.ok() && ParseFrameCount(FirstLine(run.output), &count)) return count;
+    return 0;
+}
+
+// --- Temporary files ----------------------------------------------------------------------------
+
+int DeleteFilesWithPrefix(const std::string& folder, const std::string& prefix) {
+    if (folder.empty() || prefix.empty()) return 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int deleted = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+        std::string path = folder + "/" + name;
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++deleted;
+    }
+    ::closedir(dir);
+    return deleted;
+}
+
+void DeleteTempVideos() {
+    wxString folder = GetUserDataFolder();
+    if (folder.empty()) return;
+    DeleteFilesWithPrefix(folder.utf8_string(), kTempVideoPrefix);
+}
+
+void DeleteTempImages() {
+    wxString folder = GetUserDataFolder();
+    if (folder.empty()) return;
+    std::string dir = folder.utf8_string();
+    DeleteFilesWithPrefix(dir, kTempImagePrefix);
+    std::string gif = dir + "/tmp.gif";
+    struct stat info;
+    if (::lstat(gif.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(gif.c_str());
+}

@@ -1,0 +1,133 @@
+// Probing and preparing a video with the external tools ffprobe and ffmpeg before the decoder
+// opens it: the stream count, the codec names, the audio track and the bare video stream copied
+// into temporary files of the per-user folder, the re-wrap of a Motion JPEG stream, the frame
+// count, and the deletion of the temporary files.
+//
+// Every command line is an argument vector (one element per option, value and path; no shell);
+// media paths are made absolute and prefixed with "file:" so that no name is read as an option,
+// a URL or another protocol. ffmpeg also gets -nostdin (ffprobe has no such option and never
+// reads its input). All paths are UTF-8.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxString;
+
+// File-name prefixes of the temporary files in the per-user folder.
+extern const char* const kTempVideoPrefix;  // "_plovex_video_": copied audio and video streams
+extern const char* const kTempImagePrefix;  // "_plovex_image_": numbered export frames
+
+// The two tools: the program's own folder first, then PATH. An empty path means missing.
+struct MediaTools {
+    std::string ffmpeg;
+    std::string ffprobe;
+    bool Present() const { return !ffmpeg.empty() && !ffprobe.empty(); }
+};
+MediaTools FindMediaTools();
+
+// --- Command lines (pure) -----------------------------------------------------------------------
+
+// A media path as the tools receive it: "file:" and the absolute path (relative paths are taken
+// from the current folder; nothing else is changed).
+std::string ToolPathArgument(const std::string& path);
+
+// 1: the number of streams of the container (first output line).
+std::vector<std::string> StreamCountCommand(const std::string& ffprobe, const std::string& source);
+// 2: the codec name of the first audio stream (first line; no line when there is no audio).
+std::vector<std::string> AudioCodecCommand(const std::string& ffprobe, const std::string& source);
+// 3: a stream copy of the first audio stream into audioPath.
+std::vector<std::string> AudioExtractCommand(const std::string& ffmpeg, const std::string& source,
+                                             const std::string& audioPath);
+// 4: the codec name of the first video stream.
+std::vector<std::string> VideoCodecCommand(const std::string& ffprobe, const std::string& source);
+// 5: a stream copy of the first video stream, without audio, into copyPath.
+std::vector<std::string> VideoCopyCommand(const std::string& ffmpeg, const std::string& source,
+                                          const std::string& copyPath);
+// 6: the re-wrap of the copy into an MP4 file (ffmpeg chooses the MP4 encoder).
+std::vector<std::string> RewrapCommand(const std::string& ffmpeg, const std::string& copyPath,
+                                       const std::string& rewrapPath);
+// The frame count the container states (nb_frames), and the count found by decoding the stream.
+std::vector<std::string> FrameCountCommand(const std::string& ffprobe, const std::string& path);
+std::vector<std::string> CountFramesCommand(const std::string& ffprobe, const std::string& path);
+
+// --- Reading the outputs (pure) -----------------------------------------------------------------
+
+// The first line of a tool's output without its line end; empty for an empty output.
+std::string FirstLine(const std::string& output);
+// True when the output has at least one line (a non-empty first line).
+bool HasLine(const std::string& output);
+// A whole base-10 integer (optional blanks before it and a line end after it); false for "N/A",
+// an empty text, trailing characters or a value outside 0 .. 2^31-1.
+bool ParseFrameCount(const std::string& line, int* count);
+
+// --- Temporary file names (pure) ----------------------------------------------------------------
+
+// The extension of the extracted audio file: the codec name when ffmpeg writes a file of that
+// extension holding that codec by stream copy (aac, ac3, eac3, mp2, mp3, flac, opus, dts),
+// otherwise "mka" (Matroska audio holds any codec: PCM, Vorbis, ALAC, WMA, ...).
+std::string AudioFileExtension(const std::string& codecName);
+// The extension of the video copy: the source file name's own extension (lower case) when ffmpeg
+// has a muxer for it, ".m4v" as "mp4", otherwise "mkv" (".divx", no extension, unknown ones).
+// Only the file name counts, never a dot in a folder name.
+std::string VideoCopyExtension(const std::string& sourcePath);
+// "<folder>/_plovex_video_2.<ext>" and "<folder>/_plovex_video_1.<ext>".
+std::string AudioFilePath(const std::string& folder, const std::string& extension);
+std::string VideoCopyPath(const std::string& folder, const std::string& extension);
+// The re-wrapped copy: the copy's name with ".mp4" in place of its extension, or, when the copy
+// already is an ".mp4" file, "<copy without extension>.rewrap.mp4" (never the input itself).
+std::string RewrapPath(const std::string& copyPath);
+
+// --- Running the steps --------------------------------------------------------------------------
+
+// The failed run of a probe, as the open reports it.
+enum ProbeFailure {
+    PROBE_OK = 0,
+    PROBE_STREAM_COUNT_FAILED = 2,
+    PROBE_AUDIO_CODEC_FAILED = 3,
+    PROBE_AUDIO_EXTRACTION_FAILED = 4,
+    PROBE_VIDEO_CODEC_FAILED = 5,
+    PROBE_VIDEO_COPY_FAILED = 6,
+    PROBE_REWRAP_FAILED = 7,
+};
+
+struct ProbeOptions {
+    // Told the progress after each step (15, 30, 45, 60 for a container with more than one
+    // stream; 15, 30, 45 for a single stream).
+    std::function<void(int)> progress;
+    // Polled about every 50 ms while a tool runs (the GUI handles its pending events there);
+    // false stops the tool, and the run counts as failed.
+    std::function<bool()> keepGoing;
+    int timeoutMs = -1;  // per tool run; -1: no limit
+};
+
+struct ProbeResult {
+    int failure = PROBE_OK;
+    bool singleStream = false;
+    std::string audioCodec;  // empty: no audio track
+    std::string videoCodec;  // empty: no video stream found by the probe
+    std::string audioPath;   // the extracted audio file; empty when the media has no audio track
+    std::string videoPath;   // what the decoder opens: the source, the copy or the re-wrap
+    std::vector<std::vector<std::string>> commands;  // every command run, in order (for reports)
+};
+
+// Probes the source and prepares its files in userFolder (which must exist).
+ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source,
+                            const std::string& userFolder, const ProbeOptions& options = {});
+
+// The frame count of the first video stream: the stated count, else the decoded count; 0 when
+// neither is a number.
+int GetFrameCount(const MediaTools& tools, const std::string& path, const ProbeOptions& options = {});
+
+// --- Temporary files ----------------------------------------------------------------------------
+
+// Deletes the regular files directly in folder whose file name starts with prefix (the folder's
+// own path plays no part; sub-folders are not visited). Returns the number deleted; failures are
+// silent.
+int DeleteFilesWithPrefix(const std::string& folder, const std::string& prefix);
+// The temporary videos of the per-user folder.
+void DeleteTempVideos();
+// The export frames of the per-user folder and its "tmp.gif"; the video export calls it before
+// it writes its frames.
+void DeleteTempImages();
