@@ -27,6 +27,12 @@ myDialogTitleBar::myDialogTitleBar(wxWindow* parent, const wxBitmap& icon, const
     if (!closeBitmap_.IsOk()) closeBitmap_ = kit::LoadResourceBitmap("bitmapIconClose");
 }
 
+myDialogTitleBar::myDialogTitleBar(wxWindow* parent, const wxBitmap& icon, const wxString& title, const wxPoint& pos,
+                                   const wxSize& size)
+    : myDialogTitleBar(parent, icon, title, size) {
+    if (GetParent() && pos != wxDefaultPosition) SetPosition(pos);
+}
+
 myDialogTitleBar::~myDialogTitleBar() {}
 
 void myDialogTitleBar::Lock() {

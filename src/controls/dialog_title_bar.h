@@ -13,6 +13,8 @@ public:
     // Dialogs use the icon "bitmapPlovexTitleBar", their title and a height of 15 pixels.
     myDialogTitleBar(wxWindow* parent, const wxBitmap& icon, const wxString& title,
                      const wxSize& size = wxSize(-1, 15));
+    myDialogTitleBar(wxWindow* parent, const wxBitmap& icon, const wxString& title, const wxPoint& pos,
+                     const wxSize& size);
     ~myDialogTitleBar() override;
 
     void Lock();

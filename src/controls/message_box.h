@@ -45,6 +45,7 @@ public:
     // style: wxOK (4), wxYES_NO (10) or wxYES_NO | wxCANCEL (26); any other value has no buttons.
     // The parent is accepted and not used: the dialog has no parent, like the message box.
     MyMessageDialog(wxWindow* parent, const wxString& text, int style);
+    MyMessageDialog(const wxString& text, int style) : MyMessageDialog(nullptr, text, style) {}
     ~MyMessageDialog() override;
 
     // Runs the dialog; the result is the id of the button pressed (wxID_OK, wxID_YES, wxID_NO,

@@ -22,9 +22,14 @@ class MyScrollBar : public wxControl {
 public:
     MyScrollBar(wxWindow* parent, wxScrolled<T>* target, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize);
+    // The window id is accepted and not used (the bar always takes a new id).
+    MyScrollBar(wxWindow* parent, wxWindowID, wxScrolled<T>* target, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize)
+        : MyScrollBar(parent, target, pos, size) {}
     ~MyScrollBar() override;
 
     void SetThickness(int thickness) { thickness_ = thickness; }
+    int GetThickness() const { return thickness_; }
     void SetThumbColour(const wxColour& colour) { thumbColour_ = colour; }
     void SetWheelStep(int step) { wheelStep_ = step; }
 

@@ -8,6 +8,9 @@ public:
     // A style with neither wxHSCROLL nor wxVSCROLL scrolls both ways.
     MyScrolledWindow(wxWindow* parent, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                      long style = 0);
+    // The id is accepted and not used.
+    MyScrolledWindow(wxWindow* parent, wxWindowID, const wxPoint& pos, const wxSize& size, long style)
+        : MyScrolledWindow(parent, pos, size, style) {}
     ~MyScrolledWindow() override;
 
 protected:

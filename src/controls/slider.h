@@ -22,6 +22,7 @@ public:
     // New range ends in either order; the value is clamped into it. Repaints, posts nothing.
     void SetRange(int a, int b);
     void SetMax(int max) { SetRange(min_ <= max ? min_ : max, max); }
+    void SetMin(int min) { SetRange(min, max_ >= min ? max_ : min); }
 
     void SetSliderLabel(const wxString& label);
     void SetValueText(const wxString& text);

@@ -58,6 +58,10 @@ class MySpinCtrl : public wxControl {
 public:
     MySpinCtrl(wxWindow* parent, wxWindowID id, int value, int a, int b, const wxSize& size = wxSize(60, 16),
                int fontSize = -1, long style = 0);
+    // The position is accepted and not used (the owner's sizer places the control).
+    MySpinCtrl(wxWindow* parent, wxWindowID id, int value, int a, int b, const wxPoint&, const wxSize& size,
+               int fontSize = -1, long style = 0)
+        : MySpinCtrl(parent, id, value, a, b, size, fontSize, style) {}
     ~MySpinCtrl() override;
 
     void SetValue(int value);

@@ -201,6 +201,17 @@ TEST_F(FieldTest, SpinControlReversedRangeAndSilentSetValue) {
     EXPECT_EQ(0, spin->GetValue());
     EXPECT_EQ(0, spin->GetTextCtrl()->GetIntValue());
     EXPECT_EQ(0u, host.events().size());
+    // The position argument of the dialogs' form is not used; the range can change later.
+    auto* placed = new MySpinCtrl(host.panel(), 324, 3, 1, 9, wxPoint(200, 200), wxSize(60, 14), 8, wxTE_CENTRE);
+    placed->SetRange(5, 20);
+    EXPECT_EQ(5, placed->GetValue());
+    EXPECT_EQ(5, placed->GetTextCtrl()->GetIntValue());
+    EXPECT_EQ(20, placed->GetTextCtrl()->GetMax());
+    placed->GetSpinButton()->SetMax(30);
+    EXPECT_EQ(5, placed->GetSpinButton()->GetMin());
+    EXPECT_EQ(30, placed->GetSpinButton()->GetMax());
+    ctest::Pump(30);
+    EXPECT_EQ(0u, host.events().size());
 }
 
 TEST_F(FieldTest, SpinArrowsStepWithinTheRangeAndPost) {

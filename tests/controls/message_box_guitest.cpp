@@ -199,6 +199,9 @@ TEST_F(MessageBoxTest, DialogWithoutKnownStyleHasNoButtons) {
     EXPECT_EQ(nullptr, dialog.GetYesButton());
     wxSize t = MeasureMessageText("Odd");
     EXPECT_EQ(static_cast<int>((300 - t.x) * 0.5f + 0.5f), dialog.GetTextPosition().x);
+    MyMessageDialog withoutParent("Saved.", wxOK);
+    EXPECT_NE(nullptr, withoutParent.GetOkButton());
+    EXPECT_EQ(nullptr, withoutParent.GetParent());
 }
 
 }  // namespace

@@ -42,6 +42,19 @@ TEST_F(SliderTest, ReversedRangeAndClampingSetters) {
     EXPECT_EQ(110, slider->GetMin());
     EXPECT_EQ(120, slider->GetMax());
     EXPECT_EQ(110, slider->GetValue());
+    // The seek bar: 1..1 before a video, then the frame count as its maximum.
+    auto* seek = new MySlider(host.panel(), wxID_ANY, "", 1, 1, 1, wxPoint(10, 90), wxSize(100, 20), 2, false);
+    seek->SetMax(250);
+    EXPECT_EQ(1, seek->GetMin());
+    EXPECT_EQ(250, seek->GetMax());
+    seek->SetValue(300);
+    EXPECT_EQ(250, seek->GetValue());
+    seek->SetMax(100);
+    EXPECT_EQ(100, seek->GetValue());
+    seek->SetMin(200);
+    EXPECT_EQ(200, seek->GetMin());
+    EXPECT_EQ(200, seek->GetMax());
+    EXPECT_EQ(200, seek->GetValue());
     ctest::Pump(30);
     EXPECT_EQ(0u, host.events().size());
 }
