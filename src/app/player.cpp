@@ -20,6 +20,7 @@
 #include "app/image_files.h"
 #include "app/image_processing.h"
 #include "app/layer_buffers.h"
+#include "app/player_effects.h"
 #include "app/vertex_list.h"
 #include "controls/message_box.h"
 #include "controls/theme.h"
@@ -332,19 +333,8 @@ void Player::StoreMouseAnchor() {
 
 void Player::ConvertMasks(AIFaceMasker& masker, int padding) {
     // Work on temporaries and publish them only when every step succeeded.
-    cv::Mat background;
-    cv::threshold(masker.mask, background, 254, 255, cv::THRESH_BINARY);  // 255 off the faces
-    cv::Mat effect;
-    cv::bitwise_not(background, effect);                                  // 255 on the faces
-    cv::Mat inverted;
-    cv::cvtColor(background, inverted, cv::COLOR_GRAY2RGB);                // 0 on the faces
-    if (padding > 0) {
-        const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
-        cv::dilate(inverted, inverted, element, cv::Point(-1, -1), padding, cv::BORDER_CONSTANT,
-                   cv::morphologyDefaultBorderValue());
-        cv::dilate(effect, effect, element, cv::Point(-1, -1), padding, cv::BORDER_CONSTANT,
-                   cv::morphologyDefaultBorderValue());
-    }
+    cv::Mat effect, inverted;
+    BuildEffectMasks(masker.mask, padding, effect, inverted);
     effect.copyTo(masker.mask);
     inverted.copyTo(masker.maskBGR);
     effectMask = &masker.mask;
@@ -410,32 +400,7 @@ bool Player::Render() {
         cv::Mat src(height, width, CV_8UC3);
         BufferToMat(sourceBuffer, src);
         if (effectMask->size() != src.size()) return false;
-        cv::Mat eff;
-        int opacity = 0;
-        bool blend = true;
-        switch (effectIndex) {
-        case 0:
-            eff = cv::Mat(src.size(), CV_8UC3, cv::Scalar(0, 255, 0));
-            opacity = 255 - 30 * s;
-            break;
-        case 1:
-            cv::GaussianBlur(src, eff, cv::Size(0, 0), 3.0 * s, 3.0 * s, cv::BORDER_REFLECT_101);
-            break;
-        case 2: {
-            cv::GaussianBlur(src, eff, cv::Size(0, 0), 3.0, 3.0, cv::BORDER_REFLECT_101);
-            const float k = 3.0f * static_cast<float>(s);
-            // A side shorter than the block still gets one block.
-            const int sw = std::max(1, static_cast<int>(src.cols / k + 0.5));
-            const int sh = std::max(1, static_cast<int>(src.rows / k + 0.5));
-            cv::Mat small;
-            cv::resize(eff, small, cv::Size(sw, sh), 0, 0, cv::INTER_CUBIC);
-            cv::resize(small, eff, src.size(), 0, 0, cv::INTER_NEAREST);
-            break;
-        }
-        default:
-            blend = false;
-        }
-        if (blend) BlendThroughMask(eff, *effectMask, src, f, opacity);
+        RenderEffect(src, *effectMask, effectIndex, s, f);
         MatToBuffer(src, displayBuffer);
         return true;
     } catch (const std::exception& e) {
@@ -544,8 +509,12 @@ void Player::RefreshIfPaused() {
 }
 
 void Player::OnPaint(wxPaintEvent&) {
-    const wxSize client = GetClientSize();
     wxPaintDC dc(this);
+    ++paintCount;
+    PaintView(dc, GetClientSize());
+}
+
+void Player::PaintView(wxDC& dc, const wxSize& client) {
     if (exporting || buffersUnusable || toolBusy) return;
 
     if (!videoLoaded && !imageLoaded) {
@@ -572,7 +541,7 @@ void Player::OnPaint(wxPaintEvent&) {
             geometry.clientHeight != std::max(client.y, minClientSize))
             Relayout();
         delete backBuffer;
-        backBuffer = new wxBitmap(std::max(1, client.x), std::max(1, client.y));
+        backBuffer = new wxBitmap(std::max(1, client.x), std::max(1, client.y), 24);
         wxMemoryDC memory(*backBuffer);
         renderedFrame = currentFrame;
         {

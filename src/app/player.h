@@ -13,6 +13,7 @@
 #include <wx/bitmap.h>
 #include <wx/brush.h>
 #include <wx/cursor.h>
+#include <wx/dc.h>
 #include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/pen.h>
@@ -93,6 +94,9 @@ public:
     // Painting, sizing and zoom.
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
+    // What a paint draws, into any device context of the client's size (the paint handler passes
+    // its paint context; tests pass a memory context).
+    void PaintView(wxDC& dc, const wxSize& client);
     void SetZoomMode(int mode);
     void Relayout();
     void ResetViewAndRelayout();
@@ -206,6 +210,7 @@ public:
     int exportDetectionFailures = 0;  // frames of an export whose detection failed
     bool toolBusy = false;
     bool hintHidden = false;
+    int paintCount = 0;  // paint events handled
 
     // Detection failures: counted, and reported once per media.
     std::atomic<int> detectionFailures{0};

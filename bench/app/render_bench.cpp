@@ -1,0 +1,121 @@
+// Per-frame time of the player's mask update and rendering at 1920 x 1080 for each effect at the
+// default strength, feather and padding (4, 4, 4), with one face and with ten, printed beside the
+// face detector's own per-frame time from the same run.
+//
+//   app_bench_render [model] [photo] [iterations]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "app/image_processing.h"
+#include "app/player_effects.h"
+#include "detector/face_detector.h"
+#include "detector/face_masker.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+bool Exists(const std::string& p) { return std::ifstream(p).good(); }
+
+// The photo letterboxed into a 1920 x 1080 RGB frame.
+cv::Mat OneFaceFrame(const cv::Mat& photo) {
+    cv::Mat frame(1080, 1920, CV_8UC3, cv::Scalar(40, 40, 40));
+    const double k = std::min(1920.0 / photo.cols, 1080.0 / photo.rows);
+    cv::Mat scaled;
+    cv::resize(photo, scaled, cv::Size(), k, k, cv::INTER_AREA);
+    scaled.copyTo(frame(cv::Rect((1920 - scaled.cols) / 2, (1080 - scaled.rows) / 2, scaled.cols, scaled.rows)));
+    return frame;
+}
+
+// Ten copies of the face (with some of its surroundings) in a 5 x 2 grid.
+cv::Mat TenFaceFrame(const cv::Mat& photo, const cv::Rect& face) {
+    cv::Rect around(face.x - face.width / 2, face.y - face.height / 2, face.width * 2, face.height * 2);
+    around &= cv::Rect(0, 0, photo.cols, photo.rows);
+    cv::Mat frame(1080, 1920, CV_8UC3, cv::Scalar(40, 40, 40));
+    const int cw = 1920 / 5, ch = 1080 / 2;
+    for (int i = 0; i < 10; ++i) {
+        cv::Mat cell;
+        const double k = std::min((cw - 10.0) / around.width, (ch - 10.0) / around.height);
+        cv::resize(photo(around), cell, cv::Size(), k, k, cv::INTER_AREA);
+        const int x = (i % 5) * cw + (cw - cell.cols) / 2, y = (i / 5) * ch + (ch - cell.rows) / 2;
+        cell.copyTo(frame(cv::Rect(x, y, cell.cols, cell.rows)));
+    }
+    return frame;
+}
+
+void Run(const char* label, const cv::Mat& frame, FaceDetector& detector, int iterations) {
+    AIFaceMasker masker(frame.cols, frame.rows, &detector);
+    masker.Process(frame);  // warm the path once
+    double detect = 0, convert = 0;
+    cv::Mat effect, inverted;
+    for (int i = 0; i < iterations; ++i) {
+        const auto t0 = Clock::now();
+        masker.Process(frame);
+        const auto t1 = Clock::now();
+        BuildEffectMasks(masker.mask, 4, effect, inverted);
+        effect.copyTo(masker.mask);
+        inverted.copyTo(masker.maskBGR);
+        const auto t2 = Clock::now();
+        detect += Ms(t0, t1);
+        convert += Ms(t1, t2);
+    }
+    detect /= iterations;
+    convert /= iterations;
+    std::printf("%-9s faces found %2d   detection %7.2f ms/frame   mask conversion and padding %6.2f ms/frame\n", label,
+                masker.faceCount, detect, convert);
+    const char* names[] = {"Check", "Blur", "Pixelate"};
+    for (int e = 0; e < 3; ++e) {
+        double render = 0;
+        for (int i = 0; i < iterations; ++i) {
+            cv::Mat src = frame.clone();
+            const auto t0 = Clock::now();
+            RenderEffect(src, masker.mask, e, 4, 4);
+            render += Ms(t0, Clock::now());
+        }
+        render /= iterations;
+        const double total = convert + render;
+        std::printf("          %-8s render %6.2f ms   mask update + render (without detection) %6.2f ms   "
+                    "= %4.0f%% of the detection %s\n",
+                    names[e], render, total, 100.0 * total / detect, total <= detect ? "(within target)" : "(OVER target)");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string model = argc > 1 ? argv[1] : std::string(VEILPIX_BIN_DIR) + "/data/data6l.dat";
+    if (!Exists(model)) model = std::string(VEILPIX_SHARED_DIR) + "/models/yolov8-face-lite-t.onnx";
+    const std::string photoPath = argc > 2 ? argv[2] : std::string(VEILPIX_SHARED_DIR) + "/fixtures/faces/selfie-1.jpg";
+    const int iterations = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+
+    cv::Mat photo = cv::imread(photoPath, cv::IMREAD_COLOR);
+    if (photo.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", photoPath.c_str());
+        return 1;
+    }
+    cv::cvtColor(photo, photo, cv::COLOR_BGR2RGB);
+    FaceDetector detector;
+    if (!detector.ReadModel(model)) {
+        std::fprintf(stderr, "cannot load the detector model %s\n", model.c_str());
+        return 1;
+    }
+    std::vector<FaceDetection> faces;
+    if (!detector.Detect(photo, faces) || faces.empty()) {
+        std::fprintf(stderr, "no face found in %s\n", photoPath.c_str());
+        return 1;
+    }
+    std::printf("1920 x 1080, strength 4, feather 4, padding 4, %d iterations\n", iterations);
+    Run("one face", OneFaceFrame(photo), detector, iterations);
+    Run("ten faces", TenFaceFrame(photo, faces.front().box), detector, iterations);
+    return 0;
+}

@@ -1,0 +1,19 @@
+// The two image steps of the player on every frame, as pure functions: turning the face masker's
+// mask into the effect mask widened by the padding, and laying the chosen effect into the frame
+// through the feathered mask.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+enum PlayerEffect { EFFECT_CHECK = 0, EFFECT_BLUR = 1, EFFECT_PIXELATE = 2 };
+
+// From the masker's mask (255 on the background, a face index below 255 on every face pixel):
+// `effect` = 255 on the faces and 0 elsewhere, `invertedRGB` = its three-channel inverse; both
+// dilated `padding` times with a 5 x 5 ellipse (in the inverse the background grows).
+void BuildEffectMasks(const cv::Mat& faceMask, int padding, cv::Mat& effect, cv::Mat& invertedRGB);
+
+// Renders the effect into `frame` (8-bit RGB) through `effectMask` at strength 1..10, feathered by
+// `feather`: "Check" a green tint with opacity 255 - 30 x strength, "Blur" a Gaussian blur of
+// sigma 3 x strength, "Pixelate" a blur of sigma 3 shrunk by 3 x strength (at least one block per
+// side) and enlarged again. Any other effect index leaves the frame unchanged.
+void RenderEffect(cv::Mat& frame, const cv::Mat& effectMask, int effect, int strength, int feather);

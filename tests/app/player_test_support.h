@@ -1,0 +1,69 @@
+// A fake main window for the player tests, and the shared face detector.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "app/player_host.h"
+#include "detector/face_detector.h"
+#include "detector/face_masker.h"
+#include "test_support.h"
+
+namespace ptest {
+
+// The real detector, loaded once per test program; null when the model is absent or fails.
+inline FaceDetector* SharedDetector() {
+    static std::unique_ptr<FaceDetector> detector;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        std::string path = vptest::ProgramDir() + "/data/data6l.dat";
+        if (!vptest::FileExists(path)) path = vptest::SharedModel();
+        if (vptest::FileExists(path)) {
+            auto d = std::make_unique<FaceDetector>();
+            if (d->ReadModel(path)) detector = std::move(d);
+        }
+    }
+    return detector.get();
+}
+
+class FakeHost : public PlayerHost {
+public:
+    void Dispatch(int id, PlayerCommand* data) override { dispatched.emplace_back(id, data ? *data : PlayerCommand{}); }
+    AIFaceMasker* GetFaceMasker() override { return masker.get(); }
+    bool ProcessFrame(AIFaceMasker& m, const cv::Mat& frame) override {
+        ++processCalls;
+        if (throwInDetection) throw std::runtime_error("runtime failure in the detector");
+        if (failDetection) return false;
+        return PlayerHost::ProcessFrame(m, frame);
+    }
+    int GetEffectIndex() override { return effect; }
+    int GetStrength() override { return strength; }
+    int GetFeather() override { return feather; }
+    int GetPadding() override { return padding; }
+    void LockDecoder() override { ++decoderLocks; }
+    void UnlockDecoder() override {}
+    bool IsPlaying() override { return playing; }
+    void ReportDetectionFailure(const wxString& text) override { reports.push_back(text); }
+
+    void MakeMasker(int width, int height, FaceDetector* detector) {
+        masker = std::make_unique<AIFaceMasker>(width, height, detector);
+    }
+
+    std::unique_ptr<AIFaceMasker> masker;
+    int effect = 1, strength = 4, feather = 4, padding = 4;
+    bool playing = false;
+    bool failDetection = false;
+    bool throwInDetection = false;
+    int processCalls = 0;
+    int decoderLocks = 0;
+    std::vector<std::pair<int, PlayerCommand>> dispatched;
+    std::vector<wxString> reports;
+};
+
+}  // namespace ptest
