@@ -210,6 +210,9 @@ void MyScrollBar<T>::OnEnterLeave(wxMouseEvent&) {
 template <class T>
 void MyScrollBar<T>::OnWheel(wxMouseEvent& event) {
     if (wxWindow::GetCapture() || event.LeftIsDown() || thumbLength_ <= 0) return;
+    // GTK also delivers sideways (smooth) scrolling: only the bar's own axis scrolls.
+    bool verticalWheel = event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL;
+    if (verticalWheel != vertical_) return;
     int step = wheelStep_;
     if (event.GetWheelRotation() >= 0) step = -step;
     ScrollTargetTo(Start() + step);
