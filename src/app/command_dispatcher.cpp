@@ -1,0 +1,245 @@
+#include "app/command_dispatcher.h"
+
+#include <utility>
+
+#include "app/playback_thread.h"
+
+namespace {
+// The shared state of the worker whose thread is running this code; null on other threads.
+thread_local PlaybackShared* tlsWorker = nullptr;
+}  // namespace
+
+int TrackingModeForCommand(int id) {
+    switch (id) {
+    case 14: return 3;
+    case 15: return 0;
+    case 16: return 1;
+    case 17: return 2;
+    case 18: return 4;
+    default: return -1;
+    }
+}
+
+CommandDispatcher::CommandDispatcher(DispatchDecoder* decoder, DispatchPlayer* player, DispatchView* view)
+    : decoder_(decoder), player_(player), view_(view) {}
+
+CommandDispatcher::~CommandDispatcher() { AbandonWorker(); }
+
+void CommandDispatcher::AbandonWorker() {
+    // The windows may be gone by now: stop the worker without touching them.
+    if (worker_) {
+        worker_->RequestStop();
+        stopped_.push_back(std::move(worker_));
+        hasWorker_ = false;
+    }
+    for (auto& shared : stopped_) shared->WaitFinished();
+    stopped_.clear();
+}
+
+void CommandDispatcher::SetMedia(bool imageLoaded, bool videoLoaded, int frameCount, float fps, int mediaKind) {
+    ++generation_;
+    frameCount_ = frameCount;
+    fps_ = fps;
+    mediaKind_ = mediaKind;
+    currentFrame_ = 0;
+    fetchFailureReported_ = false;
+    imageLoaded_ = imageLoaded;
+    videoLoaded_ = videoLoaded;
+}
+
+void CommandDispatcher::ClearMedia() {
+    ++generation_;
+    imageLoaded_ = false;
+    videoLoaded_ = false;
+    frameCount_ = 0;
+    currentFrame_ = 0;
+}
+
+void CommandDispatcher::Post(std::function<void()> update) {
+    if (view_->IsGuiThread()) {
+        update();
+        return;
+    }
+    std::shared_ptr<PlaybackShared> worker = tlsWorker ? tlsWorker->shared_from_this() : nullptr;
+    if (worker) worker->AddPending();
+    const unsigned generation = generation_;
+    // The worker cannot end while its GUI updates are counted as pending unless a stop was asked
+    // for; the stop path waits for it, so `this` outlives the call.
+    view_->PostToGui([this, worker, generation, update = std::move(update)] {
+        if (generation == generation_) update();
+        if (worker) worker->DonePending();
+    });
+}
+
+void CommandDispatcher::GoToFrame(int n) {
+    std::lock_guard<std::mutex> frameGuard(frameLock_);
+    const int count = frameCount_;
+    if (count == 1) {
+        // A still image: only the counters change; nothing is fetched.
+        currentFrame_ = n;
+        Post([this, n] { view_->ShowFrameCounters(n, 1); });
+        return;
+    }
+    if (count <= 0) return;
+    if (n < 0) n = 0;
+    if (n > count - 1) n = count - 1;
+    bool fetched;
+    {
+        std::lock_guard<std::mutex> decoderGuard(decoderLock_);
+        fetched = decoder_->FetchFrame(n);
+    }
+    if (!fetched) {
+        // The picture the decoder holds is not frame n: keep showing the previous index.
+        const int previous = currentFrame_;
+        if (!fetchFailureReported_.exchange(true)) Post([this, n] { view_->ReportFetchFailure(n); });
+        Post([this, previous, count] { view_->ShowFrameCounters(previous, count); });
+        if (!view_->IsGuiThread()) RequestStopFromWorker();
+        return;
+    }
+    currentFrame_ = n;
+    Post([this, n, count] { view_->ShowFrameCounters(n, count); });
+    player_->SetCurrentFrame(n);
+}
+
+void CommandDispatcher::RequestStopFromWorker() {
+    if (!tlsWorker) return;
+    std::shared_ptr<PlaybackShared> worker = tlsWorker->shared_from_this();
+    Post([this, worker] {
+        // A stop request whose worker is no longer the running one is dropped.
+        if (worker_ != worker) return;
+        KillPlayThread();
+        WaitForPlayThread();
+    });
+}
+
+void CommandDispatcher::StopAtLastFrame() {
+    if (view_->IsGuiThread()) {
+        KillPlayThread();
+        WaitForPlayThread();
+    } else {
+        RequestStopFromWorker();
+    }
+}
+
+void CommandDispatcher::Dispatch(int id, const CommandData* data) {
+    if (observer_) observer_(id);
+    if (!imageLoaded_ && !videoLoaded_) return;
+    switch (id) {
+    case EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE:
+        if (!data) return;
+        GoToFrame(data->frame);
+        player_->UpdateMasks();
+        break;
+    case EVT_GET_RANDOM_FRAME:
+        if (!data) return;
+        GoToFrame(data->frame);
+        break;
+    case EVT_GET_NEXT_FRAME:
+        if (currentFrame_ < frameCount_ - 1)
+            GoToFrame(currentFrame_ + 1);
+        else
+            StopAtLastFrame();
+        break;
+    case EVT_PLAY_PAUSE:
+        if (!view_->IsGuiThread()) return;
+        if (!worker_) {
+            CreatePlayThread(kPlaybackMode, fps_);
+            view_->SetMessage(wxEmptyString);
+        } else {
+            KillPlayThread();
+            WaitForPlayThread();
+            view_->SetMessage(wxEmptyString);
+            view_->RepaintPlayer();
+        }
+        break;
+    case 14: case 15: case 16: case 17: case 18:
+        if (!view_->IsGuiThread()) return;
+        if (!worker_) {
+            const int mode = TrackingModeForCommand(id);
+            player_->SetTrackingMode(mode);
+            CreatePlayThread(mode, 0.0f);
+            view_->SetMessage(wxEmptyString);
+        } else {
+            KillPlayThread();
+            WaitForPlayThread();
+            GoToFrame(currentFrame_);
+            view_->RepaintPlayer();
+        }
+        break;
+    case EVT_SCREEN_MODE:
+        if (!data || !view_->IsGuiThread()) return;
+        view_->ApplyScreenMode(data->subCode);
+        view_->RepaintPlayer();
+        break;
+    case EVT_TRACK_END:
+        GoToFrame(storedFrame_);
+        Post([this] { view_->RepaintPlayer(); });
+        break;
+    case EVT_PERFORM_AI_UPDATE:
+        player_->UpdateMasks();
+        break;
+    case EVT_RESET_MASKS:
+        player_->ResetMasks();
+        break;
+    default:
+        break;
+    }
+}
+
+void CommandDispatcher::CreatePlayThread(int mode, float) {
+    view_->SetCloseButtonEnabled(false);
+    auto shared = std::make_shared<PlaybackShared>();
+    worker_ = shared;
+    playMode_ = mode;
+    hasWorker_ = true;
+    auto* thread = new DisplayThread(this, shared, mode);
+    if (thread->Create() != wxTHREAD_NO_ERROR) {
+        delete thread;
+    } else {
+        thread->SetPriority(kPlaybackPriority);
+        if (thread->Run() == wxTHREAD_NO_ERROR) return;
+        delete thread;
+    }
+    // No thread: back to the stopped state.
+    worker_.reset();
+    hasWorker_ = false;
+    view_->ReleasePlayToggle();
+    view_->SetCloseButtonEnabled(true);
+}
+
+void CommandDispatcher::KillPlayThread() {
+    if (!worker_) return;
+    worker_->RequestStop();
+    stopped_.push_back(std::move(worker_));
+    worker_.reset();
+    hasWorker_ = false;
+    view_->ReleasePlayToggle();
+    view_->SetMessage(wxEmptyString);
+    Dispatch(EVT_PLAY_STOPPED, nullptr);
+    view_->SetCloseButtonEnabled(true);
+    player_->UpdateMasks();
+}
+
+void CommandDispatcher::WaitForPlayThread() {
+    if (!view_->IsGuiThread()) return;  // the worker never waits for itself
+    for (auto& shared : stopped_) shared->WaitFinished();
+    stopped_.clear();
+}
+
+void CommandDispatcher::StopPlayback() {
+    KillPlayThread();
+    WaitForPlayThread();
+}
+
+void CommandDispatcher::RunWorker(const std::shared_ptr<PlaybackShared>& shared, int mode) {
+    tlsWorker = shared.get();
+    // One payload for every command of the run.
+    const CommandData data;
+    const int step = mode == kPlaybackMode ? EVT_GET_NEXT_FRAME : EVT_TRACK_STEP;
+    while (!shared->stopRequested) {
+        Dispatch(step, &data);
+        shared->WaitForGui();
+    }
+    if (mode != kPlaybackMode) Dispatch(EVT_TRACK_END, &data);
+    tlsWorker = nullptr;
+}

@@ -1,0 +1,179 @@
+// The main window's command dispatcher: navigation, playback, screen modes and mask refreshes are
+// asked for through one operation, called directly by the editor panel, the video toolbar, the
+// player, the layer panels and the playback worker. The dispatcher reaches the decoder, the player
+// and the windows through three small interfaces, so that it can run against fakes.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <wx/string.h>
+
+class VertexList;
+struct PlaybackShared;
+
+// The payload of a command; it lives on the sender's stack for the duration of the call.
+struct CommandData {
+    int kind = 0;                    // a layer id or another index chosen by the sender
+    int frame = 0;                   // frame index (commands 0 and 1)
+    VertexList* vertices = nullptr;  // not owned
+    wxString texts[4];
+    int otherLayerId = 0;            // command 11: the neighbouring layer's id, -1 when none
+    int subCode = 0;                 // command 34: 249, 250 or 251
+};
+
+// Command ids the dispatcher acts on; every other id is accepted and ignored.
+enum DispatchCommandId {
+    EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE = 0,
+    EVT_GET_RANDOM_FRAME = 1,
+    EVT_GET_NEXT_FRAME = 2,
+    EVT_PLAY_PAUSE = 12,
+    EVT_TRACK_STEP = 13,
+    EVT_TRACK_RUN_FIRST = 14,
+    EVT_TRACK_RUN_LAST = 18,
+    EVT_SCREEN_MODE = 34,
+    EVT_PLAY_STOPPED = 54,
+    EVT_TRACK_END = 55,
+    EVT_PERFORM_AI_UPDATE = 57,
+    EVT_RESET_MASKS = 58,
+};
+
+enum ScreenModeCode {
+    SCREEN_RESTORE = 249,
+    SCREEN_FULL = 250,
+    SCREEN_FULL_FIT = 251,
+};
+
+// Worker mode of playback; 0 to 4 are tracking runs.
+constexpr int kPlaybackMode = 5;
+// The worker's priority (the toolkit's default).
+constexpr int kPlaybackPriority = 50;
+
+// The tracking mode of commands 14 to 18 (3, 0, 1, 2, 4); -1 for any other id.
+int TrackingModeForCommand(int id);
+
+// Fetching frames from the open video. Called with the decoder lock held, on either thread.
+class DispatchDecoder {
+public:
+    virtual ~DispatchDecoder() = default;
+    // Decodes frame `index` into the picture the player copies; false when no decoder is open or
+    // the frame could not be decoded.
+    virtual bool FetchFrame(int index) = 0;
+};
+
+// The player as the dispatcher drives it. SetCurrentFrame and UpdateMasks may run on the worker;
+// the player serializes them under its own lock.
+class DispatchPlayer {
+public:
+    virtual ~DispatchPlayer() = default;
+    virtual void SetCurrentFrame(int index) = 0;
+    virtual void UpdateMasks() = 0;
+    virtual void ResetMasks() = 0;
+    virtual void SetTrackingMode(int mode) = 0;
+};
+
+// Window updates; every call except IsGuiThread and PostToGui runs on the GUI thread.
+class DispatchView {
+public:
+    virtual ~DispatchView() = default;
+    // The editor panel's frame count and the video toolbar's counters for `frame`.
+    virtual void ShowFrameCounters(int frame, int frameCount) = 0;
+    virtual void ReleasePlayToggle() = 0;
+    virtual void SetMessage(const wxString& text) = 0;
+    virtual void SetCloseButtonEnabled(bool enable) = 0;
+    virtual void ApplyScreenMode(int subCode) = 0;
+    virtual void RepaintPlayer() = 0;
+    // Told once per media that a frame could not be decoded.
+    virtual void ReportFetchFailure(int frame) = 0;
+    virtual bool IsGuiThread() = 0;
+    // Queues a call to the GUI thread (any thread may call this).
+    virtual void PostToGui(std::function<void()> call) = 0;
+};
+
+class CommandDispatcher {
+public:
+    CommandDispatcher(DispatchDecoder* decoder, DispatchPlayer* player, DispatchView* view);
+    // Stops a worker still running and waits for it.
+    ~CommandDispatcher();
+    CommandDispatcher(const CommandDispatcher&) = delete;
+    CommandDispatcher& operator=(const CommandDispatcher&) = delete;
+
+    // Runs one command (GUI thread or worker). Nothing happens while no media is loaded.
+    void Dispatch(int id, const CommandData* data);
+    // Shows frame n, clamped to the frame count. A frame that cannot be decoded is not shown: the
+    // previous index stays and the failure is reported once per media.
+    void GoToFrame(int n);
+
+    // Creates and starts the worker (GUI thread).
+    void CreatePlayThread(int mode, float fps);
+    // Asks the worker to stop, forgets it and brings the windows back to the stopped state (GUI
+    // thread; does not wait).
+    void KillPlayThread();
+    // Returns when every worker stopped by KillPlayThread has left its loop (GUI thread, holding
+    // neither the player lock nor the decoder lock).
+    void WaitForPlayThread();
+    // Stops any worker and waits for it.
+    void StopPlayback();
+    // Stops any worker and waits for it without touching a window (the frame's destruction).
+    void AbandonWorker();
+
+    // The media state the dispatcher works on (written on the GUI thread while no worker runs).
+    void SetMedia(bool imageLoaded, bool videoLoaded, int frameCount, float fps, int mediaKind);
+    // Forgets the media: later window updates of the old media are dropped. Stop playback first.
+    void ClearMedia();
+    bool IsMediaLoaded() const { return imageLoaded_ || videoLoaded_; }
+    bool IsImageLoaded() const { return imageLoaded_; }
+    bool IsVideoLoaded() const { return videoLoaded_; }
+    int GetFrameCount() const { return frameCount_; }
+    float GetFps() const { return fps_; }
+    int GetMediaKind() const { return mediaKind_; }
+    int GetCurrentFrame() const { return currentFrame_; }
+    void SetCurrentFrameIndex(int n) { currentFrame_ = n; }
+    int GetStoredFrame() const { return storedFrame_; }
+    void SetStoredFrame(int n) { storedFrame_ = n; }
+    bool HasWorker() const { return hasWorker_; }
+    int GetPlayMode() const { return playMode_; }
+
+    // The decoder lock, held around every fetch (and by the player's resize handling).
+    void LockDecoder() { decoderLock_.lock(); }
+    void UnlockDecoder() { decoderLock_.unlock(); }
+    std::mutex& DecoderLock() { return decoderLock_; }
+
+    // Called on entry of every Dispatch, before the media check (tests count commands with it).
+    void SetCommandObserver(std::function<void(int id)> observer) { observer_ = std::move(observer); }
+
+    // The worker's loop (DisplayThread::Entry).
+    void RunWorker(const std::shared_ptr<PlaybackShared>& shared, int mode);
+
+private:
+    void Post(std::function<void()> update);
+    void StopAtLastFrame();
+    void RequestStopFromWorker();
+
+    DispatchDecoder* decoder_;
+    DispatchPlayer* player_;
+    DispatchView* view_;
+    std::function<void(int)> observer_;
+
+    std::mutex frameLock_;    // held for the whole of GoToFrame, before any other lock
+    std::mutex decoderLock_;  // held around every fetch
+
+    std::atomic<bool> imageLoaded_{false};
+    std::atomic<bool> videoLoaded_{false};
+    std::atomic<int> frameCount_{0};
+    std::atomic<float> fps_{0.0f};
+    std::atomic<int> mediaKind_{0};
+    std::atomic<int> currentFrame_{0};
+    std::atomic<int> storedFrame_{0};
+    std::atomic<unsigned> generation_{0};  // changes with every media; stale updates are dropped
+    std::atomic<bool> fetchFailureReported_{false};
+
+    // GUI thread only.
+    std::shared_ptr<PlaybackShared> worker_;
+    std::vector<std::shared_ptr<PlaybackShared>> stopped_;
+    std::atomic<bool> hasWorker_{false};
+    std::atomic<int> playMode_{0};
+};

@@ -1,0 +1,849 @@
+#include "app/main_frame.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/utils.h>
+#include <wx/xrc/xmlres.h>
+
+#include "app/application.h"
+#include "app/editor_panel.h"
+#include "app/image_files.h"
+#include "app/player.h"
+#include "app/resources/application_resources.h"
+#include "app/shortcuts.h"
+#include "app/usage_statistics.h"
+#include "app/video_toolbar.h"
+#include "codec/decode.h"
+#include "controls/bitmap_buttons.h"
+#include "controls/bitmap_toggle_buttons.h"
+#include "controls/menu_bar.h"
+#include "controls/menu_file_history.h"
+#include "controls/menu_popup.h"
+#include "controls/menu_popup_handler.h"
+#include "controls/message_box.h"
+#include "controls/static_text.h"
+#include "controls/theme.h"
+#include "detector/face_masker.h"
+#include "dialogs/about_dialog.h"
+#include "platform/folders.h"
+
+int sizePreset = 0;
+
+std::function<void(const wxString&)> MyFrame::messageHook;
+
+wxBEGIN_EVENT_TABLE(MyManager, wxAuiManager)
+wxEND_EVENT_TABLE()
+
+wxSize SizePresetSize(int preset) {
+    // The height is the width divided by the aspect ratio, both in single precision.
+    static const int widths[4] = {0, 1600, 1200, 1024};
+    static const float ratios[4] = {1.0f, 16.0f / 9.0f, 4.0f / 3.0f, 1.0f};
+    if (preset < 1 || preset > 3) return wxSize(0, 0);
+    const float height = static_cast<float>(widths[preset]) / ratios[preset];
+    return wxSize(widths[preset], static_cast<int>(height));
+}
+
+StatusFieldLayout ComputeStatusFieldLayout(int clientWidth, bool afterResize) {
+    const int t = clientWidth / 3;
+    StatusFieldLayout layout;
+    for (int i = 0; i < 3; ++i) {
+        layout.x[i] = i * t + 10;
+        layout.width[i] = t - 10;
+    }
+    if (afterResize) layout.width[2] = t - 30;
+    return layout;
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
+    EVT_MENU(104, MyFrame::OnOpenImage)
+    EVT_MENU(172, MyFrame::OnExport)
+    EVT_MENU(171, MyFrame::OnExportImage)
+    EVT_MENU(121, MyFrame::OnClipboardCommand)
+    EVT_MENU(110, MyFrame::OnOpenVideo)
+    EVT_MENU(170, MyFrame::OnExportGif)
+    EVT_MENU(wxID_EXIT, MyFrame::OnMenuExit)
+    EVT_MENU(wxID_ABOUT, MyFrame::OnAbout)
+    EVT_MENU(148, MyFrame::OnCheckForUpdate)
+    EVT_MENU(152, MyFrame::OnLanguage)
+    EVT_MENU(120, MyFrame::OnCopyToClipboard)
+    EVT_MENU(123, MyFrame::OnToolSettings)
+    EVT_CLOSE(MyFrame::OnClose)
+    EVT_SIZE(MyFrame::OnSize)
+    EVT_MOVE(MyFrame::OnMove)
+    EVT_MENU(100, MyFrame::OnForwardToPlayer)
+    EVT_MENU(0, MyFrame::OnForwardToPlayer)
+    EVT_MENU(1, MyFrame::OnForwardToPlayer)
+    EVT_MENU(3, MyFrame::OnForwardToPlayer)
+    EVT_MENU(4, MyFrame::OnForwardToPlayer)
+    EVT_MENU(5, MyFrame::OnForwardToPlayer)
+    EVT_MENU(101, MyFrame::OnForwardToPlayer)
+    EVT_MENU(102, MyFrame::OnForwardToPlayer)
+    EVT_MENU(6, MyFrame::OnForwardToPlayer)
+    EVT_MENU(7, MyFrame::OnForwardToPlayer)
+    EVT_MENU(8, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(126, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(125, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(127, MyFrame::OnForwardToPlayer)
+    EVT_BUTTON(132, MyFrame::OnForwardToPlayer)
+    EVT_BUTTON(131, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(133, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(134, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(135, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(130, MyFrame::OnForwardToPlayer)
+    EVT_KEY_UP(MyFrame::OnKeyUp)
+    EVT_CHAR_HOOK(MyFrame::OnCharHook)
+    EVT_DROP_FILES(MyFrame::OnDropFiles)
+    EVT_TIMER(wxID_ANY, MyFrame::OnTimer)
+    EVT_UPDATE_UI(121, MyFrame::OnUpdateClipboardUI)
+    EVT_UPDATE_UI_RANGE(125, 143, MyFrame::OnUpdateUI)
+    EVT_MENU_RANGE(266, 275, MyFrame::OnRecentFile)
+    EVT_MENU_RANGE(286, 295, MyFrame::OnRecentFile)
+    EVT_MENU_RANGE(206, 208, MyFrame::OnForwardToPanel)
+    EVT_MENU_RANGE(249, 251, MyFrame::OnForwardToPanel)
+    EVT_MENU_RANGE(252, 253, MyFrame::OnForwardToPanel)
+    EVT_MENU_RANGE(254, 255, MyFrame::OnForwardToPanel)
+    EVT_ERASE_BACKGROUND(MyFrame::OnEraseBackground)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace {
+MyApp* TheApplication() { return dynamic_cast<MyApp*>(wxTheApp); }
+}  // namespace
+
+void MyFrame::ShowText(const wxString& text) {
+    if (messageHook)
+        messageHook(text);
+    else
+        ShowMessage(text);
+}
+
+MyFrame::MyFrame(const wxString& title_, const wxPoint& position, const wxSize& size, wxLocale* locale,
+                 const wxString& programFolder_, const wxString& dataFolder_, int editorMode_)
+    : wxFrame(nullptr, wxID_ANY, title_, position, size, wxDEFAULT_FRAME_STYLE, "frame"),
+      title(title_),
+      dataFolder(dataFolder_),
+      programFolder(programFolder_),
+      locale_(locale),
+      dispatcher(this, this, this) {
+    // Status bar: one field; the three owner-drawn texts lie on it. GTK's bar is lower than the
+    // 30-pixel texts at y = 5, so it gets a fixed height.
+    statusBar = CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
+    statusBar->SetMinHeight(kStatusBarHeight);
+    statusBar->SetStatusText(wxEmptyString);
+    nextFrameDecoding = 1;
+    editorMode = editorMode_;
+    windowPos = wxPoint(0, 0);
+
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetBackgroundColour(GetThemeColor(WINDOW_BACKGROUND_COLOR));
+    statusBar->SetBackgroundColour(GetThemeColor(WINDOW_BACKGROUND_COLOR));
+    statusBar->SetForegroundColour(GetThemeColor(TEXT_ENABLED_COLOR));
+
+    const int w = size.x > 0 ? size.x : GetSize().x;
+    const StatusFieldLayout layout = ComputeStatusFieldLayout(w, false);
+    for (int i = 0; i < 3; ++i) {
+        statusTexts[i] = new MyStaticText(statusBar, wxEmptyString, wxPoint(layout.x[i], 5),
+                                          wxSize(layout.width[i], 30));
+        statusTexts[i]->Show();
+    }
+    statusTexts[0]->SetText(wxEmptyString);
+
+    // Without a per-user folder nothing can be saved; the window is still built in full so that
+    // the program runs without its saved state. The missing folder is reported once.
+    if (GetUserDataFolder().empty() && TakeUserDataFolderFailure())
+        ShowText(_("Temporary project cannot be saved"));
+    videoLoaded = false;
+
+    // The menu bar. (A fixed id: a random one could fall among the command ids.)
+    menuBar = new MyMenuBar(this, wxID_ANY, wxPoint(0, 0), wxSize(w, kMenuBarHeight), wxBORDER_NONE, "panel");
+    menuBar->SetBackgroundColour(GetThemeColor(WINDOW_BACKGROUND_COLOR));
+    wxFont menuFont = *wxNORMAL_FONT;
+    menuFont.SetPointSize(9);
+    menuBar->SetFont(menuFont);
+
+    const wxSize client = GetClientSize();
+    mainPanel = new wxPanel(this, wxID_ANY, wxPoint(0, kMenuBarHeight),
+                            wxSize(client.x, std::max(1, client.y - kMenuBarHeight)), wxBORDER_NONE | wxTAB_TRAVERSAL,
+                            "panel");
+    manager.SetManagedWindow(mainPanel);
+    manager.SetDockSizeConstraint(1.0, 0.5);
+
+    BuildMenus();
+
+    playerContainer = new PlayerContainer(mainPanel, this, editorMode);
+    player = playerContainer->GetPlayer();
+    imageLoaded = false;
+
+    manager.AddPane(playerContainer,
+                    wxAuiPaneInfo().CenterPane().PaneBorder(false).Name("Player").BestSize(950, 500));
+    wxAuiDockArt* art = manager.GetArtProvider();
+    art->SetMetric(wxAUI_DOCKART_GRIPPER_SIZE, 8);
+    art->SetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE, 1);
+    art->SetColour(wxAUI_DOCKART_GRIPPER_COLOUR, GetThemeColor(WINDOW_BACKGROUND_COLOR));
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, GetThemeColor(WINDOW_BACKGROUND_COLOR));
+    art->SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, GetThemeColor(WINDOW_BACKGROUND_COLOR));
+    art->SetColour(wxAUI_DOCKART_SASH_COLOUR, GetThemeColor(WINDOW_SASH_COLOR));
+    art->SetColour(wxAUI_DOCKART_BORDER_COLOUR, GetThemeColor(DARK_BACKGROUND_COLOR));
+    unsigned flags = manager.GetFlags();
+    flags &= ~static_cast<unsigned>(wxAUI_MGR_ALLOW_ACTIVE_PANE);
+    flags |= wxAUI_MGR_ALLOW_FLOATING | wxAUI_MGR_TRANSPARENT_DRAG | wxAUI_MGR_TRANSPARENT_HINT |
+             wxAUI_MGR_RECTANGLE_HINT | wxAUI_MGR_HINT_FADE | wxAUI_MGR_LIVE_RESIZE;
+    manager.SetFlags(flags);
+    manager.Update();
+
+    dispatcher.SetCurrentFrameIndex(0);
+    emptyInitStub();
+    DisableMediaMenuItems();
+
+    SetFocus();
+    InitDefaults();
+    DragAcceptFiles(true);
+    const wxIconBundle icons = ApplicationIcons();
+    if (!icons.IsEmpty()) SetIcons(icons);
+    built = true;
+}
+
+MyFrame::~MyFrame() {
+    // The worker goes first: it may be using the masker and the player.
+    dispatcher.AbandonWorker();
+    manager.UnInit();
+    {
+        std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+        if (decoder) decodeClose(&decoder);
+    }
+    if (MyMenuPopupHandler::Get()->GetCommandTarget() == this) MyMenuPopupHandler::Get()->SetCommandTarget(nullptr);
+    delete recentVideos;
+    recentVideos = nullptr;
+    delete recentImages;
+    recentImages = nullptr;
+    delete faceMasker;
+    faceMasker = nullptr;
+}
+
+void MyFrame::BuildMenus() {
+    wxXmlResource* resources = wxXmlResource::Get();
+    fileMenu = new MyMenuPopup(this);
+    recentVideosMenu = new MyMenuPopup(fileMenu);
+    recentImagesMenu = new MyMenuPopup(fileMenu);
+    settingsMenu = new MyMenuPopup(this);
+    helpMenu = new MyMenuPopup(this);
+
+    fileMenu->Append(110, resources->LoadBitmap("bitmapOpenVideo"), _("Open video..."));
+    fileMenu->Append(104, resources->LoadBitmap("bitmapOpenImage"), _("Open image..."));
+    fileMenu->AppendSeparator();
+    fileMenu->Append(105, wxNullBitmap, _("Recent videos..."), wxEmptyString, recentVideosMenu);
+    fileMenu->Append(106, wxNullBitmap, _("Recent images..."), wxEmptyString, recentImagesMenu);
+    fileMenu->AppendSeparator();
+    fileMenu->Append(172, wxNullBitmap, _("Export video..."));
+    fileMenu->Append(171, wxNullBitmap, _("Export image..."));
+    fileMenu->AppendSeparator();
+    fileMenu->Append(wxID_EXIT, resources->LoadBitmap("bitmapExit"), _("Exit"));
+    settingsMenu->Append(152, wxNullBitmap, _("Language..."));
+    helpMenu->Append(wxID_ABOUT, resources->LoadBitmap("bitmapAbout"), _("About..."));
+
+    menuBar->Append(_("File"), fileMenu);
+    menuBar->Append(_("Settings"), settingsMenu);
+    menuBar->Append(_("?"), helpMenu);
+
+    recentVideos = new MyFileHistory(266);
+    recentVideos->SetMenu(recentVideosMenu);
+    recentImages = new MyFileHistory(286);
+    recentImages->SetMenu(recentImagesMenu);
+    fileMenu->UpdateLayout();
+    settingsMenu->UpdateLayout();
+    helpMenu->UpdateLayout();
+    menuBar->UpdateLayout();
+    // Chosen menu items come back to this frame as menu commands.
+    MyMenuPopupHandler::Get()->SetCommandTarget(this);
+}
+
+void MyFrame::InitDefaults() {
+    static const int tools[8] = {14, 10, 20, 30, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) defaults.toolValues[i] = tools[i];
+    defaults.zoomMode = 0;
+    defaults.frame = 0;
+    defaults.value1 = -1;
+    defaults.value2 = 0;
+    defaults.framePerspective.clear();
+    defaults.panelPerspective.clear();
+    defaults.value3 = 0;
+    defaults.value4 = 4;
+    defaults.text.clear();
+}
+
+void MyFrame::SaveViewState() {
+    if (!player || !playerContainer) return;
+    viewState.toolValues[0] = player->zoomStep;
+    viewState.toolValues[1] = player->brushSize;
+    viewState.toolValues[2] = player->penRange;
+    viewState.toolValues[3] = player->wandSensitivity;
+    viewState.toolValues[4] = player->dilationIntensity;
+    viewState.toolValues[5] = player->erosionIntensity;
+    viewState.toolValues[6] = player->gridSpacing;
+    viewState.toolValues[7] = player->aiRefinement ? 1 : 0;
+    viewState.zoomMode = player->zoomMode;
+    viewState.frame = GetCurrentFrame();
+    viewState.framePerspective = manager.SavePerspective();
+    viewState.panelPerspective = playerContainer->GetManager().SavePerspective();
+}
+
+void MyFrame::RestoreViewState() {
+    if (!player || !playerContainer) return;
+    player->dilationIntensity = viewState.toolValues[4];
+    player->erosionIntensity = viewState.toolValues[5];
+    player->gridSpacing = viewState.toolValues[6];
+    player->aiRefinement = viewState.toolValues[7] != 0;
+    GoToFrame(viewState.frame);
+    if (!viewState.framePerspective.empty()) {
+        manager.LoadPerspective(viewState.framePerspective);
+        manager.Update();
+    }
+    wxCommandEvent zoom(wxEVT_MENU, 206 + viewState.zoomMode);
+    playerContainer->OnCommand(zoom);
+}
+
+wxString MyFrame::GetSequenceFileName(int index) const {
+    return sequenceFolder + "/" + sequencePrefix + wxString::Format(sequenceFormat, index + sequenceFirst) +
+           sequenceSuffix;
+}
+
+void MyFrame::Start(const wxString& path) {
+    LoadSettings();
+    if (!path.empty()) OpenMedia(path, 0);
+}
+
+int MyFrame::GetStatusBarHeight() const { return statusBar ? statusBar->GetSize().y : 0; }
+
+VideoToolbar* MyFrame::Toolbar() const { return playerContainer ? playerContainer->GetVideoToolbar() : nullptr; }
+
+const wxString& MyFrame::GetStatusText(int field) const { return statusShown_[field]; }
+
+void MyFrame::SetStatusField(int field, const wxString& text) {
+    statusShown_[field] = text;
+    if (statusTexts[field]) statusTexts[field]->SetText(text);
+}
+
+// ----------------------------------------------------------------------------------------------
+// The dispatcher's decoder, player and windows
+
+void MyFrame::Dispatch(wxCommandEvent& event) {
+    dispatcher.Dispatch(event.GetId(), static_cast<const CommandData*>(event.GetClientData()));
+}
+
+void MyFrame::Dispatch(int commandId, PlayerCommand* data) {
+    CommandData command;
+    if (data) {
+        command.kind = data->layerId;
+        command.frame = data->frameIndex;
+        command.vertices = data->list;
+    }
+    dispatcher.Dispatch(commandId, data ? &command : nullptr);
+}
+
+bool MyFrame::FetchFrame(int index) {
+    if (!decoder) return false;  // closed: nothing is fetched
+    ++fetchCount;
+    const int64_t got = decodeGetFrame(decoder, index);
+    if (got != index) return false;
+    if (player) {
+        const VideoProps* props = decodeGetProps(decoder);
+        if (props) player->decodedPicture = props->rgb;
+    }
+    return true;
+}
+
+void MyFrame::SetCurrentFrame(int index) {
+    if (player) player->SetCurrentFrame(index);
+}
+
+void MyFrame::UpdateMasks() {
+    if (player) player->UpdateMasks();
+}
+
+void MyFrame::ResetMasks() {
+    if (player) player->ResetMasks();
+}
+
+void MyFrame::SetTrackingMode(int mode) {
+    if (player) player->trackingMode = mode;
+}
+
+void MyFrame::ShowFrameCounters(int frame, int frameCount) {
+    if (playerContainer) playerContainer->SetFrameCount(frame, frameCount);
+}
+
+void MyFrame::ReleasePlayToggle() {
+    VideoToolbar* toolbar = Toolbar();
+    if (!toolbar) return;
+    toolbar->GetPlayButton()->SetValue(false);
+    toolbar->GetPlayButton()->Refresh();
+    toolbar->GetPlayButton()->Update();
+}
+
+void MyFrame::SetMessage(const wxString& text) { SetStatusField(0, text); }
+
+void MyFrame::SetCloseButtonEnabled(bool enable) {
+    closeButtonEnabled = enable;
+    EnableCloseButton(enable);
+}
+
+void MyFrame::ApplyScreenMode(int subCode) {
+    if (!playerContainer) return;
+    wxAuiManager& panelManager = playerContainer->GetManager();
+    wxAuiPaneInfo& toolbarPane = panelManager.GetPane("videoTB");
+    wxAuiPaneInfo& toolPane = panelManager.GetPane("toolPanel");
+    if (subCode == SCREEN_RESTORE) {
+        const int kind = dispatcher.GetMediaKind();
+        if (toolbarPane.IsOk() && !(kind == 2 || kind == 3 || kind == 4)) toolbarPane.Hide();
+        if (toolPane.IsOk()) toolPane.Show();
+        panelManager.Update();
+        ShowFullScreen(false, wxFULLSCREEN_ALL);
+        if (player) {
+            player->useCachedPaint = true;
+            player->SetZoomMode(playerContainer->GetZoomChoice());
+        }
+    } else if (subCode == SCREEN_FULL || subCode == SCREEN_FULL_FIT) {
+        const wxSize display = wxGetDisplaySize();
+        if (toolbarPane.IsOk()) toolbarPane.Hide();
+        if (toolPane.IsOk()) toolPane.Show(subCode == SCREEN_FULL);
+        panelManager.Update();
+        ShowFullScreen(true, wxFULLSCREEN_ALL);
+        playerContainer->SetSize(0, 0, display.x, display.y);
+        if (player) player->SetZoomMode(subCode == SCREEN_FULL ? playerContainer->GetZoomChoice() : 0);
+    }
+}
+
+void MyFrame::RepaintPlayer() {
+    if (!player) return;
+    player->Refresh(true);
+    player->Update();
+}
+
+void MyFrame::ReportFetchFailure(int frame) {
+    ++fetchFailures;
+    ShowText(wxString::Format(_("Frame %d of the video could not be decoded."), frame + 1));
+}
+
+void MyFrame::ReportDetectionFailure(const wxString& text) {
+    PostToGui([this, text] {
+        ++detectionFailuresShown;
+        ShowText(text);
+    });
+}
+
+bool MyFrame::IsGuiThread() { return wxThread::IsMain(); }
+
+void MyFrame::PostToGui(std::function<void()> call) {
+    if (wxThread::IsMain()) {
+        call();
+        return;
+    }
+    CallAfter(std::move(call));
+}
+
+int MyFrame::GetEffectIndex() { return playerContainer ? playerContainer->GetEffect() : 0; }
+int MyFrame::GetStrength() { return playerContainer ? playerContainer->GetStrength() : 4; }
+int MyFrame::GetFeather() { return playerContainer ? playerContainer->GetFeather() : 4; }
+int MyFrame::GetPadding() { return playerContainer ? playerContainer->GetPadding() : 4; }
+
+// ----------------------------------------------------------------------------------------------
+// Media
+
+FaceDetector* MyFrame::Detector() {
+    if (faceDetector) return faceDetector;
+    MyApp* app = TheApplication();
+    return app ? app->GetFaceDetector() : nullptr;
+}
+
+bool MyFrame::OpenMedia(const wxString& path, int kind) {
+    if (!player || !playerContainer) return false;
+    CloseMedia();
+    const bool image = kind == 1 || (kind == 0 && IsImageFile(path));
+    int count = 0;
+    float rate = 0.0f;
+    if (image) {
+        player->SetSourceKind(1);
+        if (!player->LoadImage(path)) {
+            ShowText(_("Problem reading image"));
+            player->ReleaseFrameBuffers();
+            return false;
+        }
+        width = player->width;
+        height = player->height;
+        count = 1;
+        mediaKind = 1;
+    } else {
+        int rc;
+        {
+            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+            rc = decodeOpen(&decoder, path.utf8_str(), false, nullptr, 1);
+            if (rc < 0 && decoder) decodeClose(&decoder);
+        }
+        const VideoProps* props = decoder ? decodeGetProps(decoder) : nullptr;
+        if (rc < 0 || !props || props->frameCount < 1 || props->frameCount > INT32_MAX) {
+            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+            if (decoder) decodeClose(&decoder);
+            ShowText(_("The video cannot be read."));
+            return false;
+        }
+        width = props->width;
+        height = props->height;
+        count = static_cast<int>(props->frameCount);
+        rate = props->fps > 0.0f ? props->fps : 15.0f;
+        player->SetSourceKind(3);
+        player->fps = rate;
+        if (!player->AttachVideoFrame(width, height, props->rgb)) {
+            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+            decodeClose(&decoder);
+            player->ReleaseFrameBuffers();
+            return false;
+        }
+        mediaKind = 3;
+    }
+    fps = rate;
+    faceMasker = new AIFaceMasker(width, height, Detector());
+    player->SetFrameCount(count);
+    player->SetMediaPath(path);
+    mediaPath = path;
+    imageLoaded = image;
+    videoLoaded = !image;
+    dispatcher.SetMedia(imageLoaded, videoLoaded, count, fps, mediaKind);
+
+    VideoToolbar* toolbar = Toolbar();
+    toolbar->SetFps(fps > 0.0f ? fps : 15.0f);
+    toolbar->SetFrameCount(count);
+    playerContainer->SetFrameCount(0, count);
+    playerContainer->ShowVideoToolbar(videoLoaded);
+    playerContainer->EnableVideoToolbar(true);
+    toolbar->ShowCounters();
+    EnableMediaMenuItems();
+    SetTitle(title + " - " + wxFileName(path).GetFullName());
+    player->Relayout();
+    if (videoLoaded)
+        GoToFrame(0);
+    else
+        player->UpdateMasks();
+    if (image)
+        recentImages->AddFileToHistory(path);
+    else
+        recentVideos->AddFileToHistory(path);
+    return true;
+}
+
+void MyFrame::CloseMedia() {
+    // The worker's last mask update takes the player lock: stop it holding no lock, and before
+    // anything it reads is reset.
+    dispatcher.StopPlayback();
+    dispatcher.ClearMedia();
+    {
+        std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+        if (decoder) decodeClose(&decoder);
+    }
+    if (player) {
+        player->ReleaseFrameBuffers();
+        player->decodedPicture = nullptr;
+    }
+    delete faceMasker;
+    faceMasker = nullptr;
+    imageLoaded = videoLoaded = false;
+    width = height = 0;
+    mediaKind = 0;
+    mediaPath.clear();
+    if (built) {
+        SetTitle(title + " - ");
+        DisableMediaMenuItems();
+    }
+}
+
+void MyFrame::DisableMediaMenuItems() {
+    if (fileMenu) {
+        fileMenu->EnableItem(171, false);
+        fileMenu->EnableItem(172, false);
+    }
+    if (playerContainer) {
+        playerContainer->GetLaunchButton()->Enable(false);
+        playerContainer->EnableVideoToolbar(false);
+    }
+}
+
+void MyFrame::EnableMediaMenuItems() {
+    if (!fileMenu) return;
+    fileMenu->EnableItem(171, true);
+    fileMenu->EnableItem(172, videoLoaded);
+}
+
+void MyFrame::OpenVideoDialog() {
+    if (IsPlaying()) return;
+    wxFileDialog dialog(this, _("Open video..."), wxEmptyString, wxEmptyString,
+                        _("Video files") + "|*.mp4;*.avi;*.mov;*.mkv;*.webm;*.mpg;*.mts;*.ogv;*.wmv|" +
+                            _("All files") + "|*",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() == wxID_OK) OpenMedia(dialog.GetPath(), 3);
+}
+
+void MyFrame::OnOpenVideo(wxCommandEvent&) { OpenVideoDialog(); }
+
+void MyFrame::OnOpenImage(wxCommandEvent&) {
+    if (IsPlaying()) return;
+    wxFileDialog dialog(this, _("Open image..."), wxEmptyString, wxEmptyString,
+                        _("Image files") + "|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp|" + _("All files") +
+                            "|*",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() == wxID_OK) OpenMedia(dialog.GetPath(), 1);
+}
+
+void MyFrame::OnRecentFile(wxCommandEvent& event) {
+    if (IsPlaying()) return;
+    const int id = event.GetId();
+    MyFileHistory* history = id >= 286 ? recentImages : recentVideos;
+    const int index = id - history->GetBaseId();
+    const wxString path = history->GetHistoryFile(index);
+    if (path.empty()) return;
+    if (!OpenMedia(path, id >= 286 ? 1 : 3)) {
+        const int position = history->FindFile(path);
+        if (position >= 0) history->RemoveFileFromHistory(position);
+    }
+}
+
+void MyFrame::OnDropFiles(wxDropFilesEvent& event) {
+    if (event.GetNumberOfFiles() > 0 && event.GetFiles()) OpenMedia(event.GetFiles()[0], 0);
+    event.Skip();
+}
+
+// Settings, exports, the language and the update check are filled in with their commands.
+void MyFrame::LoadSettings() {}
+void MyFrame::SaveSettings() {}
+void MyFrame::ExportVideoDialog() {}
+void MyFrame::ExportImageDialog() {}
+
+void MyFrame::CountUsageAction(int action) {
+    MyApp* app = TheApplication();
+    if (app && app->GetUsageStatistics()) app->GetUsageStatistics()->CountAction(action);
+}
+
+void MyFrame::OnExport(wxCommandEvent&) {
+    if (!IsMediaLoaded() || IsPlaying()) return;
+    ExportVideoDialog();
+}
+
+void MyFrame::OnExportImage(wxCommandEvent&) {
+    if (!IsMediaLoaded() || IsPlaying()) return;
+    ExportImageDialog();
+}
+
+void MyFrame::OnExportGif(wxCommandEvent&) {}
+void MyFrame::OnCheckForUpdate(wxCommandEvent&) {}
+void MyFrame::OnLanguage(wxCommandEvent&) {}
+void MyFrame::OnCopyToClipboard(wxCommandEvent&) {}
+void MyFrame::OnToolSettings(wxCommandEvent&) {}
+
+void MyFrame::OnAbout(wxCommandEvent&) {
+    AboutDialog dialog(this, wxID_ANY, _("About..."), wxDefaultPosition, wxDefaultSize);
+    dialog.ShowModal();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Window, layout and closing
+
+void MyFrame::OnMenuExit(wxCommandEvent&) {
+    if (IsPlaying()) return;
+    wxCloseEvent close(wxEVT_NULL);
+    close.SetCanVeto(true);
+    OnClose(close);
+}
+
+void MyFrame::OnClose(wxCloseEvent& event) {
+    SaveSettings();
+    Freeze();
+    if (MyApp* app = TheApplication()) app->ReleaseUsageStatistics();
+    CloseMedia();
+    if (playerContainer) {
+        manager.DetachPane(playerContainer);
+        playerContainer->Destroy();
+        playerContainer = nullptr;
+        player = nullptr;
+    }
+    event.Skip();
+    if (wxTheApp) wxTheApp->ExitMainLoop();
+    Thaw();
+    Destroy();
+}
+
+void MyFrame::ApplySizePreset() {
+    wxSizeEvent empty;
+    OnSize(empty);
+}
+
+void MyFrame::LayoutStatusFields(int clientWidth, bool afterResize) {
+    const StatusFieldLayout layout = ComputeStatusFieldLayout(clientWidth, afterResize);
+    for (int i = 0; i < 3; ++i)
+        if (statusTexts[i]) statusTexts[i]->SetSize(layout.x[i], 5, layout.width[i], 30);
+}
+
+void MyFrame::OnSize(wxSizeEvent&) {
+    windowSize = GetSize();
+    const bool normal = !IsMaximized() && !IsIconized();
+    if (normal) {
+        windowPos = GetPosition();
+        if (sizePreset != 0 && !inSizePreset_) {
+            const wxSize preset = SizePresetSize(sizePreset);
+            windowSize = preset;
+            if (GetSize() != preset) {
+                // Guarded: the resize comes back here.
+                inSizePreset_ = true;
+                SetSize(preset);
+                inSizePreset_ = false;
+            }
+        }
+        if (windowSize.x > 0 && windowSize.y > 0) normalSize = windowSize;
+    }
+    if (!playerContainer) return;
+    const wxSize client = GetClientSize();
+    if (menuBar) menuBar->SetSize(client.x, kMenuBarHeight);
+    if (mainPanel) mainPanel->SetSize(client.x, std::max(1, client.y - kMenuBarHeight));
+    playerContainer->FitVideoToolbar();
+    if (player) player->Relayout();
+    if (!IsPlaying()) playerContainer->Refresh(false);
+    LayoutStatusFields(client.x, true);
+}
+
+void MyFrame::OnMove(wxMoveEvent& event) {
+    if (!IsMaximized() && !IsIconized()) windowPos = GetPosition();
+    event.Skip();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Keys and interface state
+
+void MyFrame::SendCommand(int id) {
+    if (!IsMediaLoaded() || !playerContainer) return;
+    wxCommandEvent command(wxEVT_BUTTON, id);
+    command.SetEventObject(this);
+    playerContainer->GetEventHandler()->ProcessEvent(command);
+}
+
+void MyFrame::OnKeyUp(wxKeyEvent& event) { event.Skip(); }
+
+void MyFrame::OnCharHook(wxKeyEvent& event) {
+    ShortcutInput input;
+    input.keyCode = event.GetKeyCode();
+    input.control = event.ControlDown();
+    input.shift = event.ShiftDown();
+    wxWindow* focus = wxWindow::FindFocus();
+    input.focusInText = focus && (wxDynamicCast(focus, wxTextCtrl) != nullptr ||
+                                  focus->GetClassInfo()->GetClassName() == wxString("MyTextCtrl"));
+    input.mediaLoaded = IsMediaLoaded();
+    input.workerExists = IsPlaying();
+    const wxMouseState mouse = wxGetMouseState();
+    input.mouseButtonDown = mouse.LeftIsDown() || mouse.RightIsDown();
+    input.activeIsControl = wxDynamicCast(wxGetActiveWindow(), wxControl) != nullptr;
+    HandleShortcut(DecideShortcut(input), event);
+}
+
+void MyFrame::HandleShortcut(const ShortcutAction& action, wxKeyEvent& event) {
+    if (action.cyclePreset) {
+        sizePreset = (sizePreset + 1) % 4;
+        if (sizePreset != 0) ApplySizePreset();
+    }
+    switch (action.kind) {
+    case ShortcutKind::PassOn:
+        event.Skip();
+        break;
+    case ShortcutKind::Consume:
+        break;
+    case ShortcutKind::PlayerCommand:
+        if (player) {
+            wxCommandEvent command(wxEVT_NULL, action.id);
+            player->OnCommand(command);
+        }
+        break;
+    case ShortcutKind::PanelCommand:
+        SendCommand(action.id);
+        break;
+    case ShortcutKind::RepaintPlayer:
+        if (player) player->Refresh(true);
+        break;
+    }
+}
+
+void MyFrame::OnUpdateClipboardUI(wxUpdateUIEvent&) {
+    // Nothing depends on the clipboard here.
+}
+
+void MyFrame::OnUpdateUI(wxUpdateUIEvent&) { RefreshInterfaceState(); }
+
+namespace {
+void EnableIfChanged(wxWindow* window, bool enable) {
+    if (window && window->IsEnabled() != enable) window->Enable(enable);
+}
+}  // namespace
+
+void MyFrame::RefreshInterfaceState() {
+    if (!fileMenu || !playerContainer) return;
+    fileMenu->EnableItem(105, recentVideos->GetCount() > 0);
+    fileMenu->EnableItem(106, recentImages->GetCount() > 0);
+    if (!IsMediaLoaded()) return;
+    const bool idle = !IsPlaying();
+    fileMenu->EnableItem(110, idle);
+    fileMenu->EnableItem(104, idle);
+    fileMenu->EnableItem(wxID_EXIT, idle);
+    fileMenu->EnableItem(105, idle && recentVideos->GetCount() > 0);
+    fileMenu->EnableItem(106, idle && recentImages->GetCount() > 0);
+    recentVideosMenu->EnableItem(266, idle);
+    recentImagesMenu->EnableItem(286, idle);
+    EnableIfChanged(playerContainer->GetLoadButton(), idle);
+    EnableIfChanged(playerContainer->GetLaunchButton(), idle);
+    fileMenu->EnableItem(171, idle);
+    fileMenu->EnableItem(172, videoLoaded && idle);
+
+    VideoToolbar* toolbar = Toolbar();
+    const bool tracking = IsPlaying() && dispatcher.GetPlayMode() != kPlaybackMode;
+    if (videoLoaded && toolbar && !tracking) {
+        const int frame = GetCurrentFrame();
+        const int last = GetFrameCount() - 1;
+        EnableIfChanged(toolbar->GetFirstButton(), idle && frame != 0);
+        EnableIfChanged(toolbar->GetPreviousButton(), idle && frame != 0);
+        EnableIfChanged(toolbar->GetPlayButton(), frame != last);
+        EnableIfChanged(toolbar->GetNextButton(), idle && frame != last);
+        EnableIfChanged(toolbar->GetLastButton(), idle && frame != last);
+    }
+
+    // The worker writes the count under the player lock; the idle update never waits for it.
+    if (faceMasker && player && player->GetLock().try_lock()) {
+        facesShown_ = faceMasker->faceCount;
+        player->GetLock().unlock();
+    }
+    const wxString faces = FacesText(faceMasker ? facesShown_ : 0);
+    const wxString size = MediaSizeText(width, height, fps, GetFrameCount(), mediaKind);
+    if (size != sizeTextShown_) {
+        sizeTextShown_ = size;
+        SetStatusField(1, size);
+    }
+    if (faces != facesTextShown_) {
+        facesTextShown_ = faces;
+        SetStatusField(2, faces);
+    }
+}
+
+// ----------------------------------------------------------------------------------------------
+// Forwarding and the timer
+
+void MyFrame::OnForwardToPlayer(wxCommandEvent& event) {
+    if (player) player->OnCommand(event);
+}
+
+void MyFrame::OnForwardToPanel(wxCommandEvent& event) {
+    if (playerContainer) playerContainer->OnCommand(event);
+}
+
+void MyFrame::OnTimer(wxTimerEvent&) { dispatcher.Dispatch(EVT_GET_NEXT_FRAME, nullptr); }

@@ -1,0 +1,251 @@
+// The program's one top-level window: the owner-drawn menu bar, the main panel whose docking
+// manager holds the editor panel (player, tool panel, video toolbar), the status bar with three
+// fields, the open media's state, the decoder lock and the playback worker. Every navigation,
+// playback and mask command goes through MyFrame::Dispatch.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <wx/aui/aui.h>
+#include <wx/frame.h>
+
+#include "app/command_dispatcher.h"
+#include "app/player_host.h"
+
+class AIFaceMasker;
+class FaceDetector;
+class MyFileHistory;
+class MyMenuBar;
+class MyMenuPopup;
+class MyStaticText;
+class Player;
+class PlayerContainer;
+class VideoToolbar;
+class wxLocale;
+class wxStatusBar;
+struct DecoderContext;
+struct LayerBuffers;
+struct ShortcutAction;
+class wxKeyEvent;
+
+// The docking manager of the main panel; no behaviour of its own.
+class MyManager : public wxAuiManager {
+public:
+    using wxAuiManager::wxAuiManager;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Start values and saved view state of the frame.
+struct FrameDefaults {
+    int toolValues[8] = {};
+    int zoomMode = 0;
+    int frame = 0;
+    int value1 = 0, value2 = 0;
+    wxString framePerspective;
+    wxString panelPerspective;
+    int value3 = 0, value4 = 0;
+    wxString text;
+};
+
+// The window-size preset, 0 (free) to 3, advanced by Ctrl+R.
+extern int sizePreset;
+// Width and height of preset 1 to 3 (1600 x 900, 1200 x 900, 1024 x 1024); 0 x 0 for preset 0.
+wxSize SizePresetSize(int preset);
+
+// Places of the three status fields for a client width: x positions 10, T + 10, 2T + 10 with
+// T = width / 3, widths T - 10, T - 10 and (after a resize) T - 30.
+struct StatusFieldLayout {
+    int x[3];
+    int width[3];
+};
+StatusFieldLayout ComputeStatusFieldLayout(int clientWidth, bool afterResize);
+
+class MyFrame : public wxFrame,
+                public PlayerHost,
+                private DispatchDecoder,
+                private DispatchPlayer,
+                private DispatchView {
+public:
+    static constexpr int kMenuBarHeight = 25;
+    static constexpr int kStatusBarHeight = 40;
+
+    MyFrame(const wxString& title, const wxPoint& position, const wxSize& size, wxLocale* locale,
+            const wxString& programFolder, const wxString& dataFolder, int editorMode);
+    ~MyFrame() override;
+
+    // After construction: loads the settings and opens the file named, when there is one.
+    void Start(const wxString& path);
+
+    // The dispatcher (Part of the frame): by event (id, client data = CommandData*) or directly.
+    void Dispatch(wxCommandEvent& event);
+    void Dispatch(int id, const CommandData* data) { dispatcher.Dispatch(id, data); }
+    void GoToFrame(int n) { dispatcher.GoToFrame(n); }
+    void CreatePlayThread(int mode, float fps) { dispatcher.CreatePlayThread(mode, fps); }
+    void KillPlayThread() { dispatcher.KillPlayThread(); }
+    void WaitForPlayThread() { dispatcher.WaitForPlayThread(); }
+    CommandDispatcher& GetDispatcher() { return dispatcher; }
+    bool IsPlaying() override { return dispatcher.HasWorker(); }
+    int GetCurrentFrame() const { return dispatcher.GetCurrentFrame(); }
+    int GetFrameCount() const { return dispatcher.GetFrameCount(); }
+    bool IsMediaLoaded() const { return dispatcher.IsMediaLoaded(); }
+    PlayerHost* GetPlayerHost() { return this; }
+
+    // Media. OpenMedia here opens a still image or a video straight through the decoder; the
+    // probing and re-wrapping with the external tools come with the media opening proper.
+    // kind: 0 detect, 1 still image, 3 video. False (after a message) when nothing was opened.
+    bool OpenMedia(const wxString& path, int kind);
+    // Stops playback (waiting for the worker, holding no lock), closes the decoder and frees the
+    // media; the menus and buttons that need media are disabled.
+    void CloseMedia();
+    void OpenVideoDialog();
+    void DisableMediaMenuItems();
+    void EnableMediaMenuItems();
+
+    // Operations the menu commands, the settings file and the update check fill in.
+    void LoadSettings();
+    void SaveSettings();
+    int CheckForUpdate() { return 1; }
+    void ExportVideoDialog();
+    void ExportImageDialog();
+    void CountUsageAction(int action);
+    void SetFaceDetector(FaceDetector* detector) { faceDetector = detector; }
+
+    // Layout and status.
+    int GetStatusBarHeight() const;
+    wxSize GetMediaSize() const { return wxSize(width, height); }
+    void InitDefaults();
+    void SaveViewState();
+    void RestoreViewState();
+    wxString GetSequenceFileName(int index) const;
+    const wxString& GetDataFolder() const { return dataFolder; }
+    void RepaintPlayer() override;
+    void SendCommand(int id);
+    // Recomputes the menus, buttons and status texts as the idle update does.
+    void RefreshInterfaceState();
+    const wxString& GetStatusText(int field) const;
+
+    // Event handlers.
+    void OnMenuExit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void OnEraseBackground(wxEraseEvent&) {}
+    void OnOpenImage(wxCommandEvent& event);
+    void OnOpenVideo(wxCommandEvent& event);
+    void OnExport(wxCommandEvent& event);
+    void OnExportImage(wxCommandEvent& event);
+    void OnExportGif(wxCommandEvent& event);
+    void OnClipboardCommand(wxCommandEvent&) {}
+    void OnAbout(wxCommandEvent& event);
+    void OnCheckForUpdate(wxCommandEvent& event);
+    void OnLanguage(wxCommandEvent& event);
+    void OnCopyToClipboard(wxCommandEvent& event);
+    void OnToolSettings(wxCommandEvent& event);
+    void OnForwardToPlayer(wxCommandEvent& event);
+    void OnForwardToPanel(wxCommandEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnUpdateClipboardUI(wxUpdateUIEvent& event);
+    void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
+
+    // PlayerHost.
+    void Dispatch(int commandId, PlayerCommand* data) override;
+    AIFaceMasker* GetFaceMasker() override { return faceMasker; }
+    int GetEffectIndex() override;
+    int GetStrength() override;
+    int GetFeather() override;
+    int GetPadding() override;
+    void LockDecoder() override { dispatcher.LockDecoder(); }
+    void UnlockDecoder() override { dispatcher.UnlockDecoder(); }
+    void ReportDetectionFailure(const wxString& text) override;
+
+    // Fields.
+    std::atomic<int> fetchCount{0};  // frames fetched from the decoder
+    MyMenuPopup* recentVideosMenu = nullptr;
+    MyMenuPopup* recentImagesMenu = nullptr;
+    PlayerContainer* playerContainer = nullptr;
+    Player* player = nullptr;
+    AIFaceMasker* faceMasker = nullptr;
+    wxString title;
+    wxString dataFolder;
+    wxString programFolder;
+    MyManager manager;
+    MyMenuBar* menuBar = nullptr;
+    wxPanel* mainPanel = nullptr;
+    MyMenuPopup* fileMenu = nullptr;
+    MyMenuPopup* helpMenu = nullptr;
+    MyMenuPopup* settingsMenu = nullptr;
+    wxStatusBar* statusBar = nullptr;
+    MyStaticText* statusTexts[3] = {};
+    MyFileHistory* recentVideos = nullptr;
+    MyFileHistory* recentImages = nullptr;
+    DecoderContext* decoder = nullptr;
+    float fps = 0.0f;
+    int nextFrameDecoding = 1;
+    int width = 0, height = 0;
+    int mediaKind = 0;
+    FrameDefaults defaults, viewState;
+    wxPoint windowPos{0, 0};
+    wxSize windowSize{0, 0};
+    wxSize normalSize{0, 0};
+    bool imageLoaded = false;
+    bool videoLoaded = false;
+    int editorMode = 0;
+    wxString mediaPath;
+    LayerBuffers* layerBuffers = nullptr;
+    bool maskToolHelpShown = false;
+    bool built = false;  // every step of the construction ran
+    int fetchFailures = 0;
+    int detectionFailuresShown = 0;
+    bool closeButtonEnabled = true;
+    // A numbered image sequence: folder, prefix, number format, first number and suffix.
+    wxString sequenceFolder, sequencePrefix, sequenceFormat = "%04d", sequenceSuffix;
+    int sequenceFirst = 0;
+
+    // Where the frame's messages go; null: the program's message box. Tests collect them here.
+    static std::function<void(const wxString&)> messageHook;
+    static void ShowText(const wxString& text);
+
+private:
+    // DispatchDecoder.
+    bool FetchFrame(int index) override;
+    // DispatchPlayer.
+    void SetCurrentFrame(int index) override;
+    void UpdateMasks() override;
+    void ResetMasks() override;
+    void SetTrackingMode(int mode) override;
+    // DispatchView.
+    void ShowFrameCounters(int frame, int frameCount) override;
+    void ReleasePlayToggle() override;
+    void SetMessage(const wxString& text) override;
+    void SetCloseButtonEnabled(bool enable) override;
+    void ApplyScreenMode(int subCode) override;
+    void ReportFetchFailure(int frame) override;
+    bool IsGuiThread() override;
+    void PostToGui(std::function<void()> call) override;
+
+    void BuildMenus();
+    FaceDetector* Detector();
+    void HandleShortcut(const ShortcutAction& action, wxKeyEvent& event);
+    void LayoutStatusFields(int clientWidth, bool afterResize);
+    void ApplySizePreset();
+    void SetStatusField(int field, const wxString& text);
+    VideoToolbar* Toolbar() const;
+
+    wxLocale* locale_ = nullptr;
+    FaceDetector* faceDetector = nullptr;
+    CommandDispatcher dispatcher;
+    bool inSizePreset_ = false;
+    wxString sizeTextShown_;
+    wxString facesTextShown_;
+    int facesShown_ = 0;
+    wxString statusShown_[3];
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,191 @@
+// A fake decoder, player and window set for the dispatcher tests. The decoder counts fetches and
+// records any fetch after its close or out of range; the player checks that the picture it copies
+// is the one fetched for its frame during the whole copy; the view queues the worker's window
+// updates for the test's own thread, which plays the GUI thread.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/init.h>
+
+#include "app/command_dispatcher.h"
+
+namespace dtest {
+
+// wxThread needs the toolkit's base initialised.
+class WxBaseEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { wxInitialize(); }
+    void TearDown() override { wxUninitialize(); }
+};
+
+struct FakeDecoder : DispatchDecoder {
+    bool FetchFrame(int index) override {
+        if (!open) {
+            ++violations;
+            return false;
+        }
+        if (index < 0 || index >= frameCount) ++violations;
+        ++fetches;
+        picture = index;
+        if (fetchDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(fetchDelayUs));
+        std::lock_guard<std::mutex> guard(mutex);
+        fetched.push_back(index);
+        return failing.count(index) == 0;
+    }
+    std::vector<int> Fetched() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return fetched;
+    }
+
+    std::atomic<bool> open{true};
+    std::atomic<int> frameCount{10};
+    std::atomic<int> fetches{0};
+    std::atomic<int> violations{0};
+    std::atomic<int> picture{-1};
+    int fetchDelayUs = 0;
+    std::set<int> failing;
+    std::mutex mutex;
+    std::vector<int> fetched;
+};
+
+struct FakePlayer : DispatchPlayer {
+    explicit FakePlayer(FakeDecoder* decoder_) : decoder(decoder_) {}
+    void SetCurrentFrame(int index) override {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (decoder->picture != index) ++interleaves;
+            if (copyDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(copyDelayUs));
+            if (decoder->picture != index) ++interleaves;
+            shown = index;
+            ++copies;
+        }
+        UpdateMasks();
+    }
+    void UpdateMasks() override {
+        std::lock_guard<std::mutex> guard(lock);
+        ++updates;
+    }
+    void ResetMasks() override {
+        std::lock_guard<std::mutex> guard(lock);
+        ++resets;
+    }
+    void SetTrackingMode(int mode) override { tracking = mode; }
+
+    FakeDecoder* decoder;
+    std::mutex lock;  // the player lock
+    std::atomic<int> shown{-1};
+    std::atomic<int> copies{0};
+    std::atomic<int> updates{0};
+    std::atomic<int> resets{0};
+    std::atomic<int> interleaves{0};
+    std::atomic<int> tracking{-1};
+    int copyDelayUs = 0;
+};
+
+struct FakeView : DispatchView {
+    FakeView() : gui(std::this_thread::get_id()) {}
+    void ShowFrameCounters(int frame, int frameCount) override {
+        Check();
+        counters.emplace_back(frame, frameCount);
+    }
+    void ReleasePlayToggle() override {
+        Check();
+        ++toggleReleases;
+    }
+    void SetMessage(const wxString& text) override {
+        Check();
+        messages.push_back(text);
+    }
+    void SetCloseButtonEnabled(bool enable) override {
+        Check();
+        closeEnabled = enable;
+        ++closeChanges;
+    }
+    void ApplyScreenMode(int subCode) override {
+        Check();
+        screenModes.push_back(subCode);
+    }
+    void RepaintPlayer() override {
+        Check();
+        ++repaints;
+    }
+    void ReportFetchFailure(int frame) override {
+        Check();
+        failures.push_back(frame);
+    }
+    bool IsGuiThread() override { return std::this_thread::get_id() == gui; }
+    void PostToGui(std::function<void()> call) override {
+        std::lock_guard<std::mutex> guard(mutex);
+        queue.push_back(std::move(call));
+    }
+
+    // Runs the queued calls on the test's thread until pred holds (or the time is over).
+    template <class Pred>
+    bool RunUntil(Pred pred, int timeoutMs = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            if (!RunOne()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    bool RunOne() {
+        std::function<void()> call;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            if (queue.empty()) return false;
+            call = std::move(queue.front());
+            queue.pop_front();
+        }
+        call();
+        return true;
+    }
+    void RunAll() {
+        while (RunOne()) {
+        }
+    }
+    int ViewCalls() const {
+        return static_cast<int>(counters.size() + messages.size() + screenModes.size() + failures.size()) +
+               toggleReleases + closeChanges + repaints;
+    }
+    void Check() {
+        if (!IsGuiThread()) ++offGuiCalls;
+    }
+
+    std::thread::id gui;
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+    std::vector<std::pair<int, int>> counters;
+    std::vector<wxString> messages;
+    std::vector<int> screenModes;
+    std::vector<int> failures;
+    int toggleReleases = 0;
+    int closeChanges = 0;
+    bool closeEnabled = true;
+    int repaints = 0;
+    std::atomic<int> offGuiCalls{0};
+};
+
+struct Rig {
+    Rig() : player(&decoder), dispatcher(&decoder, &player, &view) {}
+    void LoadVideo(int frames) {
+        decoder.frameCount = frames;
+        dispatcher.SetMedia(false, true, frames, 25.0f, 3);
+    }
+    FakeDecoder decoder;
+    FakePlayer player;
+    FakeView view;
+    CommandDispatcher dispatcher;
+};
+
+}  // namespace dtest
