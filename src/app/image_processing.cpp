@@ -87,7 +87,28 @@ void BoxBlurHorizontal(const unsigned char* input, unsigned char* output, int wi
 void BoxBlurVertical(const unsigned char* input, unsigned char* output, int width, int height, int radius) {
     if (width <= 0 || height <= 0) return;
     const int r = LimitRadius(radius, height);
-    for (int x = 0; x < width; ++x) BoxLine(input + x, output + x, height, width, r);
+    // The running sums of every column advance together, one row at a time (the same sums as
+    // walking each column on its own, in a cache-friendly order).
+    const float k = static_cast<float>(1.0 / (2 * r + 1));
+    const size_t w = static_cast<size_t>(width);
+    const unsigned char* first = input;
+    const unsigned char* last = input + (height - 1) * w;
+    std::vector<int> sum(w);
+    for (size_t x = 0; x < w; ++x) {
+        int s = (r + 1) * first[x];
+        for (int j = 0; j < r; ++j) s += input[j * w + x];
+        sum[x] = s;
+    }
+    auto row = [&](int y) { return input + static_cast<size_t>(y) * w; };
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* add = y + r <= height - 1 ? row(y + r) : last;
+        const unsigned char* sub = y - r - 1 >= 0 ? row(y - r - 1) : first;
+        unsigned char* out = output + static_cast<size_t>(y) * w;
+        for (size_t x = 0; x < w; ++x) {
+            sum[x] += add[x] - sub[x];
+            out[x] = static_cast<unsigned char>(RoundSum(sum[x], k));
+        }
+    }
 }
 
 void BoxBlur(unsigned char* source, unsigned char* target, int width, int height, int radius) {
@@ -143,13 +164,17 @@ void BlendThroughMask(cv::Mat effect, cv::Mat mask, cv::Mat frame, int feather, 
         FeatherMask(maskCopy, alpha, feather);
     }
     const float h = static_cast<float>(opacity / 255.0);
+    float alphaOf[256];
+    for (int i = 0; i < 256; ++i) alphaOf[i] = static_cast<float>(i / 255.0);
     const int channels = frame.channels();
     for (int r = 0; r < effect.rows; ++r) {
         const unsigned char* e = effect.ptr<unsigned char>(r);
         const unsigned char* ar = alpha.ptr<unsigned char>(r);
         unsigned char* f = frame.ptr<unsigned char>(r);
         for (int c = 0; c < effect.cols; ++c) {
-            const float a = static_cast<float>(ar[c] / 255.0);
+            // Where the mask is 0 the formula gives the frame's own value back: skip it.
+            if (ar[c] == 0) continue;
+            const float a = alphaOf[ar[c]];
             for (int ch = 0; ch < channels; ++ch) {
                 const int i = c * channels + ch;
                 float v = static_cast<float>(e[i]) * a + static_cast<float>(f[i]) * (1.0f - a);

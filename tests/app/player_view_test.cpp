@@ -195,7 +195,6 @@ TEST_F(PlayerViewTest, BlurredFaceIsPaintedFittedToTheWindow) {
     const int paints = player->paintCount;
     ScreenShot(player, "player-blurred-face-screen");
     EXPECT_GT(player->paintCount, paints);
-    fprintf(stderr, "paints %d client %d %d shown %d\n", player->paintCount, player->GetClientSize().x, player->GetClientSize().y, player->IsShownOnScreen());
     const ViewGeometry& g = player->GetGeometry();
     ASSERT_GT(g.viewWidth, 0);
     // The pixel at the view's centre is the rendered frame's pixel under it (nearest neighbour).

@@ -132,6 +132,19 @@ TEST(BoxBlurHorizontal, RunningSumRepeatsTheEdgeValues) {
     EXPECT_EQ(out[1], 20);
 }
 
+TEST(BoxBlurVertical, EqualsTheHorizontalPassOfTheTransposedImage) {
+    for (cv::Size size : {cv::Size(37, 23), cv::Size(5, 64), cv::Size(64, 3)})
+        for (int r : {0, 1, 4, 11, 40}) {
+            cv::Mat in(size, CV_8UC1);
+            cv::randu(in, 0, 255);
+            cv::Mat out(size, CV_8UC1), t = in.t(), tout(t.size(), CV_8UC1);
+            BoxBlurVertical(in.data, out.data, size.width, size.height, r);
+            BoxBlurHorizontal(t.data, tout.data, t.cols, t.rows, r);
+            const cv::Mat back = tout.t();
+            EXPECT_EQ(cv::countNonZero(out != back), 0) << size << " r " << r;
+        }
+}
+
 cv::Mat Filled(cv::Size s, cv::Vec3b v) { return cv::Mat(s, CV_8UC3, cv::Scalar(v[0], v[1], v[2])); }
 
 TEST(BlendThroughMask, HardMaskGivesEffectInsideAndFrameOutside) {

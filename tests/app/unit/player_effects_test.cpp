@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include "app/image_processing.h"
+
 namespace {
 
 cv::Mat FaceMask(cv::Size size, cv::Rect face, int index) {
@@ -61,6 +63,67 @@ TEST(RenderEffect, PixelateMakesBlocksOfThreeTimesTheStrength) {
     RenderEffect(frame, all, EFFECT_PIXELATE, 10, 0);  // 64 x 36 blocks of 30 pixels
     EXPECT_EQ(frame.at<cv::Vec3b>(0, 0), frame.at<cv::Vec3b>(29, 29));
     EXPECT_NE(frame.at<cv::Vec3b>(0, 0), frame.at<cv::Vec3b>(0, 30));
+}
+
+}  // namespace
+
+namespace {
+
+// The effects exactly as the whole-frame rule says, to hold the faster code to the same bytes.
+void ReferenceRender(cv::Mat& src, const cv::Mat& mask, int effect, int s, int f) {
+    cv::Mat eff;
+    int opacity = 0;
+    if (effect == 0) {
+        eff = cv::Mat(src.size(), CV_8UC3, cv::Scalar(0, 255, 0));
+        opacity = 255 - 30 * s;
+    } else if (effect == 1) {
+        cv::GaussianBlur(src, eff, cv::Size(0, 0), 3.0 * s, 3.0 * s);
+    } else {
+        cv::GaussianBlur(src, eff, cv::Size(0, 0), 3.0, 3.0);
+        const float k = 3.0f * s;
+        cv::Mat small;
+        cv::resize(eff, small, cv::Size(std::max(1, int(src.cols / k + 0.5)), std::max(1, int(src.rows / k + 0.5))), 0, 0,
+                   cv::INTER_CUBIC);
+        cv::resize(small, eff, src.size(), 0, 0, cv::INTER_NEAREST);
+    }
+    BlendThroughMask(eff, mask, src, f, opacity);
+}
+
+TEST(RenderEffect, EqualsTheWholeFrameRuleByteForByte) {
+    cv::Mat frame(270, 480, CV_8UC3);
+    cv::randu(frame, 0, 255);
+    cv::GaussianBlur(frame, frame, cv::Size(0, 0), 1.5);
+    cv::Mat faces(frame.size(), CV_8UC1, cv::Scalar(255));
+    cv::ellipse(faces, cv::Point(200, 120), cv::Size(40, 55), 20, 0, 360, cv::Scalar(0), cv::FILLED);
+    cv::ellipse(faces, cv::Point(470, 260), cv::Size(30, 30), 0, 0, 360, cv::Scalar(1), cv::FILLED);  // at the corner
+    cv::circle(faces, cv::Point(330, 120), 12, cv::Scalar(2), cv::FILLED);  // close to the first face
+    cv::circle(faces, cv::Point(60, 220), 8, cv::Scalar(3), cv::FILLED);
+    cv::circle(faces, cv::Point(100, 225), 8, cv::Scalar(4), cv::FILLED);
+    for (int padding : {0, 4, 20}) {
+        cv::Mat effect, inverted;
+        BuildEffectMasks(faces, padding, effect, inverted);
+        // The masks equal whole-frame dilations.
+        const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
+        cv::Mat bg = faces > 254, fg = ~bg;
+        if (padding > 0) {
+            cv::dilate(bg, bg, element, cv::Point(-1, -1), padding);
+            cv::dilate(fg, fg, element, cv::Point(-1, -1), padding);
+        }
+        ASSERT_EQ(cv::countNonZero(effect != fg), 0) << padding;
+        cv::Mat bg3;
+        cv::cvtColor(bg, bg3, cv::COLOR_GRAY2RGB);
+        const cv::Mat diff3 = inverted != bg3;
+        ASSERT_EQ(cv::countNonZero(diff3.reshape(1)), 0) << padding;
+        for (int e = 0; e < 3; ++e)
+            for (int s : {1, 4, 10})
+                for (int f : {0, 1, 4, 20}) {
+                    cv::Mat fast = frame.clone(), reference = frame.clone();
+                    RenderEffect(fast, effect, e, s, f);
+                    ReferenceRender(reference, effect, e, s, f);
+                    const cv::Mat d = fast != reference;
+                    ASSERT_EQ(cv::countNonZero(d.reshape(1)), 0) << "effect " << e << " s " << s << " f " << f << " p " << padding;
+                }
+    }
 }
 
 }  // namespace
