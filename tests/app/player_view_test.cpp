@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/dcmemory.h>
 #include <wx/tglbtn.h>
+#include <wx/filefn.h>
 #include <wx/utils.h>
 
 #include <cstring>
@@ -69,16 +71,28 @@ wxImage Painted(Player* player, const std::string& name) {
 
 // A real screenshot of the window's part of the screen (the X server's own pixels), when the
 // screen grabber is installed.
-void ScreenShot(wxWindow* window, const std::string& name) {
-    window->Refresh();
-    window->Update();
-    vptest::Pump(400);
+wxImage ScreenShot(wxWindow* window, const std::string& name) {
     const wxPoint p = window->GetScreenPosition();
     const wxSize s = window->GetClientSize();
+    window->Refresh();
+    window->Update();
+    // Paints come from the toolkit's frame clock: let the main loop run until one has happened.
+    const int before = static_cast<Player*>(window)->paintCount;
+    for (int i = 0; i < 100 && static_cast<Player*>(window)->paintCount == before; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    vptest::Pump(50);
+
     const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s/%s.png", s.x, s.y, p.x, p.y,
                                               vptest::ArtifactDir(), name);
     wxArrayString out, err;
-    wxExecute(command, out, err, wxEXEC_SYNC);
+    const std::string path = vptest::ArtifactDir() + "/" + name + ".png";
+    wxRemoveFile(path);
+    if (wxExecute(command, out, err, wxEXEC_SYNC) != 0) return wxImage();
+    wxImage image;
+    image.LoadFile(path, wxBITMAP_TYPE_PNG);
+    return image;
 }
 
 bool Near(const wxColour& a, unsigned char r, unsigned char g, unsigned char b, int tol = 2) {
@@ -87,7 +101,9 @@ bool Near(const wxColour& a, unsigned char r, unsigned char g, unsigned char b, 
 
 TEST_F(PlayerViewTest, EmptyViewShowsTheDropHintCentred) {
     const wxImage shot = Painted(player, "player-empty");
-    ScreenShot(player, "player-empty-screen");
+    const wxImage screen = ScreenShot(player, "player-empty-screen");
+    if (screen.IsOk()) EXPECT_TRUE(Near(wxColour(screen.GetRed(2, 2), screen.GetGreen(2, 2), screen.GetBlue(2, 2)),
+                                        shot.GetRed(2, 2), shot.GetGreen(2, 2), shot.GetBlue(2, 2), 3));
     const wxColour dark = GetThemeColor(DARK_BACKGROUND_COLOR);
     const wxColour special = GetThemeColor(SPECIAL_COLOR);
     ASSERT_TRUE(shot.IsOk());
@@ -193,7 +209,7 @@ TEST_F(PlayerViewTest, BlurredFaceIsPaintedFittedToTheWindow) {
     player->UpdateMasks();
     const wxImage shot = Painted(player, "player-blurred-face");
     const int paints = player->paintCount;
-    ScreenShot(player, "player-blurred-face-screen");
+    const wxImage screen = ScreenShot(player, "player-blurred-face-screen");
     EXPECT_GT(player->paintCount, paints);
     const ViewGeometry& g = player->GetGeometry();
     ASSERT_GT(g.viewWidth, 0);
@@ -208,6 +224,16 @@ TEST_F(PlayerViewTest, BlurredFaceIsPaintedFittedToTheWindow) {
             found = Near(wxColour(shot.GetRed(sx, sy), shot.GetGreen(sx, sy), shot.GetBlue(sx, sy)), p[0], p[1], p[2], 3);
         }
     EXPECT_TRUE(found);
+    // The window on the screen shows what the paint composed.
+    if (screen.IsOk() && screen.GetWidth() == shot.GetWidth()) {
+        int differing = 0;
+        for (int y = 0; y < shot.GetHeight(); y += 7)
+            for (int x = 0; x < shot.GetWidth(); x += 7)
+                if (!Near(wxColour(screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)), shot.GetRed(x, y),
+                          shot.GetGreen(x, y), shot.GetBlue(x, y), 3))
+                    ++differing;
+        EXPECT_EQ(differing, 0);
+    }
     const wxColour dark = GetThemeColor(DARK_BACKGROUND_COLOR);
     EXPECT_TRUE(Near(wxColour(shot.GetRed(3, 3), shot.GetGreen(3, 3), shot.GetBlue(3, 3)), dark.Red(), dark.Green(), dark.Blue()));
 }
