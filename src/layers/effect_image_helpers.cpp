@@ -1,5 +1,7 @@
 #include "layers/effect_image_helpers.h"
 
+#include "colormaps/colormaps.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -124,7 +126,7 @@ void ApplyColourMap(const cv::Mat& source, cv::Mat& destination, int map, int gl
     cv::Mat grey;
     cv::cvtColor(source, grey, cv::COLOR_RGB2GRAY);
     if (invert) grey = 255 - grey;
-    const cv::Vec3b* table = COLOUR_MAPS[std::clamp(map, 0, COLOUR_MAP_COUNT - 1)];
+    const cv::Vec3b* table = ColormapTable(map);
     cv::Mat work = source.clone();
     for (int y = 0; y < work.rows; ++y) {
         const uint8_t* g = grey.ptr<uint8_t>(y);

@@ -5,11 +5,6 @@
 
 #include <opencv2/core.hpp>
 
-// The colour-map tables read by ApplyColourMap: 256 colours (red, green, blue) each, indexed by a
-// grey level.
-constexpr int COLOUR_MAP_COUNT = 52;
-extern const cv::Vec3b* const COLOUR_MAPS[COLOUR_MAP_COUNT];
-
 // Colours of the puzzle outline passes.
 extern const cv::Scalar PUZZLE_HIGHLIGHT;
 extern const cv::Scalar PUZZLE_SHADOW;
@@ -17,7 +12,7 @@ extern const cv::Scalar PUZZLE_WHITE;
 
 // "Puzzle": cell size a, line thickness n.
 void DrawPuzzle(const cv::Mat& source, cv::Mat& destination, int a, int n);
-// "Color map": map 0..51 (clamped), glow 0..20, invert.
+// "Color map": map 0..51 (clamped as the colour-map list clamps), glow 0..20, invert.
 void ApplyColourMap(const cv::Mat& source, cv::Mat& destination, int map, int glow, bool invert);
 // "Cyclic color map": palette 0..4, cycles >= 1, grey blur size, smoothing, shift.
 void ApplyCyclicColourMap(const cv::Mat& source, cv::Mat& destination, bool invert, int palette, int cycles,

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "layers/effect_image_helpers.h"
+#include "colormaps/colormaps.h"
 #include "layers/palettes.h"
 
 namespace {
@@ -37,14 +38,14 @@ TEST(ColourMap, GlowZeroIsTheMappedImageAndTheMapIsClamped) {
     ASSERT_EQ(mapped.size(), source.size());
     for (int y = 0; y < source.rows; ++y)
         for (int x = 0; x < source.cols; ++x)
-            ASSERT_EQ(mapped.at<cv::Vec3b>(y, x), COLOUR_MAPS[5][grey.at<uchar>(y, x)]) << x << "," << y;
+            ASSERT_EQ(mapped.at<cv::Vec3b>(y, x), ColormapTable(5)[grey.at<uchar>(y, x)]) << x << "," << y;
     cv::Mat high, last;
     ApplyColourMap(source, high, 60, 0, false);
     ApplyColourMap(source, last, 51, 0, false);
     EXPECT_EQ(MaxDifference(high, last), 0);
     cv::Mat inverted;
     ApplyColourMap(source, inverted, 5, 0, true);
-    EXPECT_EQ(inverted.at<cv::Vec3b>(3, 4), COLOUR_MAPS[5][255 - grey.at<uchar>(3, 4)]);
+    EXPECT_EQ(inverted.at<cv::Vec3b>(3, 4), ColormapTable(5)[255 - grey.at<uchar>(3, 4)]);
     cv::Mat glowing;
     ApplyColourMap(source, glowing, 5, 10, false);
     EXPECT_EQ(glowing.size(), source.size());
