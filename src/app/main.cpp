@@ -1,31 +1,21 @@
-// Entry point of the program.
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/panel.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
+// Entry point of the program: the toolkit's GUI entry with the application object MyApp.
+#include "app/application.h"
+
+#include <wx/debug.h>
+#include <wx/init.h>
+#include <wx/log.h>
 
 namespace {
-
-class VeilpixApp : public wxApp {
-public:
-    bool OnInit() override {
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "Veilpix", wxDefaultPosition, wxSize(1280, 720));
-        auto* panel = new wxPanel(frame);
-        panel->SetBackgroundColour(wxColour(40, 40, 44));
-        auto* text = new wxStaticText(panel, wxID_ANY, "Veilpix");
-        text->SetForegroundColour(wxColour(230, 230, 230));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->AddStretchSpacer();
-        sizer->Add(text, 0, wxALIGN_CENTER);
-        sizer->AddStretchSpacer();
-        panel->SetSizer(sizer);
-        frame->Centre();
-        frame->Show();
-        return true;
-    }
-};
-
+wxAppConsole* CreateApplication() {
+    wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "Veilpix");
+    return new MyApp;
+}
 }  // namespace
 
-wxIMPLEMENT_APP(VeilpixApp);
+int main(int argc, char** argv) {
+    // A release build: the toolkit's assertions stay silent, informational messages are kept.
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
+    wxApp::SetInitializerFunction(CreateApplication);
+    return wxEntry(argc, argv);
+}

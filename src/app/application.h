@@ -1,0 +1,106 @@
+// The program's application object and the steps of its start-up: usage counters, crash
+// reporter, the single-instance refusal, the detector model check, theme, language and
+// catalogs, splash screen, embedded pictures, window geometry from ".veilpix.cfg", main frame,
+// face detector, the first-run language choice, the command-line file and the update check.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/intl.h>
+
+class FaceDetector;
+class MiniDmpSender;
+class MySplashScreen;
+class UsageStatistics;
+class wxSingleInstanceChecker;
+class MainFrameStub;
+
+// The main window class the start-up builds.
+using MainFrame = MainFrameStub;
+
+// The main window's place and size.
+struct FrameGeometry {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool maximized = false;
+};
+
+// Reads one line of at most 1023 characters into the 1024-byte buffer; the rest of a longer line
+// is read and dropped. 1 when a line end was read (it is removed), 0 otherwise.
+int ReadTextLine(char buffer[1024], std::FILE* file);
+
+// Reads the geometry keys ("mainFrameX", "mainFrameY", "mainFrameWidth", "mainFrameHeight",
+// "mainFrameMaximized") of the configuration file at `path` into `geometry`. False, with the
+// geometry untouched, when the file cannot be opened or has no complete first line. A position
+// beyond the display's width or height becomes 0.
+bool ReadConfigurationFile(const wxString& path, const wxSize& display, FrameGeometry& geometry);
+// 1280 x 720, centred on the display (integer division).
+FrameGeometry DefaultFrameGeometry(const wxSize& display);
+
+// The folder that holds the detector model "data6l.dat": "<program folder>/data/" first, then
+// "data/" under the current folder. False (the last folder tried in *dataFolder) when neither
+// holds it.
+bool FindModelFolder(const wxString& programFolder, wxString* dataFolder);
+
+// The name of the single-instance lock: "MyApp-" and the user's login name.
+wxString InstanceCheckerName();
+
+// What the application's event filter does with an event: Escape key events never reach a
+// window once the main window exists; the key press (char hook) and the key release repaint the
+// player in full.
+int FilterEscapeKey(wxEvent& event, bool haveMainFrame, const std::function<void()>& repaintPlayer);
+
+// The program's executable ("/proc/self/exe" resolved), started again without arguments.
+bool StartProgramAgain();
+
+class MyApp : public wxApp {
+public:
+    MyApp();
+    ~MyApp() override;
+
+    bool OnInit() override;
+    int FilterEvent(wxEvent& event) override;
+
+    // Sets the application folder and the data folder; true when the model file is there.
+    bool CheckComponents(wxString& dataFolder);
+    void SetSplashStatus(const wxString& text);
+    // Reads the window geometry of ".veilpix.cfg"; true when the file was read.
+    bool ReadConfiguration();
+    // Saves the main window's settings, asks for a start after this one ends and ends the main
+    // loop; returns false.
+    bool RequestRestart();
+
+    // The usage counters; null once the main window has closed.
+    UsageStatistics* GetUsageStatistics() const { return usageStatistics; }
+    // Builds the counters' report, frees them and forgets them (the main window's close).
+    void ReleaseUsageStatistics();
+    void SetRestartRequested(bool restart) { restartRequested = restart; }
+    bool IsRestartRequested() const { return restartRequested; }
+    // The face detector; null when the runtime could not be created.
+    FaceDetector* GetFaceDetector() const { return faceDetector.get(); }
+    int GetLanguage() const { return language; }
+    wxLocale* GetLocale() { return &locale; }
+    MainFrame* GetMainFrame() const { return mainFrame; }
+    bool IsFirstRun() const { return firstRun; }
+
+private:
+    int language = wxLANGUAGE_UNKNOWN;
+    wxLocale locale;
+    wxString applicationFolder;
+    MiniDmpSender* crashReporter = nullptr;
+    UsageStatistics* usageStatistics = nullptr;
+    bool restartRequested = false;
+    int playerMode = 2;
+    FrameGeometry geometry;
+    MySplashScreen* splashScreen = nullptr;
+    MainFrame* mainFrame = nullptr;
+    wxSingleInstanceChecker* instanceChecker = nullptr;
+    std::unique_ptr<FaceDetector> faceDetector;
+    bool firstRun = false;
+};
+
+wxDECLARE_APP(MyApp);

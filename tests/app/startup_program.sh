@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# The whole program as a child process under a display, each run with its own HOME:
+# default geometry, the single-instance refusal, the model check in both data folders, the
+# first-run language dialog and the restart after a language change, screenshots in two
+# languages.
+set -u
+prog="$(readlink -f "$1")"; artifacts="$2"
+if [ -z "${DISPLAY:-}" ]; then echo "no display: run under xvfb-run -a"; exit 1; fi
+command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/setup.sh installs it)"; exit 1; }
+progdir="$(dirname "$prog")"
+root="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  pkill -P $$ 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Windows whose title is exactly the given text.
+find_windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+wait_window() {  # title, seconds -> prints the window id
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt $end ]; do
+    local w; w=$(find_windows "$1" | head -n1)
+    if [ -n "$w" ]; then echo "$w"; return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+wait_pid_window() {  # pid, seconds -> the first visible window of that process
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt $end ]; do
+    local w; w=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n1)
+    if [ -n "$w" ]; then echo "$w"; return 0; fi
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+press_return() { sleep 0.5; xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Return; }
+wait_gone() {  # pid, seconds
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt $end ]; do kill -0 "$1" 2>/dev/null || return 0; sleep 0.2; done
+  return 1
+}
+new_home() { local h="$root/$1"; mkdir -p "$h/config/veilpix"; echo "$h"; }
+start() {  # home, working folder, program, [lang] -> pid in $started
+  ( cd "$2" && HOME="$1" XDG_CONFIG_HOME="$1/config" LANG="${4:-C.UTF-8}" LANGUAGE= LC_ALL= \
+      exec "$3" >"$1/out.log" 2>&1 ) &
+  started=$!
+  pids+=("$started")
+}
+stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
+
+# 1. No configuration file: 1280 x 720, centred on the 1920 x 1200 screen.
+home=$(new_home one)
+printf en > "$home/config/veilpix/language.txt"
+start "$home" "$root" "$prog"; first=$started
+if w=$(wait_window Veilpix 30); then
+  sleep 1.5
+  geo=$(xwininfo -id "$w")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geo"); y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geo")
+  ww=$(awk '/Width:/ {print $2}' <<<"$geo"); hh=$(awk '/Height:/ {print $2}' <<<"$geo")
+  sw=$(xwininfo -root | awk '/Width:/ {print $2}'); sh=$(xwininfo -root | awk '/Height:/ {print $2}')
+  ex=$(( (sw - 1280) / 2 )); ey=$(( (sh - 720) / 2 ))
+  if [ "$ww" = 1280 ] && [ "$hh" = 720 ] && [ "$x" = "$ex" ] && [ "$y" = "$ey" ]; then
+    pass "default window ${ww}x${hh} at $x,$y"
+  else
+    fail "default window ${ww}x${hh} at $x,$y, expected 1280x720 at $ex,$ey"
+  fi
+  mkdir -p "$artifacts"
+  import -window root "$artifacts/startup-main-en.png" 2>/dev/null
+  grep -q "AI face detector initialization failed" "$home/out.log" && fail "detector failed: $(cat "$home/out.log")"
+
+  # 2. A second start by the same user while the first runs is refused once.
+  start "$home" "$root" "$prog"; second=$started
+  if m=$(wait_pid_window "$second" 20); then
+    [ "$(xdotool search --onlyvisible --pid "$second" 2>/dev/null | wc -l)" = 1 ] || fail "more than one refusal box"
+    press_return "$m"
+    if wait_gone "$second" 10; then pass "second instance refused and ended"
+    else fail "second instance still running after its refusal"; stop "$second"; fi
+  else
+    fail "no refusal box for the second instance"; stop "$second"
+  fi
+  [ "$(find_windows Veilpix | wc -l)" = 1 ] || fail "a second main window appeared"
+else
+  fail "no main window: $(cat "$home/out.log")"
+fi
+stop "$first"
+
+# A program folder of our own: the program and the runtime library, without data/.
+bare="$root/bare"; mkdir -p "$bare"
+cp "$prog" "$bare/veilpix"
+[ -f "$progdir/libonnxruntime.so.1" ] && cp "$progdir/libonnxruntime.so.1" "$bare/"
+[ -d "$progdir/Languages" ] && cp -r "$progdir/Languages" "$bare/"
+
+# 3. No model anywhere: refused.
+home=$(new_home three); printf en > "$home/config/veilpix/language.txt"
+empty="$root/empty"; mkdir -p "$empty"
+start "$home" "$empty" "$bare/veilpix"; p=$started
+if m=$(wait_pid_window "$p" 20); then
+  press_return "$m"
+  if wait_gone "$p" 10; then pass "missing model refused"; else fail "program still running without a model"; stop "$p"; fi
+  [ -z "$(find_windows Veilpix)" ] || fail "a main window appeared without a model"
+else
+  fail "no refusal without a model: $(cat "$home/out.log")"; xwininfo -root -tree | grep -i '"' | head; stop "$p"
+fi
+
+# 4. The model only under ./data/ of the current folder: loaded from there.
+if [ -f "$progdir/data/data6l.dat" ]; then
+  home=$(new_home four); printf en > "$home/config/veilpix/language.txt"
+  work="$root/work"; mkdir -p "$work/data"; cp "$progdir/data/data6l.dat" "$work/data/"
+  start "$home" "$work" "$bare/veilpix"; p=$started
+  if wait_window Veilpix 30 >/dev/null; then
+    sleep 1
+    [ "$(xdotool search --onlyvisible --pid "$p" 2>/dev/null | wc -l)" = 1 ] || fail "another window besides the main one with the model under ./data/"
+    if grep -q "Warm up done" "$home/out.log"; then pass "model found under ./data/ and loaded"
+    else fail "the model under ./data/ was not loaded: $(cat "$home/out.log")"; fi
+  else
+    fail "no main window with the model under ./data/: $(cat "$home/out.log")"
+  fi
+  stop "$p"
+else
+  echo "skipped: no model in the program folder"
+fi
+
+# 5. First run: the language file is made from the system's language, the language dialog opens;
+#    choosing German there restarts the program once when it ends, now in German.
+home=$(new_home five); rm -f "$home/config/veilpix/language.txt"
+start "$home" "$root" "$prog" C.UTF-8; p=$started
+if d=$(wait_window Language 30); then
+  sleep 0.5
+  [ "$(cat "$home/config/veilpix/language.txt")" = en ] || fail "first run wrote '$(cat "$home/config/veilpix/language.txt")'"
+  # Dialog layout: the first language row and the OK button (centred with Cancel).
+  eval "$(xdotool getwindowgeometry --shell "$d")"
+  xdotool mousemove --sync $((X + 20)) $((Y + 67)) click 1; sleep 0.3
+  xdotool mousemove --sync $((X + (WIDTH - 130) / 2 + 25)) $((Y + 298)) click 1; sleep 0.5
+  if [ "$(cat "$home/config/veilpix/language.txt")" = de ]; then pass "German chosen in the first-run dialog"
+  else fail "language file holds '$(cat "$home/config/veilpix/language.txt")' after the dialog"; fi
+  w=$(wait_window Veilpix 10) || fail "the first-run start did not go on"
+  # Ending the program (File > Exit through the keyboard) starts it again once.
+  xdotool windowfocus --sync "$w" 2>/dev/null; sleep 0.3; xdotool key F10; sleep 0.5; xdotool key Up; sleep 0.3; xdotool key Return
+  if wait_gone "$p" 15; then
+    end=$((SECONDS + 30)); restarted=""
+    while [ $SECONDS -lt $end ] && [ -z "$restarted" ]; do
+      restarted=$(pgrep -f "^$prog\$" | head -n1); sleep 0.3
+    done
+    if [ -n "$restarted" ]; then
+      pids+=("$restarted")
+      if wait_window Veilpix 30 >/dev/null; then
+        sleep 2
+        pass "restarted once after the language change"
+        import -window root "$artifacts/startup-main-de.png" 2>/dev/null
+        [ -z "$(find_windows Language)" ] && [ -z "$(find_windows Sprache)" ] || fail "the restart showed the language dialog again"
+        [ "$(pgrep -fc "^$prog\$")" = 1 ] || fail "more than one program after the restart"
+      else
+        fail "the restarted program shows no window"
+      fi
+      kill "$restarted" 2>/dev/null
+    else
+      fail "the program did not start again"
+    fi
+  else
+    fail "the program did not end on File > Exit"; stop "$p"
+  fi
+else
+  fail "no first-run language dialog: $(cat "$home/out.log")"; stop "$p"
+fi
+
+echo "$failures failures"
+[ $failures -eq 0 ]

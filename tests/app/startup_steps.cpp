@@ -1,0 +1,388 @@
+// The start-up steps as functions: version numbers, usage counters, the configuration file's
+// window geometry, the model folder, the language file and catalogs, and the Escape filter.
+#include "app/application.h"
+#include "app/language_setup.h"
+#include "app/usage_statistics.h"
+#include "app/version_info.h"
+#include "app/version_numbers.h"
+#include "controls/message_box.h"
+#include "dialogs/language_dialog.h"
+#include "gui_support.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/log.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// --- Version numbers ------------------------------------------------------------------------
+
+TEST(VersionNumbers, ValidityFollowsTheThreeParts) {
+    struct Case { const char* text; bool valid; };
+    const Case cases[] = {
+        {"1.0.0", true},     {"10.2.33", true},   {"1.0.0.beta6", false}, {"5", false},
+        {"1..2", false},     {"1.2", true},       {"1.0.1\n", false},     {" 1.0.2", true},
+        {"1.+2.-3", true},   {"3000000000.0.0", false}, {"", false},      {"1.0.x", false},
+        {"2.5.7.9", true},   {"-.1.2", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsValidVersion(c.text), c.valid) << "'" << c.text << "'";
+}
+
+TEST(VersionNumbers, ComparisonIsNumericPartByPart) {
+    EXPECT_TRUE(CompareVersions("1.10.0", "1.9.9"));
+    EXPECT_FALSE(CompareVersions("1.0.0", "1.0.0"));
+    EXPECT_TRUE(CompareVersionsOrEqual("1.0.0", "1.0.0"));
+    EXPECT_TRUE(CompareVersions("2.0.0", "1.99.99"));
+    EXPECT_FALSE(CompareVersions("1.0.0", "1.0.1"));
+    EXPECT_TRUE(IsOlderVersion("1.0.0", "1.0.1"));
+    EXPECT_FALSE(IsOlderVersion("1.0.0", "1.0.0"));
+    EXPECT_TRUE(IsNotNewerVersion("1.0.0", "1.0.0"));
+    EXPECT_FALSE(IsNotNewerVersion("1.0.1", "1.0.0"));
+    // 1.2 reads as 1, 2, 2; 2.5.7.9 as 2, 5, 9.
+    EXPECT_TRUE(CompareVersions("1.2", "1.2.1"));
+    EXPECT_TRUE(CompareVersions("2.5.7.9", "2.5.8"));
+}
+
+TEST(VersionNumbers, TheBuiltInVersionComparesByItsNumericPartAndFetchedTextsAreTrimmed) {
+    EXPECT_FALSE(IsValidVersion(kVeilpixVersion));
+    wxString builtIn = NumericVersion(kVeilpixVersion);
+    EXPECT_EQ(builtIn, "1.0.0");
+    EXPECT_TRUE(IsValidVersion(builtIn));
+    wxString fetched = TrimVersionText(" 1.0.1\r\n");
+    EXPECT_EQ(fetched, "1.0.1");
+    EXPECT_TRUE(IsValidVersion(fetched));
+    EXPECT_TRUE(CompareVersions(fetched, builtIn));
+    EXPECT_FALSE(CompareVersions(TrimVersionText("1.0.0\n"), builtIn));
+    EXPECT_EQ(NumericVersion("2.1"), "2.1");
+    EXPECT_EQ(NumericVersion("beta"), "");
+}
+
+// --- Usage statistics -------------------------------------------------------------------------
+
+std::string EmptyReportAfter(const std::string& duration) {
+    std::string text = "D=" + duration + "\t";
+    const char* codes[] = {"OI", "OS", "OA", "OV", "EM", "EG", "EV", "ES", "EI",
+                           "EF", "ET", "EN", "TT", "TF", "TP", "TD", "TY"};
+    for (const char* code : codes) text += std::string(code) + "=0\t";
+    text += "E=\t";
+    for (int i = 0; i < 106; ++i) text += "0\t";
+    text += "T=\t";
+    for (int i = 0; i < 9; ++i) text += "0\t";
+    return text + "A=\t";
+}
+
+TEST(UsageStatistics, AnEmptyRecordReportsZerosAndAnEmptyLog) {
+    std::int64_t now = 1000;
+    UsageStatistics stats([&] { return now; });
+    EXPECT_EQ(stats.Report(), EmptyReportAfter("0"));
+}
+
+TEST(UsageStatistics, MinutesCountFromCreationOnTheMonotonicClock) {
+    std::int64_t now = 5000;
+    UsageStatistics stats([&] { return now; });
+    now = 5000 + 59999;
+    EXPECT_EQ(stats.Report().substr(0, 4), "D=0\t");
+    now = 5000 + 60000;
+    EXPECT_EQ(stats.Report().substr(0, 4), "D=1\t");
+    now = 5000 + 150000;
+    EXPECT_EQ(stats.Report().substr(0, 4), "D=2\t");
+    // The real clock is wall time, not processor time.
+    std::int64_t a = UsageStatistics::SteadyMilliseconds();
+    wxMilliSleep(30);
+    EXPECT_GE(UsageStatistics::SteadyMilliseconds() - a, 25);
+}
+
+TEST(UsageStatistics, CountsAndTheLogKeepTheOrderOfEvents) {
+    UsageStatistics stats([] { return std::int64_t(0); });
+    stats.CountAction(3);
+    stats.CountAction(6);
+    stats.CountAction(6);
+    stats.CountAction(0);
+    stats.CountAction(0);
+    stats.CountEffect(42);
+    stats.SetFlag(8);
+    stats.CountAction(17);  // out of range: ignored
+    EXPECT_EQ(stats.ActionCounter(6), 2);
+    EXPECT_EQ(stats.ActionCounter(0), 2);
+    EXPECT_EQ(stats.Log(), "OV\tEV\tEV\tOI\tOI\tE42\tTu8\t");
+    std::string report = stats.Report();
+    EXPECT_NE(report.find("\tOI=2\t"), std::string::npos);
+    EXPECT_NE(report.find("\tOV=1\t"), std::string::npos);
+    EXPECT_NE(report.find("\tEV=2\t"), std::string::npos);
+    EXPECT_NE(report.find("0\t1\tA=\tOV\tEV\tEV\tOI\tOI\tE42\tTu8\t"), std::string::npos) << report;
+}
+
+// --- Configuration file -----------------------------------------------------------------------
+
+struct ConfigCase {
+    const char* name;
+    std::string content;
+    bool read;
+    FrameGeometry expected;
+};
+
+FrameGeometry G(int x, int y, int w, int h, bool m) {
+    FrameGeometry g;
+    g.x = x; g.y = y; g.width = w; g.height = h; g.maximized = m;
+    return g;
+}
+
+TEST(Configuration, GeometryKeysAsTheFileGivesThem) {
+    const std::string full = "mainFrameX=10\nmainFrameY=20\nmainFrameWidth=800\nmainFrameHeight=600\n";
+    const ConfigCase cases[] = {
+        {"complete", full + "mainFrameMaximized=1\n", true, G(10, 20, 800, 600, true)},
+        {"empty file", "", false, G(7, 7, 7, 7, false)},
+        {"one line without end", "mainFrameX=10", false, G(7, 7, 7, 7, false)},
+        {"last line without end", full + "mainFrameMaximized=1", true, G(10, 20, 800, 600, false)},
+        {"x beyond the display", "mainFrameX=5000\n", true, G(0, 7, 7, 7, false)},
+        {"x at the display's width", "mainFrameX=1920\n", true, G(1920, 7, 7, 7, false)},
+        {"negative x", "mainFrameX=-50\nmainFrameY=-3\n", true, G(-50, -3, 7, 7, false)},
+        {"y beyond the display", "mainFrameY=1201\n", true, G(7, 0, 7, 7, false)},
+        {"long line first", std::string(2000, 'a') + "\nmainFrameY=33\n", true, G(7, 33, 7, 7, false)},
+        {"other case", "mainframewidth=900\nmainFrameHeight=300\n", true, G(7, 7, 7, 300, false)},
+        {"no width key", "other=1\n", true, G(7, 7, 7, 7, false)},
+        {"blanks, sign, junk", "mainFrameWidth=  +640px\nmainFrameHeight=abc\n", true, G(7, 7, 640, 0, false)},
+        {"line without '='", "mainFrameX\nmainFrameY=5\n", true, G(0, 5, 7, 7, false)},
+        {"carriage returns", "mainFrameX=12\r\nmainFrameMaximized=0\r\n", true, G(12, 7, 7, 7, false)},
+    };
+    vptest::TempDir temp;
+    for (const ConfigCase& c : cases) {
+        std::string path = temp.file("cfg");
+        std::ofstream(path, std::ios::binary) << c.content;
+        FrameGeometry g = G(7, 7, 7, 7, false);
+        EXPECT_EQ(ReadConfigurationFile(path, wxSize(1920, 1200), g), c.read) << c.name;
+        EXPECT_EQ(g.x, c.expected.x) << c.name;
+        EXPECT_EQ(g.y, c.expected.y) << c.name;
+        EXPECT_EQ(g.width, c.expected.width) << c.name;
+        EXPECT_EQ(g.height, c.expected.height) << c.name;
+        EXPECT_EQ(g.maximized, c.expected.maximized) << c.name;
+    }
+    FrameGeometry g = G(7, 7, 7, 7, false);
+    EXPECT_FALSE(ReadConfigurationFile(temp.file("missing"), wxSize(1920, 1200), g));
+    EXPECT_FALSE(ReadConfigurationFile("", wxSize(1920, 1200), g));
+}
+
+TEST(Configuration, DefaultWindowIsCentred1280By720) {
+    FrameGeometry g = DefaultFrameGeometry(wxSize(1920, 1200));
+    EXPECT_EQ(g.x, 320);
+    EXPECT_EQ(g.y, 240);
+    EXPECT_EQ(g.width, 1280);
+    EXPECT_EQ(g.height, 720);
+    EXPECT_FALSE(g.maximized);
+    g = DefaultFrameGeometry(wxSize(1024, 768));
+    EXPECT_EQ(g.x, -128);
+    EXPECT_EQ(g.y, 24);
+}
+
+TEST(Configuration, ReadTextLineDropsTheRestOfALongLine) {
+    vptest::TempDir temp;
+    std::string path = temp.file("lines");
+    std::ofstream(path, std::ios::binary) << std::string(1500, 'x') << "\nnext\nlast";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    char buffer[1024];
+    EXPECT_EQ(ReadTextLine(buffer, file), 1);
+    EXPECT_EQ(std::string(buffer), std::string(1023, 'x'));
+    EXPECT_EQ(ReadTextLine(buffer, file), 1);
+    EXPECT_STREQ(buffer, "next");
+    EXPECT_EQ(ReadTextLine(buffer, file), 0);
+    std::fclose(file);
+}
+
+// --- Model folder -----------------------------------------------------------------------------
+
+TEST(Components, TheModelIsLookedForBesideTheProgramThenUnderTheCurrentFolder) {
+    vptest::TempDir program, work;
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
+    wxString folder;
+    EXPECT_FALSE(FindModelFolder(program.path(), &folder));
+    ::mkdir(work.file("data").c_str(), 0700);
+    std::ofstream(work.file("data/data6l.dat")) << "model";
+    EXPECT_TRUE(FindModelFolder(program.path(), &folder));
+    EXPECT_EQ(folder, "data/");
+    ::mkdir(program.file("data").c_str(), 0700);
+    std::ofstream(program.file("data/data6l.dat")) << "model";
+    EXPECT_TRUE(FindModelFolder(program.path(), &folder));
+    EXPECT_EQ(folder, program.path() + "/data/");
+    ASSERT_EQ(chdir(old), 0);
+}
+
+TEST(Components, TheInstanceLockIsPerUser) {
+    EXPECT_EQ(InstanceCheckerName(), "MyApp-" + wxGetUserId());
+}
+
+// --- Language file and catalogs ---------------------------------------------------------------
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Language, EachLanguageFileContentGivesItsLanguage) {
+    struct Case { const char* content; int language; };
+    const Case cases[] = {
+        {"de", wxLANGUAGE_GERMAN},   {"de\n", wxLANGUAGE_GERMAN},  {"  de", wxLANGUAGE_GERMAN},
+        {"deutsch", wxLANGUAGE_GERMAN}, {"fr", wxLANGUAGE_FRENCH}, {"en", wxLANGUAGE_ENGLISH},
+        {"it", wxLANGUAGE_ITALIAN}, {"es", wxLANGUAGE_SPANISH},    {"pt", wxLANGUAGE_PORTUGUESE},
+        {"ru", wxLANGUAGE_RUSSIAN}, {"zh", wxLANGUAGE_CHINESE},    {"DE", wxLANGUAGE_UNKNOWN},
+        {"d", wxLANGUAGE_UNKNOWN},  {"", wxLANGUAGE_UNKNOWN},      {"xx", wxLANGUAGE_UNKNOWN},
+    };
+    vptest::TempDir temp;
+    std::string path = temp.file("language.txt");
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.content;
+        LanguageSetup setup = ReadOrCreateLanguageFile(path, wxLANGUAGE_JAPANESE);
+        EXPECT_EQ(setup.language, c.language) << "'" << c.content << "'";
+        EXPECT_FALSE(setup.firstRun);
+        EXPECT_EQ(ReadAll(path), c.content) << "the file is never rewritten";
+    }
+}
+
+TEST(Language, TheFirstRunWritesTheSystemsLanguageAsTwoBytes) {
+    struct Case { int system; int language; const char* code; };
+    const Case cases[] = {
+        {wxLANGUAGE_FRENCH, wxLANGUAGE_FRENCH, "fr"},
+        {wxLANGUAGE_ENGLISH_US, wxLANGUAGE_ENGLISH_US, "en"},
+        {wxLANGUAGE_JAPANESE, wxLANGUAGE_JAPANESE, "en"},
+        {wxLANGUAGE_UNKNOWN, wxLANGUAGE_ENGLISH, "en"},
+        {wxLANGUAGE_RUSSIAN, wxLANGUAGE_RUSSIAN, "ru"},
+    };
+    for (const Case& c : cases) {
+        vptest::TempDir temp;
+        std::string path = temp.file("language.txt");
+        LanguageSetup setup = ReadOrCreateLanguageFile(path, c.system);
+        EXPECT_TRUE(setup.firstRun);
+        EXPECT_FALSE(setup.writeFailed);
+        EXPECT_EQ(setup.language, c.language);
+        EXPECT_EQ(ReadAll(path), c.code);
+    }
+    LanguageSetup failed = ReadOrCreateLanguageFile("", wxLANGUAGE_FRENCH);
+    EXPECT_TRUE(failed.firstRun);
+    EXPECT_TRUE(failed.writeFailed);
+    EXPECT_EQ(failed.language, wxLANGUAGE_FRENCH);
+}
+
+class CountingLog : public wxLog {
+public:
+    int errors = 0;
+    wxString last;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override {
+        if (level == wxLOG_Error) {
+            ++errors;
+            last = text;
+        }
+    }
+};
+
+TEST(Language, CatalogsComeFromTheProgramFolderWithoutTheSystemLocale) {
+    std::string languages = vptest::ProgramDir() + "/Languages";
+    VP_REQUIRE_FILE(languages + "/fr/LC_MESSAGES/veilpix.mo");
+    EXPECT_TRUE(LoadInterfaceCatalogs(wxLANGUAGE_FRENCH, languages));
+    EXPECT_EQ(wxGetTranslation("Cancel"), wxString::FromUTF8("Annuler"));
+    EXPECT_TRUE(LoadInterfaceCatalogs(wxLANGUAGE_ENGLISH, languages));
+    EXPECT_EQ(wxGetTranslation("Cancel"), "Cancel");
+    EXPECT_TRUE(LoadInterfaceCatalogs(wxLANGUAGE_GERMAN, languages));
+    EXPECT_EQ(wxGetTranslation("Cancel"), "Abbrechen");
+}
+
+TEST(Language, AMissingCatalogIsLoggedOnceAndTheTextsStayAsWritten) {
+    std::string languages = vptest::ProgramDir() + "/Languages";
+    auto* log = new CountingLog;
+    wxLog* old = wxLog::SetActiveTarget(log);
+    EXPECT_FALSE(LoadInterfaceCatalogs(wxLANGUAGE_JAPANESE, languages));
+    wxLog::FlushActive();
+    EXPECT_EQ(log->errors, 1);
+    EXPECT_NE(log->last.Find("'veilpix'"), wxNOT_FOUND);
+    EXPECT_NE(log->last.Find("ja"), wxNOT_FOUND) << log->last;
+    EXPECT_EQ(wxGetTranslation("Cancel"), "Cancel");
+    // No language at all (an unreadable language file): nothing is loaded and nothing logged.
+    EXPECT_FALSE(LoadInterfaceCatalogs(wxLANGUAGE_UNKNOWN, languages));
+    wxLog::FlushActive();
+    EXPECT_EQ(log->errors, 1);
+    wxLog::SetActiveTarget(old);
+    delete log;
+}
+
+// --- Escape -----------------------------------------------------------------------------------
+
+TEST(EscapeFilter, EscapeNeverReachesAWindowOnceTheMainWindowExists) {
+    struct Case { wxEventType type; int key; bool frame; int result; int repaints; };
+    const Case cases[] = {
+        {wxEVT_CHAR_HOOK, WXK_ESCAPE, true, wxEventFilter::Event_Processed, 1},
+        {wxEVT_KEY_UP, WXK_ESCAPE, true, wxEventFilter::Event_Processed, 1},
+        {wxEVT_KEY_DOWN, WXK_ESCAPE, true, wxEventFilter::Event_Processed, 0},
+        {wxEVT_CHAR, WXK_ESCAPE, true, wxEventFilter::Event_Processed, 0},
+        {wxEVT_CHAR_HOOK, WXK_ESCAPE, false, wxEventFilter::Event_Skip, 0},
+        {wxEVT_CHAR_HOOK, WXK_RETURN, true, wxEventFilter::Event_Skip, 0},
+        {wxEVT_KEY_UP, 'A', true, wxEventFilter::Event_Skip, 0},
+    };
+    for (const Case& c : cases) {
+        wxKeyEvent event(c.type);
+        event.m_keyCode = c.key;
+        int repaints = 0;
+        EXPECT_EQ(FilterEscapeKey(event, c.frame, [&] { ++repaints; }), c.result);
+        EXPECT_EQ(repaints, c.repaints);
+    }
+    wxCommandEvent command(wxEVT_BUTTON, wxID_CANCEL);
+    EXPECT_EQ(FilterEscapeKey(command, true, [] {}), wxEventFilter::Event_Skip);
+}
+
+class EscapeFilter : public wxEventFilter {
+public:
+    int repaints = 0;
+    int FilterEvent(wxEvent& event) override { return FilterEscapeKey(event, true, [this] { ++repaints; }); }
+};
+
+class Stepper : public wxTimer {
+public:
+    explicit Stepper(std::function<void()> step) : step_(std::move(step)) {}
+    void Notify() override { step_(); }
+
+private:
+    std::function<void()> step_;
+};
+
+TEST(EscapeFilter, EscapeLeavesTheProgramsDialogsOpen) {
+    vptest::TempDir temp;
+    vptest::ScopedEnv env("XDG_CONFIG_HOME", temp.path().c_str());
+    EscapeFilter filter;
+    wxEvtHandler::AddFilter(&filter);
+    auto* dialog = new LanguageDialog(nullptr, wxID_ANY, "Language", wxDefaultPosition, wxSize(450, 500));
+    bool stillOpen = false;
+    int step = 0;
+    Stepper timer([&] {
+        if (step++ == 0) {
+            for (wxEventType type : {wxEVT_CHAR_HOOK, wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
+                wxKeyEvent key(type);
+                key.m_keyCode = WXK_ESCAPE;
+                key.SetEventObject(dialog);
+                dialog->GetEventHandler()->ProcessEvent(key);
+            }
+        } else if (step == 3) {
+            stillOpen = dialog->IsModal();
+            dialog->EndModal(4321);
+        }
+    });
+    timer.Start(100);
+    int result = dialog->ShowModal();
+    timer.Stop();
+    wxEvtHandler::RemoveFilter(&filter);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, 4321);
+    EXPECT_EQ(filter.repaints, 2);
+    dialog->Destroy();
+}
+
+}  // namespace
