@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Processor time of the whole process (all threads) in milliseconds: less sensitive than the
+// wall clock to other programs on a busy machine.
+double CpuMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 bool Exists(const std::string& p) { return std::ifstream(p).good(); }
 
@@ -56,37 +61,47 @@ cv::Mat TenFaceFrame(const cv::Mat& photo, const cv::Rect& face) {
 void Run(const char* label, const cv::Mat& frame, FaceDetector& detector, int iterations) {
     AIFaceMasker masker(frame.cols, frame.rows, &detector);
     masker.Process(frame);  // warm the path once
-    double detect = 0, convert = 0;
+    double detect = 0, convert = 0, detectCpu = 0, convertCpu = 0;
     cv::Mat effect, inverted;
     for (int i = 0; i < iterations; ++i) {
         const auto t0 = Clock::now();
+        const double c0 = CpuMs();
         masker.Process(frame);
         const auto t1 = Clock::now();
+        const double c1 = CpuMs();
         BuildEffectMasks(masker.mask, 4, effect, inverted);
         effect.copyTo(masker.mask);
         inverted.copyTo(masker.maskBGR);
         const auto t2 = Clock::now();
         detect += Ms(t0, t1);
         convert += Ms(t1, t2);
+        detectCpu += c1 - c0;
+        convertCpu += CpuMs() - c1;
     }
     detect /= iterations;
     convert /= iterations;
-    std::printf("%-9s faces found %2d   detection %7.2f ms/frame   mask conversion and padding %6.2f ms/frame\n", label,
-                masker.faceCount, detect, convert);
+    detectCpu /= iterations;
+    convertCpu /= iterations;
+    std::printf("%-9s faces found %2d   detection %7.2f ms/frame (cpu %7.2f)   mask conversion and padding %6.2f ms (cpu %6.2f)\n",
+                label, masker.faceCount, detect, detectCpu, convert, convertCpu);
     const char* names[] = {"Check", "Blur", "Pixelate"};
     for (int e = 0; e < 3; ++e) {
-        double render = 0;
+        double render = 0, renderCpu = 0;
         for (int i = 0; i < iterations; ++i) {
             cv::Mat src = frame.clone();
             const auto t0 = Clock::now();
+            const double c0 = CpuMs();
             RenderEffect(src, masker.mask, e, 4, 4);
             render += Ms(t0, Clock::now());
+            renderCpu += CpuMs() - c0;
         }
         render /= iterations;
-        const double total = convert + render;
-        std::printf("          %-8s render %6.2f ms   mask update + render (without detection) %6.2f ms   "
-                    "= %4.0f%% of the detection %s\n",
-                    names[e], render, total, 100.0 * total / detect, total <= detect ? "(within target)" : "(OVER target)");
+        renderCpu /= iterations;
+        const double total = convert + render, totalCpu = convertCpu + renderCpu;
+        std::printf("          %-8s render %6.2f ms (cpu %6.2f)   mask update + render without detection %6.2f ms "
+                    "(cpu %6.2f) = %4.0f%% of the detection's wall time, %4.0f%% of its cpu time %s\n",
+                    names[e], render, renderCpu, total, totalCpu, 100.0 * total / detect, 100.0 * totalCpu / detectCpu,
+                    total <= detect ? "(within target)" : "(OVER target)");
     }
 }
 

@@ -88,12 +88,25 @@ void RenderEffect(cv::Mat& src, const cv::Mat& effectMask, int effect, int s, in
     if (effect == EFFECT_CHECK) {
         opacity = 255 - 30 * s;
     } else if (effect == EFFECT_PIXELATE) {
-        cv::Mat blurred;
-        cv::GaussianBlur(src, blurred, cv::Size(0, 0), 3.0, 3.0, cv::BORDER_REFLECT_101);
         const float k = 3.0f * static_cast<float>(s);
         // A side shorter than the block still gets one block.
         const int sw = std::max(1, static_cast<int>(src.cols / k + 0.5));
         const int sh = std::max(1, static_cast<int>(src.rows / k + 0.5));
+        // The shrink reads the blurred frame only a few pixels around each block's centre, so the
+        // blur is needed only a block and a few pixels around the parts; elsewhere it stays 0.
+        cv::Mat blurred = cv::Mat::zeros(src.size(), CV_8UC3);
+        const int blockX = (src.cols + sw - 1) / sw, blockY = (src.rows + sh - 1) / sh;
+        const int reach = (cvRound(3.0 * 3 * 2 + 1) | 1) / 2 + 2;
+        const cv::Rect frame(0, 0, src.cols, src.rows);
+        for (const cv::Rect& region : regions) {
+            const cv::Rect need = cv::Rect(region.x - blockX - 4, region.y - blockY - 4, region.width + 2 * blockX + 8,
+                                           region.height + 2 * blockY + 8) & frame;
+            const cv::Rect wide =
+                cv::Rect(need.x - reach, need.y - reach, need.width + 2 * reach, need.height + 2 * reach) & frame;
+            cv::Mat part;
+            cv::GaussianBlur(src(wide).clone(), part, cv::Size(0, 0), 3.0, 3.0, cv::BORDER_REFLECT_101);
+            part(cv::Rect(need.x - wide.x, need.y - wide.y, need.width, need.height)).copyTo(blurred(need));
+        }
         cv::Mat small;
         cv::resize(blurred, small, cv::Size(sw, sh), 0, 0, cv::INTER_CUBIC);
         cv::resize(small, large, src.size(), 0, 0, cv::INTER_NEAREST);
