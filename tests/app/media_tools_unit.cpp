@@ -1,0 +1,386 @@
+// The command lines of the media tools as argument vectors, the reading of their outputs, the
+// names of the temporary files and their deletion; then real runs on the generated fixtures.
+#include "app/media_tools.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <cstdlib>
+#include <set>
+
+#include <unistd.h>
+
+#include "platform/child_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every element of argv that names a path must be exactly one element: "file:" + the path.
+int CountPathArguments(const std::vector<std::string>& argv, const std::string& path) {
+    int n = 0;
+    for (const std::string& a : argv)
+        if (a == "file:" + path) ++n;
+    return n;
+}
+
+struct PathCase {
+    const char* label;
+    const char* path;
+};
+
+const PathCase kAwkwardPaths[] = {
+    {"plain", "/media/clip.mp4"},
+    {"blanks", "/media/my clip  two.mp4"},
+    {"double quote", "/media/a.mp4\" /home/u/target.mp4 \"b"},
+    {"single quote", "/media/it's.mp4"},
+    {"backslash", "/media/my\\file.mp4"},
+    {"leading dash", "/media/-y.mp4"},
+    {"non-ASCII", "/media/vid\xC3\xA9o \xE6\x97\xA5\xE6\x9C\xAC.mkv"},
+    {"http lookalike", "/media/http:/evil.example/x.mp4"},
+    {"concat lookalike", "/media/concat:a.mp4|b.mp4"},
+};
+
+}  // namespace
+
+TEST(MediaToolCommands, EveryPathIsOneFileArgument) {
+    const std::string out = "/home/u/.config/veilpix/_plovex_video_2.aac";
+    for (const PathCase& c : kAwkwardPaths) {
+        SCOPED_TRACE(c.label);
+        const std::string s = c.path;
+        std::vector<std::vector<std::string>> readers = {
+            StreamCountCommand("ffprobe", s), AudioCodecCommand("ffprobe", s), VideoCodecCommand("ffprobe", s),
+            FrameCountCommand("ffprobe", s), CountFramesCommand("ffprobe", s)};
+        for (const auto& argv : readers) EXPECT_EQ(CountPathArguments(argv, s), 1);
+        for (const auto& argv : {AudioExtractCommand("ffmpeg", s, out), VideoCopyCommand("ffmpeg", s, out),
+                                 RewrapCommand("ffmpeg", s, out)}) {
+            EXPECT_EQ(CountPathArguments(argv, s), 1);
+            EXPECT_EQ(CountPathArguments(argv, out), 1);
+            EXPECT_EQ(argv[1], "-nostdin");
+            EXPECT_EQ(argv.back(), "file:" + out);  // the output is the last element
+        }
+    }
+}
+
+TEST(MediaToolCommands, RelativePathsBecomeAbsolute) {
+    std::string arg = ToolPathArgument("-clip.mp4");
+    ASSERT_EQ(arg.rfind("file:/", 0), 0u) << arg;
+    EXPECT_EQ(arg.substr(arg.size() - 10), "/-clip.mp4");
+    EXPECT_EQ(ToolPathArgument("/a b/c.mp4"), "file:/a b/c.mp4");
+}
+
+TEST(MediaToolCommands, ExactVectors) {
+    const std::string s = "/m/a b.avi";
+    EXPECT_EQ(StreamCountCommand("/usr/bin/ffprobe", s),
+              (std::vector<std::string>{"/usr/bin/ffprobe", "-hide_banner", "-loglevel", "quiet", "file:/m/a b.avi",
+                                        "-show_entries", "format=nb_streams", "-select_streams", "a", "-v", "0",
+                                        "-of", "compact=p=0:nk=1"}));
+    EXPECT_EQ(AudioExtractCommand("ffmpeg", s, "/u/_plovex_video_2.mp3"),
+              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "quiet", "-y", "-i",
+                                        "file:/m/a b.avi", "-map", "0:a:0", "-vn", "-acodec", "copy",
+                                        "file:/u/_plovex_video_2.mp3"}));
+    EXPECT_EQ(VideoCopyCommand("ffmpeg", s, "/u/_plovex_video_1.avi"),
+              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "quiet", "-y", "-i",
+                                        "file:/m/a b.avi", "-map", "0:v:0", "-vcodec", "copy", "-an",
+                                        "file:/u/_plovex_video_1.avi"}));
+    EXPECT_EQ(CountFramesCommand("ffprobe", s),
+              (std::vector<std::string>{"ffprobe", "-hide_banner", "-loglevel", "quiet", "-v", "error",
+                                        "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                        "stream=nb_read_frames", "-of", "default=nokey=1:noprint_wrappers=1",
+                                        "file:/m/a b.avi"}));
+}
+
+TEST(MediaToolOutputs, FirstLineAndFrameCounts) {
+    EXPECT_EQ(FirstLine(""), "");
+    EXPECT_EQ(FirstLine("aac\n"), "aac");
+    EXPECT_EQ(FirstLine("ac3\r\nac3\n"), "ac3");
+    EXPECT_FALSE(HasLine(""));
+    EXPECT_FALSE(HasLine("\n"));
+    EXPECT_TRUE(HasLine("h264\n"));
+
+    struct Case {
+        const char* line;
+        bool ok;
+        int value;
+    } cases[] = {{"50", true, 50},   {" 7", true, 7},      {"N/A", false, 0},        {"", false, 0},
+                 {"12x", false, 0},  {"-3", false, 0},     {"2147483647", true, 2147483647},
+                 {"2147483648", false, 0}, {"0", true, 0}, {"25\r", true, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        int value = -1;
+        EXPECT_EQ(ParseFrameCount(c.line, &value), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+TEST(MediaToolNames, AudioExtensionFollowsWhatFfmpegCanWrite) {
+    struct Case {
+        const char* codec;
+        const char* extension;
+    } cases[] = {{"aac", "aac"},        {"mp3", "mp3"},       {"ac3", "ac3"},      {"opus", "opus"},
+                 {"mp2", "mp2"},        {"flac", "flac"},     {"pcm_s16le", "mka"}, {"pcm_s16be", "mka"},
+                 {"pcm_s24le", "mka"},  {"vorbis", "mka"},    {"alac", "mka"},      {"wmav2", "mka"},
+                 {"../../x", "mka"},    {"", "mka"}};
+    for (const Case& c : cases) EXPECT_EQ(AudioFileExtension(c.codec), c.extension) << c.codec;
+}
+
+TEST(MediaToolNames, VideoCopyExtensionUsesTheFileNameOnly) {
+    struct Case {
+        const char* path;
+        const char* extension;
+    } cases[] = {{"/v/a.mp4", "mp4"},          {"/v/a.MOV", "mov"},        {"/v/a.avi", "avi"},
+                 {"/v/a.divx", "mkv"},         {"/v/a.m4v", "mp4"},        {"/v/a.mts", "mts"},
+                 {"/v/a.webm", "webm"},        {"/v/a.ogv", "ogv"},        {"/v/a.mpg", "mpg"},
+                 {"/home/u/my.videos/clip", "mkv"}, {"/v/clip", "mkv"},    {"/v/.hidden", "mkv"},
+                 {"/v/a.x/../b.evil/../../c", "mkv"}};
+    for (const Case& c : cases) EXPECT_EQ(VideoCopyExtension(c.path), c.extension) << c.path;
+}
+
+TEST(MediaToolNames, TemporaryPathsAndRewrapNeverItsInput) {
+    EXPECT_EQ(AudioFilePath("/u", "aac"), "/u/_plovex_video_2.aac");
+    EXPECT_EQ(VideoCopyPath("/u", "avi"), "/u/_plovex_video_1.avi");
+    EXPECT_EQ(RewrapPath("/u/_plovex_video_1.avi"), "/u/_plovex_video_1.mp4");
+    EXPECT_EQ(RewrapPath("/u/_plovex_video_1.mov"), "/u/_plovex_video_1.mp4");
+    EXPECT_EQ(RewrapPath("/u/_plovex_video_1.mp4"), "/u/_plovex_video_1.rewrap.mp4");
+    EXPECT_EQ(RewrapPath("/u.v/_plovex_video_1"), "/u.v/_plovex_video_1.mp4");
+}
+
+TEST(MediaTempFiles, DeletedByFileNamePrefixOnly) {
+    vptest::TempDir tmp;
+    // The folder's own path holds the prefix: nothing may be deleted because of it.
+    std::string folder = tmp.file("x_plovex_video_y");
+    fs::create_directories(folder + "/_plovex_video_sub");
+    for (const char* name : {"_plovex_video_1.avi", "_plovex_video_2.aac", ".veilpix.cfg", "theme.txt",
+                             "my_plovex_video_1.avi", "_plovex_image_000001.jpg", "tmp.gif"})
+        std::ofstream(folder + "/" + name) << "x";
+    EXPECT_EQ(DeleteFilesWithPrefix(folder, kTempVideoPrefix), 2);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"_plovex_video_sub", ".veilpix.cfg", "theme.txt", "my_plovex_video_1.avi",
+                                           "_plovex_image_000001.jpg", "tmp.gif"}));
+    EXPECT_EQ(DeleteFilesWithPrefix(folder + "/missing", kTempVideoPrefix), 0);
+}
+
+TEST(MediaTempFiles, TempImagesAndGifOfTheUserFolder) {
+    vptest::TempDir tmp;
+    vptest::ScopedEnv config("XDG_CONFIG_HOME", tmp.path().c_str());
+    std::string folder = tmp.file("veilpix");
+    fs::create_directories(folder);
+    for (const char* name : {"_plovex_image_000001.jpg", "_plovex_image_000002.jpg", "tmp.gif", "tmp.png",
+                             "_plovex_video_1.mp4"})
+        std::ofstream(folder + "/" + name) << "x";
+    DeleteTempImages();
+    EXPECT_FALSE(fs::exists(folder + "/_plovex_image_000001.jpg"));
+    EXPECT_FALSE(fs::exists(folder + "/tmp.gif"));
+    EXPECT_TRUE(fs::exists(folder + "/tmp.png"));
+    EXPECT_TRUE(fs::exists(folder + "/_plovex_video_1.mp4"));
+    DeleteTempVideos();
+    EXPECT_FALSE(fs::exists(folder + "/_plovex_video_1.mp4"));
+}
+
+// --- Real runs ----------------------------------------------------------------------------------
+
+namespace {
+
+// The tools on PATH (the program's own folder needs a running application to be found).
+std::string OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return std::string();
+}
+
+MediaTools Tools() {
+    static MediaTools tools{OnPath("ffmpeg"), OnPath("ffprobe")};
+    return tools;
+}
+
+// The number of frames ffprobe finds by decoding the file.
+int DecodedFrames(const std::string& path) {
+    int count = -1;
+    ParseFrameCount(FirstLine(RunProcess(CountFramesCommand(Tools().ffprobe, path)).output), &count);
+    return count;
+}
+
+// What ffprobe reports as the codec of the first stream of a kind in a file (empty when none).
+std::string ProbeCodec(const std::string& path, const char* kind) {
+    ProcessResult r = RunProcess({Tools().ffprobe, "-v", "error", "-select_streams", kind, "-show_entries",
+                                  "stream=codec_name", "-of", "default=nw=1:nk=1", "file:" + path});
+    return FirstLine(r.output);
+}
+
+// True when ffmpeg decodes the whole file without an error.
+bool Decodes(const std::string& path) {
+    ProcessResult r = RunProcess({Tools().ffmpeg, "-nostdin", "-v", "error", "-xerror", "-i", "file:" + path, "-f", "null", "-"});
+    return r.ok() && r.error.empty();
+}
+
+struct FixtureCase {
+    const char* name;
+    const char* audioFile;  // expected audio file name, "" for none
+    const char* videoFile;  // expected file the decoder opens, "" for the source itself
+};
+
+const FixtureCase kFixtures[] = {
+    {"h264_aac.mp4", "_plovex_video_2.aac", "_plovex_video_1.mp4"},
+    {"mpeg4_mp3.avi", "_plovex_video_2.mp3", "_plovex_video_1.avi"},
+    {"mjpeg_pcm.avi", "_plovex_video_2.mka", "_plovex_video_1.mp4"},
+    {"mjpeg_pcm.mov", "_plovex_video_2.mka", "_plovex_video_1.mp4"},
+    {"vp9_opus.webm", "_plovex_video_2.opus", "_plovex_video_1.webm"},
+    {"mpeg2_mp2.mpg", "_plovex_video_2.mp2", "_plovex_video_1.mpg"},
+    {"h264_ac3.mts", "_plovex_video_2.ac3", "_plovex_video_1.mts"},
+    {"theora_vorbis.ogv", "_plovex_video_2.mka", "_plovex_video_1.ogv"},
+    {"h264_noaudio.mp4", "", ""},
+    {"h264_odd.mkv", "", ""},
+};
+
+}  // namespace
+
+class MediaProbeRun : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(MediaProbeRun, PreparesDecodableFiles) {
+    const FixtureCase& c = GetParam();
+    std::string source = vptest::Fixture(c.name);
+    VP_REQUIRE_FILE(source);
+    MediaTools tools = Tools();
+    if (!tools.Present()) GTEST_SKIP() << "ffmpeg/ffprobe absent";
+    vptest::TempDir user;
+    std::vector<int> progress;
+    ProbeOptions options;
+    options.progress = [&](int v) { progress.push_back(v); };
+    ProbeResult r = ProbeAndPrepare(tools, source, user.path(), options);
+    ASSERT_EQ(r.failure, PROBE_OK);
+    if (*c.audioFile) {
+        EXPECT_EQ(r.audioPath, user.file(c.audioFile));
+        EXPECT_EQ(ProbeCodec(r.audioPath, "a:0"), r.audioCodec) << "the copy holds the probed stream";
+        EXPECT_TRUE(Decodes(r.audioPath)) << r.audioPath;
+        EXPECT_EQ(progress, (std::vector<int>{15, 30, 45, 60}));
+    } else {
+        EXPECT_TRUE(r.audioPath.empty());
+    }
+    if (*c.videoFile) {
+        EXPECT_EQ(r.videoPath, user.file(c.videoFile));
+        EXPECT_TRUE(ProbeCodec(r.videoPath, "a").empty()) << "the video copy has no audio";
+    } else {
+        EXPECT_EQ(r.videoPath, source);
+        EXPECT_TRUE(fs::is_empty(user.path())) << "a single-stream file needs no temporary file";
+        EXPECT_EQ(progress, (std::vector<int>{15, 30, 45}));
+    }
+    EXPECT_GT(GetFrameCount(tools, r.videoPath), 0);
+    EXPECT_EQ(DeleteFilesWithPrefix(user.path(), kTempVideoPrefix) > 0, *c.audioFile != '\0');
+    EXPECT_TRUE(fs::is_empty(user.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MediaProbeRun, ::testing::ValuesIn(kFixtures),
+                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+namespace {
+
+// Makes a small clip with ffmpeg's test sources; false when ffmpeg fails.
+bool MakeClip(const std::string& path, const std::vector<std::string>& codecArgs) {
+    std::vector<std::string> argv = {Tools().ffmpeg, "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc=size=96x64:rate=10:duration=1", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:duration=1"};
+    argv.insert(argv.end(), codecArgs.begin(), codecArgs.end());
+    argv.push_back("-shortest");
+    argv.push_back("file:" + path);
+    return RunProcess(argv).ok();
+}
+
+}  // namespace
+
+TEST(MediaProbeEdges, AwkwardNamesAndContainersWithoutAMuxer) {
+    MediaTools tools = Tools();
+    if (!tools.Present()) GTEST_SKIP() << "ffmpeg/ffprobe absent";
+    vptest::TempDir media, user;
+    // A dotted folder, blanks, quotes, a leading dash and non-ASCII letters; the ".divx" and the
+    // extension-less names have no muxer of their own and are copied into Matroska.
+    fs::create_directories(media.file("my.videos"));
+    struct Case {
+        std::string name;
+        const char* copy;
+    } cases[] = {{"my.videos/-a \"b\" 'c' \xC3\xA9t\xC3\xA9.avi", "_plovex_video_1.avi"},
+                 {"my.videos/clip.divx", "_plovex_video_1.mkv"},
+                 {"my.videos/clip", "_plovex_video_1.mkv"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = media.file(c.name);
+        ASSERT_TRUE(MakeClip(path, {"-c:v", "mpeg4", "-c:a", "mp3", "-f", "avi"}));
+        ProbeResult r = ProbeAndPrepare(tools, path, user.path());
+        ASSERT_EQ(r.failure, PROBE_OK);
+        EXPECT_EQ(r.videoPath, user.file(c.copy));
+        EXPECT_EQ(r.audioPath, user.file("_plovex_video_2.mp3"));
+        // An AVI header may state one frame more than the stream decodes to.
+        EXPECT_NEAR(GetFrameCount(tools, r.videoPath), DecodedFrames(path), 1);
+        DeleteFilesWithPrefix(user.path(), kTempVideoPrefix);
+    }
+}
+
+TEST(MediaProbeEdges, MjpegMp4WithAudioIsRewrappedToAnotherName) {
+    MediaTools tools = Tools();
+    if (!tools.Present()) GTEST_SKIP() << "ffmpeg/ffprobe absent";
+    vptest::TempDir media, user;
+    std::string path = media.file("mjpeg.mp4");
+    ASSERT_TRUE(MakeClip(path, {"-c:v", "mjpeg", "-c:a", "aac"}));
+    ProbeResult r = ProbeAndPrepare(tools, path, user.path());
+    ASSERT_EQ(r.failure, PROBE_OK);
+    EXPECT_EQ(r.videoPath, user.file("_plovex_video_1.rewrap.mp4"));
+    EXPECT_TRUE(Decodes(r.videoPath));
+    EXPECT_EQ(GetFrameCount(tools, r.videoPath), DecodedFrames(path));
+}
+
+TEST(MediaProbeEdges, PcmAudioIsExtractedDecodably) {
+    MediaTools tools = Tools();
+    if (!tools.Present()) GTEST_SKIP() << "ffmpeg/ffprobe absent";
+    vptest::TempDir media, user;
+    for (const char* codec : {"pcm_s16be", "pcm_u8", "alac"}) {
+        SCOPED_TRACE(codec);
+        std::string path = media.file(std::string("clip_") + codec + ".mov");
+        ASSERT_TRUE(MakeClip(path, {"-c:v", "mpeg4", "-c:a", codec}));
+        ProbeResult r = ProbeAndPrepare(tools, path, user.path());
+        ASSERT_EQ(r.failure, PROBE_OK);
+        EXPECT_EQ(r.audioPath, user.file("_plovex_video_2.mka"));
+        EXPECT_EQ(ProbeCodec(r.audioPath, "a:0"), codec);
+        EXPECT_TRUE(Decodes(r.audioPath));
+    }
+}
+
+TEST(MediaProbeEdges, FailuresNameTheirStep) {
+    MediaTools tools = Tools();
+    if (!tools.Present()) GTEST_SKIP() << "ffmpeg/ffprobe absent";
+    vptest::TempDir media, user;
+    // A missing file: the stream count fails.
+    EXPECT_EQ(ProbeAndPrepare(tools, media.file("gone.mp4"), user.path()).failure, PROBE_STREAM_COUNT_FAILED);
+    // Not a media file at all.
+    std::ofstream(media.file("text.mp4")) << "not a video\n";
+    EXPECT_EQ(ProbeAndPrepare(tools, media.file("text.mp4"), user.path()).failure, PROBE_STREAM_COUNT_FAILED);
+    EXPECT_EQ(GetFrameCount(tools, media.file("text.mp4")), 0);
+    // Tools that cannot be started.
+    MediaTools missing{"/nonexistent/ffmpeg", "/nonexistent/ffprobe"};
+    EXPECT_EQ(ProbeAndPrepare(missing, vptest::Fixture("h264_aac.mp4"), user.path()).failure,
+              PROBE_STREAM_COUNT_FAILED);
+    // A per-user folder that does not exist: the audio cannot be extracted.
+    std::string source = vptest::Fixture("h264_aac.mp4");
+    if (vptest::FileExists(source)) {
+        EXPECT_EQ(ProbeAndPrepare(tools, source, user.file("no-such-folder")).failure,
+                  PROBE_AUDIO_EXTRACTION_FAILED);
+    }
+}

@@ -1,0 +1,9 @@
+# Opening media with the external tools, the settings file and the update check.
+veilpix_test(openmedia_unit_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/media_tools_unit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_file_unit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/update_check_unit.cpp
+  LIBS veilpix_app
+  TIMEOUT 120)
+target_compile_definitions(openmedia_unit_tests PRIVATE VEILPIX_TEST_SOURCE_DIR="${CMAKE_CURRENT_LIST_DIR}")
