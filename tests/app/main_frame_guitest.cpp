@@ -1,1 +1,220 @@
-#include <gtest/gtest.h>
+// The main window under a display: construction and layout, playback with the real decoder,
+// closing and opening during playback, the Exit command, the keys and a screenshot of a blurred
+// face.
+#include <wx/aui/aui.h>
+#include <wx/statusbr.h>
+
+#include "controls/menu_bar.h"
+#include "controls/menu_popup.h"
+#include "controls/static_text.h"
+#include "detector/face_masker.h"
+#include "main_frame_gui_support.h"
+
+namespace {
+
+using mwtest::FrameTest;
+
+bool MenuItemEnabled(MyMenuPopup* menu, int id) {
+    for (MyMenuPopupItemBase* item : menu->GetItems()) {
+        wxWindow* window = dynamic_cast<wxWindow*>(item);
+        if (window && window->GetId() == id) return item->IsEnabled();
+    }
+    ADD_FAILURE() << "no menu item " << id;
+    return false;
+}
+
+wxKeyEvent Key(int code, bool control = false) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = code;
+    event.m_controlDown = control;
+    return event;
+}
+
+TEST_F(FrameTest, BuildsMenusPanesAndStatusFields) {
+    ASSERT_TRUE(frame->built);
+    EXPECT_EQ(frame->GetStatusBar()->GetName(), "status_line");
+    EXPECT_EQ(frame->menuBar->GetTitles().size(), 3u);
+    EXPECT_EQ(frame->menuBar->GetSize().y, MyFrame::kMenuBarHeight);
+    EXPECT_EQ(frame->mainPanel->GetPosition().y, MyFrame::kMenuBarHeight);
+    wxAuiManager& panel = frame->playerContainer->GetManager();
+    EXPECT_FALSE(panel.GetPane("videoTB").IsShown());
+    EXPECT_TRUE(panel.GetPane("toolPanel").IsShown());
+    EXPECT_TRUE(panel.GetPane("player").IsOk());
+    EXPECT_EQ(frame->manager.GetFlags(), 493u);
+    EXPECT_EQ(panel.GetFlags(), 493u);
+    EXPECT_FALSE(MenuItemEnabled(frame->fileMenu, 172));
+    EXPECT_FALSE(MenuItemEnabled(frame->fileMenu, 171));
+    EXPECT_FALSE(frame->playerContainer->GetLaunchButton()->IsEnabled());
+    EXPECT_TRUE(frame->playerContainer->GetLoadButton()->IsEnabled());
+    // The status texts lie fully inside the status bar.
+    const int barHeight = frame->GetStatusBar()->GetSize().y;
+    for (MyStaticText* text : frame->statusTexts) EXPECT_LE(text->GetPosition().y + text->GetSize().y, barHeight);
+    const int clientWidth = frame->GetClientSize().x;
+    EXPECT_EQ(frame->statusTexts[1]->GetPosition().x, clientWidth / 3 + 10);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FrameTest, BuildsFullyWithoutAPerUserFolder) {
+    // A folder that cannot be made: the frame is still built and says so once.
+    vptest::ScopedEnv noFolder("XDG_CONFIG_HOME", "/proc/veilpix-cannot-exist");
+    vptest::ScopedEnv noHome("HOME", "/proc/veilpix-cannot-exist");
+    MyFrame* second = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(800, 600), nullptr, "", "", 2);
+    MyFrame* third = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(800, 600), nullptr, "", "", 2);
+    EXPECT_TRUE(second->built);
+    EXPECT_TRUE(third->built);
+    EXPECT_NE(second->playerContainer, nullptr);
+    EXPECT_NE(third->menuBar, nullptr);
+    int reports = 0;
+    for (const wxString& m : messages) reports += m == "Temporary project cannot be saved";
+    EXPECT_EQ(reports, 1);
+    second->Destroy();
+    third->Destroy();
+    mwtest::Pump(30);
+}
+
+TEST_F(FrameTest, PlaysTheVideoToItsEndAndStops) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    ASSERT_TRUE(OpenFixture(video));
+    EXPECT_TRUE(frame->playerContainer->GetManager().GetPane("videoTB").IsShown());
+    EXPECT_EQ(frame->GetFrameCount(), 50);
+    frame->RefreshInterfaceState();
+    EXPECT_TRUE(MenuItemEnabled(frame->fileMenu, 172));
+    EXPECT_FALSE(Toolbar()->GetFirstButton()->IsEnabled());
+    EXPECT_TRUE(Toolbar()->GetNextButton()->IsEnabled());
+
+    Toolbar()->GetPlayButton()->SetValue(true);
+    frame->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    EXPECT_TRUE(frame->IsPlaying());
+    EXPECT_FALSE(frame->closeButtonEnabled);
+    frame->RefreshInterfaceState();
+    EXPECT_FALSE(MenuItemEnabled(frame->fileMenu, wxID_EXIT));
+    EXPECT_FALSE(frame->playerContainer->GetLoadButton()->IsEnabled());
+    // Exit does nothing during playback.
+    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+    frame->OnMenuExit(exit);
+    EXPECT_FALSE(frame->IsBeingDeleted());
+
+    ASSERT_TRUE(mwtest::PumpUntil([&] { return !frame->IsPlaying(); }, 30000))
+        << "frame " << frame->GetCurrentFrame() << " fetches " << frame->fetchCount;
+    mwtest::Pump(50);
+    EXPECT_EQ(frame->GetCurrentFrame(), 49);
+    EXPECT_FALSE(Toolbar()->GetPlayButton()->GetValue());
+    EXPECT_TRUE(frame->closeButtonEnabled);
+    EXPECT_EQ(Toolbar()->GetFrameField()->GetValue(), "50");
+    EXPECT_EQ(frame->player->currentFrame, 49);
+    frame->RefreshInterfaceState();
+    // At the last frame with no playback: play, next and last are disabled.
+    EXPECT_FALSE(Toolbar()->GetPlayButton()->IsEnabled());
+    EXPECT_FALSE(Toolbar()->GetNextButton()->IsEnabled());
+    EXPECT_FALSE(Toolbar()->GetLastButton()->IsEnabled());
+    EXPECT_TRUE(Toolbar()->GetFirstButton()->IsEnabled());
+    EXPECT_TRUE(MenuItemEnabled(frame->fileMenu, wxID_EXIT));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FrameTest, ClosingOrOpeningDuringPlaybackStopsTheWorkerFirst) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    const std::string other = vptest::Fixture("mpeg4_mp3.avi");
+    VP_REQUIRE_FILE(video);
+    VP_REQUIRE_FILE(other);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(OpenFixture(video));
+        frame->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+        mwtest::Pump(20 * round);
+        // Opening another file closes this one while it plays.
+        ASSERT_TRUE(OpenFixture(other));
+        EXPECT_FALSE(frame->IsPlaying());
+        frame->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+        mwtest::Pump(10);
+        frame->CloseMedia();
+        EXPECT_FALSE(frame->IsPlaying());
+        EXPECT_EQ(frame->decoder, nullptr);
+        const int fetches = frame->fetchCount;
+        mwtest::Pump(30);
+        EXPECT_EQ(frame->fetchCount, fetches);
+    }
+    EXPECT_EQ(frame->GetTitle(), "Veilpix - ");
+    EXPECT_FALSE(MenuItemEnabled(frame->fileMenu, 172));
+    EXPECT_FALSE(frame->playerContainer->GetLaunchButton()->IsEnabled());
+}
+
+TEST_F(FrameTest, ClosingTheWindowDuringPlaybackEndsCleanly) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    ASSERT_TRUE(OpenFixture(video));
+    frame->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    mwtest::Pump(20);
+    // The window manager's close arrives although the close button is disabled.
+    frame->GetDispatcher().SetCommandObserver(nullptr);
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW);
+    frame->OnClose(close);
+    frame = nullptr;
+    mwtest::Pump(50);
+}
+
+TEST_F(FrameTest, KeysMoveAndCycleThePreset) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    ASSERT_TRUE(OpenFixture(video));
+    frame->SetFocus();
+    mwtest::Pump(30);
+    frame->RefreshInterfaceState();
+    wxKeyEvent end = Key(WXK_END);
+    frame->OnCharHook(end);
+    EXPECT_EQ(frame->GetCurrentFrame(), 49);
+    frame->RefreshInterfaceState();
+    wxKeyEvent home = Key(WXK_HOME);
+    frame->OnCharHook(home);
+    EXPECT_EQ(frame->GetCurrentFrame(), 0);
+    // Arrows without playback are consumed without effect.
+    wxKeyEvent right = Key(WXK_RIGHT);
+    frame->OnCharHook(right);
+    EXPECT_EQ(frame->GetCurrentFrame(), 0);
+    // Ctrl+R cycles the preset through 1, 2, 3 and back to 0.
+    const int before = sizePreset;
+    for (int i = 0; i < 4; ++i) {
+        wxKeyEvent r = Key('R', true);
+        frame->OnCharHook(r);
+        if (i == 0) {
+            EXPECT_EQ(frame->windowSize, SizePresetSize(1));
+        }
+    }
+    EXPECT_EQ(sizePreset, before);
+}
+
+TEST_F(FrameTest, StatusShowsSizeAndFaces) {
+    const std::string photo = vptest::FacePhoto("selfie-1.jpg");
+    VP_REQUIRE_FILE(photo);
+    if (!ptest::SharedDetector()) GTEST_SKIP() << "no detector model";
+    ASSERT_TRUE(OpenFixture(photo));
+    frame->RefreshInterfaceState();
+    EXPECT_EQ(frame->GetStatusText(1), wxString::Format("%dx%d", frame->width, frame->height));
+    EXPECT_EQ(frame->GetStatusText(2), "1 face in this frame");
+    EXPECT_EQ(frame->GetTitle(), "Veilpix - selfie-1.jpg");
+}
+
+TEST_F(FrameTest, ScreenshotOfABlurredFace) {
+    const std::string video = vptest::Fixture("face_zoom.mp4");
+    VP_REQUIRE_FILE(video);
+    if (!ptest::SharedDetector()) GTEST_SKIP() << "no detector model";
+    frame->SetSize(1280, 800);
+    mwtest::Pump(100);
+    ASSERT_TRUE(OpenFixture(video));
+    // Blur, then a frame in the middle of the zoom.
+    frame->playerContainer->GetEffectChoice()->SetSelection(1);
+    wxCommandEvent choice(wxEVT_CHECKBOX, PlayerContainer::ID_EFFECT + 1);
+    frame->playerContainer->GetEventHandler()->ProcessEvent(choice);
+    CommandData data;
+    data.frame = 25;
+    frame->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &data);
+    frame->RefreshInterfaceState();
+    mwtest::Pump(300);
+    ASSERT_NE(frame->faceMasker, nullptr);
+    EXPECT_GE(frame->faceMasker->faceCount, 1);
+    EXPECT_EQ(frame->playerContainer->GetEffect(), 1);
+    const std::string shot = vptest::SaveScreenshot(frame, "main-window-blurred-face");
+    EXPECT_TRUE(vptest::FileExists(shot));
+}
+
+}  // namespace

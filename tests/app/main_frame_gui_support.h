@@ -1,0 +1,95 @@
+// A main window built for one GUI test, with the embedded pictures, the shared detector, a
+// private per-user folder and the frame's messages collected instead of shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/stopwatch.h>
+#include <wx/xrc/xmlres.h>
+
+#include "app/command_dispatcher.h"
+#include "app/editor_panel.h"
+#include "app/main_frame.h"
+#include "app/player.h"
+#include "app/resources/application_resources.h"
+#include "app/video_toolbar.h"
+#include "controls/bitmap_buttons.h"
+#include "controls/bitmap_toggle_buttons.h"
+#include "controls/radio_button.h"
+#include "gui_support.h"
+#include "player_test_support.h"
+#include "test_support.h"
+
+namespace mwtest {
+
+// Runs the event loop as the program's main loop does, queued calls (CallAfter) included.
+inline void Pump(int milliseconds = 50) {
+    wxStopWatch watch;
+    do {
+        vptest::Pump(5);
+        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    } while (watch.Time() < milliseconds);
+}
+template <class Pred>
+bool PumpUntil(Pred pred, int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (pred()) return true;
+        Pump(10);
+    }
+    return pred();
+}
+
+inline void EnsureResources() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    wxXmlResource::Get()->InitAllHandlers();
+    InitXmlResource();
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureResources();
+        config = std::make_unique<vptest::ScopedEnv>("XDG_CONFIG_HOME", home.path().c_str());
+        messages.clear();
+        MyFrame::messageHook = [this](const wxString& text) { messages.push_back(text); };
+        frame = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(1100, 720), nullptr, vptest::ProgramDir(),
+                            vptest::ProgramDir() + "/data/", 2);
+        frame->SetFaceDetector(ptest::SharedDetector());
+        frame->GetDispatcher().SetCommandObserver([this](int id) { commands.push_back(id); });
+        frame->Show();
+        Pump(150);
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->GetDispatcher().SetCommandObserver(nullptr);
+            frame->CloseMedia();
+            frame->Destroy();
+            frame = nullptr;
+        }
+        Pump(30);
+        MyFrame::messageHook = nullptr;
+    }
+    bool OpenFixture(const std::string& path) {
+        if (!vptest::FileExists(path)) return false;
+        return frame->OpenMedia(wxString::FromUTF8(path), 0);
+    }
+    int Count(int id) const {
+        int n = 0;
+        for (int c : commands) n += c == id;
+        return n;
+    }
+    VideoToolbar* Toolbar() { return frame->playerContainer->GetVideoToolbar(); }
+
+    vptest::TempDir home;
+    std::unique_ptr<vptest::ScopedEnv> config;
+    MyFrame* frame = nullptr;
+    std::vector<wxString> messages;
+    std::vector<int> commands;
+};
+
+}  // namespace mwtest
