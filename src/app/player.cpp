@@ -369,8 +369,7 @@ void Player::UpdateMasks() {
             if (exporting) ++exportDetectionFailures;
         }
     }
-    if (!ok && !detectionFailureReported) {
-        detectionFailureReported = true;
+    if (!ok && !detectionFailureReported.exchange(true)) {
         wxString text = _("Face detection failed; the previous face mask is kept.");
         if (!failure.empty()) text += "\n" + failure;
         host->ReportDetectionFailure(text);

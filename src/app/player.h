@@ -214,7 +214,7 @@ public:
 
     // Detection failures: counted, and reported once per media.
     std::atomic<int> detectionFailures{0};
-    bool detectionFailureReported = false;
+    std::atomic<bool> detectionFailureReported{false};
 
     // View geometry.
     ViewGeometry geometry;
