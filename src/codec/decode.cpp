@@ -208,12 +208,15 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e)
     }
 }
 
-// Positions the reader inside the interval of table entry `index` (or an earlier one), so that
-// decoding forward from lastDecodedID + 1 delivers the right frames.
+// Positions the reader so that decoding forward from lastDecodedID + 1 delivers the right
+// frames, for a frame in the interval of table entry `index`.
 //
-// A seek to an interval's timestamp is trusted only when the key frame that opened it during
-// the parse pass comes out again with the same timestamp; otherwise the previous interval is
-// tried, and then the start of the media, from where frames are simply counted.
+// A seek is trusted only when the key frame that opened the interval during the parse pass
+// comes out again with the same timestamp (frames before it are dropped). Some containers
+// (MPEG program and transport streams) land after the key frame asked for, so the seek is
+// tried again from the timestamps of the one and two intervals before. The first interval,
+// and every case where no seek is trusted, starts from the start of the media, where frame 0
+// is the first frame delivered.
 int seekToInterval(DecoderContext* dc, int32_t index)
 {
     SeekTable* table = dc->table;
@@ -229,35 +232,33 @@ int seekToInterval(DecoderContext* dc, int32_t index)
         dc->lastDecodedID = e.keyframeID - 1;
         return 0;
     }
-    const int kAttempts = 2;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const int32_t j = index - attempt;
-        if (j <= 0)
-            break;
-        const SeekTableEntry e = table->entries[j];
-        if (sdSeek(dc->sd, e.timestamp) < 0)
+    const int kAttempts = 3;
+    const SeekTableEntry target = table->entries[index];
+    for (int attempt = 0; index > 0 && attempt < kAttempts && index - attempt >= 0; ++attempt) {
+        if (sdSeek(dc->sd, table->entries[index - attempt].timestamp) < 0)
             continue;
         dc->seeks += 1;
-        dc->lastDecodedID = e.keyframeID - 1;
-        int ret = findKeyFrame(dc, e);
+        dc->lastDecodedID = kPositionUnknown;
+        int ret = findKeyFrame(dc, target);
         if (ret < 0)
             return ret;
         if (ret == 1)
             return 0;
+        dc->missedSeeks += 1;
     }
-    // The first interval, or no seek was trusted: from the start, where frame 0 is the first.
-    // A seek to the first entry is trusted when frame 0 comes out with its own timestamp;
-    // otherwise the media is opened again.
+    // From the start: a seek to the first entry is trusted when frame 0 comes out with its own
+    // timestamp; otherwise the media is opened again.
     if (table->firstTimestamp != AV_NOPTS_VALUE && table->entries[0].keyframeID == 0) {
         const SeekTableEntry first{0, table->entries[0].nextKeyframeID, table->firstTimestamp};
         if (sdSeek(dc->sd, table->entries[0].timestamp) >= 0) {
             dc->seeks += 1;
-            dc->lastDecodedID = -1;
+            dc->lastDecodedID = kPositionUnknown;
             int ret = findKeyFrame(dc, first);
             if (ret < 0)
                 return ret;
             if (ret == 1)
                 return 0;
+            dc->missedSeeks += 1;
         }
     }
     int ret = sdRewind(dc->sd);
@@ -267,6 +268,7 @@ int seekToInterval(DecoderContext* dc, int32_t index)
     }
     dc->lastDecodedID = -1;
     dc->seeks += 1;
+    dc->rewinds += 1;
     return 0;
 }
 

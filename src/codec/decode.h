@@ -41,9 +41,12 @@ struct DecoderContext {
     SeekTable* table;        // the key-frame intervals (owned, also when the caller gave it)
     int64_t lastDecodedID;   // frame the reader delivered last; -1 after the open
     int64_t currentFrameID;  // frame requested last
-    // Counters for tests and benchmarks: frames read from the reader and seeks made.
+    // Counters for tests and benchmarks: frames read from the reader, seeks made (rewinds
+    // included), seeks that landed past their key frame, and rewinds to the start.
     int64_t framesRead;
     int64_t seeks;
+    int64_t missedSeeks;
+    int64_t rewinds;
 };
 
 // Opens fileName (UTF-8), takes frameCount (the probed count, at least 1) as the number of

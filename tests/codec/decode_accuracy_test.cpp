@@ -31,6 +31,9 @@ const ClipSpec kClips[] = {
     {"mjpeg.avi", "160x120", 60, "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p"},
     {"h264.mts", "160x120", 150, "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p"},
     {"theora.ogv", "160x120", 100, "-c:v libtheora -q:v 6 -g 12"},
+    {"h264.flv", "160x120", 100, "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p"},
+    {"mpeg2.vob", "176x144", 100, "-c:v mpeg2video -q:v 4 -g 15 -bf 2 -f vob"},
+    {"mpeg4.m4v", "160x120", 100, "-c:v mpeg4 -q:v 5 -g 12 -bf 2 -f ipod"},
     // No timestamps at all: frames are known by their position.
     {"h264_raw.h264", "160x120", 60, "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p"},
     // Odd size and rate, and a stream that is not 4:2:0.
@@ -134,13 +137,20 @@ TEST_P(FrameAccuracy, RandomAccessEqualsLinearDecode)
                 break;
         }
     }
+    RecordProperty("seeks", static_cast<int>(dc->seeks));
+    RecordProperty("missedSeeks", static_cast<int>(dc->missedSeeks));
+    RecordProperty("rewinds", static_cast<int>(dc->rewinds));
+    if (getenv("CODEC_TEST_VERBOSE"))
+        printf("%s: %lld seeks, %lld landed past their key frame, %lld rewinds, %lld frames decoded\n", GetParam().c_str(),
+               static_cast<long long>(dc->seeks), static_cast<long long>(dc->missedSeeks),
+               static_cast<long long>(dc->rewinds), static_cast<long long>(dc->framesRead));
     decodeClose(&dc);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, FrameAccuracy,
                          ::testing::Values("h264_bframes.mp4", "h264_bpyramid.mkv", "mpeg2_opengop.mpg", "vp9.webm",
                                            "mpeg4_bframes.avi", "mjpeg.avi", "h264.mts", "theora.ogv",
-                                           "h264_raw.h264", "h264_444.mkv",
+                                           "h264_raw.h264", "h264_444.mkv", "h264.flv", "mpeg2.vob", "mpeg4.m4v",
                                            "fixture:h264_aac.mp4", "fixture:mpeg4_mp3.avi", "fixture:mjpeg_pcm.avi",
                                            "fixture:mjpeg_pcm.mov", "fixture:vp9_opus.webm", "fixture:mpeg2_mp2.mpg",
                                            "fixture:h264_ac3.mts", "fixture:theora_vorbis.ogv",
