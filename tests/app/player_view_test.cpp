@@ -10,7 +10,9 @@
 #include <wx/filefn.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "app/player.h"
@@ -182,6 +184,32 @@ TEST_F(PlayerViewTest, FramesAreCopiedOncePerChangeAndDetectedUnlessExporting) {
     player->FinishFrameChange();
     EXPECT_EQ(player->sourceBuffer[0], 80);
     EXPECT_EQ(host.processCalls, 4);
+}
+
+TEST_F(PlayerViewTest, PlaybackWorkerFeedsFramesWhileTheWindowPaints) {
+    AttachVideo();
+    host.MakeMasker(320, 240, nullptr);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 1; i <= 40; ++i) {
+            picture[0] = static_cast<unsigned char>(i);
+            player->SetCurrentFrame(i);  // copies under the player lock, updates the masks
+        }
+        done = true;
+    });
+    // The GUI thread keeps painting (it takes the same lock) until the worker is through.
+    for (int i = 0; i < 500 && !done; ++i) {
+        player->Refresh();
+        vptest::Pump(5);
+    }
+    worker.join();
+    vptest::Pump(50);  // the repaints the worker asked for run here, on the GUI thread
+    EXPECT_TRUE(done);
+    EXPECT_EQ(player->currentFrame, 40);
+    EXPECT_EQ(player->sourceBuffer[0], 40);
+    EXPECT_EQ(host.processCalls, 40);
+    ASSERT_TRUE(player->lock.try_lock());
+    player->lock.unlock();
 }
 
 TEST_F(PlayerViewTest, ReleasingTheBuffersResetsTheExportRange) {
