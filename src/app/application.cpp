@@ -1,7 +1,7 @@
 #include "app/application.h"
 
 #include "app/language_setup.h"
-#include "app/main_frame_stub.h"
+#include "app/main_frame.h"
 #include "app/resources/application_resources.h"
 #include "app/usage_statistics.h"
 #include "controls/message_box.h"
@@ -167,6 +167,12 @@ bool MyApp::ReadConfiguration() {
     return ReadConfigurationFile(UserDataFile(".veilpix.cfg"), DisplaySize(), geometry);
 }
 
+void MyApp::LanguageChanged() {
+    if (mainFrame) mainFrame->SaveSettings();
+    restartRequested = true;
+    ExitMainLoop();
+}
+
 bool MyApp::RequestRestart() {
     if (mainFrame) mainFrame->SaveSettings();
     restartRequested = true;
@@ -252,8 +258,12 @@ bool MyApp::OnInit() {
 
     // 11: the main window.
     SetSplashStatus(_("Initializing main window..."));
-    mainFrame = new MainFrame("Veilpix", geometry.x, geometry.y, geometry.width, geometry.height, &locale,
-                              applicationFolder, dataFolder, playerMode);
+    mainFrame = new MainFrame("Veilpix", wxPoint(geometry.x, geometry.y), wxSize(geometry.width, geometry.height),
+                              &locale, applicationFolder, dataFolder, playerMode);
+    mainFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetWindow() == mainFrame) mainFrame = nullptr;
+        event.Skip();
+    });
     mainFrame->SetIcons(ApplicationIcons());
     if (geometry.maximized) mainFrame->Maximize(true);
     mainFrame->SetMinSize(wxSize(400, 200));
@@ -283,10 +293,7 @@ bool MyApp::OnInit() {
     }
 
     // 16: the first run asks for the language; a change takes effect at the next start.
-    if (firstRun) {
-        wxCommandEvent none(wxEVT_NULL, 0);
-        mainFrame->OnLanguage(none);
-    }
+    if (firstRun && ShowLanguageDialog(mainFrame)) LanguageChanged();
 
     // 17: the file named on the command line.
     mainFrame->Start(argc == 2 ? argv[1] : wxString());

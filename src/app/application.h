@@ -17,10 +17,10 @@ class MiniDmpSender;
 class MySplashScreen;
 class UsageStatistics;
 class wxSingleInstanceChecker;
-class MainFrameStub;
+class MyFrame;
 
 // The main window class the start-up builds.
-using MainFrame = MainFrameStub;
+using MainFrame = MyFrame;
 
 // The main window's place and size.
 struct FrameGeometry {
@@ -73,6 +73,10 @@ public:
     // Saves the main window's settings, asks for a start after this one ends and ends the main
     // loop; returns false.
     bool RequestRestart();
+    // After the language dialog confirmed another language: saves the main window's settings,
+    // asks for a start after this one ends and ends the main loop (which does nothing while the
+    // start-up itself runs: the first run's choice takes effect at the next start).
+    void LanguageChanged();
 
     // The usage counters; null once the main window has closed.
     UsageStatistics* GetUsageStatistics() const { return usageStatistics; }

@@ -1,10 +1,13 @@
 #include "app/language_setup.h"
 
 #include "controls/message_box.h"
+#include "dialogs/language_dialog.h"
 #include "dialogs/language_table.h"
 #include "platform/folders.h"
 
+#include <wx/filefn.h>
 #include <wx/intl.h>
+#include <wx/utils.h>
 #include <wx/log.h>
 #include <wx/translation.h>
 
@@ -63,4 +66,13 @@ LanguageSetup SetUpInterfaceLanguage() {
     }
     LoadInterfaceCatalogs(setup.language, GetApplicationFolder() + "/Languages");
     return setup;
+}
+
+bool ShowLanguageDialog(wxWindow* parent) {
+    wxString file = LanguageFilePath();
+    if (!file.empty() && wxFileExists(file)) wxCopyFile(file, UserDataFile("language2.txt"), true);
+    auto* dialog = new LanguageDialog(parent, wxID_ANY, _("Language"), wxGetMousePosition(), wxSize(450, 500));
+    bool changed = dialog->ShowModal() == wxID_OK && dialog->LanguageChanged();
+    dialog->Destroy();
+    return changed;
 }

@@ -31,3 +31,11 @@ bool LoadInterfaceCatalogs(int language, const wxString& languagesFolder);
 // with "Cannot write the language file"; a missing per-user folder is reported once through
 // TakeUserDataFolderFailure instead, and nothing is written.
 LanguageSetup SetUpInterfaceLanguage();
+
+class wxWindow;
+
+// The language command: copies "language.txt" to "language2.txt" (replacing an older copy), runs
+// the language dialog at the mouse position over `parent` and returns true when the user
+// confirmed another language and the file now names it. The caller then saves its settings and
+// has the program started again (MyApp::LanguageChanged).
+bool ShowLanguageDialog(wxWindow* parent);

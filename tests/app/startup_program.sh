@@ -17,6 +17,26 @@ cleanup() {
 }
 trap cleanup EXIT
 failures=0
+# A window is closed as a window manager would: with a WM_DELETE_WINDOW message.
+cat > "$root/close_window.c" <<'CEOF'
+#include <X11/Xlib.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+    Display* d = XOpenDisplay(NULL);
+    if (!d || argc < 2) return 1;
+    XEvent e = {0};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = (Window)strtoul(argv[1], NULL, 0);
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+    XCloseDisplay(d);
+    return 0;
+}
+CEOF
+cc -o "$root/close_window" "$root/close_window.c" -lX11 || { echo "cannot build the window-closing helper"; exit 1; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
@@ -142,8 +162,8 @@ if d=$(wait_window Language 30); then
   if [ "$(cat "$home/config/veilpix/language.txt")" = de ]; then pass "German chosen in the first-run dialog"
   else fail "language file holds '$(cat "$home/config/veilpix/language.txt")' after the dialog"; fi
   w=$(wait_window Veilpix 10) || fail "the first-run start did not go on"
-  # Ending the program (File > Exit through the keyboard) starts it again once.
-  xdotool windowfocus --sync "$w" 2>/dev/null; sleep 0.3; xdotool key F10; sleep 0.5; xdotool key Up; sleep 0.3; xdotool key Return
+  # Closing the main window ends the program, which starts again once.
+  sleep 0.5; "$root/close_window" "$w"
   if wait_gone "$p" 15; then
     end=$((SECONDS + 30)); restarted=""
     while [ $SECONDS -lt $end ] && [ -z "$restarted" ]; do
@@ -165,7 +185,7 @@ if d=$(wait_window Language 30); then
       fail "the program did not start again"
     fi
   else
-    fail "the program did not end on File > Exit"; stop "$p"
+    fail "the program did not end when its window was closed"; stop "$p"
   fi
 else
   fail "no first-run language dialog: $(cat "$home/out.log")"; stop "$p"
