@@ -212,6 +212,27 @@ TEST_F(PlayerViewTest, PlaybackWorkerFeedsFramesWhileTheWindowPaints) {
     player->lock.unlock();
 }
 
+TEST_F(PlayerViewTest, LargeStillImageArrivesAtTheSizeLimit) {
+    vptest::TempDir dir;
+    const std::string path = dir.file("big.jpg");
+    ASSERT_TRUE(cv::imwrite(path, cv::Mat(3000, 4000, CV_8UC3, cv::Scalar(10, 120, 200))));
+    player->SetCurrentFrame(3);  // no media: nothing to copy, nothing happens
+    EXPECT_EQ(player->sourceBuffer, nullptr);
+    player->SetSourceKind(1);
+    EXPECT_FALSE(player->LoadImage(dir.file("missing.jpg")));
+    EXPECT_FALSE(player->imageLoaded);
+    ASSERT_TRUE(player->LoadImage(path));
+    EXPECT_EQ(player->width, 2560);
+    EXPECT_EQ(player->height, 1920);
+    EXPECT_EQ(player->exportSettings.outWidth, 2560);
+    EXPECT_EQ(player->frameMat.size(), cv::Size(2560, 1920));
+    EXPECT_EQ(player->displayImage->GetWidth(), 2560);
+    EXPECT_NEAR(player->sourceBuffer[0], 200, 2);  // red first: the picture arrives as RGB
+    EXPECT_EQ(VertexList::s_frameWidth, 2560);
+    EXPECT_TRUE(player->imageLoaded);
+    EXPECT_TRUE(player->newContent);
+}
+
 TEST_F(PlayerViewTest, ReleasingTheBuffersResetsTheExportRange) {
     AttachVideo();
     player->ReleaseFrameBuffers();
