@@ -58,8 +58,10 @@ int main()
     printf("clip: 1920x1080 H.264, 60 s, %lld frames, key frame every 50\n", static_cast<long long>(frames));
     printf("parse pass (decodeOpen): %.2f s; ffprobe -count_packets: %.2f s%s\n", openSeconds, probeSeconds,
            probed ? "" : " (failed)");
-    printf("decodeGetFrame of 100 random frames: median %.1f ms, worst %.1f ms (%lld seeks, %.1f frames decoded each)\n",
+    printf("decodeGetFrame of 100 random frames: median %.1f ms, worst %.1f ms (%lld seeks, %lld of them missed, "
+           "%lld rewinds; %.1f frames decoded each)\n",
            times[times.size() / 2] * 1e3, times.back() * 1e3, static_cast<long long>(dc->seeks - seeks),
+           static_cast<long long>(dc->missedSeeks), static_cast<long long>(dc->rewinds),
            (dc->framesRead - reads) / 100.0);
     decodeClose(&dc);
     codecbench::RemoveFolder(dir);
