@@ -212,6 +212,54 @@ public:
     static std::function<void(const wxString&)> messageHook;
     static void ShowText(const wxString& text);
 
+    // ---- Media opening with the external tools, settings file, menu commands, update check ----
+    // (main_frame_media.cpp and main_frame_commands.cpp)
+    // The full open: closes what is open, probes and prepares a video with ffprobe/ffmpeg into
+    // the per-user folder, opens the decoder with its progress window, creates the masker, shows
+    // frame 0 with its faces hidden and records the file in its recent list. kind: 0 detect,
+    // 1 still image, 3 video. On false a message was shown (lastOpenFailure holds the code) and
+    // nothing is open.
+    bool OpenMediaWithTools(const wxString& path, int kind);
+    // Stops playback first, closes the decoder, frees the media, deletes the temporary videos and
+    // disables the commands that need media. Nothing happens while nothing is open.
+    void CloseMediaWithTools();
+    // The file selectors (kind 1 image, 3 video; the load button passes fromLoadButton), a
+    // recent-files command (ids 266-275, 286-295) and a dropped file.
+    void ChooseAndOpenMedia(int kind, bool fromLoadButton);
+    void OpenRecentEntry(int id);
+    void OpenDroppedFile(const wxString& path);
+    void EnableVideoMenuItems();
+    void EnableImageMenuItems();
+    bool HasCurrentPolygon() const;
+    // The settings file: LoadSettingsFile is true when there was no file (defaults applied).
+    bool LoadSettingsFile();
+    void SaveSettingsFile();
+    // The update check (codes of UpdateCheckCode) and the command that reports its outcome.
+    int RunUpdateCheckNow();
+    void ShowUpdateCheckOutcome();
+    // Menu commands: the exports (imageOnly: the image export whatever is open), the language and
+    // about dialogs, the tool settings and the clipboard.
+    void ExportCommand(bool imageOnly);
+    void LanguageCommand();
+    void AboutCommand();
+    void ToolSettingsCommand();
+    void CopyToClipboardCommand();
+    void SetTitleSuffix(const wxString& text);
+    void ShowMediaNameInTitle();
+
+    wxString audioPath;        // the extracted audio track; empty when the video has none
+    wxString videoPath;        // the file the decoder reads
+    wxString mediaFolder, mediaFileName, mediaBaseName;
+    wxString lastSelectedPath;
+    wxString lastVersionProposed;
+    int lastOpenFailure = -1;  // code of the last failed open (0 to 9), -1 after a success
+    // Tests: answers the frame's yes/no questions (returns wxID_YES or another id), watches the
+    // probing progress, and stands for the file selectors (returns the chosen path or "").
+    static std::function<int(const wxString& text)> questionHook;
+    static std::function<void(int value)> progressHook;
+    static std::function<wxString(int kind)> fileChooserHook;
+    // ---- end of the media and commands block ----
+
 private:
     // DispatchDecoder.
     bool FetchFrame(int index) override;

@@ -1,0 +1,397 @@
+// Opening and closing media: the file selectors, the recent-files lists, dropped files, the
+// probing and preparing of a video with ffprobe/ffmpeg, the decoder with its progress window and
+// the set-up of the player, the masker and the video toolbar.
+#include "app/main_frame.h"
+
+#include <exception>
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/progdlg.h>
+#include <wx/utils.h>
+
+#include "app/application.h"
+#include "app/editor_panel.h"
+#include "app/image_files.h"
+#include "app/layer_buffers.h"
+#include "app/media_tools.h"
+#include "app/player.h"
+#include "app/video_toolbar.h"
+#include "codec/decode.h"
+#include "controls/bitmap_buttons.h"
+#include "controls/menu_file_history.h"
+#include "controls/menu_popup.h"
+#include "controls/message_box.h"
+#include "controls/static_text.h"
+#include "detector/face_masker.h"
+#include "platform/folders.h"
+
+std::function<int(const wxString&)> MyFrame::questionHook;
+std::function<void(int)> MyFrame::progressHook;
+std::function<wxString(int)> MyFrame::fileChooserHook;
+
+namespace {
+
+// Failure codes of an open. 9: the video holds no frame that can be read.
+enum OpenFailure {
+    OPEN_TOOL_MISSING = 0,
+    OPEN_NOT_AN_IMAGE = 1,
+    OPEN_DECODER_FAILED = 8,
+    OPEN_NO_FRAMES = 9,
+};
+
+wxString CommonOpenMessage(int code) { return wxString::Format("%s %d", _("Error code when opening file:"), code); }
+
+// A progress window of the open (none while tests watch the progress through the hook).
+class OpenProgress {
+public:
+    explicit OpenProgress(const wxString& message) {
+        if (!MyFrame::progressHook && wxTheApp)
+            dialog_ = new wxProgressDialog(" ", message, 100, nullptr, wxPD_AUTO_HIDE);
+    }
+    ~OpenProgress() { Close(); }
+    void Update(int value) {
+        if (value > 100) value = 100;
+        if (MyFrame::progressHook) MyFrame::progressHook(value);
+        if (dialog_) dialog_->Update(value);
+    }
+    void Close() {
+        if (dialog_) dialog_->Destroy();
+        dialog_ = nullptr;
+    }
+    wxProgressDialog* Dialog() const { return dialog_; }
+
+private:
+    wxProgressDialog* dialog_ = nullptr;
+};
+
+// The parse pass of the decoder reports into a progress window titled with its message.
+struct ParseProgress {
+    wxProgressDialog* dialog = nullptr;
+    static void Begin(void* user, const char* message) {
+        auto* self = static_cast<ParseProgress*>(user);
+        if (!MyFrame::progressHook && wxTheApp && !self->dialog)
+            self->dialog = new wxProgressDialog(" ", wxGetTranslation(message), 100, nullptr, wxPD_AUTO_HIDE);
+    }
+    static void Update(void* user, int percent) {
+        auto* self = static_cast<ParseProgress*>(user);
+        if (self->dialog) self->dialog->Update(percent > 99 ? 99 : percent);
+    }
+    static void End(void* user) {
+        auto* self = static_cast<ParseProgress*>(user);
+        if (self->dialog) self->dialog->Destroy();
+        self->dialog = nullptr;
+    }
+};
+
+// While a tool runs the windows take no input; pending events (repaints, timers) go on.
+bool KeepHandlingEvents() {
+    if (wxTheApp) wxTheApp->Yield(true);
+    return true;
+}
+
+}  // namespace
+
+bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
+    if (!player || !playerContainer) return false;
+    // Close first (the worker stops before anything it reads is reset), then reset.
+    CloseMediaWithTools();
+    mediaKind = kind;
+    sequenceFirst = 0;
+    player->currentTool = TOOL_DETECT;
+    player->previousTool = TOOL_DETECT;
+    lastOpenFailure = -1;
+
+    auto fail = [this](int code, const wxString& firstMessage) {
+        lastOpenFailure = code;
+        if (!firstMessage.empty()) ShowText(firstMessage);
+        if (code >= 0) ShowText(CommonOpenMessage(code));
+        return false;
+    };
+
+    bool image = false;
+    if (kind == 0 || kind == 1) {
+        image = IsImageFile(path);
+        if (kind == 1 && !image) return fail(OPEN_NOT_AN_IMAGE, wxString());
+        if (image) mediaKind = 1;
+    }
+    wxBusyCursor busy;
+
+    int count = 0;
+    float rate = 1.0f;
+    DecoderContext* opened = nullptr;
+    wxString sourceForPlayer = path;
+    if (!image) {
+        // A still image needs no tool; a video needs both.
+        const MediaTools tools = FindMediaTools();
+        if (!tools.Present())
+            return fail(OPEN_TOOL_MISSING, _("A component of the application is missing. Please re-install Plovex"));
+        const wxString userFolder = GetUserDataFolder();
+        OpenProgress progress(_("Scanning file..."));
+        ProbeOptions options;
+        int shown = 0;
+        options.progress = [&](int value) {
+            shown = value;
+            progress.Update(value);
+        };
+        options.keepGoing = KeepHandlingEvents;
+        ProbeResult probe;
+        {
+            wxWindowDisabler disabler(progress.Dialog());
+            probe = ProbeAndPrepare(tools, path.utf8_string(), userFolder.utf8_string(), options);
+        }
+        if (probe.failure != PROBE_OK) {
+            progress.Close();
+            return fail(probe.failure, wxString());
+        }
+        audioPath = wxString::FromUTF8(probe.audioPath);
+        videoPath = wxString::FromUTF8(probe.videoPath);
+        progress.Update(shown + 15);
+        {
+            wxWindowDisabler disabler(progress.Dialog());
+            count = ::GetFrameCount(tools, probe.videoPath, options);
+        }
+        progress.Update(90);
+        progress.Update(100);
+        progress.Close();
+
+        // A count of 0 from both probes: the decoder's parse pass counts the frames itself.
+        ParseProgress parse;
+        DecodeProgress decodeProgress{&parse, &ParseProgress::Begin, &ParseProgress::Update, &ParseProgress::End};
+        int rc;
+        {
+            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+            rc = decodeOpen(&opened, videoPath.utf8_str(), false, nullptr, count > 0 ? count : 1, &decodeProgress);
+            // The context of a file whose frame 0 failed is released here, not leaked.
+            if (rc < 0 && opened) decodeClose(&opened);
+        }
+        ParseProgress::End(&parse);
+        if (rc < 0) {
+            lastOpenFailure = OPEN_DECODER_FAILED;
+            ShowText(wxString::Format("%s %d. ", _("Error code when opening file:"), OPEN_DECODER_FAILED) +
+                     _("Perhaps because of an invalid character in the file name"));
+            return false;
+        }
+        const VideoProps* props = decodeGetProps(opened);
+        if (!props || props->frameCount < 1 || props->frameCount > INT32_MAX || props->width < 1 ||
+            props->height < 1) {
+            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+            decodeClose(&opened);
+            return fail(OPEN_NO_FRAMES, wxString());
+        }
+        width = props->width;
+        height = props->height;
+        rate = props->fps > 0.0f ? props->fps : 15.0f;
+        count = static_cast<int>(props->frameCount);
+        mediaKind = 3;
+        sourceForPlayer = videoPath;
+    }
+
+    // Common set-up; everything made here is released again when the open fails below.
+    player->SetSourceKind(mediaKind);
+    if (image) {
+        bool loaded = false;
+        try {
+            loaded = player->LoadImage(path);
+        } catch (const std::exception&) {
+            if (questionHook)
+                questionHook(_("Problem reading image"));
+            else
+                MyMessageDialog(_("Problem reading image"), wxOK).ShowModal();
+            player->ReleaseFrameBuffers();
+            lastOpenFailure = OPEN_NOT_AN_IMAGE;
+            return false;
+        }
+        if (!loaded) {
+            player->ReleaseFrameBuffers();
+            lastOpenFailure = OPEN_NOT_AN_IMAGE;
+            return false;
+        }
+        width = player->width;
+        height = player->height;
+        count = 1;
+        rate = 1.0f;
+        audioPath.clear();
+        videoPath.clear();
+    } else {
+        player->fps = rate;
+        if (!player->AttachVideoFrame(width, height, decodeGetProps(opened)->rgb)) {
+            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+            decodeClose(&opened);
+            player->ReleaseFrameBuffers();
+            return fail(OPEN_DECODER_FAILED, wxString());
+        }
+        decoder = opened;
+    }
+    fps = rate;
+    dispatcher.SetCurrentFrameIndex(0);
+    faceMasker = new AIFaceMasker(width, height, Detector());
+    layerBuffers = new LayerBuffers(width, height);
+    player->layerBuffers = layerBuffers;
+
+    wxFileName name(path);
+    mediaFolder = name.GetPath();
+    mediaFileName = name.GetFullName();
+    mediaBaseName = name.HasExt() ? name.GetName() : wxString();
+    mediaPath = path;
+    ShowMediaNameInTitle();
+
+    VideoToolbar* toolbar = playerContainer->GetVideoToolbar();
+    if (toolbar) {
+        toolbar->SetFps(fps);
+        toolbar->SetFrameCount(count);
+    }
+    playerContainer->SetFrameCount(0, count);
+    player->SetFrameCount(count);
+    player->exportSettings.startFrame = 1;
+    player->exportSettings.endFrame = count;
+    player->exportSettings.frameCount = count;
+    player->exportSettings.outWidth = width;
+    player->exportSettings.outHeight = height;
+    player->exportSettings.gifFps = 10;
+    player->SetMediaPath(sourceForPlayer);
+
+    imageLoaded = image;
+    videoLoaded = !image;
+    dispatcher.SetMedia(imageLoaded, videoLoaded, count, fps, mediaKind);
+    if (image) {
+        recentImages->AddFileToHistory(path);
+        CountUsageAction(0);
+    } else {
+        recentVideos->AddFileToHistory(path);
+        CountUsageAction(3);
+    }
+
+    playerContainer->EnableVideoToolbar(true);
+    playerContainer->ShowVideoToolbar(videoLoaded);
+    player->Relayout();
+    if (videoLoaded)
+        GoToFrame(0);
+    else
+        player->UpdateMasks();
+    EnableMediaMenuItems();
+    if (playerContainer->GetLaunchButton()) playerContainer->GetLaunchButton()->Enable(true);
+    SaveSettingsFile();
+    Layout();
+    SetFocus();
+    if (statusTexts[0]) statusTexts[0]->SetText(wxEmptyString);
+    if (toolbar) toolbar->ShowCounters();
+    return true;
+}
+
+void MyFrame::CloseMediaWithTools() {
+    if (!imageLoaded && !videoLoaded) return;
+    // The worker's last mask update takes the player lock: it is stopped holding no lock, and
+    // nothing below starts before it has ended.
+    dispatcher.StopPlayback();
+    dispatcher.ClearMedia();
+    const bool wasVideo = videoLoaded;
+    {
+        std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+        if (decoder) decodeClose(&decoder);
+    }
+    if (wasVideo) {
+        const wxString folder = GetUserDataFolder();
+        if (!folder.empty()) DeleteFilesWithPrefix(folder.utf8_string(), kTempVideoPrefix);
+    }
+    dispatcher.SetCurrentFrameIndex(0);
+    if (player) {
+        player->ReleaseFrameBuffers();
+        player->layerBuffers = nullptr;
+        player->currentFrame = 0;
+        player->SetFrameCount(0);
+        player->exportSettings.startFrame = 1;
+        player->exportSettings.endFrame = 0;
+        player->exportSettings.frameCount = 0;
+        player->Refresh();
+    }
+    delete layerBuffers;
+    layerBuffers = nullptr;
+    delete faceMasker;
+    faceMasker = nullptr;
+    audioPath.clear();
+    videoPath.clear();
+    mediaPath.clear();
+    width = height = 0;
+    SetTitleSuffix(wxEmptyString);
+    imageLoaded = videoLoaded = false;
+    for (int i = 0; i < 2; ++i)
+        if (statusTexts[i]) statusTexts[i]->SetText(wxEmptyString);
+    DisableMediaMenuItems();
+}
+
+void MyFrame::ChooseAndOpenMedia(int kind, bool fromLoadButton) {
+    if (!player) return;
+    const bool image = kind == 1;
+    if (!fromLoadButton) player->hintHidden = true;
+    player->Refresh();
+    wxString chosen;
+    if (fileChooserHook) {
+        chosen = fileChooserHook(kind);
+    } else {
+        const wxString filter =
+            image ? _("Image files (.bmp, .gif, .jpg, .png, .tif, .pgm)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pgm")
+                  : _("Video files (.avi, .divx, .flv, .m4v, .mkv, .mov, .mp4, .mpg, .mpeg, .mts, .ogg, .ogv, .vob, "
+                      ".webm)|*.avi;*.divx;*.flv;*.m4v;*.mkv;*.mov;*.mp4;*.mpg;*.mpeg;*.mts;*.ogg;*.ogv;*.vob;*.webm");
+        wxFileDialog dialog(nullptr, image ? _("Select image") : _("Select video"),
+                            player->exportSettings.defaultOpenFolder, wxEmptyString, filter, wxFD_OPEN);
+        if (dialog.ShowModal() == wxID_OK) chosen = dialog.GetPath();
+    }
+    lastSelectedPath = chosen;
+    if (!chosen.empty()) {
+        Update();
+        player->exportSettings.defaultOpenFolder = wxFileName(chosen).GetPath();
+        if (!OpenMediaWithTools(chosen, image ? 1 : 3))
+            ShowText(image ? _("Cannot open the image file") : _("Cannot open the video file"));
+    }
+    if (player) {
+        player->hintHidden = false;
+        player->Refresh();
+    }
+}
+
+void MyFrame::OpenRecentEntry(int id) {
+    MyFileHistory* history = nullptr;
+    int kind = 0;
+    if (id >= 266 && id <= 275) {
+        history = recentVideos;
+        kind = 3;
+    } else if (id >= 286 && id <= 295) {
+        history = recentImages;
+        kind = 1;
+    }
+    const int index = history ? id - history->GetBaseId() : -1;
+    const wxString path = history && index >= 0 ? history->GetHistoryFile(index) : wxString();
+    lastSelectedPath = path;
+    if (path.empty()) return;
+    Update();
+    if (!OpenMediaWithTools(path, kind)) {
+        ShowText(kind == 3 ? _("The video will be removed from the recent video list")
+                           : _("The image will be removed from the recent image list"));
+        const int position = history->FindFile(path);
+        if (position >= 0) history->RemoveFileFromHistory(position);
+    }
+}
+
+void MyFrame::OpenDroppedFile(const wxString& path) {
+    lastSelectedPath = path;
+    if (!path.empty()) OpenMediaWithTools(path, 0);
+}
+
+void MyFrame::EnableVideoMenuItems() {
+    if (!fileMenu) return;
+    for (int id : {116, 117, 172, 177, 171, 170, 169}) fileMenu->EnableItem(id, true);
+}
+
+void MyFrame::EnableImageMenuItems() {
+    if (!fileMenu) return;
+    for (int id : {116, 117, 171}) fileMenu->EnableItem(id, true);
+    for (int id : {172, 177, 170, 169}) fileMenu->EnableItem(id, false);
+}
+
+bool MyFrame::HasCurrentPolygon() const { return player && player->currentList; }
+
+void MyFrame::SetTitleSuffix(const wxString& text) { SetTitle(title + " - " + text); }
+
+void MyFrame::ShowMediaNameInTitle() { SetTitleSuffix(mediaFileName); }

@@ -1,0 +1,289 @@
+// Opening and closing media in the main window with the external tools, under Xvfb with a private
+// per-user folder: every fixture container, the failure codes and messages, opening during
+// playback, the progress values, the settings file through the window and the export question.
+#include "main_frame_gui_support.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "app/media_tools.h"
+#include "app/settings_file.h"
+#include "controls/menu_file_history.h"
+#include "controls/slider.h"
+#include "platform/child_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Probed {
+    int width = 0, height = 0, frames = 0;
+    double fps = 0;
+};
+
+// What ffprobe says of the first video stream (frames counted by decoding).
+Probed ProbeFixture(const std::string& path) {
+    Probed p;
+    ProcessResult r = RunProcess({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                  "-show_entries", "stream=width,height,r_frame_rate,nb_read_frames", "-of",
+                                  "default=nw=1", "file:" + path});
+    std::istringstream lines(r.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto value = line.substr(line.find('=') + 1);
+        if (line.rfind("width=", 0) == 0) p.width = std::stoi(value);
+        if (line.rfind("height=", 0) == 0) p.height = std::stoi(value);
+        if (line.rfind("nb_read_frames=", 0) == 0) p.frames = std::stoi(value);
+        if (line.rfind("r_frame_rate=", 0) == 0) {
+            size_t slash = value.find('/');
+            p.fps = std::stod(value.substr(0, slash)) / std::stod(value.substr(slash + 1));
+        }
+    }
+    return p;
+}
+
+int TempVideoCount(const std::string& folder) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().filename().string().rfind("_plovex_video_", 0) == 0) ++n;
+    return n;
+}
+
+class MediaOpen : public mwtest::FrameTest {
+protected:
+    void SetUp() override {
+        if (!vptest::FileExists("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe absent";
+        mwtest::FrameTest::SetUp();
+        MyFrame::questionHook = [this](const wxString& text) {
+            questions.push_back(text);
+            return answer;
+        };
+    }
+    void TearDown() override {
+        if (frame) frame->CloseMediaWithTools();
+        MyFrame::questionHook = nullptr;
+        MyFrame::progressHook = nullptr;
+        MyFrame::fileChooserHook = nullptr;
+        mwtest::FrameTest::TearDown();
+    }
+    std::string UserFolder() const { return home.path() + "/veilpix"; }
+
+    std::vector<wxString> questions;
+    int answer = wxID_NO;
+};
+
+const char* const kContainers[] = {"h264_aac.mp4",  "mpeg4_mp3.avi", "mjpeg_pcm.avi",     "mjpeg_pcm.mov",
+                                   "vp9_opus.webm", "mpeg2_mp2.mpg", "h264_ac3.mts",      "theora_vorbis.ogv",
+                                   "h264_noaudio.mp4", "h264_odd.mkv"};
+
+}  // namespace
+
+class MediaOpenContainers : public MediaOpen, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MediaOpenContainers, OpensStepsToTheEndAndClosesWithoutTemporaryFiles) {
+    const std::string path = vptest::Fixture(GetParam());
+    VP_REQUIRE_FILE(path);
+    const Probed expected = ProbeFixture(path);
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(path), 3)) << (messages.empty() ? "" : messages.back());
+    EXPECT_TRUE(frame->videoLoaded);
+    EXPECT_FALSE(frame->imageLoaded);
+    EXPECT_EQ(frame->mediaKind, 3);
+    EXPECT_EQ(frame->width, expected.width);
+    EXPECT_EQ(frame->height, expected.height);
+    EXPECT_EQ(frame->GetFrameCount(), expected.frames);
+    EXPECT_NEAR(frame->fps, expected.fps, 0.01);
+    EXPECT_EQ(frame->GetTitle(), wxString("Veilpix - ") + GetParam());
+    const bool hasAudio = std::string(GetParam()).find("noaudio") == std::string::npos &&
+                          std::string(GetParam()) != "h264_odd.mkv";
+    EXPECT_EQ(frame->audioPath.empty(), !hasAudio);
+    EXPECT_EQ(TempVideoCount(UserFolder()) > 0, hasAudio);
+    EXPECT_EQ(frame->recentVideos->GetHistoryFile(0), wxString::FromUTF8(path));
+    mwtest::Pump(50);
+    frame->GoToFrame(frame->GetFrameCount() - 1);
+    EXPECT_EQ(frame->GetCurrentFrame(), expected.frames - 1);
+    EXPECT_TRUE(frame->player->sourceBuffer != nullptr);
+    frame->CloseMediaWithTools();
+    EXPECT_FALSE(frame->videoLoaded);
+    EXPECT_EQ(frame->decoder, nullptr);
+    EXPECT_EQ(frame->faceMasker, nullptr);
+    EXPECT_EQ(frame->layerBuffers, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "Veilpix - ");
+    EXPECT_EQ(TempVideoCount(UserFolder()), 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MediaOpenContainers, ::testing::ValuesIn(kContainers),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+TEST_F(MediaOpen, ImagesAndDroppedFilesFindTheirKind) {
+    const std::string photo = vptest::FacePhoto("selfie-1.jpg");
+    VP_REQUIRE_FILE(photo);
+    frame->OpenDroppedFile(wxString::FromUTF8(photo));
+    EXPECT_TRUE(frame->imageLoaded);
+    EXPECT_EQ(frame->mediaKind, 1);
+    EXPECT_EQ(frame->GetFrameCount(), 1);
+    EXPECT_EQ(frame->recentImages->GetHistoryFile(0), wxString::FromUTF8(photo));
+    EXPECT_EQ(frame->GetTitle(), "Veilpix - selfie-1.jpg");
+    const std::string video = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(video);
+    frame->OpenDroppedFile(wxString::FromUTF8(video));
+    EXPECT_TRUE(frame->videoLoaded);
+    EXPECT_FALSE(frame->imageLoaded);
+    EXPECT_EQ(frame->lastSelectedPath, wxString::FromUTF8(video));
+}
+
+TEST_F(MediaOpen, FailureCodesAndMessages) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+    // A file that is not an image, opened as an image: code 1, and the video is closed.
+    std::ofstream(home.file("notes.png")) << "not an image";
+    frame->fileChooserHook = [this](int) { return wxString::FromUTF8(home.file("notes.png")); };
+    frame->ChooseAndOpenMedia(1, false);
+    EXPECT_EQ(frame->lastOpenFailure, 1);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Error code when opening file: 1");
+    EXPECT_EQ(messages[1], "Cannot open the image file");
+    EXPECT_FALSE(frame->videoLoaded || frame->imageLoaded);
+    EXPECT_EQ(TempVideoCount(UserFolder()), 0);
+    EXPECT_EQ(frame->decoder, nullptr);
+    EXPECT_EQ(frame->faceMasker, nullptr);
+    EXPECT_EQ(frame->GetTitle(), "Veilpix - ");
+    EXPECT_FALSE(frame->playerContainer->GetLaunchButton()->IsEnabled());
+    // Exports check that media is loaded: no question, nothing exported.
+    frame->ExportCommand(false);
+    EXPECT_TRUE(questions.empty());
+
+    // A recent video that was deleted: code 2, then it leaves the list.
+    messages.clear();
+    const std::string gone = home.file("gone.mp4");
+    frame->recentVideos->AddFileToHistory(wxString::FromUTF8(gone));
+    frame->OpenRecentEntry(266);
+    EXPECT_EQ(frame->lastOpenFailure, 2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "Error code when opening file: 2");
+    EXPECT_EQ(messages[1], "The video will be removed from the recent video list");
+    EXPECT_EQ(frame->recentVideos->FindFile(wxString::FromUTF8(gone)), -1);
+
+    // Tools missing: a video fails with code 0, a still image still opens.
+    messages.clear();
+    {
+        vptest::ScopedEnv path("PATH", "/nonexistent");
+        if (FindMediaTools().Present()) GTEST_SKIP() << "ffmpeg lies beside the program";
+        EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+        EXPECT_EQ(frame->lastOpenFailure, 0);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0], "A component of the application is missing. Please re-install Plovex");
+        EXPECT_EQ(messages[1], "Error code when opening file: 0");
+        const std::string photo = vptest::FacePhoto("selfie-2.jpg");
+        if (vptest::FileExists(photo)) {
+            EXPECT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(photo), 1));
+            EXPECT_TRUE(frame->imageLoaded);
+        }
+    }
+
+    // Not a video at all: the probe fails.
+    messages.clear();
+    std::ofstream(home.file("text.mp4")) << "plain text\n";
+    EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(home.file("text.mp4")), 3));
+    EXPECT_EQ(frame->lastOpenFailure, 2);
+    EXPECT_FALSE(frame->imageLoaded || frame->videoLoaded);
+}
+
+TEST_F(MediaOpen, ProgressValues) {
+    std::vector<int> seen;
+    MyFrame::progressHook = [&](int v) { seen.push_back(v); };
+    const std::string two = vptest::Fixture("h264_aac.mp4"), one = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(two);
+    VP_REQUIRE_FILE(one);
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(two), 3));
+    EXPECT_EQ(seen, (std::vector<int>{15, 30, 45, 60, 75, 90, 100}));
+    seen.clear();
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(one), 3));
+    EXPECT_EQ(seen, (std::vector<int>{15, 30, 45, 60, 90, 100}));
+}
+
+TEST_F(MediaOpen, OpenDuringPlaybackStopsTheWorkerFirst) {
+    const std::string first = vptest::Fixture("h264_aac.mp4"), second = vptest::Fixture("mpeg4_mp3.avi");
+    VP_REQUIRE_FILE(first);
+    VP_REQUIRE_FILE(second);
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(first), 3));
+    EXPECT_TRUE(fs::exists(UserFolder() + "/_plovex_video_2.aac"));
+    frame->CreatePlayThread(kPlaybackMode, frame->fps);
+    ASSERT_TRUE(mwtest::PumpUntil([&] { return frame->GetCurrentFrame() >= 3; }, 8000));
+    ASSERT_TRUE(frame->IsPlaying());
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(second), 0));
+    EXPECT_FALSE(frame->IsPlaying());
+    EXPECT_FALSE(fs::exists(UserFolder() + "/_plovex_video_2.aac"));
+    EXPECT_TRUE(fs::exists(UserFolder() + "/_plovex_video_2.mp3"));
+    EXPECT_EQ(frame->GetCurrentFrame(), 0);
+    mwtest::Pump(100);
+}
+
+TEST_F(MediaOpen, SettingsSurviveARestart) {
+    const std::string video = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(video);
+    frame->playerContainer->SetStrength(7);
+    frame->playerContainer->SetFeather(13);
+    frame->playerContainer->SetPadding(2);
+    frame->player->exportSettings.defaultSaveFolder = wxString::FromUTF8("/tmp/sortie \xC3\xA9");
+    frame->lastVersionProposed = "1.2.3";
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));  // saves the settings
+    frame->recentImages->AddFileToHistory("/i/evil\nstrength=1.png");
+    frame->recentImages->AddFileToHistory("/i/b.png");
+    frame->SaveSettingsFile();
+    SettingsValues saved;
+    ASSERT_TRUE(ReadSettingsFile(SettingsFilePath(), &saved));
+    EXPECT_EQ(saved.strength, 7);
+    EXPECT_EQ(saved.recentImages, (std::vector<wxString>{"/i/b.png"}));
+
+    frame->CloseMediaWithTools();
+    frame->Destroy();
+    frame = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(1000, 700), nullptr, vptest::ProgramDir(),
+                        vptest::ProgramDir() + "/data/", 2);
+    frame->Show();
+    mwtest::Pump(100);
+    EXPECT_FALSE(frame->LoadSettingsFile());
+    EXPECT_EQ(frame->playerContainer->GetStrength(), 7);
+    EXPECT_EQ(frame->playerContainer->GetFeather(), 13);
+    EXPECT_EQ(frame->playerContainer->GetPadding(), 2);
+    EXPECT_EQ(frame->player->exportSettings.defaultSaveFolder, wxString::FromUTF8("/tmp/sortie \xC3\xA9"));
+    EXPECT_EQ(frame->lastVersionProposed, "1.2.3");
+    EXPECT_EQ(frame->recentVideos->GetHistoryFile(0), wxString::FromUTF8(video));
+    EXPECT_EQ(frame->recentImages->GetHistoryFile(0), "/i/b.png");
+
+    // Out-of-range values are clamped by the sliders; a missing file gives 4, 4, 4.
+    std::ofstream(SettingsFilePath().utf8_string()) << "strength=50\nfeather=-3\npadding=abc\n";
+    frame->LoadSettingsFile();
+    EXPECT_EQ(frame->playerContainer->GetStrength(), 10);
+    EXPECT_EQ(frame->playerContainer->GetFeather(), 0);
+    EXPECT_EQ(frame->playerContainer->GetPadding(), 0);
+    fs::remove(SettingsFilePath().utf8_string());
+    EXPECT_TRUE(frame->LoadSettingsFile());
+    EXPECT_EQ(frame->playerContainer->GetStrength(), 4);
+}
+
+TEST_F(MediaOpen, ExportAsksInCheckModeOnly) {
+    const std::string photo = vptest::FacePhoto("selfie-1.jpg");
+    VP_REQUIRE_FILE(photo);
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(photo), 1));
+    ASSERT_EQ(frame->GetEffectIndex(), 0);
+    frame->ExportCommand(false);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "Do you really want to export in check mode?");
+}
+
+TEST_F(MediaOpen, UpdateCheckWithoutEndpointMakesNoRequest) {
+    // The default build has no endpoint: code 2, and the command says so.
+    EXPECT_EQ(frame->RunUpdateCheckNow(), 2);
+    frame->ShowUpdateCheckOutcome();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Cannot connect to download server. Please check your internet connection");
+}
