@@ -165,6 +165,8 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     // The whole file was read: its real number of frames replaces the probed one.
     if (!parseOneFrame)
         props->frameCount = c;
+    if (dc->table->size == 0)
+        seekTableAdd(dc->table, 0, 0);  // no frame had a timestamp: one interval from the start
     seekTableFinish(dc->table, props->frameCount);
     dc->lastDecodedID = -1;
     return sdRewind(dc->sd);

@@ -290,6 +290,12 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
             continue;
         }
         ret = av_read_frame(sd->format, sd->packet);
+        if (ret == AVERROR(EAGAIN)) {
+            // Nothing to read yet: try again (a bounded number of times).
+            if (++errors > kMaxDecodeErrors)
+                return ret;
+            continue;
+        }
         if (ret < 0) {
             // End of the input (or a read error, treated as its end): drain the decoder so
             // that it gives up the frames it still holds.

@@ -137,6 +137,10 @@ TEST_P(FrameAccuracy, RandomAccessEqualsLinearDecode)
                 break;
         }
     }
+    // Where the container can seek, no jump goes back to the start of the media to find its frame.
+    if (GetParam().find(".h264") == std::string::npos) {
+        EXPECT_EQ(0, dc->rewinds);
+    }
     RecordProperty("seeks", static_cast<int>(dc->seeks));
     RecordProperty("missedSeeks", static_cast<int>(dc->missedSeeks));
     RecordProperty("rewinds", static_cast<int>(dc->rewinds));
