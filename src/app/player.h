@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>  // exports block
 #include <mutex>
 #include <string>
 
@@ -256,6 +257,25 @@ public:
 
     // Export settings.
     ExportSettings exportSettings;
+
+    // ---- Exports: video, still image, clipboard (player_export_video.cpp, player_export_image.cpp) ----
+    // The "Export video" flow: dialog, file choice, export, and opening the result.
+    void ExportVideoDialog();
+    // Exports the range of exportSettings to the path. 0 written; 1 cancelled or the output cannot
+    // be written; -1 a failure (too short a range, missing tool or folder, unwritable frame, failed
+    // mux); another positive value the encoder's exit code. Every failure has been reported.
+    int ExportFrames(wxString path);
+    // The "Export image" flow: dialog, file choice, export.
+    void ExportImageDialog();
+    // Writes the current frame with its effect, sized and cropped by exportSettings; false (and
+    // reported) on failure.
+    bool ExportImage(wxString path);
+    void CopyToClipboard();
+    bool SaveDisplayedFrame(const wxString& path);
+    // The main window's part of an export (audio track, media name) and the user-interface hooks.
+    struct ExportEnvironment& GetExportEnvironment();
+    std::shared_ptr<struct ExportEnvironment> exportEnvironment;
+    // ---- end of the exports block ----
 
 private:
     void InitMembers();

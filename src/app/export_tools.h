@@ -1,0 +1,115 @@
+// The pieces of the video and image exports outside the player: the ffmpeg argument vectors of
+// every export run, the quality tables, the names of the export's temporary files, the output
+// extension rules, and the environment (audio track, media name, user-interface hooks) that the
+// main window hands the player before an export.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <wx/string.h>
+
+#include "app/export_settings.h"
+
+class wxWindow;
+
+// ---------------------------------------------------------------------------------------------
+// Command lines. Every vector starts with the tool, then "-nostdin -hide_banner -loglevel error";
+// each option, value and path is one element. Media paths are made absolute and prefixed with
+// "file:", so that no name can be read as an option or as a protocol.
+
+using Argv = std::vector<std::string>;
+
+// "file:" + the absolute path in UTF-8.
+std::string MediaArgument(const wxString& path);
+
+// The value after -qscale (AVI) or -crf (every other container) for a quality of 1..10 (clamped).
+int ExportQualityValue(int quality, bool avi);
+
+// The frame rate as "%f" with a point whatever the locale: 29.97f gives "29.969999".
+std::string FormatExportNumber(float value);
+
+// Lower-case extension of the file name (not of a folder): "" when the name has none.
+wxString ExportExtension(const wxString& path);
+// True for an "avi" extension, in any case.
+bool IsAviExtension(const wxString& extension);
+// The path with ".<extension>" appended when its file name has no extension of its own.
+wxString WithDefaultExtension(const wxString& path, const wxString& extension);
+
+// The audio cut: copy the range [t0, t1] seconds of the extracted audio into cutAudio.
+Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, float t0, float t1, const wxString& cutAudio);
+// Encoding the numbered frames (framePattern holds "%06d") into a video without audio.
+Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePattern, int quality, bool avi,
+                const wxString& video);
+// Muxing the encoded video with an audio track (none when audio is empty) into output, copying both.
+Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output);
+// Converting a still picture into a GIF file.
+Argv GifConvertArgv(const std::string& ffmpeg, const wxString& picture, const wxString& output);
+
+// The picture an export writes for a rendered frame (packed RGB, width x height): scaled and
+// cropped by the settings, in BGR order for the image writer. evenSides raises an odd side by one
+// (the video encoder needs even sides).
+cv::Mat ExportPicture(const unsigned char* display, int width, int height, const ExportSettings& settings,
+                      bool evenSides);
+
+// ---------------------------------------------------------------------------------------------
+// Temporary files of the exports, all in the per-user folder (no trailing separator).
+
+// "<folder>/_plovex_image_000001.jpg" for n = 1.
+wxString ExportFrameFile(const wxString& folder, int n);
+// "<folder>/_plovex_image_%06d.jpg", the encoder's input pattern.
+wxString ExportFramePattern(const wxString& folder);
+// "<folder>/_plovex_video_3.<ext>": the encoded video without audio.
+wxString ExportEncodedVideo(const wxString& folder, const wxString& extension);
+// "<folder>/_plovex_video_4.<ext>": the muxed result before it is moved into place.
+wxString ExportMuxedVideo(const wxString& folder, const wxString& extension);
+// The extracted audio's path with "b" before the last dot of its file name (appended without one).
+wxString CutAudioPath(const wxString& audio);
+// Removes the numbered frame files of an export from the folder (only files of that folder whose
+// name starts with "_plovex_image_"); returns how many were removed. An empty folder removes nothing.
+int RemoveExportFrames(const wxString& folder);
+
+// Moves a finished file into place, replacing the target; copies and removes the source when a
+// rename is not possible (another file system). False, with the target untouched, on failure.
+bool MoveIntoPlace(const wxString& from, const wxString& to);
+
+// The last lines of a tool's error output, for a message (at most `lines` lines).
+wxString ToolErrorTail(const std::string& error, int lines = 3);
+
+// ---------------------------------------------------------------------------------------------
+// What the exports need of the main window, and the user-interface hooks tests replace.
+
+struct ExportEnvironment {
+    wxString audioPath;   // the audio track extracted at opening; empty when the media has none
+    wxString mediaName;   // the media file's name without folder and extension
+
+    // Shows a message (default: the program's message box).
+    std::function<void(const wxString&)> showMessage;
+    // Opens a finished export with the system's default application (default:
+    // wxLaunchDefaultApplication). Tests set it to record the path instead.
+    std::function<void(const wxString&)> launch;
+    // The save dialog: (message, folder, name, filter, filter index in/out) -> path, "" for cancel.
+    std::function<wxString(const wxString&, const wxString&, const wxString&, const wxString&, int*)> selectFile;
+    // Runs an export dialog modally and returns its end code (default: ShowModal).
+    std::function<int(wxWindow*)> runDialog;
+    // Progress of the frame loop, percent and message; false when the user asked to cancel.
+    // Default: a wxProgressDialog.
+    std::function<bool(int, const wxString&)> progress;
+    // The "Do you really want to cancel?" question; true for Yes.
+    std::function<bool()> confirmCancel;
+    // Counts a usage action (4 image export, 6 video export); default does nothing.
+    std::function<void(int)> countAction;
+    // Shows the busy notes while the tools run (off in tests).
+    bool showBusyInfo = true;
+};
+
+// The hooks of an environment, or their defaults when a hook is not set.
+void ExportMessage(const ExportEnvironment& env, const wxString& text);
+void ExportLaunch(const ExportEnvironment& env, const wxString& path);
+wxString ExportSelectFile(const ExportEnvironment& env, const wxString& message, const wxString& folder,
+                          const wxString& name, const wxString& filter, int* filterIndex);
+int ExportRunDialog(const ExportEnvironment& env, wxWindow* dialog);
+bool ExportConfirmCancel(const ExportEnvironment& env);
+void ExportCountAction(const ExportEnvironment& env, int action);

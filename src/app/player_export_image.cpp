@@ -1,0 +1,191 @@
+// The player's still-image export: the current frame with its effect, scaled and cropped by the
+// export settings, written as BMP, JPEG, PNG, TIFF, XPM or (through ffmpeg) GIF; and the frame on
+// the clipboard. Every file is written into the per-user folder first and then moved into place.
+
+#include "app/player.h"
+
+#include <memory>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <wx/busyinfo.h>
+#include <wx/clipbrd.h>
+#include <wx/filename.h>
+#include <wx/imagxpm.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include "app/export_tools.h"
+#include "controls/theme.h"
+#include "dialogs/export_image_dialog.h"
+#include "platform/child_process.h"
+#include "platform/folders.h"
+
+namespace {
+
+std::string Utf8Path(const wxString& path) {
+    const wxScopedCharBuffer b = path.utf8_str();
+    return std::string(b.data(), b.length());
+}
+
+// The filter of the save dialog and the extension of each of its entries.
+const char* const kImageExtensions[] = {"bmp", "gif", "jpg", "png", "tif", "xpm"};
+
+wxString ImageFilter() {
+    return _("BMP files (*.bmp)|*.bmp|GIF files (*.gif)|*.gif|JPEG files (*.jpg)|*.jpg;*.jpeg|PNG files "
+             "(*.png)|*.png|TIFF files (*.tif)|*.tif;*.tiff|XPM files (*.xpm)|*.xpm|All files (*.*)|*");
+}
+
+bool IsWritableImageExtension(const wxString& e) {
+    return e == "bmp" || e == "jpg" || e == "jpeg" || e == "png" || e == "tif" || e == "tiff" || e == "xpm" ||
+           e == "gif";
+}
+
+}  // namespace
+
+void Player::ExportImageDialog() {
+    if ((!videoLoaded && !imageLoaded) || !displayBuffer || width <= 0 || height <= 0) return;
+    ExportEnvironment& env = GetExportEnvironment();
+    exportSettings.srcWidth = width;
+    exportSettings.srcHeight = height;
+
+    static wxPoint lastPosition = wxDefaultPosition;
+    {
+        wxImage frame(width, height, displayBuffer, true);
+        ::ExportImageDialog dialog(wxGetTopLevelParent(this), frame, exportSettings, wxID_ANY, width, height,
+                                   _("Export image"), lastPosition, wxSize(240, 353));
+        dialog.Centre(wxBOTH);
+        const int end = ExportRunDialog(env, &dialog);
+        lastPosition = dialog.GetPosition();
+        if (GetParent()) GetParent()->Refresh();
+        if (end != wxID_OK) return;
+        dialog.StoreCropChoices(exportSettings);
+    }
+
+    int filterIndex = 2;  // JPEG
+    wxString path = ExportSelectFile(env, _("Export image as"), exportSettings.defaultSaveFolder,
+                                     env.mediaName + "_blurred", ImageFilter(), &filterIndex);
+    if (path.empty()) return;
+    if (filterIndex >= 0 && filterIndex < 6) path = WithDefaultExtension(path, kImageExtensions[filterIndex]);
+    if (GetParent()) {
+        GetParent()->Refresh();
+        GetParent()->Update();
+    }
+    ExportImage(path);
+    SetLastSavePath(wxFileName(path).GetPath());
+}
+
+bool Player::ExportImage(wxString path) {
+    ExportEnvironment& env = GetExportEnvironment();
+    exporting = true;
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (top) top->SetCursor(wxCursor(wxCURSOR_WAIT));
+    std::unique_ptr<wxBusyInfo> busy;
+    if (env.showBusyInfo)
+        busy = std::make_unique<wxBusyInfo>(wxBusyInfoFlags()
+                                                .Parent(top)
+                                                .Title("<b>" + wxString(_("Exporting image...")) + "</b>")
+                                                .Text(_("Please wait..."))
+                                                .Foreground(GetThemeColor(TEXT_ENABLED_COLOR))
+                                                .Background(GetThemeColor(WINDOW_BACKGROUND_COLOR))
+                                                .Transparency(255));
+
+    wxString reason;
+    wxFileName output(path);
+    output.MakeAbsolute();
+    path = output.GetFullPath();
+    const wxString extension = ExportExtension(path);
+    const wxString folder = GetUserDataFolder();
+    if (!displayBuffer || width <= 0 || height <= 0) {
+        reason = _("No picture is shown.");
+    } else if (!IsWritableImageExtension(extension)) {
+        reason = extension.empty() ? wxString(_("The file name has no extension."))
+                                   : wxString::Format(_("The format \"%s\" cannot be written."), extension);
+    } else if (folder.empty()) {
+        reason = _("The per-user folder cannot be created.");
+    } else if (wxDirExists(path) || !wxDirExists(output.GetPath()) || !wxFileName::IsDirWritable(output.GetPath()) ||
+               (output.FileExists() && !output.IsFileWritable())) {
+        reason = wxString::Format(_("The folder %s cannot be written."), output.GetPath());
+    } else if (!Render()) {
+        reason = _("The frame could not be shown with its face mask.");
+    }
+
+    if (reason.empty()) {
+        // Written beside the per-user files, then moved onto the chosen name.
+        const wxString temporary = folder + "/_plovex_export." + extension;
+        wxRemoveFile(temporary);
+        try {
+            const cv::Mat picture = ExportPicture(displayBuffer, width, height, exportSettings, false);
+            if (extension == "gif") {
+                const wxString png = folder + "/tmp.png";
+                if (!cv::imwrite(Utf8Path(png), picture)) {
+                    reason = _("The temporary picture could not be written.");
+                } else {
+                    const std::string ffmpeg = FindTool("ffmpeg");
+                    if (ffmpeg.empty()) {
+                        reason = _("The ffmpeg program was found neither beside the program nor on the PATH.");
+                    } else {
+                        const ProcessResult r = RunProcess(GifConvertArgv(ffmpeg, png, temporary));
+                        if (!r.ok()) {
+                            reason = wxString::Format(_("ffmpeg could not convert the picture (exit code %d)."),
+                                                      r.exitCode);
+                            const wxString tail = ToolErrorTail(r.error);
+                            if (!tail.empty()) reason += "\n" + tail;
+                        }
+                    }
+                }
+            } else if (extension == "xpm") {
+                // OpenCV has no XPM writer; the toolkit's image class has one.
+                cv::Mat rgb;
+                cv::cvtColor(picture, rgb, cv::COLOR_BGR2RGB);
+                wxImage image(rgb.cols, rgb.rows, rgb.data, true);
+                if (!wxImage::FindHandler(wxBITMAP_TYPE_XPM)) wxImage::AddHandler(new wxXPMHandler);
+                wxLogNull quiet;
+                if (!image.SaveFile(temporary, wxBITMAP_TYPE_XPM)) reason = _("The XPM file could not be written.");
+            } else if (!cv::imwrite(Utf8Path(temporary), picture)) {
+                reason = _("The picture could not be written.");
+            }
+        } catch (const std::exception& e) {
+            reason = wxString::FromUTF8(e.what());
+        }
+        if (reason.empty() && !MoveIntoPlace(temporary, path))
+            reason = wxString::Format(_("The file %s cannot be written."), path);
+        wxRemoveFile(temporary);
+    }
+
+    busy.reset();
+    if (!reason.empty()) ExportMessage(env, wxString(_("A problem occured during saving")) + "\n" + reason);
+    if (top) {
+        top->Refresh();
+        top->Update();
+        top->SetCursor(wxNullCursor);
+    }
+    ExportCountAction(env, 4);
+    UpdateToolCursor();
+    exporting = false;
+    return reason.empty();
+}
+
+void Player::CopyToClipboard() {
+    if (!wxTheClipboard->Open()) return;
+    wxImage image;
+    if (displayBuffer && width > 0 && height > 0) image = wxImage(width, height, displayBuffer, true);
+    if (image.IsOk()) {
+        wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
+        wxTheClipboard->Flush();
+    } else {
+        ExportMessage(GetExportEnvironment(), _("Copy to clipboard failed"));
+    }
+    wxTheClipboard->Close();
+}
+
+bool Player::SaveDisplayedFrame(const wxString& path) {
+    bool ok = false;
+    if (displayBuffer && width > 0 && height > 0) {
+        wxImage image(width, height, displayBuffer, true);
+        wxLogNull quiet;
+        ok = image.SaveFile(path);
+    }
+    if (!ok) ExportMessage(GetExportEnvironment(), _("A problem occured during saving"));
+    return ok;
+}

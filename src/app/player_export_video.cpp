@@ -1,0 +1,281 @@
+// The player's video export: every frame of the range is shown as the preview shows it (frame,
+// face mask, effect), written as a numbered JPEG into the per-user folder, encoded by ffmpeg into
+// a temporary video, muxed with the source's audio and only then moved onto the chosen file.
+
+#include "app/player.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <wx/busyinfo.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/progdlg.h>
+#include <wx/utils.h>
+
+#include "app/export_tools.h"
+#include "app/image_processing.h"
+#include "controls/theme.h"
+#include "dialogs/export_video_dialog.h"
+#include "platform/child_process.h"
+#include "platform/folders.h"
+
+ExportEnvironment& Player::GetExportEnvironment() {
+    if (!exportEnvironment) exportEnvironment = std::make_shared<ExportEnvironment>();
+    return *exportEnvironment;
+}
+
+namespace {
+
+std::string Utf8Path(const wxString& path) {
+    const wxScopedCharBuffer b = path.utf8_str();
+    return std::string(b.data(), b.length());
+}
+
+// The busy note shown while the tools run.
+std::unique_ptr<wxBusyInfo> ShowBusy(const ExportEnvironment& env, wxWindow* parent, const wxString& title) {
+    if (!env.showBusyInfo) return nullptr;
+    return std::make_unique<wxBusyInfo>(wxBusyInfoFlags()
+                                            .Parent(parent)
+                                            .Title("<b>" + title + "</b>")
+                                            .Text(_("Please wait..."))
+                                            .Foreground(GetThemeColor(TEXT_ENABLED_COLOR))
+                                            .Background(GetThemeColor(WINDOW_BACKGROUND_COLOR))
+                                            .Transparency(255));
+}
+
+wxString ToolFailureText(const wxString& what, const ProcessResult& r) {
+    wxString text = what;
+    if (!r.started)
+        text += "\n" + wxString::FromUTF8(r.error.c_str());
+    else if (r.exitCode > 0)
+        text += "\n" + wxString::Format(_("ffmpeg ended with the exit code %d."), r.exitCode);
+    else if (r.signal)
+        text += "\n" + wxString::Format(_("ffmpeg was ended by the signal %d."), r.signal);
+    const wxString tail = r.started ? ToolErrorTail(r.error) : wxString();
+    if (!tail.empty()) text += "\n" + tail;
+    return text;
+}
+
+}  // namespace
+
+void Player::ExportVideoDialog() {
+    if (!videoLoaded || !displayBuffer || width <= 0 || height <= 0) return;
+    ExportEnvironment& env = GetExportEnvironment();
+    exportSettings.srcWidth = width;
+    exportSettings.srcHeight = height;
+    exportSettings.startFrame = 1;
+    exportSettings.endFrame = frameCount;
+
+    static wxPoint lastPosition = wxDefaultPosition;
+    {
+        wxImage frame(width, height, displayBuffer, true);
+        ::ExportVideoDialog dialog(wxGetTopLevelParent(this), frame, exportSettings, wxID_ANY, width, height,
+                                   _("Export video"), lastPosition, wxSize(240, 400));
+        dialog.Centre(wxBOTH);
+        const int end = ExportRunDialog(env, &dialog);
+        lastPosition = dialog.GetPosition();
+        if (GetParent()) GetParent()->Refresh();
+        if (end != wxID_OK) return;
+        dialog.StoreChoices(exportSettings);
+    }
+
+    const wxString format = exportSettings.formatName.empty() ? wxString("MP4") : exportSettings.formatName;
+    const wxString lower = format.Lower();
+    const wxString name = env.mediaName + "_blurred." + format;
+    const wxString filter = format + " files (*." + lower + ")|*." + lower + ";*." + format + "|" +
+                            _("All files (*.*)") + "|*";
+    int filterIndex = 0;
+    wxString path =
+        ExportSelectFile(env, _("Export video as"), exportSettings.defaultSaveFolder, name, filter, &filterIndex);
+    if (path.empty()) return;
+    path = WithDefaultExtension(path, lower);
+    if (GetParent()) {
+        GetParent()->Refresh();
+        GetParent()->Update();
+    }
+    SetLastSavePath(wxFileName(path).GetPath());
+    if (ExportFrames(path) == 0) ExportLaunch(env, path);
+}
+
+int Player::ExportFrames(wxString path) {
+    ExportEnvironment& env = GetExportEnvironment();
+    const ExportSettings& s = exportSettings;
+    auto failed = [&](const wxString& reason) { ExportMessage(env, _("Cannot export the video, sorry. \n") + reason); };
+
+    // Everything that can be checked is checked before anything is written.
+    const int first = std::max(1, s.startFrame);
+    const int last = frameCount > 0 ? std::min(s.endFrame, frameCount) : s.endFrame;
+    const int count = last - first + 1;
+    if (count < 16) {
+        failed(wxString::Format(_("The range is too short: %d frames; a video export needs at least 16 frames."),
+                                std::max(0, count)));
+        return -1;
+    }
+    if (!videoLoaded || !displayBuffer || !sourceBuffer || width <= 0 || height <= 0) {
+        failed(_("No video is open."));
+        return -1;
+    }
+    wxFileName output(path);
+    output.MakeAbsolute();
+    path = output.GetFullPath();
+    const wxString extension = ExportExtension(path);
+    if (extension.empty()) {
+        failed(_("The file name has no extension, so the container is unknown."));
+        return -1;
+    }
+    const std::string ffmpeg = FindTool("ffmpeg");
+    if (ffmpeg.empty()) {
+        failed(_("The ffmpeg program was found neither beside the program nor on the PATH."));
+        return -1;
+    }
+    const wxString folder = GetUserDataFolder();
+    if (folder.empty()) {
+        failed(_("The per-user folder cannot be created."));
+        return -1;
+    }
+    if (wxDirExists(path) || !wxDirExists(output.GetPath()) || !wxFileName::IsDirWritable(output.GetPath()) ||
+        (output.FileExists() && !output.IsFileWritable())) {
+        ExportMessage(env, _("Cannot create the file. It may be already open in another program"));
+        return 1;
+    }
+
+    const int shownFrame = currentFrame;
+    RemoveExportFrames(folder);
+
+    // The audio: the whole extracted track, or (for a part of the video) the track cut to it.
+    wxString audio = env.audioPath;
+    const bool whole = first == 1 && last == frameCount;
+    const float rate = fps > 0.0f ? fps : 25.0f;
+    if (!audio.empty() && !whole) {
+        const wxString cut = CutAudioPath(audio);
+        const float t0 = static_cast<float>(first - 1) / rate;
+        const float t1 = static_cast<float>(last) / rate;  // the end of the range's last frame
+        const ProcessResult r = RunProcess(AudioCutArgv(ffmpeg, audio, t0, t1, cut));
+        if (r.ok()) {
+            audio = cut;
+        } else {
+            ExportMessage(env, _("The audio codec is not supported. The output video will have no audio"));
+            audio.clear();
+        }
+    }
+
+    exporting = true;
+    exportFaceCount = 0;
+    exportDetectionFailures = 0;
+    wxWindow* top = wxGetTopLevelParent(this);
+    std::unique_ptr<wxProgressDialog> progressDialog;
+    if (!env.progress) {
+        progressDialog = std::make_unique<wxProgressDialog>(
+            " ", _("Exporting video..."), 100, GetParent() ? GetParent() : top,
+            wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_REMAINING_TIME);
+        progressDialog->SetTitle(_("Exporting video..."));
+    }
+    if (top) {
+        top->Freeze();
+        top->SetCursor(wxCursor(wxCURSOR_WAIT));
+    }
+
+    bool cancelled = false;
+    wxString failure;
+    int n = 1;
+    for (int i = first - 1; i <= last - 1; ++i, ++n) {
+        GoToFrameWithAiUpdate(i);
+        if (!Render()) {
+            failure = wxString::Format(_("Frame %d could not be shown with its face mask."), i + 1);
+            break;
+        }
+        const wxString file = ExportFrameFile(folder, n);
+        bool written = false;
+        try {
+            const cv::Mat picture = ExportPicture(displayBuffer, width, height, s, true);
+            written = cv::imwrite(Utf8Path(file), picture, {cv::IMWRITE_JPEG_QUALITY, 95});
+        } catch (const std::exception&) {
+            written = false;
+        }
+        if (!written) {
+            failure = wxString::Format(_("Frame %d could not be written to %s."), i + 1, file);
+            break;
+        }
+        const wxString message = wxString::Format("%ld", static_cast<long>(exportFaceCount)) + " " + _("faces detected");
+        const int k = i - first + 2;
+        const int percent = static_cast<int>(static_cast<float>(k) / static_cast<float>(count) * 100);
+        const bool goOn = env.progress ? env.progress(percent, message) : progressDialog->Update(percent, message);
+        if (!goOn) {
+            if (ExportConfirmCancel(env)) {
+                cancelled = true;
+                break;
+            }
+            if (progressDialog) {
+                progressDialog->Raise();
+                progressDialog->SetFocus();
+                progressDialog->Resume();
+            }
+        }
+    }
+    if (top && top->IsFrozen()) top->Thaw();
+
+    int result = 0;
+    const wxString encoded = ExportEncodedVideo(folder, extension);
+    const wxString muxed = ExportMuxedVideo(folder, extension);
+    if (cancelled) {
+        result = 1;
+    } else if (!failure.empty()) {
+        progressDialog.reset();
+        failed(failure);
+        result = -1;
+    } else {
+        progressDialog.reset();
+        auto busy = ShowBusy(env, top, _("Finishing export"));
+        wxRemoveFile(encoded);
+        wxRemoveFile(muxed);
+        const bool avi = IsAviExtension(extension);
+        const ProcessResult encode = RunProcess(EncodeArgv(ffmpeg, rate, ExportFramePattern(folder), s.quality, avi, encoded));
+        if (!encode.ok()) {
+            busy.reset();
+            failed(ToolFailureText(_("The frames could not be encoded."), encode));
+            result = encode.started && encode.exitCode > 0 ? encode.exitCode : -1;
+        } else {
+            ProcessResult mux = RunProcess(MuxArgv(ffmpeg, encoded, audio, muxed));
+            bool audioDropped = false;
+            if (!mux.ok() && !audio.empty()) {
+                wxRemoveFile(muxed);
+                mux = RunProcess(MuxArgv(ffmpeg, encoded, wxString(), muxed));
+                audioDropped = mux.ok();
+            }
+            busy.reset();
+            wxFileName muxedName(muxed);
+            if (!mux.ok() || !muxedName.FileExists() || muxedName.GetSize() == 0) {
+                failed(ToolFailureText(_("The video could not be written."), mux));
+                result = -1;
+            } else if (!MoveIntoPlace(muxed, path)) {
+                ExportMessage(env, _("Cannot create the file. It may be already open in another program"));
+                result = 1;
+            } else {
+                result = 0;
+                ExportCountAction(env, 6);
+                if (audioDropped)
+                    ExportMessage(env, _("The audio could not be added to the video: the video has no audio."));
+            }
+        }
+        wxRemoveFile(encoded);
+        wxRemoveFile(muxed);
+    }
+    if (result == 0 && exportDetectionFailures > 0)
+        ExportMessage(env, wxString::Format(_("Face detection failed on %d of the exported frames: the faces in "
+                                              "them may not be hidden."),
+                                            exportDetectionFailures));
+
+    progressDialog.reset();
+    RemoveExportFrames(folder);
+    if (top) top->SetCursor(wxNullCursor);
+    GoToFrameWithAiUpdate(shownFrame);
+    exporting = false;
+    if (top) {
+        top->Refresh();
+        top->Update();
+    }
+    return result;
+}

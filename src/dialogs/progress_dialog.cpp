@@ -1,0 +1,83 @@
+#include "dialogs/progress_dialog.h"
+
+#include "controls/text_button.h"
+#include "controls/theme.h"
+
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/intl.h>
+#include <wx/utils.h>
+
+MyProgressPanel::MyProgressPanel(wxWindow* parent, const wxString& text, const wxPoint& position,
+                                 const wxSize& size, bool cancel)
+    : wxPanel(parent, wxID_ANY, position, size, wxTAB_TRAVERSAL, "panel"), showCancel(cancel), caption(text) {
+    Bind(wxEVT_PAINT, &MyProgressPanel::OnPaint, this);
+    SetBackgroundColour(GetThemeColor(WINDOW_BACKGROUND_COLOR));
+    SetForegroundColour(GetThemeColor(TEXT_ENABLED_COLOR));
+    if (parent) parent->Centre(wxBOTH);
+}
+
+void MyProgressPanel::RepaintNow() {
+    Refresh(true);
+    Update();
+    wxMilliSleep(10);
+    if (wxTheApp) wxTheApp->Yield(true);
+    wxMilliSleep(10);
+}
+
+void MyProgressPanel::Reset() {
+    progress = 0;
+    RepaintNow();
+}
+
+void MyProgressPanel::SetProgress(int percent) {
+    progress = std::clamp(percent, 0, 100);
+    RepaintNow();
+}
+
+void MyProgressPanel::PaintInto(wxDC& dc) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetTextForeground(GetThemeColor(TEXT_ENABLED_COLOR));
+    dc.SetFont(GetFont());
+    const wxString percent = wxString::Format("%i", progress) + "%";
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(percent, &w, &h);
+    if (needsLayout) {
+        if (showCancel && !cancelButton) {
+            cancelButton = new MyTextButton(this, wxID_CANCEL, _("Cancel"), wxPoint(175, h + 61), wxSize(50, 29));
+            cancelButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
+        }
+        const wxSize client = GetClientSize();
+        dc.SetBrush(wxBrush(GetThemeColor(WINDOW_BACKGROUND_COLOR)));
+        dc.DrawRectangle(0, 0, client.x, client.y);
+        dc.SetBrush(wxBrush(GetThemeColor(DARK_BACKGROUND_COLOR)));
+        dc.DrawRectangle(30, h + 28, 340, 15);
+        dc.DrawText(caption, 30, h + 10);
+        Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+        needsLayout = false;
+    }
+    dc.SetBrush(wxBrush(GetThemeColor(WINDOW_BACKGROUND_COLOR)));
+    dc.DrawRectangle(370 - w, h + 10, w, h);
+    dc.DrawText(percent, 370 - w, h + 10);
+    dc.SetBrush(wxBrush(GetThemeColor(SPECIAL_COLOR)));
+    const int filled = FilledWidth(progress);
+    if (filled > 0) dc.DrawRectangle(30, h + 28, filled, 15);
+}
+
+void MyProgressPanel::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    PaintInto(dc);
+}
+
+MyProgressDialog::MyProgressDialog(wxWindow* parent, const wxString& caption, const wxSize& size, bool showCancel)
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, size, wxBORDER_SIMPLE | wxFRAME_FLOAT_ON_PARENT,
+               "dialog") {
+    progressPanel = new MyProgressPanel(this, caption, wxPoint(0, 0), size, showCancel);
+    Centre(wxBOTH);
+    progressPanel->Reset();
+}
+
+void MyProgressDialog::Reset() { progressPanel->Reset(); }
