@@ -1,0 +1,3 @@
+# The video and image exports: argument vectors and pure helpers, the export dialogs, and the
+# exports run end to end on generated fixtures.
+veilpix_test(export_tools_unit SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_tools_unit.cpp LIBS veilpix_app)

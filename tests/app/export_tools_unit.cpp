@@ -1,0 +1,205 @@
+// The export's ffmpeg argument vectors, quality tables, temporary names and extension rules.
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include <opencv2/core.hpp>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/ffile.h>
+
+#include "app/export_tools.h"
+#include "test_support.h"
+
+namespace {
+
+std::string U8(const wxString& s) { return std::string(s.utf8_str()); }
+
+// Every media argument is one element, absolute and behind "file:", whatever the name holds.
+struct PathCase {
+    const char* label;
+    const char* path;  // UTF-8
+};
+const PathCase kPaths[] = {
+    {"blanks", "/tmp/my videos/a clip.mp4"},
+    {"quotes", "/tmp/x\" -f null \"y.mp4"},
+    {"single quote", "/tmp/it's.mp4"},
+    {"backslashes", "/tmp/C:\\Users\\u\\a.mp4"},
+    {"leading dash", "/tmp/-y.mp4"},
+    {"non-ASCII", "/tmp/vid\xC3\xA9o \xE6\x97\xA5\xE6\x9C\xAC.mp4"},
+    {"protocol", "/tmp/http:/evil.com/a.mp4"},
+    {"semicolon and dollar", "/tmp/a;$(rm -rf x).mp4"},
+};
+
+TEST(ExportArgv, MediaPathsAreSingleFileArguments) {
+    for (const PathCase& c : kPaths) {
+        SCOPED_TRACE(c.label);
+        const wxString path = wxString::FromUTF8(c.path);
+        const Argv argv = MuxArgv("/usr/bin/ffmpeg", path, path, path);
+        const std::string expected = std::string("file:") + c.path;
+        int found = 0;
+        for (const std::string& a : argv) found += a == expected;
+        EXPECT_EQ(found, 3);
+        EXPECT_EQ(argv.back(), expected);
+    }
+}
+
+TEST(ExportArgv, RelativePathsBecomeAbsolute) {
+    const std::string arg = MediaArgument("-i.mp4");
+    EXPECT_EQ(arg.rfind("file:/", 0), 0u) << arg;
+    EXPECT_NE(arg.find("/-i.mp4"), std::string::npos);
+    const std::string http = MediaArgument("http://host/a.mp4");
+    EXPECT_EQ(http.rfind("file:/", 0), 0u) << http;
+}
+
+TEST(ExportArgv, CommandLinesOfTheExport) {
+    const std::string ff = "/opt/my tools/ffmpeg";
+    const Argv start = {ff, "-nostdin", "-hide_banner", "-loglevel", "error"};
+    auto with = [&](Argv rest) {
+        Argv a = start;
+        a.insert(a.end(), rest.begin(), rest.end());
+        return a;
+    };
+    struct Case {
+        const char* label;
+        Argv actual;
+        Argv expected;
+    } cases[] = {
+        {"encode mp4, quality 7", EncodeArgv(ff, 25.0f, "/u/_plovex_image_%06d.jpg", 7, false, "/u/_plovex_video_3.mp4"),
+         with({"-framerate", "25.000000", "-f", "image2", "-i", "file:/u/_plovex_image_%06d.jpg", "-crf", "25", "-vf",
+               "format=yuv420p", "-y", "file:/u/_plovex_video_3.mp4"})},
+        {"encode avi, quality 10", EncodeArgv(ff, 29.97f, "/u/p%06d.jpg", 10, true, "/u/v.AVI"),
+         with({"-framerate", "29.969999", "-f", "image2", "-i", "file:/u/p%06d.jpg", "-qscale", "1", "-an", "-y",
+               "file:/u/v.AVI"})},
+        {"encode mkv, quality 1", EncodeArgv(ff, 30.0f, "/u/p%06d.jpg", 1, false, "/u/v.mkv"),
+         with({"-framerate", "30.000000", "-f", "image2", "-i", "file:/u/p%06d.jpg", "-crf", "55", "-vf",
+               "format=yuv420p", "-y", "file:/u/v.mkv"})},
+        {"mux with audio", MuxArgv(ff, "/u/v.mp4", "/u/a b.aac", "/out/x y.mp4"),
+         with({"-i", "file:/u/v.mp4", "-i", "file:/u/a b.aac", "-c:v", "copy", "-c:a", "copy", "-y",
+               "file:/out/x y.mp4"})},
+        {"mux without audio", MuxArgv(ff, "/u/v.mp4", "", "/out/-x.mp4"),
+         with({"-i", "file:/u/v.mp4", "-c:v", "copy", "-y", "file:/out/-x.mp4"})},
+        {"audio cut", AudioCutArgv(ff, "/u/_plovex_video_2.aac", 2.0f, 4.0f, "/u/_plovex_video_2b.aac"),
+         with({"-i", "file:/u/_plovex_video_2.aac", "-ss", "2.000000", "-to", "4.000000", "-acodec", "copy", "-y",
+               "file:/u/_plovex_video_2b.aac"})},
+        {"gif", GifConvertArgv(ff, "/u/tmp.png", "/o/\"a\".gif"),
+         with({"-y", "-i", "file:/u/tmp.png", "-preset", "ultrafast", "file:/o/\"a\".gif"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+TEST(ExportArgv, NumbersUseAPointUnderADecimalCommaLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    const bool french = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(FormatExportNumber(29.97f), "29.969999");
+    EXPECT_EQ(FormatExportNumber(25.0f), "25.000000");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!french) GTEST_LOG_(INFO) << "no decimal-comma locale installed; checked in the C locale only";
+}
+
+TEST(ExportArgv, QualityTables) {
+    const int qscale[] = {31, 28, 25, 22, 19, 16, 13, 10, 5, 1};
+    const int crf[] = {55, 50, 45, 40, 35, 30, 25, 20, 15, 10};
+    for (int q = 1; q <= 10; ++q) {
+        EXPECT_EQ(ExportQualityValue(q, true), qscale[q - 1]);
+        EXPECT_EQ(ExportQualityValue(q, false), crf[q - 1]);
+    }
+    EXPECT_EQ(ExportQualityValue(0, false), 55);
+    EXPECT_EQ(ExportQualityValue(11, true), 1);
+}
+
+TEST(ExportNames, ExtensionsAndTemporaryFiles) {
+    EXPECT_EQ(ExportExtension("/a.b/clip.AVI"), "avi");
+    EXPECT_EQ(ExportExtension("/videos.d/clip"), "");
+    EXPECT_TRUE(IsAviExtension("AVI"));
+    EXPECT_FALSE(IsAviExtension("mp4"));
+    EXPECT_EQ(WithDefaultExtension("/videos.d/clip", "mp4"), "/videos.d/clip.mp4");
+    EXPECT_EQ(WithDefaultExtension("/v/clip.MOV", "mp4"), "/v/clip.MOV");
+    EXPECT_EQ(ExportFrameFile("/u", 1), "/u/_plovex_image_000001.jpg");
+    EXPECT_EQ(ExportFramePattern("/u"), "/u/_plovex_image_%06d.jpg");
+    EXPECT_EQ(ExportEncodedVideo("/u", "mkv"), "/u/_plovex_video_3.mkv");
+    EXPECT_EQ(CutAudioPath("/u/_plovex_video_2.aac"), "/u/_plovex_video_2b.aac");
+    EXPECT_EQ(CutAudioPath("/u.d/audio"), "/u.d/audiob");
+}
+
+TEST(ExportNames, RemoveExportFramesTouchesOnlyTheFramesOfTheFolder) {
+    vptest::TempDir dir;
+    const wxString folder = wxString::FromUTF8(dir.path());
+    for (const char* name : {"_plovex_image_000001.jpg", "_plovex_image_000002.jpg", "keep.jpg", "x_plovex_image_.jpg"})
+        wxFFile(folder + "/" + name, "w").Write("x");
+    wxMkdir(folder + "/sub");
+    wxFFile(folder + "/sub/_plovex_image_000001.jpg", "w").Write("x");
+    EXPECT_EQ(RemoveExportFrames(folder), 2);
+    EXPECT_TRUE(wxFileExists(folder + "/keep.jpg"));
+    EXPECT_TRUE(wxFileExists(folder + "/x_plovex_image_.jpg"));
+    EXPECT_TRUE(wxFileExists(folder + "/sub/_plovex_image_000001.jpg"));
+    EXPECT_EQ(RemoveExportFrames(""), 0);
+}
+
+TEST(ExportNames, MoveIntoPlaceReplacesTheTarget) {
+    vptest::TempDir dir;
+    const wxString a = wxString::FromUTF8(dir.file("a.bin")), b = wxString::FromUTF8(dir.file("b.bin"));
+    wxFFile(a, "w").Write("new");
+    wxFFile(b, "w").Write("old");
+    EXPECT_TRUE(MoveIntoPlace(a, b));
+    EXPECT_FALSE(wxFileExists(a));
+    wxString text;
+    wxFFile(b).ReadAll(&text);
+    EXPECT_EQ(text, "new");
+    EXPECT_FALSE(MoveIntoPlace(a, b));  // nothing to move: the target stays
+    EXPECT_TRUE(wxFileExists(b));
+}
+
+// The picture of a rendered frame: scaled and cropped by the settings, even sides for video.
+TEST(ExportPictureTest, SizesAndCrop) {
+    struct Case {
+        int w, h;
+        bool cropOn;
+        int outW, outH, position;
+        float scale;
+        bool even;
+        int expectW, expectH;
+    } cases[] = {
+        {1919, 1079, false, 1920, 1080, 0, 1.0f, true, 1920, 1080},
+        {1920, 1080, false, 960, 540, 0, 2.0f, true, 960, 540},
+        {1281, 721, false, 1282, 722, 0, 721.0f / 722.0f, true, 1282, 722},
+        {640, 480, true, 640, 360, -100, 1.0f, false, 640, 360},
+        {321, 241, false, 321, 241, 0, 1.0f, false, 321, 241},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " -> " << c.outW << "x" << c.outH);
+        std::vector<unsigned char> buffer(static_cast<size_t>(c.w) * c.h * 3, 100);
+        ExportSettings s;
+        s.cropOn = c.cropOn;
+        s.outWidth = c.outW;
+        s.outHeight = c.outH;
+        s.cropPosition = c.position;
+        s.scale = c.scale;
+        const cv::Mat m = ExportPicture(buffer.data(), c.w, c.h, s, c.even);
+        EXPECT_EQ(m.cols, c.expectW);
+        EXPECT_EQ(m.rows, c.expectH);
+    }
+}
+
+TEST(ExportPictureTest, CropFollowsThePosition) {
+    // A 640 x 480 frame whose row y holds the value y / 2: the 16:9 band's first row tells its top.
+    std::vector<unsigned char> buffer(640 * 480 * 3);
+    for (int y = 0; y < 480; ++y) std::fill_n(buffer.begin() + y * 640 * 3, 640 * 3, static_cast<unsigned char>(y / 2));
+    for (auto [position, top] : {std::pair{-100, 0}, {0, 60}, {100, 120}}) {
+        ExportSettings s;
+        s.cropOn = true;
+        s.outWidth = 640;
+        s.outHeight = 360;
+        s.cropPosition = position;
+        s.scale = 1.0f;
+        const cv::Mat m = ExportPicture(buffer.data(), 640, 480, s, false);
+        ASSERT_EQ(m.rows, 360);
+        EXPECT_EQ(m.at<cv::Vec3b>(0, 0)[0], top / 2) << position;
+    }
+}
+
+}  // namespace
