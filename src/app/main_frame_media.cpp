@@ -159,13 +159,12 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
         // A count of 0 from both probes: the decoder's parse pass counts the frames itself.
         ParseProgress parse;
         DecodeProgress decodeProgress{&parse, &ParseProgress::Begin, &ParseProgress::Update, &ParseProgress::End};
-        int rc;
-        {
-            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
-            rc = decodeOpen(&opened, videoPath.utf8_str(), false, nullptr, count > 0 ? count : 1, &decodeProgress);
-            // The context of a file whose frame 0 failed is released here, not leaked.
-            if (rc < 0 && opened) decodeClose(&opened);
-        }
+        // No lock: the new context is known to nobody else yet and no worker exists (the open
+        // closed everything first), while the progress window handles events that take the
+        // decoder lock (a resize of the player).
+        int rc = decodeOpen(&opened, videoPath.utf8_str(), false, nullptr, count > 0 ? count : 1, &decodeProgress);
+        // The context of a file whose frame 0 failed is released here, not leaked.
+        if (rc < 0 && opened) decodeClose(&opened);
         ParseProgress::End(&parse);
         if (rc < 0) {
             lastOpenFailure = OPEN_DECODER_FAILED;
@@ -176,7 +175,6 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
         const VideoProps* props = decodeGetProps(opened);
         if (!props || props->frameCount < 1 || props->frameCount > INT32_MAX || props->width < 1 ||
             props->height < 1) {
-            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
             decodeClose(&opened);
             return fail(OPEN_NO_FRAMES, wxString());
         }
@@ -217,7 +215,6 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
     } else {
         player->fps = rate;
         if (!player->AttachVideoFrame(width, height, decodeGetProps(opened)->rgb)) {
-            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
             decodeClose(&opened);
             player->ReleaseFrameBuffers();
             return fail(OPEN_DECODER_FAILED, wxString());

@@ -210,6 +210,18 @@ TEST_F(MediaOpen, ProgressValues) {
     EXPECT_EQ(seen, (std::vector<int>{15, 30, 45, 60, 90, 100}));
 }
 
+TEST_F(MediaOpen, ProgressWindowsCloseAfterTheOpen) {
+    const std::string video = vptest::Fixture("mjpeg_pcm.avi");
+    VP_REQUIRE_FILE(video);
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+    mwtest::Pump(100);
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_FALSE(window->IsShown() && window != frame && window->GetLabel() == " ")
+            << "a progress window is still shown";
+    EXPECT_EQ(frame->videoPath, wxString::FromUTF8(UserFolder() + "/_plovex_video_1.mp4"));
+    EXPECT_EQ(frame->audioPath, wxString::FromUTF8(UserFolder() + "/_plovex_video_2.mka"));
+}
+
 TEST_F(MediaOpen, OpenDuringPlaybackStopsTheWorkerFirst) {
     const std::string first = vptest::Fixture("h264_aac.mp4"), second = vptest::Fixture("mpeg4_mp3.avi");
     VP_REQUIRE_FILE(first);
