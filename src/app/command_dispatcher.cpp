@@ -32,7 +32,7 @@ void CommandDispatcher::AbandonWorker() {
         stopped_.push_back(std::move(worker_));
         hasWorker_ = false;
     }
-    for (auto& shared : stopped_) shared->WaitFinished();
+    for (auto& shared : stopped_) shared->Join();
     stopped_.clear();
 }
 
@@ -197,7 +197,10 @@ void CommandDispatcher::CreatePlayThread(int mode, float) {
         delete thread;
     } else {
         thread->SetPriority(kPlaybackPriority);
-        if (thread->Run() == wxTHREAD_NO_ERROR) return;
+        if (thread->Run() == wxTHREAD_NO_ERROR) {
+            shared->thread = thread;
+            return;
+        }
         delete thread;
     }
     // No thread: back to the stopped state.
@@ -222,7 +225,7 @@ void CommandDispatcher::KillPlayThread() {
 
 void CommandDispatcher::WaitForPlayThread() {
     if (!view_->IsGuiThread()) return;  // the worker never waits for itself
-    for (auto& shared : stopped_) shared->WaitFinished();
+    for (auto& shared : stopped_) shared->Join();
     stopped_.clear();
 }
 

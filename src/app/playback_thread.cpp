@@ -46,8 +46,19 @@ bool PlaybackShared::IsFinished() {
     return finished_;
 }
 
+void PlaybackShared::Join() {
+    WaitFinished();
+    // Joined, so that nothing of the thread runs on after the caller goes on (the program may
+    // end, or the toolkit shut down, right after).
+    if (thread) {
+        thread->Wait();
+        delete thread;
+        thread = nullptr;
+    }
+}
+
 DisplayThread::DisplayThread(CommandDispatcher* owner_, std::shared_ptr<PlaybackShared> shared, int mode_)
-    : wxThread(wxTHREAD_DETACHED), mode(mode_), owner(owner_), shared_(std::move(shared)) {}
+    : wxThread(wxTHREAD_JOINABLE), mode(mode_), owner(owner_), shared_(std::move(shared)) {}
 
 wxThread::ExitCode DisplayThread::Entry() {
     // The shared state is held by a local copy: the thread object may be gone by the time the

@@ -1,4 +1,4 @@
-// The playback worker: a detached thread that gives the dispatcher its next-frame command in a
+// The playback worker: a thread that gives the dispatcher its next-frame command in a
 // loop, unpaced, until it is told to stop, and its shared state with the dispatcher.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <wx/thread.h>
 
 class CommandDispatcher;
+class DisplayThread;
 
 // What the worker and the GUI thread share. It outlives the thread object (which deletes itself).
 struct PlaybackShared : std::enable_shared_from_this<PlaybackShared> {
@@ -28,6 +29,11 @@ struct PlaybackShared : std::enable_shared_from_this<PlaybackShared> {
     // GUI thread: returns when the worker has signalled its end.
     void WaitFinished();
     bool IsFinished();
+    // GUI thread: waits for the end, then joins and deletes the thread object.
+    void Join();
+
+    // The joinable thread object; owned here and deleted by Join.
+    DisplayThread* thread = nullptr;
 
 private:
     std::mutex mutex_;

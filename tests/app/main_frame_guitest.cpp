@@ -2,6 +2,7 @@
 // closing and opening during playback, the Exit command, the keys and a screenshot of a blurred
 // face.
 #include <wx/aui/aui.h>
+#include <wx/dcmemory.h>
 #include <wx/statusbr.h>
 
 #include "controls/menu_bar.h"
@@ -213,8 +214,30 @@ TEST_F(FrameTest, ScreenshotOfABlurredFace) {
     ASSERT_NE(frame->faceMasker, nullptr);
     EXPECT_GE(frame->faceMasker->faceCount, 1);
     EXPECT_EQ(frame->playerContainer->GetEffect(), 1);
-    const std::string shot = vptest::SaveScreenshot(frame, "main-window-blurred-face");
-    EXPECT_TRUE(vptest::FileExists(shot));
+    // The whole window as the screen shows it (child windows included).
+    frame->Raise();
+    mwtest::Pump(200);
+    // What the player paints, drawn into a bitmap (GTK cannot read child windows back through a
+    // window's device context).
+    const wxSize client = frame->player->GetClientSize();
+    wxBitmap bitmap(client.x, client.y, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        frame->player->PaintView(memory, client);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const std::string shot = vptest::ArtifactDir() + "/main-window-blurred-face.png";
+    ASSERT_TRUE(image.SaveFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
+    // The player shows a picture, not a blank canvas.
+    long sum = 0, sumSq = 0;
+    const unsigned char* p = image.GetData();
+    const long n = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    for (long i = 0; i < n; ++i) {
+        sum += p[3 * i + 1];
+        sumSq += static_cast<long>(p[3 * i + 1]) * p[3 * i + 1];
+    }
+    const double mean = static_cast<double>(sum) / n;
+    EXPECT_GT(static_cast<double>(sumSq) / n - mean * mean, 100.0);
 }
 
 }  // namespace
