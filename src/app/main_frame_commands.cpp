@@ -119,14 +119,14 @@ void MyFrame::ShowUpdateCheckOutcome() {
 
 void MyFrame::ExportCommand(bool imageOnly) {
     // After a failed open nothing is loaded: the export flows need media.
-    if (IsMediaLoaded() && !IsPlaying()) {
+    if (player && IsMediaLoaded() && !IsPlaying()) {
         bool go = true;
         if (GetEffectIndex() == 0) go = Ask(_("Do you really want to export in check mode?")) == wxID_YES;
         if (go) {
             if (imageOnly || mediaKind == 1)
-                ExportImageDialog();
+                player->ExportImageDialog();
             else
-                ExportVideoDialog();
+                player->ExportVideoDialog();
         }
     }
     if (playerContainer) playerContainer->Refresh(true);
@@ -174,7 +174,5 @@ void MyFrame::ToolSettingsCommand() {
 }
 
 void MyFrame::CopyToClipboardCommand() {
-    if (!IsMediaLoaded()) return;
-    wxCommandEvent event(wxEVT_NULL, 120);
-    OnCopyToClipboard(event);
+    if (player && IsMediaLoaded()) player->CopyToClipboard();
 }

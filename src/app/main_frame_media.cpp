@@ -13,6 +13,7 @@
 
 #include "app/application.h"
 #include "app/editor_panel.h"
+#include "app/export_tools.h"
 #include "app/image_files.h"
 #include "app/layer_buffers.h"
 #include "app/media_tools.h"
@@ -248,6 +249,11 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
     player->exportSettings.outHeight = height;
     player->exportSettings.gifFps = 10;
     player->SetMediaPath(sourceForPlayer);
+    // What the player's exports take from the open media: the audio track to mux back in.
+    ExportEnvironment& exportEnvironment = player->GetExportEnvironment();
+    exportEnvironment.audioPath = audioPath;
+    exportEnvironment.mediaName = mediaBaseName.empty() ? mediaFileName : mediaBaseName;
+    exportEnvironment.countAction = [this](int action) { CountUsageAction(action); };
 
     imageLoaded = image;
     videoLoaded = !image;
@@ -301,6 +307,8 @@ void MyFrame::CloseMediaWithTools() {
         player->exportSettings.startFrame = 1;
         player->exportSettings.endFrame = 0;
         player->exportSettings.frameCount = 0;
+        player->GetExportEnvironment().audioPath.clear();
+        player->GetExportEnvironment().mediaName.clear();
         player->Refresh();
     }
     delete layerBuffers;

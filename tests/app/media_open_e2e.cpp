@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/export_tools.h"
 #include "app/media_tools.h"
 #include "app/settings_file.h"
 #include "controls/menu_file_history.h"
@@ -299,3 +300,33 @@ TEST_F(MediaOpen, UpdateCheckWithoutEndpointMakesNoRequest) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Cannot connect to download server. Please check your internet connection");
 }
+
+class MediaOpenExport : public MediaOpen, public ::testing::WithParamInterface<const char*> {};
+
+// The extracted audio track reaches the export: the exported video has its audio.
+TEST_P(MediaOpenExport, ExportedVideoKeepsTheAudio) {
+    const std::string path = vptest::Fixture(GetParam());
+    VP_REQUIRE_FILE(path);
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(path), 3));
+    ExportEnvironment& env = frame->player->GetExportEnvironment();
+    EXPECT_EQ(env.audioPath, frame->audioPath);
+    ASSERT_FALSE(env.audioPath.empty());
+    env.showBusyInfo = false;
+    env.progress = [](int, const wxString&) { return true; };
+    env.showMessage = [this](const wxString& text) { messages.push_back(text); };
+    const std::string out = home.file("out.mp4");
+    ASSERT_EQ(frame->player->ExportFrames(wxString::FromUTF8(out)), 0) << (messages.empty() ? "" : messages.back());
+    ProcessResult r = RunProcess({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of",
+                                  "default=nw=1:nk=1", "file:" + out});
+    EXPECT_NE(r.output.find("video"), std::string::npos);
+    EXPECT_NE(r.output.find("audio"), std::string::npos) << "the export lost the audio track";
+}
+
+INSTANTIATE_TEST_SUITE_P(Audio, MediaOpenExport,
+                         ::testing::Values("h264_aac.mp4", "theora_vorbis.ogv"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
