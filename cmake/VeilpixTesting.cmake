@@ -31,8 +31,9 @@ function(veilpix_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(props LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "GDK_BACKEND=x11;NO_AT_BRIDGE=1")
+  # One environment entry only: a list here would be split into separate properties.
+  # (scripts/test.sh also exports NO_AT_BRIDGE=1.)
+  set(props LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT GDK_BACKEND=x11)
   if(T_GUI)
     list(APPEND props RESOURCE_LOCK display)
   endif()
