@@ -1,3 +1,4 @@
 # The video and image exports: argument vectors and pure helpers, the export dialogs, and the
 # exports run end to end on generated fixtures.
 veilpix_test(export_tools_unit SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_tools_unit.cpp LIBS veilpix_app)
+veilpix_test(export_e2e GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_e2e.cpp LIBS veilpix_app TIMEOUT 240)

@@ -1,0 +1,411 @@
+// The video and image exports run end to end on generated clips: the player shows every frame
+// with its mask and effect, ffmpeg encodes and muxes, ffprobe checks the result.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/log.h>
+#include <sys/stat.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+
+#include "app/export_tools.h"
+#include "app/player.h"
+#include "platform/child_process.h"
+#include "platform/folders.h"
+#include "player_test_support.h"
+#include "test_support.h"
+
+namespace {
+
+// A fake main window whose dispatcher shows the frames of a clip decoded up front.
+class ClipHost : public ptest::FakeHost {
+public:
+    void Dispatch(int id, PlayerCommand* data) override {
+        if (id != DISPATCH_GO_TO_FRAME_AND_UPDATE || !player || !data) return;
+        const int i = std::clamp(data->frameIndex, 0, static_cast<int>(frames.size()) - 1);
+        player->decodedPicture = frames[i].data;
+        {
+            PlayerLockGuard guard(player->GetLock());
+            player->CopyFrameLocked(i == 0 ? 0 : i, guard);
+        }
+        player->UpdateMasks();
+        shown.push_back(i);
+    }
+    // Without real detection every frame has no face (fast); the face test detects for real.
+    bool ProcessFrame(AIFaceMasker& m, const cv::Mat& frame) override {
+        if (realDetection || failDetection) return FakeHost::ProcessFrame(m, frame);
+        ++processCalls;
+        m.mask.setTo(255);  // the masker's "no face"
+        m.faceCount = 0;
+        return true;
+    }
+    bool realDetection = false;
+    Player* player = nullptr;
+    std::vector<cv::Mat> frames;  // RGB
+    std::vector<int> shown;
+};
+
+std::string Probe(const std::vector<std::string>& args);
+
+// Every frame of a clip as RGB, decoded by ffmpeg.
+std::vector<cv::Mat> DecodeRgb(const std::string& path) {
+    std::vector<cv::Mat> frames;
+    const std::string size =
+        Probe({"-select_streams", "v:0", "-show_entries", "stream=width,height", "-of", "csv=s=x:p=0", path});
+    int w = 0, h = 0;
+    if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return frames;
+    ProcessOptions options;
+    options.outputLimit = size_t(1) << 30;
+    const ProcessResult r = RunProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "rawvideo",
+                                        "-pix_fmt", "rgb24", "-"},
+                                       options);
+    const size_t bytes = static_cast<size_t>(w) * h * 3;
+    for (size_t at = 0; at + bytes <= r.output.size(); at += bytes) {
+        cv::Mat m(h, w, CV_8UC3);
+        std::memcpy(m.data, r.output.data() + at, bytes);
+        frames.push_back(m);
+    }
+    return frames;
+}
+
+std::string Probe(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"ffprobe", "-v", "error"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProcessResult r = RunProcess(argv);
+    std::string out = r.output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+class ExportE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (FindTool("ffmpeg").empty() || FindTool("ffprobe").empty()) GTEST_SKIP() << "ffmpeg or ffprobe absent";
+        env = std::make_unique<vptest::ScopedEnv>("XDG_CONFIG_HOME", home.path().c_str());
+        userFolder = GetUserDataFolder();
+        ASSERT_FALSE(userFolder.empty());
+    }
+    void TearDown() override {
+        if (frame) frame->Destroy();
+        frame = nullptr;
+    }
+
+    // Opens a clip as the main window would: frames, size, rate and the extracted audio track.
+    void Open(const std::string& clip, bool withAudio) {
+        host.frames = DecodeRgb(clip);
+        ASSERT_GE(host.frames.size(), 16u) << clip;
+        const int w = host.frames[0].cols, h = host.frames[0].rows;
+        frame = new wxFrame(nullptr, wxID_ANY, "export", wxDefaultPosition, wxSize(640, 480));
+        player = new Player(frame, &host);
+        host.player = player;
+        player->SetSourceKind(3);
+        player->fps = 25.0f;
+        ASSERT_TRUE(player->AttachVideoFrame(w, h, host.frames[0].data));
+        player->SetFrameCount(static_cast<int>(host.frames.size()));
+        host.MakeMasker(w, h, detector);  // no detector unless the test asked for one
+        player->UpdateMasks();
+        ExportEnvironment& e = player->GetExportEnvironment();
+        e.showMessage = [this](const wxString& text) { messages.push_back(text); };
+        e.launch = [this](const wxString& path) { launched.push_back(path); };
+        e.progress = [this](int percent, const wxString&) {
+            percents.push_back(percent);
+            return !(cancelAt >= 0 && percent >= cancelAt);
+        };
+        e.confirmCancel = [] { return true; };
+        e.showBusyInfo = false;
+        if (withAudio) {
+            audio = userFolder + "/_plovex_video_2.aac";
+            const ProcessResult r = RunProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-vn",
+                                                "-acodec", "copy", std::string(audio.utf8_str())});
+            ASSERT_TRUE(r.ok()) << r.error;
+            e.audioPath = audio;
+        }
+        e.mediaName = wxFileName(wxString::FromUTF8(clip)).GetName();
+        player->exportSettings.srcWidth = w;
+        player->exportSettings.srcHeight = h;
+        player->exportSettings.outWidth = w;
+        player->exportSettings.outHeight = h;
+        player->exportSettings.scale = 1.0f;
+        player->exportSettings.cropOn = false;
+    }
+
+    std::string Out(const std::string& name) const { return outDir.file(name); }
+    int FrameCount(const std::string& file) {
+        return std::atoi(Probe({"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames",
+                                "-of", "csv=p=0", file})
+                             .c_str());
+    }
+    std::string Size(const std::string& file) {
+        return Probe({"-select_streams", "v:0", "-show_entries", "stream=width,height", "-of", "csv=s=x:p=0", file});
+    }
+    std::string AudioCodec(const std::string& file) {
+        return Probe({"-select_streams", "a:0", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file});
+    }
+    double Duration(const std::string& file) {
+        return std::atof(Probe({"-show_entries", "format=duration", "-of", "csv=p=0", file}).c_str());
+    }
+    int ExportFiles() {
+        wxArrayString names;
+        wxDir::GetAllFiles(userFolder, &names, "_plovex_image_*", wxDIR_FILES);
+        return static_cast<int>(names.size());
+    }
+
+    vptest::TempDir home, outDir;
+    std::unique_ptr<vptest::ScopedEnv> env;
+    wxString userFolder, audio;
+    FaceDetector* detector = nullptr;
+    ClipHost host;
+    wxFrame* frame = nullptr;
+    Player* player = nullptr;
+    std::vector<wxString> messages, launched;
+    std::vector<int> percents;
+    int cancelAt = -1;
+};
+
+TEST_F(ExportE2E, ContainersWithAudio) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, true);
+    const int frames = static_cast<int>(host.frames.size());
+    for (const char* name : {"out.mp4", "out.MOV", "out.mkv", "out.AVI"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        const std::string path = Out(name);
+        ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0) << (messages.empty() ? "" : messages[0]);
+        EXPECT_TRUE(messages.empty()) << messages[0];
+        EXPECT_EQ(FrameCount(path), frames);
+        EXPECT_EQ(Size(path), "320x240");
+        EXPECT_EQ(AudioCodec(path), "aac");
+        EXPECT_NEAR(Duration(path), 2.0, 0.15);
+        EXPECT_EQ(ExportFiles(), 0) << "the numbered frames are removed";
+    }
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_FALSE(player->exporting);
+    EXPECT_EQ(host.shown.back(), 0) << "the frame shown before the export is shown again";
+}
+
+TEST_F(ExportE2E, PartOfTheRangeCutsTheAudioAndScales) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, true);
+    player->exportSettings.startFrame = 11;
+    player->exportSettings.endFrame = 35;  // 25 frames: one second
+    player->exportSettings.outWidth = 160;
+    player->exportSettings.outHeight = 120;
+    player->exportSettings.scale = 2.0f;
+    const std::string path = Out("part.mkv");
+    ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0);
+    EXPECT_EQ(FrameCount(path), 25);
+    EXPECT_EQ(Size(path), "160x120");
+    EXPECT_EQ(AudioCodec(path), "aac");
+    EXPECT_NEAR(Duration(path), 1.0, 0.15);
+}
+
+TEST_F(ExportE2E, ClipWithoutAudio) {
+    const std::string clip = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, false);
+    const std::string path = Out("silent.mp4");
+    ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(FrameCount(path), static_cast<int>(host.frames.size()));
+    EXPECT_EQ(AudioCodec(path), "");
+}
+
+TEST_F(ExportE2E, AudioThatCannotBeMuxedIsReported) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, false);
+    // An audio file that is no audio: the mux fails, the video is written without and the user is told.
+    const wxString bogus = userFolder + "/_plovex_video_2.aac";
+    wxFFile(bogus, "w").Write("not audio at all");
+    player->GetExportEnvironment().audioPath = bogus;
+    const std::string path = Out("noaudio.mp4");
+    ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0);
+    EXPECT_EQ(AudioCodec(path), "");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].Find("no audio"), wxNOT_FOUND) << messages[0];
+}
+
+TEST_F(ExportE2E, FailuresLeaveTheOutputAlone) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, true);
+    const std::string existing = Out("existing.mp4");
+    wxFFile(wxString::FromUTF8(existing), "w").Write("precious");
+    auto unchanged = [&] {
+        wxString text;
+        wxFFile(wxString::FromUTF8(existing)).ReadAll(&text);
+        return text == "precious";
+    };
+
+    {  // too short a range: said so, nothing written
+        SCOPED_TRACE("short range");
+        messages.clear();
+        player->exportSettings.startFrame = 1;
+        player->exportSettings.endFrame = 15;
+        EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), -1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].Find("too short"), wxNOT_FOUND) << messages[0];
+        EXPECT_TRUE(unchanged());
+        player->exportSettings.endFrame = player->frameCount;
+    }
+    {  // ffmpeg missing
+        SCOPED_TRACE("no ffmpeg");
+        messages.clear();
+        vptest::ScopedEnv path("PATH", home.path().c_str());
+        if (FindTool("ffmpeg").empty()) {
+            EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), -1);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].Find("ffmpeg"), wxNOT_FOUND);
+            EXPECT_TRUE(unchanged());
+        }
+    }
+    {  // an unwritable folder
+        SCOPED_TRACE("unwritable folder");
+        messages.clear();
+        const wxString locked = wxString::FromUTF8(outDir.file("locked"));
+        wxMkdir(locked, 0500);
+        if (!wxFileName::IsDirWritable(locked)) {
+            EXPECT_EQ(player->ExportFrames(locked + "/x.mp4"), 1);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_FALSE(wxFileExists(locked + "/x.mp4"));
+        }
+        wxFileName::Mkdir(locked, 0700, 0);
+        chmod(locked.utf8_str(), 0700);
+    }
+    {  // a frame that cannot be written stops the export
+        SCOPED_TRACE("unwritable frame");
+        messages.clear();
+        const wxString blocker = userFolder + "/_plovex_image_000005.jpg";
+        wxMkdir(blocker);  // a folder where the fifth frame file should go; RemoveExportFrames leaves folders
+        EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), -1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].Find("Frame 5"), wxNOT_FOUND) << messages[0];
+        EXPECT_TRUE(unchanged());
+        wxRmdir(blocker);
+    }
+    {  // cancel
+        SCOPED_TRACE("cancel");
+        messages.clear();
+        cancelAt = 50;
+        EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), 1);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(unchanged());
+        const std::string fresh = Out("fresh.mp4");
+        EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(fresh)), 1);
+        EXPECT_FALSE(wxFileExists(wxString::FromUTF8(fresh))) << "no empty file is left behind";
+        cancelAt = -1;
+    }
+    EXPECT_EQ(ExportFiles(), 0);
+    EXPECT_FALSE(player->exporting);
+}
+
+TEST_F(ExportE2E, DetectionFailuresAreCounted) {
+    const std::string clip = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, false);
+    host.failDetection = true;
+    const std::string path = Out("failed.mp4");
+    ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].Find(wxString::Format("%d of the exported frames", static_cast<int>(host.frames.size()))),
+              wxNOT_FOUND)
+        << messages[0];
+}
+
+// The face clip exported with Blur and with Pixelate at the default settings: the detector finds
+// no face above its threshold in the exported frames where the source had one.
+TEST_F(ExportE2E, FacesAreHidden) {
+    const std::string clip = vptest::Fixture("face_zoom.mp4");
+    VP_REQUIRE_FILE(clip);
+    detector = ptest::SharedDetector();
+    if (!detector) GTEST_SKIP() << "detector model absent or not loadable";
+    Open(clip, true);
+    auto countFaces = [&](const std::vector<cv::Mat>& frames, std::vector<float>* best) {
+        int withFace = 0;
+        for (const cv::Mat& f : frames) {
+            std::vector<FaceDetection> faces;
+            EXPECT_TRUE(detector->Detect(f, faces));
+            float top = 0.0f;
+            for (const FaceDetection& d : faces) top = std::max(top, d.confidence);
+            if (best) best->push_back(top);
+            withFace += !faces.empty();
+        }
+        return withFace;
+    };
+    // Twenty frames of the zoom, as the range of the export.
+    host.realDetection = true;
+    player->exportSettings.startFrame = 16;
+    player->exportSettings.endFrame = 35;
+    const std::vector<cv::Mat> range(host.frames.begin() + 15, host.frames.begin() + 35);
+    const int sourceFaces = countFaces(range, nullptr);
+    ASSERT_GT(sourceFaces, 0);
+    for (auto [effect, name] : {std::pair{1, "blur.mp4"}, {2, "pixelate.mp4"}}) {
+        SCOPED_TRACE(name);
+        host.effect = effect;
+        const std::string path = Out(name);
+        ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0);
+        const std::vector<cv::Mat> exported = DecodeRgb(path);
+        ASSERT_EQ(exported.size(), range.size());
+        std::vector<float> best;
+        const int left = countFaces(exported, &best);
+        std::ostringstream scores;
+        for (float s : best) scores << s << " ";
+        EXPECT_EQ(left, 0) << "source frames with a face: " << sourceFaces << "; best scores after export: "
+                           << scores.str();
+        std::printf("[ figures  ] %s: %d of %zu source frames with a face; exported frames with one: %d\n", name,
+                    sourceFaces, range.size(), left);
+    }
+}
+
+TEST_F(ExportE2E, StillImageFormats) {
+    const std::string clip = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, false);
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"a.png", true}, {"a.jpg", true}, {"a.bmp", true},  {"a.tif", true},
+                 {"a.xpm", true}, {"a.gif", true}, {"a.GIF", true},  {"a.PNG", true},
+                 {"noext", false}, {"a.webq", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const wxString path = wxString::FromUTF8(Out(c.name));
+        EXPECT_EQ(player->ExportImage(path), c.ok) << (messages.empty() ? "" : messages[0]);
+        EXPECT_EQ(wxFileExists(path), c.ok);
+        EXPECT_EQ(messages.empty(), c.ok);
+        if (c.ok) {
+            wxImage image;
+            wxLogNull quiet;
+            EXPECT_TRUE(image.LoadFile(path)) << "readable";
+            if (image.IsOk()) EXPECT_EQ(image.GetSize(), wxSize(320, 240));
+        }
+    }
+    // The GIF path scales and crops like the others.
+    player->exportSettings.cropOn = true;
+    player->exportSettings.cropRatioIndex = 3;
+    player->exportSettings.outWidth = 240;
+    player->exportSettings.outHeight = 240;
+    player->exportSettings.scale = 1.0f;
+    const wxString gif = wxString::FromUTF8(Out("square.gif"));
+    ASSERT_TRUE(player->ExportImage(gif));
+    EXPECT_EQ(Size(std::string(gif.utf8_str())), "240x240");
+    // An unwritable folder is reported and nothing is written.
+    messages.clear();
+    EXPECT_FALSE(player->ExportImage("/proc/veilpix-no/a.png"));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(player->exporting);
+}
+
+}  // namespace
