@@ -161,7 +161,7 @@ TEST(ExportVideoDialogTest, TheShownDialogSettlesAndTabSwapsTheSizeFields) {
     EXPECT_EQ(d.previewUpdates, updates);
     EXPECT_LE(previewPaints, 3) << "the preview does not repaint itself in a loop";
     EXPECT_GE(d.GetClientSize().x, 240);
-    vptest::SaveScreenshot(&d, "export-video-dialog.png");
+    vptest::SaveScreenshot(&d, "export-video-dialog");
 
     d.widthField->GetTextCtrl()->SetFocus();
     vptest::Pump(100);
