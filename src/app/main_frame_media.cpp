@@ -6,6 +6,7 @@
 #include <exception>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/progdlg.h>
@@ -44,12 +45,17 @@ enum OpenFailure {
 
 wxString CommonOpenMessage(int code) { return wxString::Format("%s %d", _("Error code when opening file:"), code); }
 
+// A progress window yields to the running event loop when it updates: none without one.
+bool CanShowProgress() { return wxTheApp && wxEventLoopBase::GetActive(); }
+
 // A progress window of the open (none while tests watch the progress through the hook).
 class OpenProgress {
 public:
-    explicit OpenProgress(const wxString& message) {
-        if (!MyFrame::progressHook && wxTheApp)
-            dialog_ = new wxProgressDialog(" ", message, 100, nullptr, wxPD_AUTO_HIDE);
+    // The frame is the window's parent: without one the toolkit takes the application's first
+    // top-level window, which may be a progress window that is about to be deleted.
+    OpenProgress(wxWindow* parent, const wxString& message) {
+        if (!MyFrame::progressHook && CanShowProgress())
+            dialog_ = new wxProgressDialog(" ", message, 100, parent, wxPD_AUTO_HIDE);
     }
     ~OpenProgress() { Close(); }
     void Update(int value) {
@@ -69,11 +75,12 @@ private:
 
 // The parse pass of the decoder reports into a progress window titled with its message.
 struct ParseProgress {
+    wxWindow* parent = nullptr;
     wxProgressDialog* dialog = nullptr;
     static void Begin(void* user, const char* message) {
         auto* self = static_cast<ParseProgress*>(user);
-        if (!MyFrame::progressHook && wxTheApp && !self->dialog)
-            self->dialog = new wxProgressDialog(" ", wxGetTranslation(message), 100, nullptr, wxPD_AUTO_HIDE);
+        if (!MyFrame::progressHook && CanShowProgress() && !self->dialog)
+            self->dialog = new wxProgressDialog(" ", wxGetTranslation(message), 100, self->parent, wxPD_AUTO_HIDE);
     }
     static void Update(void* user, int percent) {
         auto* self = static_cast<ParseProgress*>(user);
@@ -129,7 +136,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
         if (!tools.Present())
             return fail(OPEN_TOOL_MISSING, _("A component of the application is missing. Please re-install Plovex"));
         const wxString userFolder = GetUserDataFolder();
-        OpenProgress progress(_("Scanning file..."));
+        OpenProgress progress(this, _("Scanning file..."));
         ProbeOptions options;
         int shown = 0;
         options.progress = [&](int value) {
@@ -159,6 +166,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
 
         // A count of 0 from both probes: the decoder's parse pass counts the frames itself.
         ParseProgress parse;
+        parse.parent = this;
         DecodeProgress decodeProgress{&parse, &ParseProgress::Begin, &ParseProgress::Update, &ParseProgress::End};
         // No lock: the new context is known to nobody else yet and no worker exists (the open
         // closed everything first), while the progress window handles events that take the

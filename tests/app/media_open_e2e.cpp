@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <wx/evtloop.h>
+
 #include "app/export_tools.h"
 #include "app/media_tools.h"
 #include "app/settings_file.h"
@@ -81,47 +83,42 @@ const char* const kContainers[] = {"h264_aac.mp4",  "mpeg4_mp3.avi", "mjpeg_pcm.
 
 }  // namespace
 
-class MediaOpenContainers : public MediaOpen, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(MediaOpenContainers, OpensStepsToTheEndAndClosesWithoutTemporaryFiles) {
-    const std::string path = vptest::Fixture(GetParam());
-    VP_REQUIRE_FILE(path);
-    const Probed expected = ProbeFixture(path);
-    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(path), 3)) << (messages.empty() ? "" : messages.back());
-    EXPECT_TRUE(frame->videoLoaded);
-    EXPECT_FALSE(frame->imageLoaded);
-    EXPECT_EQ(frame->mediaKind, 3);
-    EXPECT_EQ(frame->width, expected.width);
-    EXPECT_EQ(frame->height, expected.height);
-    EXPECT_EQ(frame->GetFrameCount(), expected.frames);
-    EXPECT_NEAR(frame->fps, expected.fps, 0.01);
-    EXPECT_EQ(frame->GetTitle(), wxString("Veilpix - ") + GetParam());
-    const bool hasAudio = std::string(GetParam()).find("noaudio") == std::string::npos &&
-                          std::string(GetParam()) != "h264_odd.mkv";
-    EXPECT_EQ(frame->audioPath.empty(), !hasAudio);
-    EXPECT_EQ(TempVideoCount(UserFolder()) > 0, hasAudio);
-    EXPECT_EQ(frame->recentVideos->GetHistoryFile(0), wxString::FromUTF8(path));
-    mwtest::Pump(50);
-    frame->GoToFrame(frame->GetFrameCount() - 1);
-    EXPECT_EQ(frame->GetCurrentFrame(), expected.frames - 1);
-    EXPECT_TRUE(frame->player->sourceBuffer != nullptr);
-    frame->CloseMediaWithTools();
-    EXPECT_FALSE(frame->videoLoaded);
-    EXPECT_EQ(frame->decoder, nullptr);
-    EXPECT_EQ(frame->faceMasker, nullptr);
-    EXPECT_EQ(frame->layerBuffers, nullptr);
-    EXPECT_EQ(frame->GetTitle(), "Veilpix - ");
-    EXPECT_EQ(TempVideoCount(UserFolder()), 0);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+// One test over every container (one program start, one detector warm-up for all of them).
+TEST_F(MediaOpen, EveryContainerOpensStepsToTheEndAndClosesWithoutTemporaryFiles) {
+    for (const char* name : kContainers) {
+        SCOPED_TRACE(name);
+        const std::string path = vptest::Fixture(name);
+        VP_REQUIRE_FILE(path);
+        const Probed expected = ProbeFixture(path);
+        ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(path), 3))
+            << (messages.empty() ? "" : messages.back());
+        EXPECT_TRUE(frame->videoLoaded);
+        EXPECT_FALSE(frame->imageLoaded);
+        EXPECT_EQ(frame->mediaKind, 3);
+        EXPECT_EQ(frame->width, expected.width);
+        EXPECT_EQ(frame->height, expected.height);
+        EXPECT_EQ(frame->GetFrameCount(), expected.frames);
+        EXPECT_NEAR(frame->fps, expected.fps, 0.01);
+        EXPECT_EQ(frame->GetTitle(), wxString("Veilpix - ") + name);
+        const bool hasAudio = std::string(name).find("noaudio") == std::string::npos &&
+                              std::string(name) != "h264_odd.mkv";
+        EXPECT_EQ(frame->audioPath.empty(), !hasAudio);
+        EXPECT_EQ(TempVideoCount(UserFolder()) > 0, hasAudio);
+        EXPECT_EQ(frame->recentVideos->GetHistoryFile(0), wxString::FromUTF8(path));
+        mwtest::Pump(30);
+        frame->GoToFrame(frame->GetFrameCount() - 1);
+        EXPECT_EQ(frame->GetCurrentFrame(), expected.frames - 1);
+        EXPECT_TRUE(frame->player->sourceBuffer != nullptr);
+        frame->CloseMediaWithTools();
+        EXPECT_FALSE(frame->videoLoaded);
+        EXPECT_EQ(frame->decoder, nullptr);
+        EXPECT_EQ(frame->faceMasker, nullptr);
+        EXPECT_EQ(frame->layerBuffers, nullptr);
+        EXPECT_EQ(frame->GetTitle(), "Veilpix - ");
+        EXPECT_EQ(TempVideoCount(UserFolder()), 0);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, MediaOpenContainers, ::testing::ValuesIn(kContainers),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string n = info.param;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
 
 TEST_F(MediaOpen, ImagesAndDroppedFilesFindTheirKind) {
     const std::string photo = vptest::FacePhoto("selfie-1.jpg");
@@ -214,13 +211,19 @@ TEST_F(MediaOpen, ProgressValues) {
 TEST_F(MediaOpen, ProgressWindowsCloseAfterTheOpen) {
     const std::string video = vptest::Fixture("mjpeg_pcm.avi");
     VP_REQUIRE_FILE(video);
-    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+    {
+        // As under the program's main loop: the progress windows are shown and updated.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+        ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(vptest::Fixture("h264_aac.mp4")), 3));
+    }
     mwtest::Pump(100);
     for (wxWindow* window : wxTopLevelWindows)
         EXPECT_FALSE(window->IsShown() && window != frame && window->GetLabel() == " ")
             << "a progress window is still shown";
     EXPECT_EQ(frame->videoPath, wxString::FromUTF8(UserFolder() + "/_plovex_video_1.mp4"));
-    EXPECT_EQ(frame->audioPath, wxString::FromUTF8(UserFolder() + "/_plovex_video_2.mka"));
+    EXPECT_EQ(frame->audioPath, wxString::FromUTF8(UserFolder() + "/_plovex_video_2.aac"));
 }
 
 TEST_F(MediaOpen, OpenDuringPlaybackStopsTheWorkerFirst) {
@@ -301,32 +304,25 @@ TEST_F(MediaOpen, UpdateCheckWithoutEndpointMakesNoRequest) {
     EXPECT_EQ(messages[0], "Cannot connect to download server. Please check your internet connection");
 }
 
-class MediaOpenExport : public MediaOpen, public ::testing::WithParamInterface<const char*> {};
-
 // The extracted audio track reaches the export: the exported video has its audio.
-TEST_P(MediaOpenExport, ExportedVideoKeepsTheAudio) {
-    const std::string path = vptest::Fixture(GetParam());
-    VP_REQUIRE_FILE(path);
-    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(path), 3));
-    ExportEnvironment& env = frame->player->GetExportEnvironment();
-    EXPECT_EQ(env.audioPath, frame->audioPath);
-    ASSERT_FALSE(env.audioPath.empty());
-    env.showBusyInfo = false;
-    env.progress = [](int, const wxString&) { return true; };
-    env.showMessage = [this](const wxString& text) { messages.push_back(text); };
-    const std::string out = home.file("out.mp4");
-    ASSERT_EQ(frame->player->ExportFrames(wxString::FromUTF8(out)), 0) << (messages.empty() ? "" : messages.back());
-    ProcessResult r = RunProcess({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of",
-                                  "default=nw=1:nk=1", "file:" + out});
-    EXPECT_NE(r.output.find("video"), std::string::npos);
-    EXPECT_NE(r.output.find("audio"), std::string::npos) << "the export lost the audio track";
+TEST_F(MediaOpen, ExportedVideoKeepsTheAudio) {
+    for (const char* name : {"h264_aac.mp4", "theora_vorbis.ogv"}) {
+        SCOPED_TRACE(name);
+        const std::string path = vptest::Fixture(name);
+        VP_REQUIRE_FILE(path);
+        ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(path), 3));
+        ExportEnvironment& env = frame->player->GetExportEnvironment();
+        EXPECT_EQ(env.audioPath, frame->audioPath);
+        ASSERT_FALSE(env.audioPath.empty());
+        env.showBusyInfo = false;
+        env.progress = [](int, const wxString&) { return true; };
+        env.showMessage = [this](const wxString& text) { messages.push_back(text); };
+        const std::string out = home.file("out.mp4");
+        ASSERT_EQ(frame->player->ExportFrames(wxString::FromUTF8(out)), 0)
+            << (messages.empty() ? "" : messages.back());
+        ProcessResult r = RunProcess({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_type",
+                                      "-of", "default=nw=1:nk=1", "file:" + out});
+        EXPECT_NE(r.output.find("video"), std::string::npos);
+        EXPECT_NE(r.output.find("audio"), std::string::npos) << "the export lost the audio track";
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Audio, MediaOpenExport,
-                         ::testing::Values("h264_aac.mp4", "theora_vorbis.ogv"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string n = info.param;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
