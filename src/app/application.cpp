@@ -198,7 +198,10 @@ bool MyApp::OnInit() {
     crashReporter = new MiniDmpSender(L"plovex_db", L"Veilpix", L"1.0.0.beta6", nullptr, 0x2014);
 
     // 3: one instance per user.
+    // The lock lives in the per-user folder; without one, in the temporary folder (never at the
+    // file-system root).
     wxString lockFolder = GetUserDataFolder();
+    if (lockFolder.empty()) lockFolder = wxFileName::GetTempDir();
     {
         wxLogNull quiet;
         instanceChecker = new wxSingleInstanceChecker;
