@@ -12,7 +12,6 @@ root="$(mktemp -d)"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  pkill -P $$ 2>/dev/null
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -62,6 +61,13 @@ wait_pid_window() {  # pid, seconds -> the first visible window of that process
   return 1
 }
 press_return() { sleep 0.5; xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Return; }
+# Programs started from this run's home (the restarted one is not a child of this script).
+programs_of() {  # home
+  local p
+  for p in $(pgrep -x veilpix); do
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qxF "HOME=$1" && echo "$p"
+  done
+}
 wait_gone() {  # pid, seconds
   local end=$((SECONDS + $2))
   while [ $SECONDS -lt $end ]; do kill -0 "$1" 2>/dev/null || return 0; sleep 0.2; done
@@ -167,7 +173,7 @@ if d=$(wait_window Language 30); then
   if wait_gone "$p" 15; then
     end=$((SECONDS + 30)); restarted=""
     while [ $SECONDS -lt $end ] && [ -z "$restarted" ]; do
-      restarted=$(pgrep -f "^$prog\$" | head -n1); sleep 0.3
+      restarted=$(programs_of "$home" | head -n1); sleep 0.3
     done
     if [ -n "$restarted" ]; then
       pids+=("$restarted")
@@ -176,7 +182,7 @@ if d=$(wait_window Language 30); then
         pass "restarted once after the language change"
         import -window root "$artifacts/startup-main-de.png" 2>/dev/null
         [ -z "$(find_windows Language)" ] && [ -z "$(find_windows Sprache)" ] || fail "the restart showed the language dialog again"
-        [ "$(pgrep -fc "^$prog\$")" = 1 ] || fail "more than one program after the restart"
+        [ "$(programs_of "$home" | wc -l)" = 1 ] || fail "more than one program after the restart"
       else
         fail "the restarted program shows no window"
       fi
