@@ -195,6 +195,32 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     EXPECT_FALSE(frame->imageLoaded || frame->videoLoaded);
 }
 
+// Both frame-count probes answer nothing usable: the decoder's own parse pass counts the frames.
+TEST_F(MediaOpen, FrameCountZeroFromTheProbesUsesTheDecodersCount) {
+    const std::string video = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(video);
+    vptest::TempDir bin;
+    const std::string fake = bin.file("ffprobe");
+    {
+        std::ofstream script(fake);
+        script << "#!/bin/sh\n"
+                  "case \"$*\" in\n"
+                  "  *nb_frames*|*nb_read_frames*) echo N/A ;;\n"
+                  "  *) exec /usr/bin/ffprobe \"$@\" ;;\n"
+                  "esac\n";
+    }
+    fs::permissions(fake, fs::perms::owner_all);
+    fs::create_symlink("/usr/bin/ffmpeg", bin.file("ffmpeg"));
+    const Probed expected = ProbeFixture(video);
+    vptest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+    ASSERT_EQ(FindMediaTools().ffprobe, fake);
+    EXPECT_EQ(GetFrameCount(FindMediaTools(), video), 0);
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+    EXPECT_EQ(frame->GetFrameCount(), expected.frames);
+    frame->GoToFrame(expected.frames - 1);
+    EXPECT_EQ(frame->GetCurrentFrame(), expected.frames - 1);
+}
+
 TEST_F(MediaOpen, ProgressValues) {
     std::vector<int> seen;
     MyFrame::progressHook = [&](int v) { seen.push_back(v); };
