@@ -33,7 +33,12 @@ AboutDialog::AboutDialog(wxWindow* parent, wxWindowID id, const wxString& title,
     titleText_ = new wxStaticText(panel, wxID_ANY, TitleLine(), wxPoint(30, 10));
     titleText_->SetForegroundColour(GetThemeColor(SPECIAL_COLOR));
     titleText_->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    titleText_->SetSize(titleText_->GetBestSize());
+    // The best size was measured with the default font: measure the 12-point text again.
+    wxSize extent = titleText_->GetTextExtent(titleText_->GetLabel());
+    titleText_->InvalidateBestSize();
+    wxSize best = titleText_->GetBestSize();
+    titleText_->SetMinSize(wxSize(std::max(extent.x, best.x), std::max(extent.y, best.y)));
+    titleText_->SetSize(titleText_->GetMinSize());
     int width = titleText_->GetSize().x;
 
     descriptionText_ = new wxStaticText(panel, wxID_ANY, _("Automatic Face Blurring Using AI"), wxPoint(30, 30));

@@ -6,13 +6,16 @@
 #include "app/version_info.h"
 #include "app/version_numbers.h"
 #include "controls/message_box.h"
+#include "dialogs/about_dialog.h"
 #include "dialogs/language_dialog.h"
+#include "controls/text_button.h"
 #include "gui_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/log.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/translation.h>
@@ -295,6 +298,27 @@ TEST(Language, CatalogsComeFromTheProgramFolderWithoutTheSystemLocale) {
     EXPECT_EQ(wxGetTranslation("Cancel"), "Cancel");
     EXPECT_TRUE(LoadInterfaceCatalogs(wxLANGUAGE_GERMAN, languages));
     EXPECT_EQ(wxGetTranslation("Cancel"), "Abbrechen");
+}
+
+TEST(Language, TheAboutBoxGrowsWithALongerTranslationAndKeepsItsTitleLine) {
+    std::string languages = vptest::ProgramDir() + "/Languages";
+    VP_REQUIRE_FILE(languages + "/de/LC_MESSAGES/veilpix.mo");
+    ASSERT_TRUE(LoadInterfaceCatalogs(wxLANGUAGE_GERMAN, languages));
+    auto* dialog = new AboutDialog(nullptr, wxID_ANY, _("About"), wxDefaultPosition, wxSize(-1, 200));
+    wxString description = dialog->GetDescriptionText()->GetLabel();
+    EXPECT_NE(description, "Automatic Face Blurring Using AI");
+    EXPECT_EQ(dialog->GetTitleText()->GetLabel(), AboutDialog::TitleLine());
+    EXPECT_TRUE(dialog->GetTitleText()->GetLabel().StartsWith("Veilpix 1.0.0.beta6 - "));
+    int widest = std::max(dialog->GetTitleText()->GetSize().x, dialog->GetDescriptionText()->GetSize().x);
+    EXPECT_EQ(dialog->GetClientSize().x, widest + 60);
+    MyTextButton* ok = dialog->GetOkButton();
+    EXPECT_EQ(ok->GetPosition().x, (dialog->GetClientSize().x - ok->GetSize().x) / 2);
+    dialog->Centre();
+    dialog->Show();
+    vptest::Pump(300);
+    vptest::SaveScreenshot(dialog, "startup-about-de");
+    dialog->Destroy();
+    LoadInterfaceCatalogs(wxLANGUAGE_ENGLISH, languages);
 }
 
 TEST(Language, AMissingCatalogIsLoggedOnceAndTheTextsStayAsWritten) {
