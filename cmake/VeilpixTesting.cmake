@@ -1,13 +1,15 @@
 # veilpix_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [GUI] [TIMEOUT s])
 # Builds a GoogleTest program into build/tests and registers each of its tests with CTest.
-# GUI tests get a wxApp (tests/support/gui_test_main.cpp), the label "gui", and take the display
-# lock so that tests that move the pointer never run at the same time.
+# GUI tests get a wxApp (tests/support/gui_test_main.cpp), the label "gui", and each test runs on a
+# virtual display of its own (tests/support/private_display.sh), so tests that move the pointer or
+# read the screen back can run side by side.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 set(VEILPIX_TEST_BIN_DIR "${CMAKE_BINARY_DIR}/tests")
 set(VEILPIX_FIXTURE_DIR "${CMAKE_BINARY_DIR}/fixtures")
 set(VEILPIX_ARTIFACT_DIR "${CMAKE_BINARY_DIR}/artifacts")
+set(VEILPIX_PRIVATE_DISPLAY "${CMAKE_SOURCE_DIR}/tests/support/private_display.sh")
 file(MAKE_DIRECTORY "${VEILPIX_ARTIFACT_DIR}")
 
 function(veilpix_test name)
@@ -35,7 +37,7 @@ function(veilpix_test name)
   # (scripts/test.sh also exports NO_AT_BRIDGE=1.)
   set(props LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT GDK_BACKEND=x11)
   if(T_GUI)
-    list(APPEND props RESOURCE_LOCK display)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${VEILPIX_PRIVATE_DISPLAY}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY "${VEILPIX_TEST_BIN_DIR}" PROPERTIES ${props})

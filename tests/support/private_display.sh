@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own, so that GUI tests that move the pointer,
+# take the keyboard focus or read the screen back can run side by side.
+# VEILPIX_SHARED_DISPLAY=1 runs the command on the current display instead.
+set -u
+if [ "${VEILPIX_SHARED_DISPLAY:-}" = 1 ] || ! command -v Xvfb >/dev/null 2>&1; then
+  exec "$@"
+fi
+tmp="$(mktemp -d)"
+mkfifo "$tmp/display"
+# -displayfd makes the server pick a free display number itself and write it to us.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+number=""
+read -r -t 20 number <"$tmp/display"
+if [ -z "$number" ]; then
+  echo "private_display: the virtual display did not start:" >&2
+  cat "$tmp/xvfb.log" >&2
+  kill "$xvfb" 2>/dev/null
+  rm -rf "$tmp"
+  exit 1
+fi
+export DISPLAY=":$number" GDK_BACKEND=x11 NO_AT_BRIDGE=1
+"$@"
+rc=$?
+kill "$xvfb" 2>/dev/null
+wait "$xvfb" 2>/dev/null
+rm -rf "$tmp"
+exit $rc
