@@ -465,105 +465,11 @@ FaceDetector* MyFrame::Detector() {
     return app ? app->GetFaceDetector() : nullptr;
 }
 
-bool MyFrame::OpenMedia(const wxString& path, int kind) {
-    if (!player || !playerContainer) return false;
-    CloseMedia();
-    const bool image = kind == 1 || (kind == 0 && IsImageFile(path));
-    int count = 0;
-    float rate = 0.0f;
-    if (image) {
-        player->SetSourceKind(1);
-        if (!player->LoadImage(path)) {
-            ShowText(_("Problem reading image"));
-            player->ReleaseFrameBuffers();
-            return false;
-        }
-        width = player->width;
-        height = player->height;
-        count = 1;
-        mediaKind = 1;
-    } else {
-        int rc;
-        {
-            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
-            rc = decodeOpen(&decoder, path.utf8_str(), false, nullptr, 1);
-            if (rc < 0 && decoder) decodeClose(&decoder);
-        }
-        const VideoProps* props = decoder ? decodeGetProps(decoder) : nullptr;
-        if (rc < 0 || !props || props->frameCount < 1 || props->frameCount > INT32_MAX) {
-            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
-            if (decoder) decodeClose(&decoder);
-            ShowText(_("The video cannot be read."));
-            return false;
-        }
-        width = props->width;
-        height = props->height;
-        count = static_cast<int>(props->frameCount);
-        rate = props->fps > 0.0f ? props->fps : 15.0f;
-        player->SetSourceKind(3);
-        player->fps = rate;
-        if (!player->AttachVideoFrame(width, height, props->rgb)) {
-            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
-            decodeClose(&decoder);
-            player->ReleaseFrameBuffers();
-            return false;
-        }
-        mediaKind = 3;
-    }
-    fps = rate;
-    faceMasker = new AIFaceMasker(width, height, Detector());
-    player->SetFrameCount(count);
-    player->SetMediaPath(path);
-    mediaPath = path;
-    imageLoaded = image;
-    videoLoaded = !image;
-    dispatcher.SetMedia(imageLoaded, videoLoaded, count, fps, mediaKind);
+// Opening and closing go through the external tools (probe, audio extraction, re-wrap) and the
+// decoder: see main_frame_media.cpp.
+bool MyFrame::OpenMedia(const wxString& path, int kind) { return OpenMediaWithTools(path, kind); }
 
-    VideoToolbar* toolbar = Toolbar();
-    toolbar->SetFps(fps > 0.0f ? fps : 15.0f);
-    toolbar->SetFrameCount(count);
-    playerContainer->SetFrameCount(0, count);
-    playerContainer->ShowVideoToolbar(videoLoaded);
-    playerContainer->EnableVideoToolbar(true);
-    toolbar->ShowCounters();
-    EnableMediaMenuItems();
-    SetTitle(title + " - " + wxFileName(path).GetFullName());
-    player->Relayout();
-    if (videoLoaded)
-        GoToFrame(0);
-    else
-        player->UpdateMasks();
-    if (image)
-        recentImages->AddFileToHistory(path);
-    else
-        recentVideos->AddFileToHistory(path);
-    return true;
-}
-
-void MyFrame::CloseMedia() {
-    // The worker's last mask update takes the player lock: stop it holding no lock, and before
-    // anything it reads is reset.
-    dispatcher.StopPlayback();
-    dispatcher.ClearMedia();
-    {
-        std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
-        if (decoder) decodeClose(&decoder);
-    }
-    if (player) {
-        player->ReleaseFrameBuffers();
-        player->decodedPicture = nullptr;
-    }
-    delete faceMasker;
-    faceMasker = nullptr;
-    imageLoaded = videoLoaded = false;
-    width = height = 0;
-    mediaKind = 0;
-    mediaPath.clear();
-    if (built) {
-        SetTitle(title + " - ");
-        DisableMediaMenuItems();
-    }
-}
+void MyFrame::CloseMedia() { CloseMediaWithTools(); }
 
 void MyFrame::DisableMediaMenuItems() {
     if (fileMenu) {
@@ -582,75 +488,44 @@ void MyFrame::EnableMediaMenuItems() {
     fileMenu->EnableItem(172, videoLoaded);
 }
 
-void MyFrame::OpenVideoDialog() {
-    if (IsPlaying()) return;
-    wxFileDialog dialog(this, _("Open video..."), wxEmptyString, wxEmptyString,
-                        _("Video files") + "|*.mp4;*.avi;*.mov;*.mkv;*.webm;*.mpg;*.mts;*.ogv;*.wmv|" +
-                            _("All files") + "|*",
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() == wxID_OK) OpenMedia(dialog.GetPath(), 3);
-}
+void MyFrame::OpenVideoDialog() { ChooseAndOpenMedia(3, true); }
 
-void MyFrame::OnOpenVideo(wxCommandEvent&) { OpenVideoDialog(); }
+void MyFrame::OnOpenVideo(wxCommandEvent&) { ChooseAndOpenMedia(3, false); }
 
-void MyFrame::OnOpenImage(wxCommandEvent&) {
-    if (IsPlaying()) return;
-    wxFileDialog dialog(this, _("Open image..."), wxEmptyString, wxEmptyString,
-                        _("Image files") + "|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp|" + _("All files") +
-                            "|*",
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() == wxID_OK) OpenMedia(dialog.GetPath(), 1);
-}
+void MyFrame::OnOpenImage(wxCommandEvent&) { ChooseAndOpenMedia(1, false); }
 
-void MyFrame::OnRecentFile(wxCommandEvent& event) {
-    if (IsPlaying()) return;
-    const int id = event.GetId();
-    MyFileHistory* history = id >= 286 ? recentImages : recentVideos;
-    const int index = id - history->GetBaseId();
-    const wxString path = history->GetHistoryFile(index);
-    if (path.empty()) return;
-    if (!OpenMedia(path, id >= 286 ? 1 : 3)) {
-        const int position = history->FindFile(path);
-        if (position >= 0) history->RemoveFileFromHistory(position);
-    }
-}
+void MyFrame::OnRecentFile(wxCommandEvent& event) { OpenRecentEntry(event.GetId()); }
 
 void MyFrame::OnDropFiles(wxDropFilesEvent& event) {
-    if (event.GetNumberOfFiles() > 0 && event.GetFiles()) OpenMedia(event.GetFiles()[0], 0);
+    if (event.GetNumberOfFiles() > 0 && event.GetFiles()) OpenDroppedFile(event.GetFiles()[0]);
     event.Skip();
 }
 
-// Settings, exports, the language and the update check are filled in with their commands.
-void MyFrame::LoadSettings() {}
-void MyFrame::SaveSettings() {}
-void MyFrame::ExportVideoDialog() {}
-void MyFrame::ExportImageDialog() {}
+// Settings, exports, the language and the update check: see main_frame_commands.cpp.
+void MyFrame::LoadSettings() { LoadSettingsFile(); }
+void MyFrame::SaveSettings() { SaveSettingsFile(); }
+void MyFrame::ExportVideoDialog() {
+    if (player) player->ExportVideoDialog();
+}
+void MyFrame::ExportImageDialog() {
+    if (player) player->ExportImageDialog();
+}
 
 void MyFrame::CountUsageAction(int action) {
     MyApp* app = TheApplication();
     if (app && app->GetUsageStatistics()) app->GetUsageStatistics()->CountAction(action);
 }
 
-void MyFrame::OnExport(wxCommandEvent&) {
-    if (!IsMediaLoaded() || IsPlaying()) return;
-    ExportVideoDialog();
-}
+void MyFrame::OnExport(wxCommandEvent&) { ExportCommand(false); }
 
-void MyFrame::OnExportImage(wxCommandEvent&) {
-    if (!IsMediaLoaded() || IsPlaying()) return;
-    ExportImageDialog();
-}
+void MyFrame::OnExportImage(wxCommandEvent&) { ExportCommand(true); }
 
 void MyFrame::OnExportGif(wxCommandEvent&) {}
-void MyFrame::OnCheckForUpdate(wxCommandEvent&) {}
-void MyFrame::OnLanguage(wxCommandEvent&) {}
-void MyFrame::OnCopyToClipboard(wxCommandEvent&) {}
-void MyFrame::OnToolSettings(wxCommandEvent&) {}
-
-void MyFrame::OnAbout(wxCommandEvent&) {
-    AboutDialog dialog(this, wxID_ANY, _("About..."), wxDefaultPosition, wxDefaultSize);
-    dialog.ShowModal();
-}
+void MyFrame::OnCheckForUpdate(wxCommandEvent&) { ShowUpdateCheckOutcome(); }
+void MyFrame::OnLanguage(wxCommandEvent&) { LanguageCommand(); }
+void MyFrame::OnCopyToClipboard(wxCommandEvent&) { CopyToClipboardCommand(); }
+void MyFrame::OnToolSettings(wxCommandEvent&) { ToolSettingsCommand(); }
+void MyFrame::OnAbout(wxCommandEvent&) { AboutCommand(); }
 
 // ----------------------------------------------------------------------------------------------
 // Window, layout and closing

@@ -107,7 +107,7 @@ public:
     // Operations the menu commands, the settings file and the update check fill in.
     void LoadSettings();
     void SaveSettings();
-    int CheckForUpdate() { return 1; }
+    int CheckForUpdate() { return RunUpdateCheckNow(); }
     void ExportVideoDialog();
     void ExportImageDialog();
     void CountUsageAction(int action);
