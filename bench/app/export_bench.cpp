@@ -176,6 +176,11 @@ int main(int argc, char** argv) {
         writeAlone += Seconds(a, Clock::now());
     }
     t0 = Clock::now();
+    // The player's rendering (effect through the feathered mask) alone, on the frame now shown.
+    t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) player->Render();
+    const double render = Seconds(t0, Clock::now());
+    t0 = Clock::now();
     const wxString encoded = ExportEncodedVideo(folder, "mp4");
     RunProcess(EncodeArgv(ffmpeg, player->fps, ExportFramePattern(folder), 7, false, encoded));
     const double encode = Seconds(t0, Clock::now());
@@ -185,7 +190,7 @@ int main(int argc, char** argv) {
     RemoveExportFrames(folder);
 
     const double stages = decode + detect + encode;
-    const double allStages = stages + writeAlone + mux;
+    const double allStages = stages + writeAlone + mux + render;
     std::printf("export result %d, %d frames, %d with a face\n", result, frames, withFace);
     std::printf("end to end          %7.2f s  %6.1f frames/s\n", total, frames / total);
     std::printf("  frame loop        %7.2f s  (decode, detect, render, JPEG)\n", loopEnd);
@@ -194,11 +199,12 @@ int main(int argc, char** argv) {
     std::printf("  decode            %7.2f s  %6.1f frames/s\n", decode, frames / decode);
     std::printf("  detection         %7.2f s  %6.1f frames/s\n", detect, frames / detect);
     std::printf("  scale+JPEG write  %7.2f s  %6.1f frames/s\n", writeAlone, frames / std::max(writeAlone, 1e-9));
+    std::printf("  render (Blur)     %7.2f s  %6.1f frames/s\n", render, frames / render);
     std::printf("  ffmpeg encode     %7.2f s  %6.1f frames/s\n", encode, frames / encode);
     std::printf("  ffmpeg mux        %7.2f s\n", mux);
     std::printf("end to end / (decode + detection + encode) = %.2f (target <= 1.30)\n", total / stages);
     std::printf("end to end / (all stages above)            = %.2f\n", total / allStages);
-    std::printf("the rest (render, copies, mask work): %.2f s\n", total - allStages);
+    std::printf("the rest (mask conversion, copies, repaints): %.2f s\n", total - allStages);
 
     decodeClose(&host.decoder);
     wxFileName::Rmdir(wxString::FromUTF8(work), wxPATH_RMDIR_RECURSIVE);
