@@ -18,6 +18,9 @@
 #include <wx/frame.h>
 
 #include "app/export_tools.h"
+#include "dialogs/export_image_dialog.h"
+#include "dialogs/export_video_dialog.h"
+#include <wx/choice.h>
 #include "app/player.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
@@ -389,7 +392,9 @@ TEST_F(ExportE2E, StillImageFormats) {
             wxImage image;
             wxLogNull quiet;
             EXPECT_TRUE(image.LoadFile(path)) << "readable";
-            if (image.IsOk()) EXPECT_EQ(image.GetSize(), wxSize(320, 240));
+            if (image.IsOk()) {
+                EXPECT_EQ(image.GetSize(), wxSize(320, 240));
+            }
         }
     }
     // The GIF path scales and crops like the others.
@@ -406,6 +411,43 @@ TEST_F(ExportE2E, StillImageFormats) {
     EXPECT_FALSE(player->ExportImage("/proc/veilpix-no/a.png"));
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_FALSE(player->exporting);
+}
+
+// The two flows: dialog, file choice (a name without extension gets the chosen one), export, and
+// the result handed to the launcher instead of the system's default application.
+TEST_F(ExportE2E, FlowsChooseTheFileAndLaunchTheVideo) {
+    const std::string clip = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, false);
+    ExportEnvironment& e = player->GetExportEnvironment();
+    wxString offeredName, chosen = wxString::FromUTF8(Out("flow"));
+    int offeredIndex = -1;
+    e.selectFile = [&](const wxString&, const wxString&, const wxString& name, const wxString&, int* index) {
+        offeredName = name;
+        offeredIndex = *index;
+        if (chosen.EndsWith("still")) *index = 3;  // PNG
+        return chosen;
+    };
+    e.runDialog = [](wxWindow* w) {
+        if (auto* video = dynamic_cast<ExportVideoDialog*>(w)) video->formatList->SetSelection(3);  // MKV
+        auto* dialog = dynamic_cast<ExportCropDialog*>(w);
+        // What OK settles, without a modal loop.
+        dialog->scale = SettleCropOnOk(dialog->srcWidth, dialog->srcHeight, dialog->cropRatio, &dialog->outWidth,
+                                       &dialog->outHeight);
+        return static_cast<int>(wxID_OK);
+    };
+    player->ExportVideoDialog();
+    EXPECT_EQ(offeredName, "h264_noaudio_blurred.MKV");
+    ASSERT_EQ(launched.size(), 1u) << (messages.empty() ? "" : messages[0]);
+    EXPECT_EQ(launched[0], chosen + ".mkv");
+    EXPECT_TRUE(wxFileExists(chosen + ".mkv"));
+    EXPECT_EQ(player->exportSettings.defaultSaveFolder, wxString::FromUTF8(outDir.path()));
+
+    chosen = wxString::FromUTF8(Out("still"));
+    player->ExportImageDialog();
+    EXPECT_EQ(offeredIndex, 2) << "JPEG is offered first";
+    EXPECT_TRUE(wxFileExists(chosen + ".png"));
+    EXPECT_EQ(launched.size(), 1u) << "an image export launches nothing";
 }
 
 }  // namespace
