@@ -89,8 +89,8 @@ def main(argv):
         blobs.append(data)
 
     icons = []
-    for spec in args.icon:
-        size, path = spec.split("=", 1)
+    for entry in args.icon:
+        size, path = entry.split("=", 1)
         with open(path, "rb") as f:
             icons.append((int(size), f.read()))
     icons.sort()
