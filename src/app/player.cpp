@@ -717,12 +717,19 @@ int PlayerDistance(const Vertex& v, cv::Point2f p) {
 
 }  // namespace
 
-Vertex* Player::PickVertex(cv::Point2f point) {
-    const double zoom = geometry.zoom > 0 ? geometry.zoom : 1.0;
-    const int limit = static_cast<int>(penRange / zoom + 1 + 0.5);
-    int best = width;
-    VertexList* winner = nullptr;
-    for (int i = 0; i < maskCount; ++i) {
+namespace {
+
+// The vertex nearest to the point among the visible masks' vertices within the pick range, and
+// the mask it belongs to; nothing when no vertex lies closer than maxDistance.
+struct VertexHit {
+    Vertex* vertex = nullptr;
+    VertexList* list = nullptr;
+};
+
+VertexHit NearestVisibleVertex(VertexList* const* masks, int count, cv::Point2f point, int limit, int maxDistance) {
+    VertexHit hit;
+    int best = maxDistance;
+    for (int i = 0; i < count; ++i) {
         VertexList* m = masks[i];
         if (!m || !m->visible) continue;
         Vertex* v = m->HitVertex(point, true, limit);
@@ -730,9 +737,19 @@ Vertex* Player::PickVertex(cv::Point2f point) {
         const int d = PlayerDistance(*v, point);
         if (d < best) {
             best = d;
-            winner = m;
+            hit.vertex = v;
+            hit.list = m;
         }
     }
+    return hit;
+}
+
+}  // namespace
+
+Vertex* Player::PickVertex(cv::Point2f point) {
+    const double zoom = geometry.zoom > 0 ? geometry.zoom : 1.0;
+    const int limit = static_cast<int>(penRange / zoom + 1 + 0.5);
+    VertexList* winner = NearestVisibleVertex(masks, maskCount, point, limit, width).list;
     return winner ? winner->FindNearestVertex(point) : nullptr;
 }
 
@@ -748,19 +765,7 @@ Vertex* Player::PickVertexOf(VertexList* mask, cv::Point2f point) {
 void Player::FlagNearestVertex(cv::Point2f point) {
     const double zoom = geometry.zoom > 0 ? geometry.zoom : 1.0;
     const int limit = static_cast<int>(penRange / zoom + 1 + 0.5);
-    int best = width;
-    Vertex* winner = nullptr;
-    for (int i = 0; i < maskCount; ++i) {
-        VertexList* m = masks[i];
-        if (!m || !m->visible) continue;
-        Vertex* v = m->HitVertex(point, true, limit);
-        if (!v) continue;
-        const int d = PlayerDistance(*v, point);
-        if (d < best) {
-            best = d;
-            winner = v;
-        }
-    }
+    Vertex* winner = NearestVisibleVertex(masks, maskCount, point, limit, width).vertex;
     if (winner) winner->selected = true;
 }
 
