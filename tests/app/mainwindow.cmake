@@ -19,3 +19,8 @@ veilpix_test(mainwindow_gui_tests GUI
           ${CMAKE_CURRENT_SOURCE_DIR}/editor_panel_guitest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/video_toolbar_guitest.cpp
   LIBS veilpix_app TIMEOUT 180)
+
+# The whole main window with a face video opened through the tools, as a screenshot.
+veilpix_test(mainwindow_shot_gui_tests GUI
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/main_window_shot_guitest.cpp
+  LIBS veilpix_app TIMEOUT 120)
