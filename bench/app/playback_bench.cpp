@@ -1,0 +1,246 @@
+// Playback speed of the main window on a 1080p clip with one face (made at run time with ffmpeg,
+// a slow zoom over a face photo), beside the stages measured alone: decoding, face detection, and
+// the player's rendering and painting. The playback is the real one: the main window opens the
+// clip through the tools, the play command starts the worker, and the program's own kind of event
+// loop runs until the worker stops at the last frame. Needs a display (xvfb-run).
+//
+//   app_bench_playback [seconds=5] [model] [photo]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <opencv2/core.hpp>
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/timer.h>
+#include <wx/xrc/xmlres.h>
+
+#include "app/command_dispatcher.h"
+#include "app/editor_panel.h"
+#include "app/image_processing.h"
+#include "app/main_frame.h"
+#include "app/player.h"
+#include "app/resources/application_resources.h"
+#include "codec/decode.h"
+#include "controls/radio_button.h"
+#include "detector/face_detector.h"
+#include "detector/face_masker.h"
+#include "platform/child_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+bool Exists(const std::string& p) { return std::ifstream(p).good(); }
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// Runs an event loop of the kind the program's main loop is until the predicate holds (checked
+// every few milliseconds) or the time is over; returns the predicate's last value.
+bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs) {
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    const auto start = Clock::now();
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done() || Seconds(start, Clock::now()) * 1000 > timeoutMs) loop.Exit();
+    });
+    timer.Start(5);
+    loop.Run();
+    timer.Stop();
+    return done();
+}
+void RunLoopFor(int ms) {
+    const auto start = Clock::now();
+    RunLoopUntil([&] { return Seconds(start, Clock::now()) * 1000 >= ms; }, ms + 1000);
+}
+
+void Line(const char* name, double seconds, int frames) {
+    std::printf("  %-42s %7.2f s  %6.1f frames/s  %7.2f ms/frame\n", name, seconds, frames / seconds,
+                1000.0 * seconds / frames);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start the GUI toolkit (run under xvfb-run -a)\n");
+        return 2;
+    }
+    wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::string model = argc > 2 ? argv[2] : std::string(VEILPIX_BIN_DIR) + "/data/data6l.dat";
+    if (!Exists(model)) model = std::string(VEILPIX_SHARED_DIR) + "/models/yolov8-face-lite-t.onnx";
+    const std::string photo = argc > 3 ? argv[3] : std::string(VEILPIX_SHARED_DIR) + "/fixtures/faces/selfie-1.jpg";
+    const std::string ffmpeg = FindTool("ffmpeg");
+    if (ffmpeg.empty() || FindTool("ffprobe").empty() || !Exists(model) || !Exists(photo)) {
+        std::fprintf(stderr, "needs ffmpeg and ffprobe, the model (%s) and the photo (%s)\n", model.c_str(),
+                     photo.c_str());
+        return 2;
+    }
+
+    char tmpl[] = "/tmp/veilpix-playback-bench-XXXXXX";
+    const std::string work = mkdtemp(tmpl);
+    // The main window's per-user folder (settings, temporary videos) goes into the temporary one.
+    setenv("XDG_CONFIG_HOME", work.c_str(), 1);
+    const std::string clip = work + "/clip.mp4";
+    const int frameTarget = 25 * seconds;
+    auto t0 = Clock::now();
+    // A slow zoom over the photo, letterboxed into 1920 x 1080, with a sine tone.
+    const std::string filter =
+        "[0:v]scale=1920:1080:force_original_aspect_ratio=decrease,pad=1920:1080:(ow-iw)/2:(oh-ih)/2,"
+        "zoompan=z='1+0.002*on':x='iw/2-(iw/zoom/2)':y='ih/2-(ih/zoom/2)':d=" +
+        std::to_string(frameTarget) + ":s=1920x1080:fps=25,format=yuv420p[v]";
+    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25", "-i",
+                                     photo, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
+                                     "-filter_complex", filter, "-map", "[v]", "-map", "1:a", "-t",
+                                     std::to_string(seconds), "-c:v", "libx264", "-preset", "veryfast", "-g", "25",
+                                     "-bf", "2", "-c:a", "aac", "-b:a", "64k", "-shortest", "-y", clip});
+    if (!made.ok() || !Exists(clip)) {
+        std::fprintf(stderr, "cannot make the clip: %s\n", made.error.c_str());
+        return 2;
+    }
+    std::printf("clip: %d s of 1920x1080 at 25 fps with one face, made in %.1f s\n", seconds,
+                Seconds(t0, Clock::now()));
+
+    FaceDetector detector;
+    if (!detector.ReadModel(model)) {
+        std::fprintf(stderr, "cannot load the model %s\n", model.c_str());
+        return 2;
+    }
+
+    // (a) Decoding alone, every frame in order.
+    DecoderContext* decoder = nullptr;
+    if (decodeOpen(&decoder, clip.c_str(), false, nullptr, frameTarget) < 0 || !decoder) {
+        std::fprintf(stderr, "cannot open the clip\n");
+        return 2;
+    }
+    const VideoProps* props = decodeGetProps(decoder);
+    const int frames = static_cast<int>(props->frameCount), w = props->width, h = props->height;
+    t0 = Clock::now();
+    int decoded = 0;
+    for (int i = 0; i < frames; ++i) decoded += decodeGetFrame(decoder, i) == i;
+    const double decodeTime = Seconds(t0, Clock::now());
+
+    // (b) Detection alone: the masker on each decoded frame (decoding not timed).
+    AIFaceMasker masker(w, h, &detector);
+    cv::Mat frame(h, w, CV_8UC3);
+    decodeGetFrame(decoder, 0);
+    BufferToMat(props->rgb, frame);
+    masker.Process(frame);  // warms the detector once
+    double detectTime = 0;
+    int withFace = 0;
+    for (int i = 0; i < frames; ++i) {
+        decodeGetFrame(decoder, i);
+        BufferToMat(props->rgb, frame);
+        const auto a = Clock::now();
+        masker.Process(frame);
+        detectTime += Seconds(a, Clock::now());
+        withFace += masker.faceCount > 0;
+    }
+    decodeClose(&decoder);
+
+    // (c) The main window's playback.
+    wxXmlResource::Get()->InitAllHandlers();
+    InitXmlResource();
+    int messages = 0;
+    MyFrame::messageHook = [&](const wxString& text) {
+        ++messages;
+        std::fprintf(stderr, "message: %s\n", text.utf8_str().data());
+    };
+    MyFrame::questionHook = [](const wxString& text) {
+        std::fprintf(stderr, "question (answered no): %s\n", text.utf8_str().data());
+        return static_cast<int>(wxID_NO);
+    };
+    const wxString programFolder = wxString::FromUTF8(VEILPIX_BIN_DIR);
+    auto* window = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(1280, 800), nullptr, programFolder,
+                               programFolder + "/data/", 2);
+    window->SetFaceDetector(&detector);
+    window->Show();
+    RunLoopFor(200);
+    // "Blur" at the default strength, feather and padding.
+    window->playerContainer->GetEffectChoice()->SetSelection(1);
+    wxCommandEvent choice(wxEVT_CHECKBOX, PlayerContainer::ID_EFFECT + 1);
+    window->playerContainer->GetEventHandler()->ProcessEvent(choice);
+    if (!window->OpenMediaWithTools(wxString::FromUTF8(clip), 3)) {
+        std::fprintf(stderr, "the main window cannot open the clip\n");
+        std::_Exit(2);
+    }
+    RunLoopFor(300);
+    Player* player = window->player;
+    const wxSize client = player->GetClientSize();
+    const int fetches0 = window->fetchCount, paints0 = player->paintCount;
+    const int failures0 = player->detectionFailures;
+    t0 = Clock::now();
+    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    const bool started = window->IsPlaying();
+    const bool ended = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
+    const double playTime = Seconds(t0, Clock::now());
+    const int played = window->fetchCount - fetches0, painted = player->paintCount - paints0;
+    const int lastFrame = window->GetCurrentFrame();
+    const int failures = player->detectionFailures - failures0;
+
+    // (r) The player's rendering and painting alone (the GUI thread's part of each frame): the
+    // effect through the feathered mask, the scaling to the view and the drawing, on the frame
+    // now shown.
+    const int renderRuns = std::min(frames, 50);
+    wxBitmap target(std::max(1, client.x), std::max(1, client.y), 24);
+    t0 = Clock::now();
+    for (int i = 0; i < renderRuns; ++i) {
+        wxMemoryDC memory(target);
+        player->newContent = true;
+        player->PaintView(memory, client);
+    }
+    const double renderTime = Seconds(t0, Clock::now()) * frames / renderRuns;
+    // Its first part alone: the effect on the frame, under the player lock.
+    t0 = Clock::now();
+    for (int i = 0; i < renderRuns; ++i) player->Render();
+    const double effectTime = Seconds(t0, Clock::now()) * frames / renderRuns;
+
+    std::printf("%d frames of %dx%d, %d with a face; player %dx%d (view %dx%d); effect Blur 4/4/4\n", frames, w, h,
+                withFace, client.x, client.y, player->GetGeometry().viewWidth, player->GetGeometry().viewHeight);
+    std::printf("stages alone:\n");
+    Line("(a) decode (decodeGetFrame)", decodeTime, frames);
+    Line("(b) detect (AIFaceMasker::Process)", detectTime, frames);
+    Line("(r) render + paint (Player::PaintView)", renderTime, frames);
+    Line("    of which the effect (Player::Render)", effectTime, frames);
+    std::printf("playback (worker started by the play command, real event loop):\n");
+    if (!started || !ended || played < 1) {
+        std::printf("  playback did not %s (frames fetched %d)\n", started ? "end" : "start", played);
+        std::_Exit(1);
+    }
+    Line("(c) worker: decode+detect+render+paint", playTime, played);
+    std::printf("  frames fetched %d, paints %d, last frame shown %d of %d, detection failures %d, messages %d\n",
+                played, painted, lastFrame + 1, frames, failures, messages);
+    const double stageMs[] = {decodeTime / frames, detectTime / frames, renderTime / frames};
+    const char* stageNames[] = {"decode", "detect", "render + paint"};
+    const int slowest = static_cast<int>(std::max_element(stageMs, stageMs + 3) - stageMs);
+    const double frameMs = playTime / played;
+    std::printf("slowest single stage: %s, %.2f ms/frame\n", stageNames[slowest], 1000 * stageMs[slowest]);
+    std::printf("(c) frame time / slowest stage = %.2f  (target <= 1.25: %s)\n", frameMs / stageMs[slowest],
+                frameMs / stageMs[slowest] <= 1.25 ? "met" : "NOT met");
+    std::printf("(c) frame time / (decode + detect + render) = %.2f\n",
+                frameMs / (stageMs[0] + stageMs[1] + stageMs[2]));
+
+    window->CloseMediaWithTools();
+    MyFrame::messageHook = nullptr;
+    MyFrame::questionHook = nullptr;
+    wxFileName::Rmdir(wxString::FromUTF8(work), wxPATH_RMDIR_RECURSIVE);
+    // No toolkit shutdown: the frame's destruction needs the main loop the program runs.
+    std::fflush(stdout);
+    std::_Exit(0);
+}
