@@ -70,7 +70,16 @@ void MyCounter::SetText(const wxString& text) {
 
 void MyCounter::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    dc.SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false));
+    // The counters have fixed pixel widths; GTK's fonts run wider than the ones those widths were
+    // made for, so step the size down until the text (its colon included) fits.
+    int points = 10;
+    wxFont font(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false);
+    dc.SetFont(font);
+    const int width = GetClientSize().x;
+    while (points > 6 && !text_.empty() && dc.GetTextExtent(text_).x > width) {
+        font.SetPointSize(--points);
+        dc.SetFont(font);
+    }
     dc.SetBackground(wxBrush(GetThemeColor(WINDOW_BACKGROUND_COLOR)));
     dc.Clear();
     dc.SetTextForeground(IsEnabled() ? GetThemeColor(SPECIAL_COLOR) : GetThemeColor(TEXT_DISABLED_COLOR));
