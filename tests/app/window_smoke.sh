@@ -13,11 +13,18 @@ for _ in $(seq 1 100); do
   if ! kill -0 "$pid" 2>/dev/null; then echo "the program ended early:"; cat "$tmp/out.log"; exit 1; fi
   sleep 0.2
 done
-sleep 1.5
 mkdir -p "$(dirname "$shot")"
-import -window root "$shot" || { echo "screenshot failed"; exit 1; }
-sd=$(convert "$shot" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+# Start-up (splash, model warm-up) may take a while on a busy machine: wait until the screen shows
+# something, up to about 40 seconds.
+sd=0
+for _ in $(seq 1 80); do
+  import -window root "$shot" || { echo "screenshot failed"; exit 1; }
+  sd=$(convert "$shot" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+  awk -v s="$sd" 'BEGIN { exit !(s > 0.01) }' && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.5
+done
 echo "screenshot $shot, grey standard deviation $sd"
-awk -v s="$sd" 'BEGIN { exit !(s > 0.01) }' || { echo "the screen is blank"; exit 1; }
+awk -v s="$sd" 'BEGIN { exit !(s > 0.01) }' || { echo "the screen is blank"; cat "$tmp/out.log"; exit 1; }
 kill -0 "$pid" 2>/dev/null || { echo "the program ended:"; cat "$tmp/out.log"; exit 1; }
 echo "window shown"
