@@ -137,7 +137,9 @@ MyFrame::MyFrame(const wxString& title_, const wxPoint& position, const wxSize& 
       dispatcher(this, this, this) {
     // Status bar: one field; the three owner-drawn texts lie on it. GTK's bar is lower than the
     // 30-pixel texts at y = 5, so it gets a fixed height.
-    statusBar = CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
+    // No size grip: GTK draws it as a bright native box on the themed bar; the window manager's
+    // borders resize the window.
+    statusBar = CreateStatusBar(1, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP, 0, "status_line");
     statusBar->SetMinHeight(kStatusBarHeight);
     statusBar->SetStatusText(wxEmptyString);
     nextFrameDecoding = 1;
