@@ -19,6 +19,7 @@
 
 #include "app/export_tools.h"
 #include "app/image_processing.h"
+#include "bench_inputs.h"
 #include "app/player.h"
 #include "codec/decode.h"
 #include "detector/face_detector.h"
@@ -28,9 +29,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-bool Exists(const std::string& p) { return std::ifstream(p).good(); }
+using benchapp::Clock;
+using benchapp::Exists;
+using benchapp::Seconds;
 
 class DecoderHost : public PlayerHost {
 public:
@@ -58,25 +59,14 @@ public:
     std::unique_ptr<AIFaceMasker> masker;
 };
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the GUI toolkit (run under xvfb-run -a)\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    std::string model = argc > 2 ? argv[2] : std::string(VEILPIX_BIN_DIR) + "/data/data6l.dat";
-    if (!Exists(model)) model = std::string(VEILPIX_SHARED_DIR) + "/models/yolov8-face-lite-t.onnx";
-    const std::string photo = argc > 3 ? argv[3] : std::string(VEILPIX_SHARED_DIR) + "/fixtures/faces/selfie-1.jpg";
+    if (!benchapp::StartToolkit(argc, argv)) return 2;
+    const benchapp::Inputs inputs = benchapp::ReadInputs(argc, argv, 10);
+    const int seconds = inputs.seconds;
+    const std::string& model = inputs.model;
+    const std::string& photo = inputs.photo;
     const std::string ffmpeg = FindTool("ffmpeg");
     if (ffmpeg.empty() || !Exists(model) || !Exists(photo)) {
         std::fprintf(stderr, "needs ffmpeg, the model (%s) and the photo (%s)\n", model.c_str(), photo.c_str());

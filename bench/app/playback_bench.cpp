@@ -27,6 +27,7 @@
 #include "app/command_dispatcher.h"
 #include "app/editor_panel.h"
 #include "app/image_processing.h"
+#include "bench_inputs.h"
 #include "app/main_frame.h"
 #include "app/player.h"
 #include "app/resources/application_resources.h"
@@ -38,14 +39,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-bool Exists(const std::string& p) { return std::ifstream(p).good(); }
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
+using benchapp::Clock;
+using benchapp::Exists;
+using benchapp::Seconds;
 
 // Runs an event loop of the kind the program's main loop is until the predicate holds (checked
 // every few milliseconds) or the time is over; returns the predicate's last value.
@@ -74,18 +70,12 @@ void Line(const char* name, double seconds, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the GUI toolkit (run under xvfb-run -a)\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
+    if (!benchapp::StartToolkit(argc, argv)) return 2;
     wxInitAllImageHandlers();
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::string model = argc > 2 ? argv[2] : std::string(VEILPIX_BIN_DIR) + "/data/data6l.dat";
-    if (!Exists(model)) model = std::string(VEILPIX_SHARED_DIR) + "/models/yolov8-face-lite-t.onnx";
-    const std::string photo = argc > 3 ? argv[3] : std::string(VEILPIX_SHARED_DIR) + "/fixtures/faces/selfie-1.jpg";
+    const benchapp::Inputs inputs = benchapp::ReadInputs(argc, argv, 5);
+    const int seconds = inputs.seconds;
+    const std::string& model = inputs.model;
+    const std::string& photo = inputs.photo;
     const std::string ffmpeg = FindTool("ffmpeg");
     if (ffmpeg.empty() || FindTool("ffprobe").empty() || !Exists(model) || !Exists(photo)) {
         std::fprintf(stderr, "needs ffmpeg and ffprobe, the model (%s) and the photo (%s)\n", model.c_str(),

@@ -1,0 +1,54 @@
+// What the application benchmarks share: the toolkit started without a main loop, and their
+// inputs from the command line ([seconds] [model] [photo]), defaulting to the program folder's
+// model (else the shared one) and the shared face photo.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+namespace benchapp {
+
+using Clock = std::chrono::steady_clock;
+inline double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+inline bool Exists(const std::string& p) { return std::ifstream(p).good(); }
+
+struct Inputs {
+    int seconds = 0;
+    std::string model;
+    std::string photo;
+};
+
+inline Inputs ReadInputs(int argc, char** argv, int defaultSeconds) {
+    Inputs in;
+    in.seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultSeconds;
+    in.model = argc > 2 ? argv[2] : std::string(VEILPIX_BIN_DIR) + "/data/data6l.dat";
+    if (!Exists(in.model)) in.model = std::string(VEILPIX_SHARED_DIR) + "/models/yolov8-face-lite-t.onnx";
+    in.photo = argc > 3 ? argv[3] : std::string(VEILPIX_SHARED_DIR) + "/fixtures/faces/selfie-1.jpg";
+    return in;
+}
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+// Starts the toolkit (a display is needed: run under xvfb-run -a); false when it cannot start.
+inline bool StartToolkit(int& argc, char** argv) {
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start the GUI toolkit (run under xvfb-run -a)\n");
+        return false;
+    }
+    wxTheApp->CallOnInit();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    return true;
+}
+
+}  // namespace benchapp
