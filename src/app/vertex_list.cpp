@@ -1,5 +1,7 @@
 #include "app/vertex_list.h"
 
+#include "app/line_steps.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -495,28 +497,20 @@ Vertex* VertexList::InsertVertex(cv::Point2f point) {
     for (auto it = vertices.begin(); it != vertices.end(); ++it) {
         auto next = std::next(it);
         if (next == vertices.end()) next = vertices.begin();
-        int x = Rounded(it->x), y = Rounded(it->y);
+        const int x = Rounded(it->x), y = Rounded(it->y);
         const int x1 = Rounded(next->x), y1 = Rounded(next->y);
         const int dx = std::abs(x1 - x), dy = std::abs(y1 - y);
         const int sx = x1 > x ? 1 : -1, sy = y1 > y ? 1 : -1;
         const bool xMajor = dy < dx;
         const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-        int err = 2 * minor - major;
-        for (int i = 1; i <= major; ++i) {
-            if (xMajor) x += sx; else y += sy;
-            if (err >= 0) {
-                if (xMajor) y += sy; else x += sx;
-                err += 2 * (minor - major);
-            } else {
-                err += 2 * minor;
-            }
-            const float ddx = static_cast<float>(x) - point.x, ddy = static_cast<float>(y) - point.y;
+        linesteps::Walk(x, y, major, minor, xMajor, sx, sy, [&](int, int px, int py) {
+            const float ddx = static_cast<float>(px) - point.x, ddy = static_cast<float>(py) - point.y;
             const float d = std::sqrt(ddx * ddx + ddy * ddy);
             if (d < best) {
                 best = d;
                 target = next;
             }
-        }
+        });
     }
     SelectNone();
     editFlags |= EDIT_VERTICES;

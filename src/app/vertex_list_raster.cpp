@@ -9,6 +9,8 @@
 #include "app/image_processing.h"
 #include "app/layer_buffers.h"
 #include "app/vertex_list.h"
+
+#include "app/line_steps.h"
 #include "platform/folders.h"
 
 namespace {
@@ -269,16 +271,7 @@ void VertexList::ResampleEdge(Container::iterator from, Container::iterator to, 
     const bool xMajor = dy < dx;
     const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
     const float sx = x1 >= x0 ? 1.0f : -1.0f, sy = y1 >= y0 ? 1.0f : -1.0f;
-    float x = x0, y = y0;
-    int err = 2 * minor - major;
-    for (int i = 1; i <= major; ++i) {
-        if (xMajor) x += sx; else y += sy;
-        if (err >= 0) {
-            if (xMajor) y += sy; else x += sx;
-            err += 2 * (minor - major);
-        } else {
-            err += 2 * minor;
-        }
+    linesteps::Walk(x0, y0, major, minor, xMajor, sx, sy, [&](int i, float x, float y) {
         if (i % n == 0) {
             Vertex v;
             v.x = x;
@@ -286,7 +279,7 @@ void VertexList::ResampleEdge(Container::iterator from, Container::iterator to, 
             vertices.insert(to, v);
             editFlags |= EDIT_VERTICES;
         }
-    }
+    });
 }
 
 void VertexList::Resample(int n) {
