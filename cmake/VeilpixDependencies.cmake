@@ -10,6 +10,18 @@ target_compile_definitions(veilpix_wx INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(veilpix_wx INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(veilpix_wx INTERFACE ${wxWidgets_LIBRARIES})
 add_library(veilpix::wx ALIAS veilpix_wx)
+# The toolkit's base library alone (strings, threads, translations, files), for the GUI-free
+# libraries. Its users compile with wxUSE_GUI=0 through veilpix_gui_free() (VeilpixLayering.cmake);
+# the interface carries only what both kinds of users share, so GUI code can include their headers.
+execute_process(COMMAND "${wxWidgets_CONFIG_EXECUTABLE}" --libs base
+  OUTPUT_VARIABLE veilpix_wxbase_libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(veilpix_wxbase_libs UNIX_COMMAND "${veilpix_wxbase_libs}")
+add_library(veilpix_wxbase INTERFACE)
+target_include_directories(veilpix_wxbase SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(veilpix_wxbase INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(veilpix_wxbase INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(veilpix_wxbase INTERFACE ${veilpix_wxbase_libs})
+add_library(veilpix::wxbase ALIAS veilpix_wxbase)
 # GTK itself, for the few places that style or query native widgets.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 add_library(veilpix::gtk ALIAS PkgConfig::GTK3)

@@ -18,7 +18,7 @@
 #include <wx/init.h>
 
 #include "app/export_tools.h"
-#include "app/image_processing.h"
+#include "core/image_processing.h"
 #include "bench_inputs.h"
 #include "app/player.h"
 #include "codec/decode.h"

@@ -24,13 +24,13 @@
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/command_dispatcher.h"
+#include "core/command_dispatcher.h"
 #include "app/editor_panel.h"
-#include "app/image_processing.h"
+#include "core/image_processing.h"
 #include "bench_inputs.h"
 #include "app/main_frame.h"
 #include "app/player.h"
-#include "app/resources/application_resources.h"
+#include "resources/application_resources.h"
 #include "codec/decode.h"
 #include "controls/radio_button.h"
 #include "detector/face_detector.h"

@@ -15,8 +15,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/image_processing.h"
-#include "app/player_effects.h"
+#include "core/image_processing.h"
+#include "core/player_effects.h"
 #include "detector/face_detector.h"
 #include "detector/face_masker.h"
 

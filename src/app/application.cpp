@@ -2,7 +2,7 @@
 
 #include "app/language_setup.h"
 #include "app/main_frame.h"
-#include "app/resources/application_resources.h"
+#include "resources/application_resources.h"
 #include "app/usage_statistics.h"
 #include "controls/message_box.h"
 #include "controls/splash_screen.h"

@@ -4,7 +4,7 @@
 #include <wx/tooltip.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/command_dispatcher.h"
+#include "core/command_dispatcher.h"
 #include "app/main_frame.h"
 #include "app/player.h"
 #include "app/video_toolbar.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/image_processing.h"
+#include "core/image_processing.h"
 #include "controls/message_box.h"
 
 #include <opencv2/imgproc.hpp>

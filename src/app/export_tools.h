@@ -11,7 +11,7 @@
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
-#include "app/export_settings.h"
+#include "core/export_settings.h"
 
 class wxWindow;
 

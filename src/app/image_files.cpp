@@ -105,6 +105,15 @@ wxImage* CreateWxImageFromMat(const cv::Mat& mat) {
     return new wxImage(mat.cols, mat.rows, data);
 }
 
+wxImage* MatToWxImage(const cv::Mat& mat) {
+    CV_Assert(mat.type() == CV_8UC3);
+    const size_t rowBytes = static_cast<size_t>(mat.cols) * 3;
+    auto* data = static_cast<unsigned char*>(std::malloc(rowBytes * mat.rows + 1));
+    if (!data) return nullptr;
+    for (int r = 0; r < mat.rows; ++r) std::memcpy(data + r * rowBytes, mat.ptr(r), rowBytes);
+    return new wxImage(mat.cols, mat.rows, data);  // the image frees the data
+}
+
 namespace {
 
 constexpr int kLineLimit = 8191;  // longest header line accepted (the line buffer holds 8192 bytes)

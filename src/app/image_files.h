@@ -27,6 +27,8 @@ wxImage* LoadImageFile(const wxString& path);
 // A new image of the matrix's columns x rows holding a copy of its bytes (no channel swap); null
 // when the matrix has no data or is not 8-bit with three channels.
 wxImage* CreateWxImageFromMat(const cv::Mat& mat);
+// A new heap image holding a copy of an 8-bit three-channel matrix's pixels (no channel swap).
+wxImage* MatToWxImage(const cv::Mat& mat);
 
 // Reads a "P2", "P3", "P5" or "P6" file with maximum value 255 and sides 1 to 4096. Returns a new
 // buffer (free with free()) of width x height x samples bytes, or null (sizes -1 when the size was

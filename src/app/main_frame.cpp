@@ -18,7 +18,7 @@
 #include "app/editor_panel.h"
 #include "app/image_files.h"
 #include "app/player.h"
-#include "app/resources/application_resources.h"
+#include "resources/application_resources.h"
 #include "app/shortcuts.h"
 #include "app/usage_statistics.h"
 #include "app/video_toolbar.h"

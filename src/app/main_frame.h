@@ -10,7 +10,7 @@
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 
-#include "app/command_dispatcher.h"
+#include "core/command_dispatcher.h"
 #include "app/player_host.h"
 
 class AIFaceMasker;

@@ -16,7 +16,7 @@
 #include "app/editor_panel.h"
 #include "app/export_tools.h"
 #include "app/image_files.h"
-#include "app/layer_buffers.h"
+#include "core/layer_buffers.h"
 #include "app/media_tools.h"
 #include "app/player.h"
 #include "app/video_toolbar.h"

@@ -18,10 +18,10 @@
 #include <wx/xrc/xmlres.h>
 
 #include "app/image_files.h"
-#include "app/image_processing.h"
-#include "app/layer_buffers.h"
-#include "app/player_effects.h"
-#include "app/vertex_list.h"
+#include "core/image_processing.h"
+#include "core/layer_buffers.h"
+#include "core/player_effects.h"
+#include "core/vertex_list.h"
 #include "controls/message_box.h"
 #include "controls/theme.h"
 #include "detector/face_masker.h"

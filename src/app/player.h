@@ -19,8 +19,8 @@
 #include <wx/panel.h>
 #include <wx/pen.h>
 
-#include "app/export_settings.h"
-#include "app/player_geometry.h"
+#include "core/export_settings.h"
+#include "core/player_geometry.h"
 #include "app/player_host.h"
 #include "app/tool_cursors.h"
 

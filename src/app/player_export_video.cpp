@@ -16,7 +16,7 @@
 #include <wx/utils.h>
 
 #include "app/export_tools.h"
-#include "app/image_processing.h"
+#include "core/image_processing.h"
 #include "controls/theme.h"
 #include "dialogs/export_video_dialog.h"
 #include "platform/child_process.h"

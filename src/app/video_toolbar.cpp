@@ -8,7 +8,7 @@
 #include <wx/valtext.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/command_dispatcher.h"
+#include "core/command_dispatcher.h"
 #include "app/main_frame.h"
 #include "controls/bitmap_buttons.h"
 #include "controls/bitmap_toggle_buttons.h"

@@ -7,7 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/image.h>
 
-#include "app/export_settings.h"
+#include "core/export_settings.h"
 #include "dialogs/dialog_frame.h"
 
 class MySlider;

@@ -9,7 +9,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
-#include "app/image_processing.h"
+#include "core/image_processing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "app/vertex_list.h"
+#include "core/vertex_list.h"
 #include "layers/colour_effects.h"
 #include "platform/folders.h"
 

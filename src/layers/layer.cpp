@@ -7,7 +7,7 @@
 
 #include <wx/intl.h>
 
-#include "app/vertex_list.h"
+#include "core/vertex_list.h"
 #include "layers/effect_definitions.h"
 #include "layers/interpolation_segment.h"
 #include "layers/layer_shape.h"

@@ -1,6 +1,6 @@
 #include "layers/layer_shape.h"
 
-#include "app/vertex_list.h"
+#include "core/vertex_list.h"
 #include "layers/interpolation_segment.h"
 
 LayerShape::LayerShape(int frame, VertexList* list, int layerId, int depth, Layer* layer)

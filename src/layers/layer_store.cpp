@@ -6,8 +6,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "app/layer_buffers.h"
-#include "app/vertex_list.h"
+#include "core/layer_buffers.h"
+#include "core/vertex_list.h"
 #include "layers/interpolation_segment.h"
 
 const unsigned char LAYER_COLOURS[LAYER_COLOUR_COUNT][3] = {

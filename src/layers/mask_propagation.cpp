@@ -8,8 +8,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
-#include "app/image_processing.h"
-#include "app/vertex_list.h"
+#include "core/image_processing.h"
+#include "core/vertex_list.h"
 #include "layers/geometry_effects.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/image_processing.h"
-#include "app/layer_buffers.h"
-#include "app/vertex_list.h"
+#include "core/image_processing.h"
+#include "core/layer_buffers.h"
+#include "core/vertex_list.h"
 #include "layers/layer_store.h"
 
 namespace {

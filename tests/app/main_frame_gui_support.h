@@ -10,11 +10,11 @@
 #include <wx/stopwatch.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/command_dispatcher.h"
+#include "core/command_dispatcher.h"
 #include "app/editor_panel.h"
 #include "app/main_frame.h"
 #include "app/player.h"
-#include "app/resources/application_resources.h"
+#include "resources/application_resources.h"
 #include "app/video_toolbar.h"
 #include "controls/bitmap_buttons.h"
 #include "controls/bitmap_toggle_buttons.h"

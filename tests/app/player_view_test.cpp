@@ -17,7 +17,7 @@
 
 #include "app/player.h"
 #include "app/tool_cursors.h"
-#include "app/vertex_list.h"
+#include "core/vertex_list.h"
 #include "controls/theme.h"
 #include "gui_support.h"
 #include "player_test_support.h"

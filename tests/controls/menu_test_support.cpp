@@ -14,7 +14,7 @@
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/resources/application_resources.h"
+#include "resources/application_resources.h"
 
 namespace menutest {
 

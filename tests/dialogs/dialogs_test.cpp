@@ -13,7 +13,7 @@
 #include "gui_support.h"
 #include "test_support.h"
 
-#include "app/resources/application_resources.h"
+#include "resources/application_resources.h"
 
 #include <gtest/gtest.h>
 

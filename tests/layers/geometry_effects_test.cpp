@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "app/vertex_list.h"
+#include "core/vertex_list.h"
 #include "layers/geometry_effects.h"
 #include "test_support.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
-#include "app/layer_buffers.h"
-#include "app/vertex_list.h"
+#include "core/layer_buffers.h"
+#include "core/vertex_list.h"
 #include "layers/interpolation_segment.h"
 
 namespace {

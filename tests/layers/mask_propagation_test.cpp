@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "app/vertex_list.h"
+#include "core/vertex_list.h"
 #include "layers/mask_propagation.h"
 
 namespace {

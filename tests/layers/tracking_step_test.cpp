@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "app/layer_buffers.h"
-#include "app/vertex_list.h"
+#include "core/layer_buffers.h"
+#include "core/vertex_list.h"
 #include "layers/layer_store.h"
 #include "layers/tracking_step.h"
 

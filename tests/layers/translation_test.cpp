@@ -10,7 +10,7 @@
 #include <wx/intl.h>
 #include <wx/translation.h>
 
-#include "app/layer_buffers.h"
+#include "core/layer_buffers.h"
 #include "layers/effect_catalogue.h"
 #include "layers/layer.h"
 #include "layers/layer_store.h"

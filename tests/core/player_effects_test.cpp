@@ -1,9 +1,9 @@
-#include "app/player_effects.h"
+#include "core/player_effects.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
-#include "app/image_processing.h"
+#include "core/image_processing.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "app/command_dispatcher.h"
+#include "core/command_dispatcher.h"
 
 #include <utility>
 
-#include "app/playback_thread.h"
+#include "core/playback_thread.h"
 
 namespace {
 // The shared state of the worker whose thread is running this code; null on other threads.

@@ -1,11 +1,11 @@
-#include "app/player_effects.h"
+#include "core/player_effects.h"
 
 #include <algorithm>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 
-#include "app/image_processing.h"
+#include "core/image_processing.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/image_processing.h"
-#include "app/layer_buffers.h"
-#include "app/vertex_list.h"
+#include "core/image_processing.h"
+#include "core/layer_buffers.h"
+#include "core/vertex_list.h"
 
-#include "app/line_steps.h"
+#include "core/line_steps.h"
 #include "platform/folders.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "app/vertex_list.h"
+#include "core/vertex_list.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
 #include <memory>
 
-#include "app/layer_buffers.h"
+#include "core/layer_buffers.h"
 
 namespace {
 

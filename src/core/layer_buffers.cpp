@@ -1,4 +1,4 @@
-#include "app/layer_buffers.h"
+#include "core/layer_buffers.h"
 
 LayerBuffer::LayerBuffer(int width, int height)
     : mask(height, width, CV_8UC1), maskData(mask.data),

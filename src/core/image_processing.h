@@ -5,17 +5,12 @@
 
 #include <opencv2/core.hpp>
 
-class wxImage;
-
 // Copies a packed buffer (row stride = the matrix's row step) into the pixels of an allocated
 // CV_8UC1 or CV_8UC3 matrix. Any other type raises OpenCV's assertion error (-215) and copies nothing.
 void BufferToMat(const unsigned char* buffer, cv::Mat mat);
 
 // Copies the pixels of a matrix into a buffer of at least rows x row-step bytes.
 void MatToBuffer(const cv::Mat mat, unsigned char* buffer);
-
-// A new heap image holding a copy of an 8-bit three-channel matrix's pixels (no channel swap).
-wxImage* MatToWxImage(const cv::Mat& mat);
 
 // Clamps the rectangle to the source (writing the clamped values back) and copies that region into
 // the destination. Nothing is copied (and the destination is left as it was) for an empty source, an

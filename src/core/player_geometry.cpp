@@ -1,4 +1,4 @@
-#include "app/player_geometry.h"
+#include "core/player_geometry.h"
 
 #include <algorithm>
 

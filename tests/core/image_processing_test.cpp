@@ -1,4 +1,4 @@
-#include "app/image_processing.h"
+#include "core/image_processing.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>

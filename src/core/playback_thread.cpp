@@ -1,6 +1,6 @@
-#include "app/playback_thread.h"
+#include "core/playback_thread.h"
 
-#include "app/command_dispatcher.h"
+#include "core/command_dispatcher.h"
 
 void PlaybackShared::RequestStop() {
     {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/application_resources.h"
+#include "resources/application_resources.h"
 #include "test_support.h"
 
 namespace {

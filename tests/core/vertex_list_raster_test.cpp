@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/layer_buffers.h"
-#include "app/vertex_list.h"
+#include "core/layer_buffers.h"
+#include "core/vertex_list.h"
 #include "test_support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
-#include "app/command_dispatcher.h"
+#include "core/command_dispatcher.h"
 
 namespace dtest {
 

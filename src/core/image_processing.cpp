@@ -1,4 +1,4 @@
-#include "app/image_processing.h"
+#include "core/image_processing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,6 @@
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
-#include <wx/image.h>
 
 void BufferToMat(const unsigned char* buffer, cv::Mat mat) {
     if (!(mat.type() == CV_8UC1 || mat.type() == CV_8UC3))
@@ -21,15 +20,6 @@ void BufferToMat(const unsigned char* buffer, cv::Mat mat) {
 void MatToBuffer(const cv::Mat mat, unsigned char* buffer) {
     const size_t step = mat.step[0];
     for (int r = 0; r < mat.rows; ++r) std::memcpy(buffer + r * step, mat.ptr(r), step);
-}
-
-wxImage* MatToWxImage(const cv::Mat& mat) {
-    CV_Assert(mat.type() == CV_8UC3);
-    const size_t rowBytes = static_cast<size_t>(mat.cols) * 3;
-    auto* data = static_cast<unsigned char*>(std::malloc(rowBytes * mat.rows + 1));
-    if (!data) return nullptr;
-    for (int r = 0; r < mat.rows; ++r) std::memcpy(data + r * rowBytes, mat.ptr(r), rowBytes);
-    return new wxImage(mat.cols, mat.rows, data);  // the image frees the data
 }
 
 void CopyRoi(const cv::Mat& source, cv::Mat* destination, cv::Rect* rect) {

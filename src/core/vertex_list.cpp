@@ -1,6 +1,6 @@
-#include "app/vertex_list.h"
+#include "core/vertex_list.h"
 
-#include "app/line_steps.h"
+#include "core/line_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "app/layer_buffers.h"
+#include "core/layer_buffers.h"
 
 int VertexList::s_frameWidth = 0;
 int VertexList::s_frameHeight = 0;

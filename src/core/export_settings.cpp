@@ -1,4 +1,4 @@
-#include "app/export_settings.h"
+#include "core/export_settings.h"
 
 #include <algorithm>
 #include <cmath>
