@@ -36,7 +36,7 @@ using benchapp::Seconds;
 class DecoderHost : public PlayerHost {
 public:
     void Dispatch(int id, PlayerCommand* data) override {
-        if (id != DISPATCH_GO_TO_FRAME_AND_UPDATE || !data || !decoder || !player) return;
+        if (id != EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE || !data || !decoder || !player) return;
         if (decodeGetFrame(decoder, data->frameIndex) != data->frameIndex) return;
         player->decodedPicture = decodeGetProps(decoder)->rgb;
         {

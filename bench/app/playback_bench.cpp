@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     RunLoopFor(200);
     // "Blur" at the default strength, feather and padding.
     window->playerContainer->GetEffectChoice()->SetSelection(1);
-    wxCommandEvent choice(wxEVT_CHECKBOX, PlayerContainer::ID_EFFECT + 1);
+    wxCommandEvent choice(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + 1);
     window->playerContainer->GetEventHandler()->ProcessEvent(choice);
     if (!window->OpenMediaWithTools(wxString::FromUTF8(clip), 3)) {
         std::fprintf(stderr, "the main window cannot open the clip\n");

@@ -19,22 +19,22 @@
 // clang-format off
 wxBEGIN_EVENT_TABLE(PlayerContainer, wxPanel)
     EVT_SIZE(PlayerContainer::OnSize)
-    EVT_BUTTON(138, PlayerContainer::OnCommand)
-    EVT_BUTTON(137, PlayerContainer::OnCommand)
-    EVT_BUTTON(139, PlayerContainer::OnCommand)
-    EVT_BUTTON(140, PlayerContainer::OnCommand)
-    EVT_BUTTON(PlayerContainer::ID_LOAD, PlayerContainer::OnLoadFile)
-    EVT_BUTTON(PlayerContainer::ID_LAUNCH, PlayerContainer::OnLaunch)
-    EVT_TOGGLEBUTTON(136, PlayerContainer::OnCommand)
-    EVT_BUTTON(171, PlayerContainer::OnCommand)
-    EVT_BUTTON(115, PlayerContainer::OnCommand)
-    EVT_BUTTON(172, PlayerContainer::OnCommand)
-    EVT_COMMAND_RANGE(206, 207, wxEVT_CHECKBOX, PlayerContainer::OnZoomChoice)
-    EVT_COMMAND_RANGE(113, 115, wxEVT_CHECKBOX, PlayerContainer::OnEffectChoice)
+    EVT_BUTTON(ID_PREVIOUS_FRAME, PlayerContainer::OnCommand)
+    EVT_BUTTON(ID_FIRST_FRAME, PlayerContainer::OnCommand)
+    EVT_BUTTON(ID_NEXT_FRAME, PlayerContainer::OnCommand)
+    EVT_BUTTON(ID_LAST_FRAME, PlayerContainer::OnCommand)
+    EVT_BUTTON(ID_LOAD_FILE, PlayerContainer::OnLoadFile)
+    EVT_BUTTON(ID_LAUNCH_EXPORT, PlayerContainer::OnLaunch)
+    EVT_TOGGLEBUTTON(ID_PLAY_PAUSE, PlayerContainer::OnCommand)
+    EVT_BUTTON(ID_EXPORT_IMAGE, PlayerContainer::OnCommand)
+    EVT_BUTTON(ID_EFFECT_CHOICE_LAST, PlayerContainer::OnCommand)
+    EVT_BUTTON(ID_EXPORT_VIDEO, PlayerContainer::OnCommand)
+    EVT_COMMAND_RANGE(ID_ZOOM_MODE_FIRST, ID_ZOOM_MODE_ACTUAL, wxEVT_CHECKBOX, PlayerContainer::OnZoomChoice)
+    EVT_COMMAND_RANGE(ID_EFFECT_CHOICE, ID_EFFECT_CHOICE_LAST, wxEVT_CHECKBOX, PlayerContainer::OnEffectChoice)
     EVT_ERASE_BACKGROUND(PlayerContainer::OnEraseBackground)
-    EVT_SLIDER(142, PlayerContainer::OnEffectSlider)
-    EVT_SLIDER(141, PlayerContainer::OnEffectSlider)
-    EVT_SLIDER(143, PlayerContainer::OnEffectSlider)
+    EVT_SLIDER(ID_FEATHER, PlayerContainer::OnEffectSlider)
+    EVT_SLIDER(ID_STRENGTH, PlayerContainer::OnEffectSlider)
+    EVT_SLIDER(ID_PADDING, PlayerContainer::OnEffectSlider)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -70,20 +70,19 @@ PlayerContainer::PlayerContainer(wxWindow* parent, MyFrame* frame, int editorMod
     wxXmlResource* resources = wxXmlResource::Get();
     const int w = scrolledWindow_->GetSize().x;
     const int x0 = (w - 80) / 2;
-    loadButton_ = new MyBitmapButton1(scrolledWindow_, ID_LOAD, resources->LoadBitmap("bitmapButtonLoadFile"),
+    loadButton_ = new MyBitmapButton1(scrolledWindow_, ID_LOAD_FILE, resources->LoadBitmap("bitmapButtonLoadFile"),
                                       wxPoint(x0, 20), wxSize(80, 50), GetThemeColor(SPECIAL_COLOR));
     loadButton_->SetToolTip(_("Load a file"));
     const wxString effects[3] = {_("Check"), _("Blur"), _("Pixelate")};
-    effectChoice_ = new MyRadioButton(scrolledWindow_, ID_EFFECT, 3, effects, wxPoint(20, 90));
+    effectChoice_ = new MyRadioButton(scrolledWindow_, ID_EFFECT_CHOICE, 3, effects, wxPoint(20, 90));
     effectChoice_->SetToolTip(_("The kind of effect applied to the faces"));
     effectChoice_->SetSelection(0);
     const wxString zooms[2] = {_("Fit"), _("1:1")};
-    zoomChoice_ = new MyRadioButton(scrolledWindow_, ID_ZOOM, 2, zooms, wxPoint(0, 90));
+    zoomChoice_ = new MyRadioButton(scrolledWindow_, ID_ZOOM_MODE_FIRST, 2, zooms, wxPoint(0, 90));
     zoomChoice_->SetSelection(0);
     zoomChoice_->Hide();
 
-    // The effect choice's height covers its three rows already; the Part's "3 x its height"
-    // reads as three rows of the choice.
+    // The sliders start below the effect choice's three rows.
     int y = 110 + 3 * MyRadioButton::kRowHeight;
     strengthSlider_ = new MySlider(scrolledWindow_, ID_STRENGTH, _("Strength"), 4, 1, 10, wxPoint(0, y),
                                    wxSize(118, 27), 1, true);
@@ -97,7 +96,7 @@ PlayerContainer::PlayerContainer(wxWindow* parent, MyFrame* frame, int editorMod
                                   wxSize(118, 27), 1, true);
     paddingSlider_->SetToolTip(_("Padding size"));
     y += paddingSlider_->GetSize().y + 20;
-    launchButton_ = new MyBitmapButton1(scrolledWindow_, ID_LAUNCH, resources->LoadBitmap("bitmapButtonExportFile"),
+    launchButton_ = new MyBitmapButton1(scrolledWindow_, ID_LAUNCH_EXPORT, resources->LoadBitmap("bitmapButtonExportFile"),
                                         wxPoint(x0, y), wxSize(80, 50), GetThemeColor(SPECIAL_COLOR));
     launchButton_->SetToolTip(_("Launch the process and the export"));
     launchButton_->Enable(false);
@@ -276,11 +275,11 @@ void PlayerContainer::SendTrackingCommand(int id) {
     if (!frame_ || frame_->IsPlaying()) return;
     int action = -1;
     switch (id) {
-    case 14: action = 15; break;
-    case 15: action = 12; break;
-    case 16: action = 14; break;
-    case 17: action = 13; break;
-    case 18: action = 16; break;
+    case EVT_TRACK_RUN_FIRST + 0: action = 15; break;
+    case EVT_TRACK_RUN_FIRST + 1: action = 12; break;
+    case EVT_TRACK_RUN_FIRST + 2: action = 14; break;
+    case EVT_TRACK_RUN_FIRST + 3: action = 13; break;
+    case EVT_TRACK_RUN_FIRST + 4: action = 16; break;
     default: break;
     }
     if (action >= 0) frame_->CountUsageAction(action);
@@ -301,15 +300,15 @@ void PlayerContainer::OnSize(wxSizeEvent&) {
 void PlayerContainer::OnCommand(wxCommandEvent& event) {
     if (!player_) return;
     const int id = event.GetId();
-    // The mask-tool ids (125, 127, 130, 133, 134) are routed to the player, never here, so the
+    // The mask-tool ids (paint brush, move vertex, magic wand, rectangle, ellipse) are routed to the player, never here, so the
     // first-use help of those tools has no way in.
     const bool playing = frame_ && frame_->IsPlaying();
     VideoToolbar* tb = videoToolbar_;
     switch (id) {
-    case 136:
+    case ID_PLAY_PAUSE:
         if (tb->GetPlayButton()->IsEnabled()) TogglePlay();
         break;
-    case 137:
+    case ID_FIRST_FRAME:
         if (!tb->GetFirstButton()->IsEnabled()) break;
         if (playing) {
             TogglePlay();
@@ -319,42 +318,42 @@ void PlayerContainer::OnCommand(wxCommandEvent& event) {
             GoToFrame(0);
         }
         break;
-    case 138: {
+    case ID_PREVIOUS_FRAME: {
         if (!tb->GetPreviousButton()->IsEnabled()) break;
         const int n = tb->GetTypedFrame();
         if (n != 0) GoToFrame(n - 1);
         break;
     }
-    case 139: {
+    case ID_NEXT_FRAME: {
         if (!tb->GetNextButton()->IsEnabled()) break;
         const int n = tb->GetTypedFrame();
         if (n != frameCount_ - 1) GoToFrame(n + 1);
         break;
     }
-    case 140:
+    case ID_LAST_FRAME:
         if (!tb->GetLastButton()->IsEnabled()) break;
         if (playing) TogglePlay();
         GoToFrame(frameCount_ - 1);
         break;
-    case 171:
+    case ID_EXPORT_IMAGE:
         if (frame_) frame_->ExportImageDialog();
         break;
-    case 172:
+    case ID_EXPORT_VIDEO:
         if (frame_) frame_->ExportVideoDialog();
         break;
-    case 185:
+    case ID_INTERFACE_MODE:
         player_->Refresh(false);
         break;
-    case 206:
-    case 207:
-    case 208:
-        zoomChoice_->SetSelection(id - 206);
+    case ID_ZOOM_MODE_FIRST:
+    case ID_ZOOM_MODE_ACTUAL:
+    case ID_ZOOM_MODE_LAST:
+        zoomChoice_->SetSelection(id - ID_ZOOM_MODE_FIRST);
         zoomChoice_->Refresh();
-        player_->SetZoomMode(id - 206);
+        player_->SetZoomMode(id - ID_ZOOM_MODE_FIRST);
         break;
-    case 249:
-    case 250:
-    case 251:
+    case SCREEN_RESTORE:
+    case SCREEN_FULL:
+    case SCREEN_FULL_FIT:
         SendViewCommand(id);
         break;
     default:

@@ -9,6 +9,8 @@
 #include <wx/aui/aui.h>
 #include <wx/panel.h>
 
+#include "core/command_ids.h"
+
 class MyBitmapButton1;
 class MyFrame;
 class MyRadioButton;
@@ -21,16 +23,6 @@ class MyScrollBar;
 
 class PlayerContainer : public wxPanel {
 public:
-    enum {
-        ID_LOAD = 111,
-        ID_LAUNCH = 112,
-        ID_EFFECT = 113,
-        ID_STRENGTH = 141,
-        ID_FEATHER = 142,
-        ID_PADDING = 143,
-        ID_ZOOM = 206,
-    };
-
     PlayerContainer(wxWindow* parent, MyFrame* frame, int editorMode);
     ~PlayerContainer() override;
 

@@ -65,53 +65,53 @@ StatusFieldLayout ComputeStatusFieldLayout(int clientWidth, bool afterResize) {
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
-    EVT_MENU(104, MyFrame::OnOpenImage)
-    EVT_MENU(172, MyFrame::OnExport)
-    EVT_MENU(171, MyFrame::OnExportImage)
-    EVT_MENU(121, MyFrame::OnClipboardCommand)
-    EVT_MENU(110, MyFrame::OnOpenVideo)
-    EVT_MENU(170, MyFrame::OnExportGif)
+    EVT_MENU(ID_OPEN_IMAGE, MyFrame::OnOpenImage)
+    EVT_MENU(ID_EXPORT_VIDEO, MyFrame::OnExport)
+    EVT_MENU(ID_EXPORT_IMAGE, MyFrame::OnExportImage)
+    EVT_MENU(ID_CLIPBOARD_COMMAND, MyFrame::OnClipboardCommand)
+    EVT_MENU(ID_OPEN_VIDEO, MyFrame::OnOpenVideo)
+    EVT_MENU(ID_EXPORT_GIF, MyFrame::OnExportGif)
     EVT_MENU(wxID_EXIT, MyFrame::OnMenuExit)
     EVT_MENU(wxID_ABOUT, MyFrame::OnAbout)
-    EVT_MENU(148, MyFrame::OnCheckForUpdate)
-    EVT_MENU(152, MyFrame::OnLanguage)
-    EVT_MENU(120, MyFrame::OnCopyToClipboard)
-    EVT_MENU(123, MyFrame::OnToolSettings)
+    EVT_MENU(ID_CHECK_FOR_UPDATE, MyFrame::OnCheckForUpdate)
+    EVT_MENU(ID_LANGUAGE, MyFrame::OnLanguage)
+    EVT_MENU(ID_COPY_TO_CLIPBOARD, MyFrame::OnCopyToClipboard)
+    EVT_MENU(ID_TOOL_SETTINGS, MyFrame::OnToolSettings)
     EVT_CLOSE(MyFrame::OnClose)
     EVT_SIZE(MyFrame::OnSize)
     EVT_MOVE(MyFrame::OnMove)
-    EVT_MENU(100, MyFrame::OnForwardToPlayer)
-    EVT_MENU(0, MyFrame::OnForwardToPlayer)
-    EVT_MENU(1, MyFrame::OnForwardToPlayer)
-    EVT_MENU(3, MyFrame::OnForwardToPlayer)
-    EVT_MENU(4, MyFrame::OnForwardToPlayer)
-    EVT_MENU(5, MyFrame::OnForwardToPlayer)
-    EVT_MENU(101, MyFrame::OnForwardToPlayer)
-    EVT_MENU(102, MyFrame::OnForwardToPlayer)
-    EVT_MENU(6, MyFrame::OnForwardToPlayer)
-    EVT_MENU(7, MyFrame::OnForwardToPlayer)
-    EVT_MENU(8, MyFrame::OnForwardToPlayer)
-    EVT_TOGGLEBUTTON(126, MyFrame::OnForwardToPlayer)
-    EVT_TOGGLEBUTTON(125, MyFrame::OnForwardToPlayer)
-    EVT_TOGGLEBUTTON(127, MyFrame::OnForwardToPlayer)
-    EVT_BUTTON(132, MyFrame::OnForwardToPlayer)
-    EVT_BUTTON(131, MyFrame::OnForwardToPlayer)
-    EVT_TOGGLEBUTTON(133, MyFrame::OnForwardToPlayer)
-    EVT_TOGGLEBUTTON(134, MyFrame::OnForwardToPlayer)
-    EVT_TOGGLEBUTTON(135, MyFrame::OnForwardToPlayer)
-    EVT_TOGGLEBUTTON(130, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_PLAYER_RESERVED, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_PLAYER_GO_TO_FRAME_WITH_UPDATE, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_PLAYER_GO_TO_FRAME, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_PLAYER_SHAPE_AT_FRAME, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_PLAYER_DUPLICATE_LAYER, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_PLAYER_REPAINT, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_COPY_MASK, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_PASTE_MASK, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_CUT_MASK, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_SELECT_ALL, MyFrame::OnForwardToPlayer)
+    EVT_MENU(ID_SEND_MASK_LIST, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(ID_TOOL_126, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(ID_TOOL_PAINT_BRUSH, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(ID_TOOL_MOVE_VERTEX, MyFrame::OnForwardToPlayer)
+    EVT_BUTTON(ID_DILATE_MASK, MyFrame::OnForwardToPlayer)
+    EVT_BUTTON(ID_ERODE_MASK, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(ID_TOOL_RECTANGLE, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(ID_TOOL_ELLIPSE, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(ID_TOOL_DETECT, MyFrame::OnForwardToPlayer)
+    EVT_TOGGLEBUTTON(ID_TOOL_MAGIC_WAND, MyFrame::OnForwardToPlayer)
     EVT_KEY_UP(MyFrame::OnKeyUp)
     EVT_CHAR_HOOK(MyFrame::OnCharHook)
     EVT_DROP_FILES(MyFrame::OnDropFiles)
     EVT_TIMER(wxID_ANY, MyFrame::OnTimer)
-    EVT_UPDATE_UI(121, MyFrame::OnUpdateClipboardUI)
-    EVT_UPDATE_UI_RANGE(125, 143, MyFrame::OnUpdateUI)
-    EVT_MENU_RANGE(266, 275, MyFrame::OnRecentFile)
-    EVT_MENU_RANGE(286, 295, MyFrame::OnRecentFile)
-    EVT_MENU_RANGE(206, 208, MyFrame::OnForwardToPanel)
-    EVT_MENU_RANGE(249, 251, MyFrame::OnForwardToPanel)
-    EVT_MENU_RANGE(252, 253, MyFrame::OnForwardToPanel)
-    EVT_MENU_RANGE(254, 255, MyFrame::OnForwardToPanel)
+    EVT_UPDATE_UI(ID_CLIPBOARD_COMMAND, MyFrame::OnUpdateClipboardUI)
+    EVT_UPDATE_UI_RANGE(ID_UPDATE_UI_FIRST, ID_UPDATE_UI_LAST, MyFrame::OnUpdateUI)
+    EVT_MENU_RANGE(ID_RECENT_VIDEO_FIRST, ID_RECENT_VIDEO_LAST, MyFrame::OnRecentFile)
+    EVT_MENU_RANGE(ID_RECENT_IMAGE_FIRST, ID_RECENT_IMAGE_LAST, MyFrame::OnRecentFile)
+    EVT_MENU_RANGE(ID_ZOOM_MODE_FIRST, ID_ZOOM_MODE_LAST, MyFrame::OnForwardToPanel)
+    EVT_MENU_RANGE(SCREEN_RESTORE, SCREEN_FULL_FIT, MyFrame::OnForwardToPanel)
+    EVT_MENU_RANGE(ID_PANEL_RESERVED_FIRST, ID_PANEL_RESERVED_FIRST + 1, MyFrame::OnForwardToPanel)
+    EVT_MENU_RANGE(ID_PANEL_RESERVED_LAST - 1, ID_PANEL_RESERVED_LAST, MyFrame::OnForwardToPanel)
     EVT_ERASE_BACKGROUND(MyFrame::OnEraseBackground)
 wxEND_EVENT_TABLE()
 // clang-format on
@@ -216,20 +216,16 @@ MyFrame::MyFrame(const wxString& title_, const wxPoint& position, const wxSize& 
 }
 
 MyFrame::~MyFrame() {
-    // The worker goes first: it may be using the masker and the player.
+    // The worker goes first: it may be using the masker and the player. Media still open is
+    // released as by closing it, without window updates.
     dispatcher.AbandonWorker();
     manager.UnInit();
-    {
-        std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
-        if (decoder) decodeClose(&decoder);
-    }
+    ReleaseMedia(MediaRelease::WindowDestroyed);
     if (MyMenuPopupHandler::Get()->GetCommandTarget() == this) MyMenuPopupHandler::Get()->SetCommandTarget(nullptr);
     delete recentVideos;
     recentVideos = nullptr;
     delete recentImages;
     recentImages = nullptr;
-    delete faceMasker;
-    faceMasker = nullptr;
 }
 
 void MyFrame::BuildMenus() {
@@ -240,26 +236,26 @@ void MyFrame::BuildMenus() {
     settingsMenu = new MyMenuPopup(this);
     helpMenu = new MyMenuPopup(this);
 
-    fileMenu->Append(110, resources->LoadBitmap("bitmapOpenVideo"), _("Open video..."));
-    fileMenu->Append(104, resources->LoadBitmap("bitmapOpenImage"), _("Open image..."));
+    fileMenu->Append(ID_OPEN_VIDEO, resources->LoadBitmap("bitmapOpenVideo"), _("Open video..."));
+    fileMenu->Append(ID_OPEN_IMAGE, resources->LoadBitmap("bitmapOpenImage"), _("Open image..."));
     fileMenu->AppendSeparator();
-    fileMenu->Append(105, wxNullBitmap, _("Recent videos..."), wxEmptyString, recentVideosMenu);
-    fileMenu->Append(106, wxNullBitmap, _("Recent images..."), wxEmptyString, recentImagesMenu);
+    fileMenu->Append(ID_RECENT_VIDEOS_MENU, wxNullBitmap, _("Recent videos..."), wxEmptyString, recentVideosMenu);
+    fileMenu->Append(ID_RECENT_IMAGES_MENU, wxNullBitmap, _("Recent images..."), wxEmptyString, recentImagesMenu);
     fileMenu->AppendSeparator();
-    fileMenu->Append(172, wxNullBitmap, _("Export video..."));
-    fileMenu->Append(171, wxNullBitmap, _("Export image..."));
+    fileMenu->Append(ID_EXPORT_VIDEO, wxNullBitmap, _("Export video..."));
+    fileMenu->Append(ID_EXPORT_IMAGE, wxNullBitmap, _("Export image..."));
     fileMenu->AppendSeparator();
     fileMenu->Append(wxID_EXIT, resources->LoadBitmap("bitmapExit"), _("Exit"));
-    settingsMenu->Append(152, wxNullBitmap, _("Language..."));
+    settingsMenu->Append(ID_LANGUAGE, wxNullBitmap, _("Language..."));
     helpMenu->Append(wxID_ABOUT, resources->LoadBitmap("bitmapAbout"), _("About..."));
 
     menuBar->Append(_("File"), fileMenu);
     menuBar->Append(_("Settings"), settingsMenu);
     menuBar->Append(_("?"), helpMenu);
 
-    recentVideos = new MyFileHistory(266);
+    recentVideos = new MyFileHistory(ID_RECENT_VIDEO_FIRST);
     recentVideos->SetMenu(recentVideosMenu);
-    recentImages = new MyFileHistory(286);
+    recentImages = new MyFileHistory(ID_RECENT_IMAGE_FIRST);
     recentImages->SetMenu(recentImagesMenu);
     fileMenu->UpdateLayout();
     settingsMenu->UpdateLayout();
@@ -301,16 +297,16 @@ void MyFrame::SaveViewState() {
 
 void MyFrame::RestoreViewState() {
     if (!player || !playerContainer) return;
-    player->dilationIntensity = viewState.toolValues[4];
-    player->erosionIntensity = viewState.toolValues[5];
-    player->gridSpacing = viewState.toolValues[6];
-    player->aiRefinement = viewState.toolValues[7] != 0;
+    player->SetDilationIntensity(viewState.toolValues[4]);
+    player->SetErosionIntensity(viewState.toolValues[5]);
+    player->RestoreGridSpacing(viewState.toolValues[6]);
+    player->SetAiRefinement(viewState.toolValues[7] != 0);
     GoToFrame(viewState.frame);
     if (!viewState.framePerspective.empty()) {
         manager.LoadPerspective(viewState.framePerspective);
         manager.Update();
     }
-    wxCommandEvent zoom(wxEVT_MENU, 206 + viewState.zoomMode);
+    wxCommandEvent zoom(wxEVT_MENU, ID_ZOOM_MODE_FIRST + viewState.zoomMode);
     playerContainer->OnCommand(zoom);
 }
 
@@ -359,7 +355,7 @@ bool MyFrame::FetchFrame(int index) {
     if (got != index) return false;
     if (player) {
         const VideoProps* props = decodeGetProps(decoder);
-        if (props) player->decodedPicture = props->rgb;
+        if (props) player->SetDecodedPicture(props->rgb);
     }
     return true;
 }
@@ -377,7 +373,7 @@ void MyFrame::ResetMasks() {
 }
 
 void MyFrame::SetTrackingMode(int mode) {
-    if (player) player->trackingMode = mode;
+    if (player) player->SetTrackingMode(mode);
 }
 
 void MyFrame::ShowFrameCounters(int frame, int frameCount) {
@@ -411,7 +407,7 @@ void MyFrame::ApplyScreenMode(int subCode) {
         panelManager.Update();
         ShowFullScreen(false, wxFULLSCREEN_ALL);
         if (player) {
-            player->useCachedPaint = true;
+            player->UseCachedPaint();
             player->SetZoomMode(playerContainer->GetZoomChoice());
         }
     } else if (subCode == SCREEN_FULL || subCode == SCREEN_FULL_FIT) {
@@ -475,8 +471,8 @@ void MyFrame::CloseMedia() { CloseMediaWithTools(); }
 
 void MyFrame::DisableMediaMenuItems() {
     if (fileMenu) {
-        fileMenu->EnableItem(171, false);
-        fileMenu->EnableItem(172, false);
+        fileMenu->EnableItem(ID_EXPORT_IMAGE, false);
+        fileMenu->EnableItem(ID_EXPORT_VIDEO, false);
     }
     if (playerContainer) {
         playerContainer->GetLaunchButton()->Enable(false);
@@ -486,8 +482,8 @@ void MyFrame::DisableMediaMenuItems() {
 
 void MyFrame::EnableMediaMenuItems() {
     if (!fileMenu) return;
-    fileMenu->EnableItem(171, true);
-    fileMenu->EnableItem(172, videoLoaded);
+    fileMenu->EnableItem(ID_EXPORT_IMAGE, true);
+    fileMenu->EnableItem(ID_EXPORT_VIDEO, videoLoaded);
 }
 
 void MyFrame::OpenVideoDialog() { ChooseAndOpenMedia(3, true); }
@@ -667,21 +663,21 @@ void EnableIfChanged(wxWindow* window, bool enable) {
 
 void MyFrame::RefreshInterfaceState() {
     if (!fileMenu || !playerContainer) return;
-    fileMenu->EnableItem(105, recentVideos->GetCount() > 0);
-    fileMenu->EnableItem(106, recentImages->GetCount() > 0);
+    fileMenu->EnableItem(ID_RECENT_VIDEOS_MENU, recentVideos->GetCount() > 0);
+    fileMenu->EnableItem(ID_RECENT_IMAGES_MENU, recentImages->GetCount() > 0);
     if (!IsMediaLoaded()) return;
     const bool idle = !IsPlaying();
-    fileMenu->EnableItem(110, idle);
-    fileMenu->EnableItem(104, idle);
+    fileMenu->EnableItem(ID_OPEN_VIDEO, idle);
+    fileMenu->EnableItem(ID_OPEN_IMAGE, idle);
     fileMenu->EnableItem(wxID_EXIT, idle);
-    fileMenu->EnableItem(105, idle && recentVideos->GetCount() > 0);
-    fileMenu->EnableItem(106, idle && recentImages->GetCount() > 0);
-    recentVideosMenu->EnableItem(266, idle);
-    recentImagesMenu->EnableItem(286, idle);
+    fileMenu->EnableItem(ID_RECENT_VIDEOS_MENU, idle && recentVideos->GetCount() > 0);
+    fileMenu->EnableItem(ID_RECENT_IMAGES_MENU, idle && recentImages->GetCount() > 0);
+    recentVideosMenu->EnableItem(ID_RECENT_VIDEO_FIRST, idle);
+    recentImagesMenu->EnableItem(ID_RECENT_IMAGE_FIRST, idle);
     EnableIfChanged(playerContainer->GetLoadButton(), idle);
     EnableIfChanged(playerContainer->GetLaunchButton(), idle);
-    fileMenu->EnableItem(171, idle);
-    fileMenu->EnableItem(172, videoLoaded && idle);
+    fileMenu->EnableItem(ID_EXPORT_IMAGE, idle);
+    fileMenu->EnableItem(ID_EXPORT_VIDEO, videoLoaded && idle);
 
     VideoToolbar* toolbar = Toolbar();
     const bool tracking = IsPlaying() && dispatcher.GetPlayMode() != kPlaybackMode;

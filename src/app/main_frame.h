@@ -79,7 +79,7 @@ public:
     // After construction: loads the settings and opens the file named, when there is one.
     void Start(const wxString& path);
 
-    // The dispatcher (Part of the frame): by event (id, client data = CommandData*) or directly.
+    // The frame's command dispatcher: by event (id, client data = CommandData*) or directly.
     void Dispatch(wxCommandEvent& event);
     void Dispatch(int id, const CommandData* data) { dispatcher.Dispatch(id, data); }
     void GoToFrame(int n) { dispatcher.GoToFrame(n); }
@@ -93,8 +93,8 @@ public:
     bool IsMediaLoaded() const { return dispatcher.IsMediaLoaded(); }
     PlayerHost* GetPlayerHost() { return this; }
 
-    // Media. OpenMedia here opens a still image or a video straight through the decoder; the
-    // probing and re-wrapping with the external tools come with the media opening proper.
+    // Media. OpenMedia opens a still image, or a video probed and prepared with the external tools
+    // and then decoded (OpenMediaWithTools below).
     // kind: 0 detect, 1 still image, 3 video. False (after a message) when nothing was opened.
     bool OpenMedia(const wxString& path, int kind);
     // Stops playback (waiting for the worker, holding no lock), closes the decoder and frees the
@@ -223,6 +223,13 @@ public:
     // Stops playback first, closes the decoder, frees the media, deletes the temporary videos and
     // disables the commands that need media. Nothing happens while nothing is open.
     void CloseMediaWithTools();
+    // The one media teardown, shared by closing media and destroying the window: stops the worker,
+    // closes the decoder, deletes the temporary videos, has the player let go of the media and
+    // frees the masker and the layer buffers. WindowDestroyed stops the worker without window
+    // updates and leaves the player (being destroyed with the window) alone but for its pointer to
+    // the layer buffers.
+    enum class MediaRelease { Close, WindowDestroyed };
+    void ReleaseMedia(MediaRelease how);
     // The file selectors (kind 1 image, 3 video; the load button passes fromLoadButton), a
     // recent-files command (ids 266-275, 286-295) and a dropped file.
     void ChooseAndOpenMedia(int kind, bool fromLoadButton);

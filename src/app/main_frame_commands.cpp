@@ -38,7 +38,7 @@ int Ask(const wxString& text) {
 
 bool MyFrame::LoadSettingsFile() {
     lastVersionProposed.clear();
-    if (player) player->drawingHintShown = false;
+    if (player) player->ResetDrawingHint();
     SettingsValues values;
     if (!ReadSettingsFile(SettingsFilePath(), &values)) {
         if (playerContainer) {
@@ -49,8 +49,8 @@ bool MyFrame::LoadSettingsFile() {
         return true;
     }
     if (player) {
-        player->exportSettings.defaultOpenFolder = values.defaultOpenFolder;
-        player->exportSettings.defaultSaveFolder = values.defaultSaveFolder;
+        player->SetDefaultOpenFolder(values.defaultOpenFolder);
+        player->SetLastSavePath(values.defaultSaveFolder);
     }
     lastVersionProposed = values.lastVersionProposed;
     if (playerContainer) {
@@ -166,11 +166,11 @@ void MyFrame::ToolSettingsCommand() {
     player->SetGridSpacing(dialog.gridSpacingSlider->GetValue());
     player->Refresh(false);
     player->SetBrushSize(dialog.brushSizeSlider->GetValue(), true);
-    player->aiRefinement = dialog.refinementCheckBox->GetValue();
+    player->SetAiRefinement(dialog.refinementCheckBox->GetValue());
     player->SetWandSensitivity(dialog.wandSensitivitySlider->GetValue());
     player->SetPenRange(dialog.penRangeSlider->GetValue());
-    player->dilationIntensity = dialog.dilationSlider->GetValue();
-    player->erosionIntensity = dialog.erosionSlider->GetValue();
+    player->SetDilationIntensity(dialog.dilationSlider->GetValue());
+    player->SetErosionIntensity(dialog.erosionSlider->GetValue());
 }
 
 void MyFrame::CopyToClipboardCommand() {

@@ -107,8 +107,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
     CloseMediaWithTools();
     mediaKind = kind;
     sequenceFirst = 0;
-    player->currentTool = TOOL_DETECT;
-    player->previousTool = TOOL_DETECT;
+    player->ResetTools();
     lastOpenFailure = -1;
 
     auto fail = [this](int code, const wxString& firstMessage) {
@@ -222,7 +221,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
         audioPath.clear();
         videoPath.clear();
     } else {
-        player->fps = rate;
+        player->SetFps(rate);
         if (!player->AttachVideoFrame(width, height, decodeGetProps(opened)->rgb)) {
             decodeClose(&opened);
             player->ReleaseFrameBuffers();
@@ -234,7 +233,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
     dispatcher.SetCurrentFrameIndex(0);
     faceMasker = new AIFaceMasker(width, height, Detector());
     layerBuffers = new LayerBuffers(width, height);
-    player->layerBuffers = layerBuffers;
+    player->SetLayerBuffers(layerBuffers);
 
     wxFileName name(path);
     mediaFolder = name.GetPath();
@@ -250,12 +249,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
     }
     playerContainer->SetFrameCount(0, count);
     player->SetFrameCount(count);
-    player->exportSettings.startFrame = 1;
-    player->exportSettings.endFrame = count;
-    player->exportSettings.frameCount = count;
-    player->exportSettings.outWidth = width;
-    player->exportSettings.outHeight = height;
-    player->exportSettings.gifFps = 10;
+    player->StartExportRange(count, width, height);
     player->SetMediaPath(sourceForPlayer);
     // What the player's exports take from the open media: the audio track to mux back in.
     ExportEnvironment& exportEnvironment = player->GetExportEnvironment();
@@ -291,11 +285,15 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
     return true;
 }
 
-void MyFrame::CloseMediaWithTools() {
-    if (!imageLoaded && !videoLoaded) return;
+void MyFrame::ReleaseMedia(MediaRelease how) {
+    const bool windowsStay = how == MediaRelease::Close;
     // The worker's last mask update takes the player lock: it is stopped holding no lock, and
-    // nothing below starts before it has ended.
-    dispatcher.StopPlayback();
+    // nothing below starts before it has ended. While the window is being destroyed it is stopped
+    // without a window update.
+    if (windowsStay)
+        dispatcher.StopPlayback();
+    else
+        dispatcher.AbandonWorker();
     dispatcher.ClearMedia();
     const bool wasVideo = videoLoaded;
     {
@@ -307,18 +305,9 @@ void MyFrame::CloseMediaWithTools() {
         if (!folder.empty()) DeleteFilesWithPrefix(folder.utf8_string(), kTempVideoPrefix);
     }
     dispatcher.SetCurrentFrameIndex(0);
-    if (player) {
-        player->ReleaseFrameBuffers();
-        player->layerBuffers = nullptr;
-        player->currentFrame = 0;
-        player->SetFrameCount(0);
-        player->exportSettings.startFrame = 1;
-        player->exportSettings.endFrame = 0;
-        player->exportSettings.frameCount = 0;
-        player->GetExportEnvironment().audioPath.clear();
-        player->GetExportEnvironment().mediaName.clear();
-        player->Refresh();
-    }
+    // The player lets go of the buffers before they are freed.
+    if (player && windowsStay) player->DetachMedia();
+    if (player && !windowsStay) player->SetLayerBuffers(nullptr);
     delete layerBuffers;
     layerBuffers = nullptr;
     delete faceMasker;
@@ -327,8 +316,13 @@ void MyFrame::CloseMediaWithTools() {
     videoPath.clear();
     mediaPath.clear();
     width = height = 0;
-    SetTitleSuffix(wxEmptyString);
     imageLoaded = videoLoaded = false;
+}
+
+void MyFrame::CloseMediaWithTools() {
+    if (!imageLoaded && !videoLoaded) return;
+    ReleaseMedia(MediaRelease::Close);
+    SetTitleSuffix(wxEmptyString);
     for (int i = 0; i < 2; ++i)
         if (statusTexts[i]) statusTexts[i]->SetText(wxEmptyString);
     DisableMediaMenuItems();
@@ -337,7 +331,7 @@ void MyFrame::CloseMediaWithTools() {
 void MyFrame::ChooseAndOpenMedia(int kind, bool fromLoadButton) {
     if (!player) return;
     const bool image = kind == 1;
-    if (!fromLoadButton) player->hintHidden = true;
+    if (!fromLoadButton) player->SetHintHidden(true);
     player->Refresh();
     wxString chosen;
     if (fileChooserHook) {
@@ -354,12 +348,12 @@ void MyFrame::ChooseAndOpenMedia(int kind, bool fromLoadButton) {
     lastSelectedPath = chosen;
     if (!chosen.empty()) {
         Update();
-        player->exportSettings.defaultOpenFolder = wxFileName(chosen).GetPath();
+        player->SetDefaultOpenFolder(wxFileName(chosen).GetPath());
         if (!OpenMediaWithTools(chosen, image ? 1 : 3))
             ShowText(image ? _("Cannot open the image file") : _("Cannot open the video file"));
     }
     if (player) {
-        player->hintHidden = false;
+        player->SetHintHidden(false);
         player->Refresh();
     }
 }
@@ -367,10 +361,10 @@ void MyFrame::ChooseAndOpenMedia(int kind, bool fromLoadButton) {
 void MyFrame::OpenRecentEntry(int id) {
     MyFileHistory* history = nullptr;
     int kind = 0;
-    if (id >= 266 && id <= 275) {
+    if (id >= ID_RECENT_VIDEO_FIRST && id <= ID_RECENT_VIDEO_LAST) {
         history = recentVideos;
         kind = 3;
-    } else if (id >= 286 && id <= 295) {
+    } else if (id >= ID_RECENT_IMAGE_FIRST && id <= ID_RECENT_IMAGE_LAST) {
         history = recentImages;
         kind = 1;
     }
@@ -394,13 +388,13 @@ void MyFrame::OpenDroppedFile(const wxString& path) {
 
 void MyFrame::EnableVideoMenuItems() {
     if (!fileMenu) return;
-    for (int id : {116, 117, 172, 177, 171, 170, 169}) fileMenu->EnableItem(id, true);
+    for (int id : {ID_MEDIA_ITEM_116, ID_MEDIA_ITEM_117, ID_EXPORT_VIDEO, ID_MEDIA_ITEM_177, ID_EXPORT_IMAGE, ID_EXPORT_GIF, ID_MEDIA_ITEM_169}) fileMenu->EnableItem(id, true);
 }
 
 void MyFrame::EnableImageMenuItems() {
     if (!fileMenu) return;
-    for (int id : {116, 117, 171}) fileMenu->EnableItem(id, true);
-    for (int id : {172, 177, 170, 169}) fileMenu->EnableItem(id, false);
+    for (int id : {ID_MEDIA_ITEM_116, ID_MEDIA_ITEM_117, ID_EXPORT_IMAGE}) fileMenu->EnableItem(id, true);
+    for (int id : {ID_EXPORT_VIDEO, ID_MEDIA_ITEM_177, ID_EXPORT_GIF, ID_MEDIA_ITEM_169}) fileMenu->EnableItem(id, false);
 }
 
 bool MyFrame::HasCurrentPolygon() const { return player && player->currentList; }

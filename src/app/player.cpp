@@ -17,6 +17,7 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include "app/export_tools.h"
 #include "app/image_files.h"
 #include "core/image_processing.h"
 #include "core/layer_buffers.h"
@@ -34,26 +35,26 @@ wxIMPLEMENT_DYNAMIC_CLASS(Player, wxPanel);
 wxBEGIN_EVENT_TABLE(Player, wxPanel)
     EVT_PAINT(Player::OnPaint)
     EVT_SIZE(Player::OnSize)
-    EVT_MENU(100, Player::OnCommand)
-    EVT_MENU(0, Player::OnCommand)
-    EVT_MENU(2, Player::OnCommand)
-    EVT_MENU(1, Player::OnCommand)
-    EVT_MENU(4, Player::OnCommand)
-    EVT_MENU(5, Player::OnCommand)
-    EVT_MENU(101, Player::OnCommand)
-    EVT_MENU(102, Player::OnCommand)
-    EVT_BUTTON(103, Player::OnCommand)
-    EVT_MENU(7, Player::OnCommand)
-    EVT_MENU(8, Player::OnCommand)
-    EVT_TOGGLEBUTTON(126, Player::OnCommand)
-    EVT_TOGGLEBUTTON(125, Player::OnCommand)
-    EVT_TOGGLEBUTTON(127, Player::OnCommand)
-    EVT_BUTTON(132, Player::OnCommand)
-    EVT_BUTTON(131, Player::OnCommand)
-    EVT_TOGGLEBUTTON(133, Player::OnCommand)
-    EVT_TOGGLEBUTTON(134, Player::OnCommand)
-    EVT_TOGGLEBUTTON(135, Player::OnCommand)
-    EVT_TOGGLEBUTTON(130, Player::OnCommand)
+    EVT_MENU(ID_PLAYER_RESERVED, Player::OnCommand)
+    EVT_MENU(ID_PLAYER_GO_TO_FRAME_WITH_UPDATE, Player::OnCommand)
+    EVT_MENU(ID_PLAYER_NEXT_FRAME, Player::OnCommand)
+    EVT_MENU(ID_PLAYER_GO_TO_FRAME, Player::OnCommand)
+    EVT_MENU(ID_PLAYER_DUPLICATE_LAYER, Player::OnCommand)
+    EVT_MENU(ID_PLAYER_REPAINT, Player::OnCommand)
+    EVT_MENU(ID_COPY_MASK, Player::OnCommand)
+    EVT_MENU(ID_PASTE_MASK, Player::OnCommand)
+    EVT_BUTTON(ID_TOGGLE_INTERPOLATION, Player::OnCommand)
+    EVT_MENU(ID_SELECT_ALL, Player::OnCommand)
+    EVT_MENU(ID_SEND_MASK_LIST, Player::OnCommand)
+    EVT_TOGGLEBUTTON(ID_TOOL_126, Player::OnCommand)
+    EVT_TOGGLEBUTTON(ID_TOOL_PAINT_BRUSH, Player::OnCommand)
+    EVT_TOGGLEBUTTON(ID_TOOL_MOVE_VERTEX, Player::OnCommand)
+    EVT_BUTTON(ID_DILATE_MASK, Player::OnCommand)
+    EVT_BUTTON(ID_ERODE_MASK, Player::OnCommand)
+    EVT_TOGGLEBUTTON(ID_TOOL_RECTANGLE, Player::OnCommand)
+    EVT_TOGGLEBUTTON(ID_TOOL_ELLIPSE, Player::OnCommand)
+    EVT_TOGGLEBUTTON(ID_TOOL_DETECT, Player::OnCommand)
+    EVT_TOGGLEBUTTON(ID_TOOL_MAGIC_WAND, Player::OnCommand)
     EVT_MOUSE_CAPTURE_LOST(Player::OnMouseCaptureLost)
     EVT_KEY_DOWN(Player::OnKeyDown)
     EVT_KEY_UP(Player::OnKeyUp)
@@ -288,6 +289,28 @@ void Player::ReleaseFrameBuffers() {
     Refresh(true);
 }
 
+void Player::StartExportRange(int count, int frameWidth, int frameHeight) {
+    exportSettings.startFrame = 1;
+    exportSettings.endFrame = count;
+    exportSettings.frameCount = count;
+    exportSettings.outWidth = frameWidth;
+    exportSettings.outHeight = frameHeight;
+    exportSettings.gifFps = 10;
+}
+
+void Player::DetachMedia() {
+    ReleaseFrameBuffers();
+    layerBuffers = nullptr;
+    currentFrame = 0;
+    SetFrameCount(0);
+    exportSettings.startFrame = 1;
+    exportSettings.endFrame = 0;
+    exportSettings.frameCount = 0;
+    GetExportEnvironment().audioPath.clear();
+    GetExportEnvironment().mediaName.clear();
+    Refresh();
+}
+
 bool Player::CopyFrameLocked(int frameIndex, const PlayerLockGuard&) {
     if (frameIndex == currentFrame && frameIndex != 0) return false;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
@@ -434,7 +457,7 @@ bool Player::RunDetection() {
 void Player::GoToFrameWithAiUpdate(int frameIndex) {
     PlayerCommand data;
     data.frameIndex = frameIndex;
-    if (host) host->Dispatch(DISPATCH_GO_TO_FRAME_AND_UPDATE, &data);
+    if (host) host->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &data);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -586,10 +609,10 @@ void Player::OnCommand(wxCommandEvent& event) { HandleCommand(event.GetId()); }
 
 void Player::HandleCommand(int id) {
     switch (id) {
-    case 5:
+    case ID_PLAYER_REPAINT:
         Refresh(false);
         break;
-    case 6:
+    case ID_CUT_MASK:
         if (currentList && currentList->visible) {
             CopyMask(currentList);
             if (layerStore) layerStore->SetActiveVertexList(currentList);
@@ -597,7 +620,7 @@ void Player::HandleCommand(int id) {
             Refresh(false);
         }
         break;
-    case 7:
+    case ID_SELECT_ALL:
         if (layerManager) {
             const int a = layerManager->GetSelectionStart(), b = layerManager->GetSelectionEnd();
             layerManager->SetSelection(0, frameCount - 1);
@@ -605,20 +628,20 @@ void Player::HandleCommand(int id) {
             if (currentList) CopyMask(currentList);
         }
         break;
-    case 8:
+    case ID_SEND_MASK_LIST:
         SendMaskListCommand();
         break;
-    case 101:
+    case ID_COPY_MASK:
         if (currentList) CopyMask(currentList);
         break;
-    case 102:
+    case ID_PASTE_MASK:
         if (layerManager) {
             Layer* layer = layerStore ? layerStore->FindLayer(SelectedLayerId()) : nullptr;
             if (!(layer && layer->unlocked != 1)) PasteMask(clipboardList);
             Refresh(false);
         }
         break;
-    case 103:
+    case ID_TOGGLE_INTERPOLATION:
         if (layerManager && layerStore) {
             const int layer = SelectedLayerId();
             const int f = currentFrame;
@@ -985,12 +1008,12 @@ void Player::SendShapeAtFrame(int layerId, int frame, VertexList* list) {
     data.layerId = layerId;
     data.frameIndex = frame;
     data.list = list;
-    if (host) host->Dispatch(DISPATCH_SHAPE_AT_FRAME, &data);
+    if (host) host->Dispatch(EVT_SHAPE_AT_FRAME, &data);
 }
 
 void Player::SendMaskListCommand() {
     PlayerCommand data;
-    if (host) host->Dispatch(DISPATCH_MASK_LIST, &data);
+    if (host) host->Dispatch(EVT_MASK_LIST, &data);
 }
 
 void Player::SendShapeUpdate(int layerId, int frame) {
@@ -999,11 +1022,11 @@ void Player::SendShapeUpdate(int layerId, int frame) {
     data.frameIndex = frame;
     if (currentList) currentList->NormalizeOrientation();
     data.list = currentList;
-    if (host) host->Dispatch(DISPATCH_SHAPE_UPDATE, &data);
+    if (host) host->Dispatch(EVT_SHAPE_UPDATE, &data);
 }
 
 void Player::SendLayerCommand(VertexList* list) {
     PlayerCommand data;
     data.layerId = list ? list->layerId : 0;
-    if (host) host->Dispatch(DISPATCH_LAYER, &data);
+    if (host) host->Dispatch(EVT_CURRENT_LAYER, &data);
 }

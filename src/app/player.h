@@ -19,6 +19,7 @@
 #include <wx/panel.h>
 #include <wx/pen.h>
 
+#include "core/command_ids.h"
 #include "core/export_settings.h"
 #include "core/player_geometry.h"
 #include "app/player_host.h"
@@ -43,15 +44,15 @@ private:
 };
 using PlayerLockGuard = std::lock_guard<PlayerLock>;
 
-// Tool and command ids the player answers.
+// The mask tools, by their toggle buttons' ids.
 enum PlayerToolId {
-    TOOL_PAINT_BRUSH = 125,
-    TOOL_126 = 126,
-    TOOL_MOVE_VERTEX = 127,
-    TOOL_MAGIC_WAND = 130,
-    TOOL_RECTANGLE = 133,
-    TOOL_ELLIPSE = 134,
-    TOOL_DETECT = 135,
+    TOOL_PAINT_BRUSH = ID_TOOL_PAINT_BRUSH,
+    TOOL_126 = ID_TOOL_126,
+    TOOL_MOVE_VERTEX = ID_TOOL_MOVE_VERTEX,
+    TOOL_MAGIC_WAND = ID_TOOL_MAGIC_WAND,
+    TOOL_RECTANGLE = ID_TOOL_RECTANGLE,
+    TOOL_ELLIPSE = ID_TOOL_ELLIPSE,
+    TOOL_DETECT = ID_TOOL_DETECT,
 };
 
 class Player : public wxPanel {
@@ -74,7 +75,23 @@ public:
     void GetFrameSize(int* w, int* h) const;
     void SetMediaPath(const wxString& path) { mediaPath = path; }
     void SetLastSavePath(const wxString& folder) { exportSettings.defaultSaveFolder = folder; }
+    void SetDefaultOpenFolder(const wxString& folder) { exportSettings.defaultOpenFolder = folder; }
     void ReleaseFrameBuffers();
+    // The media the main window opened: frame rate, layer buffers (owned by the window), and the
+    // export range and size that a new media starts with (the whole media at its own size).
+    void SetFps(float rate) { fps = rate; }
+    void SetLayerBuffers(LayerBuffers* buffers) { layerBuffers = buffers; }
+    void StartExportRange(int count, int frameWidth, int frameHeight);
+    // Lets go of the closed media: frame buffers, layer buffers, frame index and count, export range
+    // and the export environment's audio track and media name; repaints.
+    void DetachMedia();
+    // The picture the decoder fills for the frame being fetched (the decoder lock is held).
+    void SetDecodedPicture(const unsigned char* picture) { decodedPicture = picture; }
+    // A new media starts with the face detection tool.
+    void ResetTools() { currentTool = previousTool = TOOL_DETECT; }
+    // The drop hint is hidden while a file is being chosen.
+    void SetHintHidden(bool hidden) { hintHidden = hidden; }
+    void ResetDrawingHint() { drawingHintShown = false; }
 
     // Taking in a frame. SetCurrentFrame takes the player lock around the copy and then updates
     // the masks. A dispatcher that holds the player lock around its decode calls CopyFrameLocked
@@ -116,6 +133,14 @@ public:
     void SetPenRange(int range) { penRange = range; }
     void SetGridSpacing(int spacing);
     void SetWandSensitivity(int sensitivity) { wandSensitivity = sensitivity; }
+    void SetDilationIntensity(int intensity) { dilationIntensity = intensity; }
+    void SetErosionIntensity(int intensity) { erosionIntensity = intensity; }
+    void SetAiRefinement(bool on) { aiRefinement = on; }
+    // The grid spacing without a repaint (restoring a saved view).
+    void RestoreGridSpacing(int spacing) { gridSpacing = spacing; }
+    void SetTrackingMode(int mode) { trackingMode = mode; }
+    // The next paint reuses the picture of the last one.
+    void UseCachedPaint() { useCachedPaint = true; }
     void SetSimplifyLevel(int level);
     void SetMinClientSize(int size) { minClientSize = size; }
     void ClearCurrentList() { currentList = nullptr; }

@@ -6,6 +6,8 @@
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
+#include "core/command_ids.h"
+
 class AIFaceMasker;
 class VertexList;
 
@@ -14,15 +16,6 @@ struct PlayerCommand {
     int layerId = 0;
     int frameIndex = 0;
     VertexList* list = nullptr;
-};
-
-// Dispatcher command ids the player sends.
-enum PlayerDispatch {
-    DISPATCH_GO_TO_FRAME_AND_UPDATE = 0,
-    DISPATCH_SHAPE_AT_FRAME = 3,
-    DISPATCH_MASK_LIST = 6,
-    DISPATCH_SHAPE_UPDATE = 8,
-    DISPATCH_LAYER = 10,
 };
 
 class PlayerHost {

@@ -1,5 +1,7 @@
 #include "app/shortcuts.h"
 
+#include "core/command_ids.h"
+
 #include <wx/defs.h>
 #include <wx/intl.h>
 
@@ -24,10 +26,10 @@ ShortcutAction DecideShortcut(const ShortcutInput& input) {
     if (!input.mediaLoaded) return action;
     if (input.control) {
         switch (key) {
-        case 'A': action.kind = ShortcutKind::PlayerCommand; action.id = 7; break;
-        case 'C': action.kind = ShortcutKind::PlayerCommand; action.id = 101; break;
-        case 'V': action.kind = ShortcutKind::PlayerCommand; action.id = 102; break;
-        case 'X': action.kind = ShortcutKind::PlayerCommand; action.id = 6; break;
+        case 'A': action.kind = ShortcutKind::PlayerCommand; action.id = ID_SELECT_ALL; break;
+        case 'C': action.kind = ShortcutKind::PlayerCommand; action.id = ID_COPY_MASK; break;
+        case 'V': action.kind = ShortcutKind::PlayerCommand; action.id = ID_PASTE_MASK; break;
+        case 'X': action.kind = ShortcutKind::PlayerCommand; action.id = ID_CUT_MASK; break;
         default: break;
         }
         return action;
@@ -37,20 +39,20 @@ ShortcutAction DecideShortcut(const ShortcutInput& input) {
         if (key == WXK_RIGHT || key == WXK_LEFT) {
             if (input.activeIsControl) return Make(ShortcutKind::PassOn);
             if (input.shift) return Make(ShortcutKind::RepaintPlayer);
-            if (!input.mouseButtonDown) return Make(ShortcutKind::PanelCommand, key == WXK_RIGHT ? 139 : 138);
+            if (!input.mouseButtonDown) return Make(ShortcutKind::PanelCommand, key == WXK_RIGHT ? ID_NEXT_FRAME : ID_PREVIOUS_FRAME);
             return Make(ShortcutKind::Consume);
         }
         return Make(ShortcutKind::PassOn);
     }
     switch (key) {
-    case 'D': return Make(ShortcutKind::PanelCommand, 132);
-    case 'E': return Make(ShortcutKind::PanelCommand, 131);
-    case 'I': return Make(ShortcutKind::PanelCommand, 103);
-    case 'S': return Make(ShortcutKind::PanelCommand, 128);
+    case 'D': return Make(ShortcutKind::PanelCommand, ID_DILATE_MASK);
+    case 'E': return Make(ShortcutKind::PanelCommand, ID_ERODE_MASK);
+    case 'I': return Make(ShortcutKind::PanelCommand, ID_TOGGLE_INTERPOLATION);
+    case 'S': return Make(ShortcutKind::PanelCommand, ID_SIMPLIFY_MASK);
     case WXK_END:
-        return input.mouseButtonDown ? Make(ShortcutKind::Consume) : Make(ShortcutKind::PanelCommand, 140);
+        return input.mouseButtonDown ? Make(ShortcutKind::Consume) : Make(ShortcutKind::PanelCommand, ID_LAST_FRAME);
     case WXK_HOME:
-        return input.mouseButtonDown ? Make(ShortcutKind::Consume) : Make(ShortcutKind::PanelCommand, 137);
+        return input.mouseButtonDown ? Make(ShortcutKind::Consume) : Make(ShortcutKind::PanelCommand, ID_FIRST_FRAME);
     default: return Make(ShortcutKind::Consume);
     }
 }

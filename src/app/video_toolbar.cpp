@@ -118,19 +118,19 @@ VideoToolbar::VideoToolbar(wxWindow* parent, const wxSize& size, MyFrame* frame)
     const wxColour special = GetThemeColor(SPECIAL_COLOR);
     const wxSize button(25, 25);
 
-    firstButton_ = new MyBitmapButton1(this, 137, resources->LoadBitmap("bitmapButtonFirstFrame"), wxPoint(5, 0),
+    firstButton_ = new MyBitmapButton1(this, ID_FIRST_FRAME, resources->LoadBitmap("bitmapButtonFirstFrame"), wxPoint(5, 0),
                                        button, special);
     firstButton_->SetToolTip(_("First frame"));
-    previousButton_ = new MyBitmapButton1(this, 138, resources->LoadBitmap("bitmapButtonPreviousFrame"),
+    previousButton_ = new MyBitmapButton1(this, ID_PREVIOUS_FRAME, resources->LoadBitmap("bitmapButtonPreviousFrame"),
                                           wxPoint(32, 0), button, special);
     previousButton_->SetToolTip(_("Previous frame"));
-    playButton_ = new MyBitmapToggleButton1(this, 136, resources->LoadBitmap("bitmapButtonPause"),
+    playButton_ = new MyBitmapToggleButton1(this, ID_PLAY_PAUSE, resources->LoadBitmap("bitmapButtonPause"),
                                             resources->LoadBitmap("bitmapButtonPlay"), wxPoint(59, 0), button, false);
     playButton_->SetToolTip(_("Play / Pause"));
-    nextButton_ = new MyBitmapButton1(this, 139, resources->LoadBitmap("bitmapButtonNextFrame"), wxPoint(86, 0),
+    nextButton_ = new MyBitmapButton1(this, ID_NEXT_FRAME, resources->LoadBitmap("bitmapButtonNextFrame"), wxPoint(86, 0),
                                       button, special);
     nextButton_->SetToolTip(_("Next frame"));
-    lastButton_ = new MyBitmapButton1(this, 140, resources->LoadBitmap("bitmapButtonLastFrame"), wxPoint(113, 0),
+    lastButton_ = new MyBitmapButton1(this, ID_LAST_FRAME, resources->LoadBitmap("bitmapButtonLastFrame"), wxPoint(113, 0),
                                       button, special);
     lastButton_->SetToolTip(_("Last frame"));
 

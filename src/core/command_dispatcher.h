@@ -12,6 +12,8 @@
 
 #include <wx/string.h>
 
+#include "core/command_ids.h"
+
 class VertexList;
 struct PlaybackShared;
 
@@ -23,28 +25,6 @@ struct CommandData {
     wxString texts[4];
     int otherLayerId = 0;            // command 11: the neighbouring layer's id, -1 when none
     int subCode = 0;                 // command 34: 249, 250 or 251
-};
-
-// Command ids the dispatcher acts on; every other id is accepted and ignored.
-enum DispatchCommandId {
-    EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE = 0,
-    EVT_GET_RANDOM_FRAME = 1,
-    EVT_GET_NEXT_FRAME = 2,
-    EVT_PLAY_PAUSE = 12,
-    EVT_TRACK_STEP = 13,
-    EVT_TRACK_RUN_FIRST = 14,
-    EVT_TRACK_RUN_LAST = 18,
-    EVT_SCREEN_MODE = 34,
-    EVT_PLAY_STOPPED = 54,
-    EVT_TRACK_END = 55,
-    EVT_PERFORM_AI_UPDATE = 57,
-    EVT_RESET_MASKS = 58,
-};
-
-enum ScreenModeCode {
-    SCREEN_RESTORE = 249,
-    SCREEN_FULL = 250,
-    SCREEN_FULL_FIT = 251,
 };
 
 // Worker mode of playback; 0 to 4 are tracking runs.

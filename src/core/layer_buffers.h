@@ -35,6 +35,9 @@ struct LayerBuffers {
     LayerBuffers(const LayerBuffers&) = delete;
     LayerBuffers& operator=(const LayerBuffers&) = delete;
 
+    // How many bundles exist now (for leak checks).
+    static int LiveCount();
+
     LayerBuffer_List* list = nullptr;
     int width = 0;
     int height = 0;

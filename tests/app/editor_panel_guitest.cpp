@@ -36,7 +36,7 @@ TEST_F(FrameTest, EachSliderAndChoiceSendsOneMaskRefresh) {
         SCOPED_TRACE(item);
         commands.clear();
         panel->GetEffectChoice()->SetSelection(item);
-        wxCommandEvent chosen(wxEVT_CHECKBOX, PlayerContainer::ID_EFFECT + item);
+        wxCommandEvent chosen(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + item);
         chosen.SetEventObject(panel->GetEffectChoice());
         panel->GetEffectChoice()->GetEventHandler()->ProcessEvent(chosen);
         EXPECT_EQ(commands, std::vector<int>{EVT_PERFORM_AI_UPDATE});

@@ -8,6 +8,7 @@
 #include "controls/menu_bar.h"
 #include "controls/menu_popup.h"
 #include "controls/static_text.h"
+#include "core/layer_buffers.h"
 #include "detector/face_masker.h"
 #include "main_frame_gui_support.h"
 
@@ -154,6 +155,29 @@ TEST_F(FrameTest, ClosingTheWindowDuringPlaybackEndsCleanly) {
     mwtest::Pump(50);
 }
 
+// Destroying the window with media open releases the media as closing it does: the decoder, the
+// masker and the layer buffers go with the window, while a video plays or not.
+TEST_F(FrameTest, DestroyingTheWindowWithMediaOpenFreesTheMedia) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        const int before = LayerBuffers::LiveCount();
+        ASSERT_TRUE(OpenFixture(video));
+        EXPECT_EQ(LayerBuffers::LiveCount(), before + 1);
+        if (playing) {
+            frame->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+            mwtest::Pump(20);
+        }
+        frame->GetDispatcher().SetCommandObserver(nullptr);
+        delete frame;
+        frame = nullptr;
+        EXPECT_EQ(LayerBuffers::LiveCount(), before);
+        mwtest::Pump(30);
+        SetUp();
+    }
+}
+
 TEST_F(FrameTest, KeysMoveAndCycleThePreset) {
     const std::string video = vptest::Fixture("h264_aac.mp4");
     VP_REQUIRE_FILE(video);
@@ -204,7 +228,7 @@ TEST_F(FrameTest, ScreenshotOfABlurredFace) {
     ASSERT_TRUE(OpenFixture(video));
     // Blur, then a frame in the middle of the zoom.
     frame->playerContainer->GetEffectChoice()->SetSelection(1);
-    wxCommandEvent choice(wxEVT_CHECKBOX, PlayerContainer::ID_EFFECT + 1);
+    wxCommandEvent choice(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + 1);
     frame->playerContainer->GetEventHandler()->ProcessEvent(choice);
     CommandData data;
     data.frame = 25;

@@ -59,7 +59,7 @@ TEST_F(FrameTest, ScreenshotOfTheWholeWindowWithAVideoLoaded) {
 
     // "Blur", with the sliders left at their start values.
     frame->playerContainer->GetEffectChoice()->SetSelection(1);
-    wxCommandEvent choice(wxEVT_CHECKBOX, PlayerContainer::ID_EFFECT + 1);
+    wxCommandEvent choice(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + 1);
     frame->playerContainer->GetEventHandler()->ProcessEvent(choice);
     EXPECT_EQ(frame->playerContainer->GetEffect(), 1);
     EXPECT_EQ(frame->GetStrength(), 4);

@@ -321,7 +321,7 @@ TEST_F(PlayerViewTest, ToolCommandsAndCursors) {
     // Command 8 always goes to the dispatcher as 6.
     int sent6 = 0;
     for (auto& d : host.dispatched)
-        if (d.first == DISPATCH_MASK_LIST) ++sent6;
+        if (d.first == EVT_MASK_LIST) ++sent6;
     EXPECT_EQ(sent6, 1);
 
     // Ctrl+C with a current shape copies it into the player's clipboard.
@@ -350,7 +350,7 @@ TEST_F(PlayerViewTest, SettersAndDispatchedCommands) {
 
     player->GoToFrameWithAiUpdate(12);
     ASSERT_FALSE(host.dispatched.empty());
-    EXPECT_EQ(host.dispatched.back().first, DISPATCH_GO_TO_FRAME_AND_UPDATE);
+    EXPECT_EQ(host.dispatched.back().first, EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE);
     EXPECT_EQ(host.dispatched.back().second.frameIndex, 12);
 
     EXPECT_EQ(Player::ConstrainToDiagonal({10, 10}, {20, 5}), cv::Point(20, 0));
