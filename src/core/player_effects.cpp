@@ -94,22 +94,41 @@ void RenderEffect(cv::Mat& src, const cv::Mat& effectMask, int effect, int s, in
         const int sh = std::max(1, static_cast<int>(src.rows / k + 0.5));
         // The shrink reads the blurred frame only a few pixels around each block's centre, so the
         // blur is needed only a block and a few pixels around the parts; elsewhere it stays 0.
+        // One blur call over the box around every part's need: each call pays a large fixed cost
+        // at its edges, and the box's pixels equal the whole frame's blur as the parts' did.
         cv::Mat blurred = cv::Mat::zeros(src.size(), CV_8UC3);
         const int blockX = (src.cols + sw - 1) / sw, blockY = (src.rows + sh - 1) / sh;
         const int reach = (cvRound(3.0 * 3 * 2 + 1) | 1) / 2 + 2;
         const cv::Rect frame(0, 0, src.cols, src.rows);
+        std::vector<cv::Rect> needs;
+        cv::Rect all;
         for (const cv::Rect& region : regions) {
-            const cv::Rect need = cv::Rect(region.x - blockX - 4, region.y - blockY - 4, region.width + 2 * blockX + 8,
-                                           region.height + 2 * blockY + 8) & frame;
-            const cv::Rect wide =
-                cv::Rect(need.x - reach, need.y - reach, need.width + 2 * reach, need.height + 2 * reach) & frame;
-            cv::Mat part;
-            cv::GaussianBlur(src(wide).clone(), part, cv::Size(0, 0), 3.0, 3.0, cv::BORDER_REFLECT_101);
-            part(cv::Rect(need.x - wide.x, need.y - wide.y, need.width, need.height)).copyTo(blurred(need));
+            needs.push_back(cv::Rect(region.x - blockX - 4, region.y - blockY - 4, region.width + 2 * blockX + 8,
+                                     region.height + 2 * blockY + 8) & frame);
+            all = all.area() > 0 ? (all | needs.back()) : needs.back();
         }
+        const cv::Rect wide = cv::Rect(all.x - reach, all.y - reach, all.width + 2 * reach, all.height + 2 * reach) & frame;
+        cv::Mat part;
+        cv::GaussianBlur(src(wide).clone(), part, cv::Size(0, 0), 3.0, 3.0, cv::BORDER_REFLECT_101);
+        for (const cv::Rect& need : needs)
+            part(cv::Rect(need.x - wide.x, need.y - wide.y, need.width, need.height)).copyTo(blurred(need));
         cv::Mat small;
         cv::resize(blurred, small, cv::Size(sw, sh), 0, 0, cv::INTER_CUBIC);
         cv::resize(small, large, src.size(), 0, 0, cv::INTER_NEAREST);
+    }
+    // Blur: one call over the box around every part with the kernel's reach (the frame's own
+    // border where the box meets the frame's edge); inside the box it equals the whole frame's
+    // blur, and one call avoids paying the blur's fixed edge cost once per face.
+    cv::Mat blurredBox;
+    cv::Rect box;
+    if (effect == EFFECT_BLUR) {
+        const double sigma = 3.0 * s;
+        const int reach = (cvRound(sigma * 3 * 2 + 1) | 1) / 2 + 2;
+        cv::Rect all = regions.front();
+        for (const cv::Rect& region : regions) all |= region;
+        box = cv::Rect(all.x - reach, all.y - reach, all.width + 2 * reach, all.height + 2 * reach) &
+              cv::Rect(0, 0, src.cols, src.rows);
+        cv::GaussianBlur(src(box).clone(), blurredBox, cv::Size(0, 0), sigma, sigma, cv::BORDER_REFLECT_101);
     }
     // Every part's effect image comes from the untouched frame before any part is blended.
     std::vector<cv::Mat> effects;
@@ -118,15 +137,7 @@ void RenderEffect(cv::Mat& src, const cv::Mat& effectMask, int effect, int s, in
         if (effect == EFFECT_CHECK) {
             effects.emplace_back(region.size(), CV_8UC3, cv::Scalar(0, 255, 0));
         } else if (effect == EFFECT_BLUR) {
-            // Blur the part with the kernel's reach around it (the frame's own border where the
-            // part meets the frame's edge), which equals that part of the whole frame's blur.
-            const double sigma = 3.0 * s;
-            const int reach = (cvRound(sigma * 3 * 2 + 1) | 1) / 2 + 2;
-            const cv::Rect wide = cv::Rect(region.x - reach, region.y - reach, region.width + 2 * reach,
-                                           region.height + 2 * reach) & cv::Rect(0, 0, src.cols, src.rows);
-            cv::Mat blurred;
-            cv::GaussianBlur(src(wide).clone(), blurred, cv::Size(0, 0), sigma, sigma, cv::BORDER_REFLECT_101);
-            effects.push_back(blurred(cv::Rect(region.x - wide.x, region.y - wide.y, region.width, region.height)));
+            effects.push_back(blurredBox(cv::Rect(region.x - box.x, region.y - box.y, region.width, region.height)));
         } else {
             effects.push_back(large(region));
         }

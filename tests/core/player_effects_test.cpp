@@ -126,4 +126,27 @@ TEST(RenderEffect, EqualsTheWholeFrameRuleByteForByte) {
     }
 }
 
+// Many small faces spread over a full-size frame (the case a single blur over all of them serves)
+// still give the whole-frame rule's bytes.
+TEST(RenderEffect, ManyFacesOnAFullFrameEqualTheWholeFrameRule) {
+    cv::Mat frame(1080, 1920, CV_8UC3);
+    cv::randu(frame, 0, 255);
+    cv::Mat faces(frame.size(), CV_8UC1, cv::Scalar(255));
+    cv::RNG rng(7);
+    for (int i = 0; i < 50; ++i)
+        cv::ellipse(faces, cv::Point(rng.uniform(0, 1920), rng.uniform(0, 1080)),
+                    cv::Size(rng.uniform(8, 60), rng.uniform(8, 80)), rng.uniform(0, 180), 0, 360, cv::Scalar(i),
+                    cv::FILLED);
+    cv::Mat effect, inverted;
+    BuildEffectMasks(faces, 4, effect, inverted);
+    for (int e : {EFFECT_BLUR, EFFECT_PIXELATE})
+        for (int s : {1, 4}) {
+            cv::Mat fast = frame.clone(), reference = frame.clone();
+            RenderEffect(fast, effect, e, s, 4);
+            ReferenceRender(reference, effect, e, s, 4);
+            const cv::Mat d = fast != reference;
+            ASSERT_EQ(cv::countNonZero(d.reshape(1)), 0) << "effect " << e << " s " << s;
+        }
+}
+
 }  // namespace
