@@ -5,6 +5,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/display.h>
+#include <wx/utils.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
@@ -125,9 +126,45 @@ myComboBitmapToggleButtonPopup::myComboBitmapToggleButtonPopup(wxWindow* button)
     : wxPopupTransientWindow(button, wxBORDER_NONE | wxPU_CONTAINS_CONTROLS) {
     SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
     Bind(wxEVT_TOGGLEBUTTON, &myComboBitmapToggleButtonPopup::OnChoice, this);
+    releaseTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, &myComboBitmapToggleButtonPopup::OnReleaseTimer, this);
 }
 
-myComboBitmapToggleButtonPopup::~myComboBitmapToggleButtonPopup() {}
+myComboBitmapToggleButtonPopup::~myComboBitmapToggleButtonPopup() { releaseTimer_.Stop(); }
+
+void myComboBitmapToggleButtonPopup::OnDismiss() {
+    if (!wxGetMouseState().LeftIsDown()) return;  // closed without a click (focus, key)
+    clickScreen_ = wxGetMousePosition();
+    wxWindow* target = wxFindWindowAtPoint(clickScreen_);
+    if (!target || target == this || IsDescendant(target)) return;
+    clickTarget_ = target;
+    SendMouse(wxEVT_LEFT_DOWN);
+    releaseWaits_ = 0;
+    releaseTimer_.Start(20);
+}
+
+void myComboBitmapToggleButtonPopup::SendMouse(wxEventType type) {
+    wxWindow* target = clickTarget_.get();
+    if (!target) return;
+    wxMouseEvent event(type);
+    event.SetEventObject(target);
+    event.SetId(target->GetId());
+    wxPoint client = target->ScreenToClient(clickScreen_);
+    event.m_x = client.x;
+    event.m_y = client.y;
+    event.m_leftDown = type == wxEVT_LEFT_DOWN;
+    target->GetEventHandler()->ProcessEvent(event);
+}
+
+void myComboBitmapToggleButtonPopup::OnReleaseTimer(wxTimerEvent&) {
+    // The release belonged to the closed popup; give it to the same window once the button is up
+    // (or after two seconds).
+    if (wxGetMouseState().LeftIsDown() && ++releaseWaits_ < 100) return;
+    releaseTimer_.Stop();
+    clickScreen_ = wxGetMousePosition();
+    SendMouse(wxEVT_LEFT_UP);
+    clickTarget_ = nullptr;
+}
 
 void myComboBitmapToggleButtonPopup::OnChoice(wxCommandEvent& event) {
     if (GetParent()) wxPostEvent(GetParent(), event);

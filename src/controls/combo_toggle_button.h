@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <wx/popupwin.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 class wxStaticBitmap;
 class wxStaticText;
@@ -65,8 +67,20 @@ public:
     void PopupNextTo();
     void PositionNextTo();
 
+protected:
+    // Closed by a click outside: the click goes on to the window under the pointer (the press
+    // at once, the release when the button comes up), so that it is not lost.
+    void OnDismiss() override;
+
 private:
     void OnChoice(wxCommandEvent& event);
+    void OnReleaseTimer(wxTimerEvent& event);
+    void SendMouse(wxEventType type);
+
+    wxWeakRef<wxWindow> clickTarget_;
+    wxPoint clickScreen_;
+    wxTimer releaseTimer_;
+    int releaseWaits_ = 0;
 };
 
 class myComboBitmapToggleButton : public MyBitmapToggleButton2 {

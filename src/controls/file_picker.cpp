@@ -33,10 +33,15 @@ MyFilePickerCtrl::MyFilePickerCtrl(wxWindow* parent, wxWindowID id, const wxStri
                                    const wxString& wildcard, const wxPoint& pos, const wxSize& size, long pickerStyle,
                                    int fontSize)
     : MyTextButton(parent, id, _("Browse"), pos, size, fontSize) {
-    auto* dialog = new wxFileDialog(this, message, path, path, wildcard, DialogStyleFor(pickerStyle),
+    // The toolkit's dialog wants a folder and a bare file name: the path is split into them.
+    wxFileName given(path);
+    wxString folder = wxFileName::DirExists(path) ? path : given.GetPath();
+    wxString file = wxFileName::DirExists(path) ? wxString() : given.GetFullName();
+    auto* dialog = new wxFileDialog(this, message, folder, file, wildcard, DialogStyleFor(pickerStyle),
                                     wxDefaultPosition, wxDefaultSize, "filedlg");
     chooser_ = std::make_unique<FileDialogChooser>(dialog);
-    fileName_ = wxFileName(dialog->GetPath());
+    wxString shown = dialog->GetPath();
+    fileName_ = wxFileName(shown.empty() ? path : shown);
 }
 
 MyFilePickerCtrl::MyFilePickerCtrl(wxWindow* parent, wxWindowID id, std::unique_ptr<MyFileChooser> chooser,
