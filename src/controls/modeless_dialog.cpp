@@ -5,6 +5,7 @@
 #include "controls/scroll_bar.h"
 #include "controls/theme.h"
 
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -77,10 +78,14 @@ void MyModelessDialog::Build() {
         int height = 0;
         switch (entry.first) {
             case kTitle: {
-                auto* t = makeText(wxEmptyString, wxPoint(10, 20), wxDefaultSize, GetThemeColor(SPECIAL_COLOR));
+                auto* t = makeText(entry.second, wxPoint(10, 20), wxDefaultSize, GetThemeColor(SPECIAL_COLOR));
                 t->SetFont(kit::KitFont(12));
-                t->SetLabel(entry.second);
                 t->Wrap(width - 30);
+                // Measured with its own font: the toolkit's cached best size is that of the
+                // font the text was made with.
+                wxClientDC measure(t);
+                measure.SetFont(t->GetFont());
+                t->SetSize(measure.GetMultiLineTextExtent(t->GetLabel()));
                 height = t->GetSize().y + 20;
                 break;
             }

@@ -139,6 +139,8 @@ wxSize MyTabArt::GetTabSize(wxDC& dc, wxWindow*, const wxString& caption, const 
                             int closeButtonState, int* xExtent) {
     dc.SetFont(measuringFont_);
     wxSize text = dc.GetTextExtent(caption);
+    // An empty caption still has the font's height (GTK measures it as 0 x 0).
+    if (caption.empty()) text.y = dc.GetTextExtent("Xj").y;
     int height = text.y + 4;
     int width = text.x + text.y + 9;
     if (closeButtonState != wxAUI_BUTTON_STATE_HIDDEN) width += activeClose_.GetWidth();
