@@ -1,10 +1,10 @@
 #include "dialogs/settings_dialog_tools.h"
 
+#include "controls/check_box.h"
 #include "controls/slider.h"
 #include "controls/text_button.h"
 #include "controls/theme.h"
 
-#include <wx/checkbox.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -24,9 +24,8 @@ SettingsDialogTools::SettingsDialogTools(wxWindow* parent, wxWindowID id, const 
     wxPanel* panel = frame_.panel;
 
     auto* grid = new wxFlexGridSizer(7, 2, 5, 5);
-    refinementCheckBox = new wxCheckBox(panel, wxID_ANY, _("AI segmentation refinement"));
-    refinementCheckBox->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
-    refinementCheckBox->SetForegroundColour(GetThemeColor(TEXT_DISABLED_COLOR));
+    refinementCheckBox = new MyCheckBox(panel, wxID_ANY, _("AI segmentation refinement"), wxDefaultSize,
+                                        GetThemeColor(DARK_BACKGROUND_COLOR), GetThemeColor(DISABLED_WIDGET_COLOR));
     refinementCheckBox->SetToolTip(_("Refine the contour detection (slower process)"));
     grid->Add(refinementCheckBox, 0, wxALL, 10);
     grid->AddSpacer(0);
@@ -75,7 +74,6 @@ void FillToolSettingsDialog(SettingsDialogTools& dialog, const ToolSettings& s) 
     dialog.gridSpacingSlider->Refresh();
     dialog.brushSizeSlider->SetValue(s.brushSize);
     dialog.refinementCheckBox->SetValue(s.aiRefinement);
-    dialog.refinementCheckBox->Refresh();
     dialog.wandSensitivitySlider->SetValue(s.wandSensitivity);
     dialog.penRangeSlider->SetValue(s.penRange);
     dialog.dilationSlider->SetValue(s.dilation);

@@ -3,11 +3,11 @@
 // values: its opener fills the controls before showing it and reads them back after OK.
 #pragma once
 
+#include "controls/check_box.h"
 #include "dialogs/dialog_frame.h"
 
 class MySlider;
 class MyTextButton;
-class wxCheckBox;
 
 class SettingsDialogTools : public wxDialog {
 public:
@@ -22,7 +22,7 @@ public:
     MySlider* brushSizeSlider = nullptr;       // 1..200
     MySlider* penRangeSlider = nullptr;        // 2..100
     MySlider* wandSensitivitySlider = nullptr; // 1..100
-    wxCheckBox* refinementCheckBox = nullptr;  // AI segmentation refinement
+    MyCheckBox* refinementCheckBox = nullptr;  // AI segmentation refinement
 
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
