@@ -36,6 +36,21 @@ wxRect DisplayAreaAt(const wxPoint& p) {
     return wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
 }
 
+// A text button of the given size, wider where its translated label would not fit.
+MyTextButton* TextButton(wxWindow* parent, int id, const wxString& label, const wxSize& size) {
+    auto* button = new MyTextButton(parent, id, label, wxDefaultPosition, size, 9);
+    wxFont font = button->GetFont();
+    font.SetPointSize(9);
+    int textWidth = 0;
+    button->GetTextExtent(label, &textWidth, nullptr, nullptr, nullptr, &font);
+    const int needed = textWidth + 10;
+    if (needed > size.x) {
+        button->SetSize(wxSize(needed, size.y));
+        button->SetMinSize(wxSize(needed, size.y));
+    }
+    return button;
+}
+
 wxString LessLabel() { return "< " + wxGetTranslation("Show less"); }
 wxString MoreLabel() { return wxGetTranslation("Show more") + " >"; }
 
@@ -118,12 +133,13 @@ myColorPickerDialog::myColorPickerDialog(wxWindow*, wxWindowID, const wxColour& 
     left->Add(swatchRow, 0, wxTOP, 7);
 
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    buttonRow->Add(new MyTextButton(panel, kColourIdAdd, wxGetTranslation("Add"), wxDefaultPosition, wxSize(79, 29), 9),
+    buttonRow_ = buttonRow;
+    buttonRow->Add(TextButton(panel, kColourIdAdd, wxGetTranslation("Add"), wxSize(79, 29)),
                    0, wxRIGHT, 7);
     pickButton_ = new MyScreenButton(panel, wxSize(79, 29));
     buttonRow->Add(pickButton_, 0, wxRIGHT, 7);
     buttonRow->Add(
-        new MyTextButton(panel, kColourIdReset, wxGetTranslation("Reset"), wxDefaultPosition, wxSize(79, 29), 9), 0);
+        TextButton(panel, kColourIdReset, wxGetTranslation("Reset"), wxSize(79, 29)), 0);
     left->Add(buttonRow, 0, wxTOP, 7);
     mainGrid_->Add(left, 0, 0, 0);
 
@@ -178,13 +194,13 @@ myColorPickerDialog::myColorPickerDialog(wxWindow*, wxWindowID, const wxColour& 
     }
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    moreButton_ = new MyTextButton(panel, kColourIdMore, LessLabel(), wxDefaultPosition, wxSize(120, 29), 9);
+    bottomRow_ = bottom;
+    moreButton_ = TextButton(panel, kColourIdMore,
+                             LessLabel().length() > MoreLabel().length() ? LessLabel() : MoreLabel(), wxSize(120, 29));
+    moreButton_->SetLabel(LessLabel());
     bottom->Add(moreButton_, 0, wxRIGHT, 7);
-    bottom->Add(new MyTextButton(panel, kColourIdOk, wxGetTranslation("Ok"), wxDefaultPosition, wxSize(50, 29), 9), 0,
-                wxRIGHT, 7);
-    bottom->Add(new MyTextButton(panel, kColourIdCancel, wxGetTranslation("Cancel"), wxDefaultPosition,
-                                 wxSize(50, 29), 9),
-                0);
+    bottom->Add(TextButton(panel, kColourIdOk, wxGetTranslation("Ok"), wxSize(50, 29)), 0, wxRIGHT, 7);
+    bottom->Add(TextButton(panel, kColourIdCancel, wxGetTranslation("Cancel"), wxSize(50, 29)), 0);
     content->Add(bottom, 1, wxEXPAND | wxALL, 7);
     panel->SetSizer(content);
     SetSizer(top);
@@ -199,7 +215,7 @@ myColorPickerDialog::myColorPickerDialog(wxWindow*, wxWindowID, const wxColour& 
     }
 
     wheelBitmap_ = BuildWheelBitmap(wheel_->GetSize());
-    SetClientSize(kExpandedSize);
+    SetDialogClientSize(kExpandedSize);
     Layout();
     // Centred on the display under the pointer (where the colour button was clicked), and on it.
     const wxRect area = DisplayAreaAt(wxGetMousePosition());
@@ -230,6 +246,17 @@ void myColorPickerDialog::KeepOnScreen() {
     const wxRect area = DisplayAreaAt(rect.GetPosition() + wxPoint(rect.width / 2, 7));
     const wxRect kept = KeepOnDisplay(rect, area);
     if (kept.GetPosition() != rect.GetPosition()) SetPosition(kept.GetPosition());
+}
+
+void myColorPickerDialog::SetDialogClientSize(const wxSize& wanted) {
+    // Wider only where translated labels need it.
+    wxSize size = wanted;
+    // The button rows sit 7 pixels inside the panel, which sits 1 pixel inside the dialog.
+    if (buttonRow_) size.x = std::max(size.x, buttonRow_->CalcMin().x + 7 + 2);
+    if (bottomRow_) size.x = std::max(size.x, bottomRow_->CalcMin().x + 14 + 2);
+    // wxGTK loses a client size set on a hidden top-level window (it shows as 1 x 1): the dialog
+    // has no border, so its window size is its client size.
+    SetSize(size + (GetSize() - GetClientSize()));
 }
 
 int myColorPickerDialog::Channel(int index) const { return channels_[index] ? channels_[index]->GetValue() : 0; }
@@ -333,7 +360,7 @@ void myColorPickerDialog::ShowMore(bool more) {
     if (more == more_) return;
     more_ = more;
     mainGrid_->Show(static_cast<size_t>(1), more);
-    SetClientSize(more ? kExpandedSize : kCollapsedSize);
+    SetDialogClientSize(more ? kExpandedSize : kCollapsedSize);
     moreButton_->SetLabel(more ? LessLabel() : MoreLabel());
     Layout();
     panel_->Layout();

@@ -27,6 +27,7 @@ class myColorPickerCircleCtrl;
 class myColorPickerHexCtrl;
 class myColorPickerRoundedPanel;
 class wxFlexGridSizer;
+class wxSizer;
 
 // The dialog's window ids: channel rows 1..10 in the order R, G, B, C, M, Y, K, H, S, V.
 enum ColourPickerId {
@@ -105,6 +106,7 @@ private:
     void Apply(int r, int g, int b, int c, int m, int y, int k, int h, int s, int v, const wxString& text);
     void RefreshSliders();
     void KeepOnScreen();
+    void SetDialogClientSize(const wxSize& size);
     void DrawWheel(wxDC& dc);
     myColorPickerSlider::ColourFunction ChannelGradient(int index);
 
@@ -133,6 +135,8 @@ private:
     MyScreenButton* pickButton_ = nullptr;
     MyTextButton* moreButton_ = nullptr;
     wxFlexGridSizer* mainGrid_ = nullptr;
+    wxSizer* buttonRow_ = nullptr;  // Add, eye-dropper, Reset
+    wxSizer* bottomRow_ = nullptr;  // Show more / less, Ok, Cancel
     myColorPickerChannel* channels_[kChannelCount] = {};
     myColorPickerHexCtrl* hexField_ = nullptr;
     myColorPickerCircleCtrl* wheel_ = nullptr;
