@@ -467,6 +467,33 @@ TEST_F(ShownDialog, SwatchesAddResetAndShowLess) {
     EXPECT_EQ(dialog->GetMoreButton()->GetLabel(), "< Show less");
 }
 
+TEST_F(ShownDialog, TypedHexDigitsOnlyAndAtMostSix) {
+    ctest::PointerAway();
+    myColorPickerHexCtrl* field = dialog->GetHexField();
+    dialog->Raise();
+    field->SetFocus();
+    if (!ctest::PumpUntil([&] { return field->HasFocus(); }, 1000)) GTEST_SKIP() << "the display gives no keyboard focus";
+    field->SelectAll();
+    wxUIActionSimulator sim;
+    sim.Text("zf0a1b2c9");
+    ASSERT_TRUE(ctest::PumpUntil([&] { return field->wxTextCtrl::GetValue() == "f0a1b2"; }, 2000))
+        << field->wxTextCtrl::GetValue();
+    Settle();
+    EXPECT_EQ(dialog->GetNewColour(), wxColour(240, 161, 178));
+    EXPECT_EQ(dialog->GetChannel(1)->GetValue(), 161);
+}
+
+TEST_F(ShownDialog, StaysOnTheDisplayNearItsEdges) {
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    for (const wxPoint& at : {wxPoint(area.GetRight() - 100, area.GetBottom() - 50), wxPoint(area.x - 300, area.y - 200)}) {
+        dialog->SetPosition(at);
+        dialog->ShowMore(false);
+        dialog->ShowMore(true);  // a resize brings it back onto the display
+        ctest::Pump(60);
+        EXPECT_TRUE(area.Contains(dialog->GetScreenRect())) << at.x << "," << at.y;
+    }
+}
+
 TEST_F(ShownDialog, TabRunsRoundTheNumberFieldsAndTheHexField) {
     MyTextCtrl* red = dialog->GetChannel(0)->GetField();
     EXPECT_EQ(red->GetNext(), dialog->GetChannel(1)->GetField());
