@@ -127,8 +127,9 @@ void MyScreenButton::UpdateZoom(wxMouseEvent& event) {
 
 void MyScreenButton::OnLeftDown(wxMouseEvent& event) {
     if (HasCapture() || !IsEnabled()) return;
-    CaptureMouse();
+    // The cross first, so that the pointer grab shows it wherever the pointer goes.
     SetCursor(wxCursor(wxCURSOR_CROSS));
+    CaptureMouse();
     UpdateZoom(event);
     zoomFrame_->Show();
     zoomFrame_->Raise();
