@@ -531,6 +531,7 @@ TEST_F(ShownDialog, EyeDropperPicksTheColourOfAnotherWindow) {
     EXPECT_EQ(zoom.GetSize(), wxSize(209, 209));
     // The magnified picture shows the colour in its cells, framed cell included.
     wxImage picture = dropper->GetZoomBitmap().ConvertToImage();
+    picture.SaveFile(wxString::FromUTF8(vptest::ArtifactDir() + "/eye-dropper-magnifier.png"), wxBITMAP_TYPE_PNG);
     EXPECT_EQ(ctest::PixelAt(picture, 5 * 19 + 9, 5 * 19 + 9), known);
     EXPECT_EQ(ctest::PixelAt(picture, 1 * 19 + 9, 8 * 19 + 9), known);
     sim.MouseUp();
