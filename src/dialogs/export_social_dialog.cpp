@@ -38,9 +38,8 @@ ExportSocialNetworkDialog::ExportSocialNetworkDialog(wxWindow* parent, const wxI
     wxPanel* panel = frame_.panel;
 
     auto* column = new wxBoxSizer(wxVERTICAL);
-    std::vector<wxString> labels;
-    for (int i = 0; i < presetCount; ++i) labels.push_back(wxGetTranslation(presets[i].label));
-    presetChoice = new MyRadioButton(panel, ID_EXPORT_PRESET, presetCount, labels.data());
+    for (int i = 0; i < presetCount; ++i) presetLabels.push_back(wxGetTranslation(presets[i].label));
+    presetChoice = new MyRadioButton(panel, ID_EXPORT_PRESET, presetCount, presetLabels.data());
     presetChoice->SetMinSize(presetChoice->GetBestLayoutSize());
     column->Add(presetChoice, 0, wxALL, 10);
     column->AddSpacer(18 * presetCount);

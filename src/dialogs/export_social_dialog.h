@@ -5,6 +5,8 @@
 // must outlive the dialog.
 #pragma once
 
+#include <vector>
+
 #include "dialogs/export_crop_dialog.h"
 #include "layers/social_presets.h"
 
@@ -41,6 +43,7 @@ public:
     int presetCount = 0;
     const SocialExportPreset* presets = nullptr;
     MyRadioButton* presetChoice = nullptr;
+    std::vector<wxString> presetLabels;  // the choices as shown, through the catalog
     MySpinCtrl* startField = nullptr;
     MySpinCtrl* durationField = nullptr;
     wxStaticText* warning = nullptr;

@@ -373,6 +373,10 @@ TEST_F(RangeDialogs, LayoutInTheLongestLanguages) {
              "dialog-export-social"},
             {new OpenImageAsASequenceDialog(nullptr, {12, 60}, wxID_ANY, "Sequence"), "dialog-image-sequence"},
         };
+        // The preset labels pass through the catalog.
+        auto* social = static_cast<ExportSocialNetworkDialog*>(dialogs[2].first);
+        EXPECT_EQ(social->presetLabels[1], wxGetTranslation("Story ad 9:16 (1080 x 1920)"));
+        if (std::string(code) == "de") EXPECT_EQ(social->presetLabels[1], "Story-Anzeige 9:16 (1080 x 1920)");
         for (auto& [dialog, name] : dialogs) {
             SCOPED_TRACE(name);
             if (auto* gif = dynamic_cast<ExportGIFDialog*>(dialog)) gif->ApplyFrameStep(s);
