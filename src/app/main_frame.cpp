@@ -521,7 +521,6 @@ void MyFrame::OnExport(wxCommandEvent&) { ExportCommand(false); }
 
 void MyFrame::OnExportImage(wxCommandEvent&) { ExportCommand(true); }
 
-void MyFrame::OnExportGif(wxCommandEvent&) {}
 void MyFrame::OnCheckForUpdate(wxCommandEvent&) { ShowUpdateCheckOutcome(); }
 void MyFrame::OnLanguage(wxCommandEvent&) { LanguageCommand(); }
 void MyFrame::OnCopyToClipboard(wxCommandEvent&) { CopyToClipboardCommand(); }

@@ -132,6 +132,12 @@ void MyFrame::ExportCommand(bool imageOnly) {
     if (playerContainer) playerContainer->Refresh(true);
 }
 
+void MyFrame::OnExportGif(wxCommandEvent&) {
+    // An animated GIF is made of a video's frames.
+    if (player && IsMediaLoaded() && !IsPlaying() && mediaKind != 1) player->ExportGifDialog();
+    if (playerContainer) playerContainer->Refresh(true);
+}
+
 void MyFrame::LanguageCommand() {
     const wxString language = UserDataFile("language.txt");
     const wxString previous = UserDataFile("language2.txt");

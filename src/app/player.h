@@ -302,6 +302,14 @@ public:
     std::shared_ptr<struct ExportEnvironment> exportEnvironment;
     // ---- end of the exports block ----
 
+    // ---- Animated GIF export (player_export_gif.cpp) ----
+    // The "Export animated GIF" flow: dialog, file choice (".gif" forced), export of the range,
+    // and opening the result.
+    void ExportGifDialog();
+    // The heading of the messages with which ExportFrames reports a failure; empty for the video's.
+    wxString exportFailureHeading;
+    // ---- end of the animated GIF block ----
+
 private:
     void InitMembers();
     void FreeBuffers();

@@ -15,6 +15,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "app/export_flow.h"
 #include "app/export_tools.h"
 #include "controls/theme.h"
 #include "dialogs/export_image_dialog.h"
@@ -54,23 +55,19 @@ void Player::ExportImageDialog() {
         wxImage frame(width, height, displayBuffer, true);
         ::ExportImageDialog dialog(wxGetTopLevelParent(this), frame, exportSettings, wxID_ANY, width, height,
                                    _("Export image"), lastPosition, wxSize(240, 353));
-        dialog.Centre(wxBOTH);
-        const int end = ExportRunDialog(env, &dialog);
-        lastPosition = dialog.GetPosition();
-        if (GetParent()) GetParent()->Refresh();
-        if (end != wxID_OK) return;
+        if (RunExportDialog(env, dialog, lastPosition, GetParent()) != wxID_OK) return;
         dialog.StoreCropChoices(exportSettings);
     }
 
     int filterIndex = 2;  // JPEG
-    wxString path = ExportSelectFile(env, _("Export image as"), exportSettings.defaultSaveFolder,
-                                     env.mediaName + "_blurred", ImageFilter(), &filterIndex);
+    const wxString path = ChooseExportFile(
+        env, _("Export image as"), exportSettings.defaultSaveFolder, env.mediaName + "_blurred", ImageFilter(),
+        &filterIndex,
+        [](const wxString& chosen, int index) {
+            return index >= 0 && index < 6 ? WithDefaultExtension(chosen, kImageExtensions[index]) : chosen;
+        },
+        GetParent());
     if (path.empty()) return;
-    if (filterIndex >= 0 && filterIndex < 6) path = WithDefaultExtension(path, kImageExtensions[filterIndex]);
-    if (GetParent()) {
-        GetParent()->Refresh();
-        GetParent()->Update();
-    }
     ExportImage(path);
     SetLastSavePath(wxFileName(path).GetPath());
 }

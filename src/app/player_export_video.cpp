@@ -15,6 +15,7 @@
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
+#include "app/export_flow.h"
 #include "app/export_tools.h"
 #include "core/image_processing.h"
 #include "controls/theme.h"
@@ -74,11 +75,7 @@ void Player::ExportVideoDialog() {
         wxImage frame(width, height, displayBuffer, true);
         ::ExportVideoDialog dialog(wxGetTopLevelParent(this), frame, exportSettings, wxID_ANY, width, height,
                                    _("Export video"), lastPosition, wxSize(240, 400));
-        dialog.Centre(wxBOTH);
-        const int end = ExportRunDialog(env, &dialog);
-        lastPosition = dialog.GetPosition();
-        if (GetParent()) GetParent()->Refresh();
-        if (end != wxID_OK) return;
+        if (RunExportDialog(env, dialog, lastPosition, GetParent()) != wxID_OK) return;
         dialog.StoreChoices(exportSettings);
     }
 
@@ -88,14 +85,10 @@ void Player::ExportVideoDialog() {
     const wxString filter = format + " files (*." + lower + ")|*." + lower + ";*." + format + "|" +
                             _("All files (*.*)") + "|*";
     int filterIndex = 0;
-    wxString path =
-        ExportSelectFile(env, _("Export video as"), exportSettings.defaultSaveFolder, name, filter, &filterIndex);
+    const wxString path =
+        ChooseExportFile(env, _("Export video as"), exportSettings.defaultSaveFolder, name, filter, &filterIndex,
+                         [&](const wxString& chosen, int) { return WithDefaultExtension(chosen, lower); }, GetParent());
     if (path.empty()) return;
-    path = WithDefaultExtension(path, lower);
-    if (GetParent()) {
-        GetParent()->Refresh();
-        GetParent()->Update();
-    }
     SetLastSavePath(wxFileName(path).GetPath());
     if (ExportFrames(path) == 0) ExportLaunch(env, path);
 }
@@ -103,7 +96,8 @@ void Player::ExportVideoDialog() {
 int Player::ExportFrames(wxString path) {
     ExportEnvironment& env = GetExportEnvironment();
     const ExportSettings& s = exportSettings;
-    auto failed = [&](const wxString& reason) { ExportMessage(env, _("Cannot export the video, sorry. \n") + reason); };
+    const wxString heading = exportFailureHeading.empty() ? _("Cannot export the video, sorry. \n") : exportFailureHeading;
+    auto failed = [&](const wxString& reason) { ExportMessage(env, heading + reason); };
 
     // Everything that can be checked is checked before anything is written.
     const int first = std::max(1, s.startFrame);

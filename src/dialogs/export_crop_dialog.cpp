@@ -5,6 +5,7 @@
 #include "controls/text_button.h"
 #include "controls/text_ctrl.h"
 #include "controls/theme.h"
+#include "dialogs/dialog_rows.h"
 
 #include <algorithm>
 
@@ -50,18 +51,23 @@ ExportCropDialog::ExportCropDialog(wxWindow* parent, const wxImage& frameImage, 
 
 ExportCropDialog::~ExportCropDialog() = default;
 
-wxFont ExportCropDialog::SmallFont() const {
-    return wxFont(7, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-}
+wxFont ExportCropDialog::SmallFont() const { return DialogSmallFont(); }
 
 void ExportCropDialog::BuildCropRows(wxBoxSizer* column) {
     wxPanel* panel = frame_.panel;
+    const int ratioWidth = SliderWidthForTexts(_("Crop to..."), CropRatioLabel(0) + "00", 1, 120);
     cropRatioSlider = new MySlider(panel, ID_EXPORT_CROP_RATIO, _("Crop to..."), 0, 0, kCropRatioCount - 1,
-                                   wxDefaultPosition, wxSize(120, 25), 1, true);
+                                   wxDefaultPosition, wxSize(ratioWidth, 25), 1, true);
     cropRatioSlider->SetValue(initialIndex_);
     column->Add(cropRatioSlider, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 2);
+    BuildPositionRows(column);
+}
+
+void ExportCropDialog::BuildPositionRows(wxBoxSizer* column) {
+    wxPanel* panel = frame_.panel;
+    const int positionWidth = SliderWidthForTexts(_("Position"), "-100", 0, 120);
     positionSlider = new MySlider(panel, ID_EXPORT_POSITION, _("Position"), initialPosition_, -100, 100,
-                                  wxDefaultPosition, wxSize(120, 27), 0, true);
+                                  wxDefaultPosition, wxSize(positionWidth, 27), 0, true);
     positionSlider->SetToolTip(_("Crop position"));
     column->Add(positionSlider, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
     previewBitmap = wxBitmap(previewImage);
@@ -71,64 +77,25 @@ void ExportCropDialog::BuildCropRows(wxBoxSizer* column) {
 
 void ExportCropDialog::BuildSizeRows(wxBoxSizer* column) {
     wxPanel* panel = frame_.panel;
-    auto row = [&](const wxString& label, int id, int textMin, int textMax, int value, wxStaticText** text,
-                   MySpinCtrl** field) {
-        *text = new wxStaticText(panel, wxID_ANY, label);
-        (*text)->SetFont(SmallFont());
-        // The typed value stays within the picture, also for one smaller than the usual minimum.
-        *field = new MySpinCtrl(panel, id, value, std::min(textMin, textMax), textMax, wxSize(60, 14), 8);
-        (*field)->SetFont(SmallFont());
-        (*field)->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
-        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-        sizer->Add(*text, 0, wxALIGN_CENTER_VERTICAL);
-        sizer->AddSpacer(6);
-        sizer->Add(*field, 0, wxALIGN_CENTER_VERTICAL);
-        sizer->AddSpacer(50);
-        column->Add(sizer, 0, wxALL | wxALIGN_RIGHT, 2);
-    };
-    row(_("Width"), ID_EXPORT_WIDTH, 256, srcWidth, outWidth, &widthLabel, &widthField);
-    row(_("Height"), ID_EXPORT_HEIGHT, 144, srcHeight, outHeight, &heightLabel, &heightField);
+    // The typed value stays within the picture, also for one smaller than the usual minimum.
+    widthField = AddNumberRow(panel, column, _("Width"), ID_EXPORT_WIDTH, outWidth,
+                              std::min(sizeTextMinWidth_, srcWidth), srcWidth, &widthLabel);
+    heightField = AddNumberRow(panel, column, _("Height"), ID_EXPORT_HEIGHT, outHeight,
+                               std::min(sizeTextMinHeight_, srcHeight), srcHeight, &heightLabel);
     // Tab and Shift+Tab in either size field move to the other one.
-    Bind(wxEVT_CHAR_HOOK, &ExportCropDialog::OnTabInSize, this);
-}
-
-void ExportCropDialog::OnTabInSize(wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_TAB && widthField && heightField) {
-        wxWindow* focus = wxWindow::FindFocus();
-        auto inside = [focus](wxWindow* w) {
-            for (wxWindow* p = focus; p; p = p->GetParent())
-                if (p == w) return true;
-            return false;
-        };
-        if (inside(widthField)) {
-            heightField->GetTextCtrl()->SetFocus();
-            return;
-        }
-        if (inside(heightField)) {
-            widthField->GetTextCtrl()->SetFocus();
-            return;
-        }
-    }
-    event.Skip();
+    BindTabCycle(this, {widthField, heightField});
 }
 
 void ExportCropDialog::BuildButtonRow(wxBoxSizer* column) {
-    wxPanel* panel = frame_.panel;
-    okButton = new MyTextButton(panel, ID_EXPORT_OK, _("OK"), wxDefaultPosition, wxSize(50, 29));
-    cancelButton = new MyTextButton(panel, ID_EXPORT_CANCEL, _("Cancel"), wxDefaultPosition, wxSize(50, 29));
-    okButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
-    cancelButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(okButton, 0);
-    buttons->AddSpacer(30);
-    buttons->Add(cancelButton, 0);
-    column->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 20);
-    column->AddSpacer(20);
+    const OkCancelRow row = AddOkCancelRow(frame_.panel, column, ID_EXPORT_OK, ID_EXPORT_CANCEL);
+    okButton = row.ok;
+    cancelButton = row.cancel;
 }
 
 void ExportCropDialog::FinishLayout(wxBoxSizer* column) {
     column->SetMinSize(wxSize(240, -1));
     FitDialogFrame(this, frame_, column);
+    if (!cropRatioSlider) return;
     wxCommandEvent none;
     OnCropRatio(none);
 }

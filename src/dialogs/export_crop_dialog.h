@@ -19,12 +19,20 @@ class wxStaticText;
 
 // Control ids of the export dialogs.
 enum ExportDialogId {
+    ID_EXPORT_FROM = 1000,
+    ID_EXPORT_TO = 1001,
     ID_EXPORT_WIDTH = 1002,
     ID_EXPORT_HEIGHT = 1003,
     ID_EXPORT_OK = 1004,
     ID_EXPORT_CANCEL = 1005,
+    ID_EXPORT_DURATION = 1007,
+    ID_EXPORT_START = 1008,
+    ID_EXPORT_GIF_FPS = 1009,
     ID_EXPORT_CROP_RATIO = 1010,
+    ID_EXPORT_FRAME_STEP = 1011,
+    ID_EXPORT_PING_PONG = 1012,
     ID_EXPORT_POSITION = 1013,
+    ID_EXPORT_PRESET = 1014,
 };
 
 class ExportCropDialog : public wxDialog {
@@ -72,11 +80,13 @@ public:
     MyTextButton* cancelButton = nullptr;
 
 protected:
-    // Builds the crop part of the column; `before` and `after` let the subclass add its rows.
+    // Builds the crop part of the column: the crop-ratio slider, then the position rows.
     void BuildCropRows(wxBoxSizer* column);
+    // The "Position" slider and the preview.
+    void BuildPositionRows(wxBoxSizer* column);
     void BuildSizeRows(wxBoxSizer* column);
     void BuildButtonRow(wxBoxSizer* column);
-    // Lays out, fits the frame and runs the ratio choice once.
+    // Lays out, fits the frame and (with a crop-ratio slider) runs the ratio choice once.
     void FinishLayout(wxBoxSizer* column);
     // Rebuilds the preview picture with the bands of the current crop darkened.
     void UpdatePreview();
@@ -85,9 +95,11 @@ protected:
     DialogFrame frame_;
     int initialIndex_ = 0;
     int initialPosition_ = 0;
+    // The smallest width and height the size fields accept as typed values.
+    int sizeTextMinWidth_ = 256;
+    int sizeTextMinHeight_ = 144;
 
 private:
-    void OnTabInSize(wxKeyEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,3 +2,5 @@
 # exports run end to end on generated fixtures.
 veilpix_test(export_tools_unit SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_tools_unit.cpp LIBS veilpix_app)
 veilpix_test(export_e2e GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_e2e.cpp LIBS veilpix_app TIMEOUT 240)
+# The animated GIF flow: its pure rules, the face clip exported as a blurred GIF, and its failures.
+veilpix_test(export_gif_e2e GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_gif_e2e.cpp LIBS veilpix_app TIMEOUT 240)

@@ -1,0 +1,47 @@
+#include "app/export_flow.h"
+
+#include <algorithm>
+
+#include <wx/dialog.h>
+#include <wx/filename.h>
+
+#include "app/export_tools.h"
+
+int RunExportDialog(const ExportEnvironment& env, wxDialog& dialog, wxPoint& lastPosition, wxWindow* repaint) {
+    dialog.Centre(wxBOTH);
+    const int end = ExportRunDialog(env, &dialog);
+    lastPosition = dialog.GetPosition();
+    if (repaint) repaint->Refresh();
+    return end;
+}
+
+wxString ChooseExportFile(const ExportEnvironment& env, const wxString& message, const wxString& folder,
+                          const wxString& name, const wxString& filter, int* filterIndex,
+                          const std::function<wxString(const wxString&, int)>& fixPath, wxWindow* repaint) {
+    wxString path = ExportSelectFile(env, message, folder, name, filter, filterIndex);
+    if (path.empty()) return path;
+    if (fixPath) path = fixPath(path, filterIndex ? *filterIndex : 0);
+    if (repaint) {
+        repaint->Refresh();
+        repaint->Update();
+    }
+    return path;
+}
+
+wxString ForceExtension(const wxString& path, const wxString& extension) {
+    const int slash = path.Find('/', true);
+    const wxString folder = slash == wxNOT_FOUND ? wxString() : path.Left(slash + 1);
+    wxString file = slash == wxNOT_FOUND ? path : path.Mid(slash + 1);
+    const int dot = file.Find('.', true);
+    if (dot != wxNOT_FOUND && dot > 0) file = file.Left(dot);
+    return folder + file + "." + extension;
+}
+
+bool SelectionRange(int a, int b, int timelineFrames, int* startFrame, int* endFrame) {
+    const int last = std::max(0, timelineFrames - 1);
+    const int lo = std::clamp(std::min(a, b), 0, last), hi = std::clamp(std::max(a, b), 0, last);
+    if (lo == hi) return false;
+    *startFrame = lo + 1;
+    *endFrame = hi + 1;
+    return true;
+}

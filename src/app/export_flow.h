@@ -1,0 +1,33 @@
+// The steps that the export flows of the player (video, still image, animated GIF) share: running
+// the export dialog where the user left the last one, choosing the output file, and the pure rules
+// of the animated GIF flow. GUI thread only; the dialogs and file selectors run through the
+// environment's hooks, so tests replace them.
+#pragma once
+
+#include <functional>
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+struct ExportEnvironment;
+class wxDialog;
+class wxWindow;
+
+// Centres the dialog, runs it modally (through the environment's hook), remembers its position in
+// lastPosition and repaints `repaint` (when not null). Returns the dialog's end code.
+int RunExportDialog(const ExportEnvironment& env, wxDialog& dialog, wxPoint& lastPosition, wxWindow* repaint);
+
+// Asks for the output file (through the environment's hook); "" when the user cancelled. A chosen
+// path goes through fixPath (path, chosen filter index) and `repaint` is repainted at once, before
+// the export starts.
+wxString ChooseExportFile(const ExportEnvironment& env, const wxString& message, const wxString& folder,
+                          const wxString& name, const wxString& filter, int* filterIndex,
+                          const std::function<wxString(const wxString&, int)>& fixPath, wxWindow* repaint);
+
+// The path with its file name's extension replaced by (or, without one, given) ".<extension>"; the
+// folder part never changes.
+wxString ForceExtension(const wxString& path, const wxString& extension);
+
+// The range a layer manager's selection gives, 1-based: the ends ordered and clamped to the
+// time line's frames; false (range unchanged) when both ends fall on the same frame.
+bool SelectionRange(int a, int b, int timelineFrames, int* startFrame, int* endFrame);
