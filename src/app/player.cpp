@@ -652,7 +652,7 @@ void Player::HandleCommand(int id) {
                 layerStore->CreateSegment(layer, d, e);
                 layerManager->RefreshManager();
             } else if (layerStore->IsLeftKeyFrame(layer, f)) {
-                layerStore->RemoveSegment(layer, f);
+                layerStore->RemoveSegmentAfter(layer, f);
                 currentList = nullptr;
                 layerManager->RefreshManager();
                 Refresh(true);

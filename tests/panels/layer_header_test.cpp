@@ -1,0 +1,232 @@
+// The header rows: hide and lock, the caption, the colour, the reset question, the selection and
+// what a header paints.
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include "controls/bitmap_buttons.h"
+#include "controls/bitmap_toggle_buttons.h"
+#include "controls/menu_popup.h"
+#include "controls/theme.h"
+#include "gui_support.h"
+#include "layers/layer.h"
+#include "panels/layer_header.h"
+#include "panels/layer_manager.h"
+#include "panels/layer_row.h"
+#include "panels/shape_grid.h"
+#include "panels_test_support.h"
+
+using paneltest::ManagerFrame;
+using paneltest::RecordingHost;
+using paneltest::SampleStore;
+
+namespace {
+
+class HeaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sample = std::make_unique<SampleStore>(60, 2);
+        view = std::make_unique<ManagerFrame>(&host, sample->store());
+        host.Clear();
+    }
+    void TearDown() override {
+        view.reset();
+        sample.reset();
+    }
+    LayerManager* m() const { return view->manager(); }
+    LayerRow* row(int i) const { return m()->GetRows()[i]; }
+    Header* header(int i) const { return row(i)->GetHeader(); }
+    void Toggle(Header* h, int id) {
+        wxCommandEvent event(wxEVT_TOGGLEBUTTON, id);
+        h->GetEventHandler()->ProcessEvent(event);
+    }
+    void Button(Header* h, int id) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        h->GetEventHandler()->ProcessEvent(event);
+    }
+    wxImage Painted(Header* h) {
+        const wxSize size = h->GetClientSize();
+        wxBitmap bitmap(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            h->Draw(dc);
+        }
+        return bitmap.ConvertToImage();
+    }
+
+    RecordingHost host;
+    std::unique_ptr<SampleStore> sample;
+    std::unique_ptr<ManagerFrame> view;
+};
+
+}  // namespace
+
+TEST_F(HeaderTest, HideAndLockCommandsByState) {
+    const struct {
+        bool visible, unlocked;
+        int button;
+        int command;  // -1: none
+        bool lockShown, hideShown;
+    } cases[] = {
+        {true, true, Header::ID_HIDE, LAYER_CMD_HIDE_LAYER, false, true},
+        {false, false, Header::ID_HIDE, LAYER_CMD_SHOW_LAYER, true, false},
+        {true, true, Header::ID_LOCK, LAYER_CMD_LOCK_LAYER, true, true},
+        {true, false, Header::ID_LOCK, LAYER_CMD_UNLOCK_LAYER, false, true},
+        {false, false, Header::ID_LOCK, LAYER_CMD_SHOW_LAYER, false, true},
+        {false, true, Header::ID_LOCK, -1, true, false},
+    };
+    for (const auto& c : cases) {
+        Header* h = header(1);
+        m()->SetLayerFlags(2, c.visible, c.unlocked);
+        host.Clear();
+        Toggle(h, c.button);
+        if (c.command < 0) {
+            EXPECT_TRUE(host.commands.empty());
+        } else {
+            ASSERT_EQ(host.commands.size(), 1u);
+            EXPECT_EQ(host.commands[0].id, c.command);
+            EXPECT_EQ(host.commands[0].data.kind, 2);
+            EXPECT_EQ(host.commands[0].sender, m());
+        }
+        EXPECT_EQ(h->GetLockButton()->GetValue(), c.lockShown) << c.visible << c.unlocked << c.button;
+        EXPECT_EQ(h->GetHideButton()->GetValue(), c.hideShown) << c.visible << c.unlocked << c.button;
+        // The header's copies change only when the receiver calls back.
+        EXPECT_EQ(h->IsLayerVisible(), c.visible);
+        EXPECT_EQ(h->IsLayerUnlocked(), c.unlocked);
+    }
+}
+
+TEST_F(HeaderTest, EnterInAnEmptyCaptionRenamesOnce) {
+    Header* h = header(0);
+    wxTextCtrl* caption = h->GetCaptionCtrl();
+    caption->SetFocus();
+    vptest::Pump(30);
+    caption->ChangeValue("");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, Header::ID_CAPTION);
+    enter.SetEventObject(caption);
+    caption->GetEventHandler()->ProcessEvent(enter);
+    vptest::Pump(60);
+    ASSERT_EQ(host.Count(LAYER_CMD_RENAME_LAYER), 1);
+    EXPECT_EQ(host.Last(LAYER_CMD_RENAME_LAYER)->data.texts[0], "");
+    EXPECT_EQ(host.Last(LAYER_CMD_RENAME_LAYER)->data.kind, 1);
+    EXPECT_EQ(caption->GetValue(), " ");
+    h->CommitCaption();  // what leaving the field does
+    EXPECT_EQ(host.Count(LAYER_CMD_RENAME_LAYER), 1);
+}
+
+TEST_F(HeaderTest, LeavingTheCaptionCommitsOnlyAChange) {
+    Header* h = header(0);
+    wxTextCtrl* caption = h->GetCaptionCtrl();
+    paneltest::Mouse(caption, wxEVT_LEFT_DOWN, wxPoint(3, 3));  // remembers the text
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, caption->GetId());
+    lost.SetEventObject(caption);
+    caption->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_EQ(host.Count(LAYER_CMD_RENAME_LAYER), 0);
+    caption->ChangeValue("Faces");
+    caption->GetEventHandler()->ProcessEvent(lost);
+    ASSERT_EQ(host.Count(LAYER_CMD_RENAME_LAYER), 1);
+    EXPECT_EQ(host.Last(LAYER_CMD_RENAME_LAYER)->data.texts[0], "Faces");
+    caption->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_EQ(host.Count(LAYER_CMD_RENAME_LAYER), 1);
+}
+
+TEST_F(HeaderTest, ClickMakesTheLayerCurrentUnlessPlaying) {
+    m()->SelectRow(0);
+    host.Clear();
+    host.playing = true;
+    paneltest::Mouse(header(1)->GetCaptionCtrl(), wxEVT_LEFT_DOWN, wxPoint(3, 3));
+    EXPECT_EQ(host.Count(LAYER_CMD_CURRENT_LAYER), 0);
+    EXPECT_EQ(header(1)->GetCaptionCtrl()->GetForegroundColour(), GetThemeColor(SPECIAL_COLOR));
+    host.playing = false;
+    m()->SetSelection(4, 9);
+    paneltest::Mouse(header(1), wxEVT_LEFT_DOWN, wxPoint(200, 5));
+    ASSERT_EQ(host.Count(LAYER_CMD_CURRENT_LAYER), 1);
+    EXPECT_EQ(host.Last(LAYER_CMD_CURRENT_LAYER)->data.kind, 2);
+    EXPECT_EQ(m()->GetCurrentRowIndex(), 1);
+    EXPECT_TRUE(header(1)->IsSelected());
+    EXPECT_FALSE(header(0)->IsSelected());
+    EXPECT_EQ(m()->GetSelectionStart(), m()->GetSelectionEnd());
+}
+
+TEST_F(HeaderTest, ColourPickUpdatesHeaderStoreAndGrid) {
+    m()->SelectRow(0);
+    host.Clear();
+    row(1)->SetColour(10, 200, 30);
+    unsigned char rgb[3];
+    header(1)->GetColour(rgb);
+    EXPECT_EQ(rgb[1], 200);
+    sample->store()->GetLayerColour(2, rgb);
+    EXPECT_EQ(rgb[0], 10);
+    EXPECT_EQ(rgb[1], 200);
+    EXPECT_EQ(rgb[2], 30);
+    EXPECT_EQ(m()->GetCurrentLayerId(), 2);
+    EXPECT_EQ(host.Count(LAYER_CMD_LAYER_COLOUR), 1);
+    EXPECT_FALSE(host.Last(LAYER_CMD_LAYER_COLOUR)->hasData);
+    // The same colour again still makes the layer current and reports it.
+    m()->SelectRow(0);
+    row(1)->SetColour(10, 200, 30);
+    EXPECT_EQ(host.Count(LAYER_CMD_LAYER_COLOUR), 2);
+    EXPECT_EQ(m()->GetCurrentLayerId(), 2);
+    // A selected header paints in that colour.
+    const wxImage image = Painted(header(1));
+    EXPECT_EQ(paneltest::PixelAt(image, 200, 8), wxColour(10, 200, 30));
+}
+
+TEST_F(HeaderTest, LockedSelectedHeaderUsesTheLockedColour) {
+    m()->SelectRow(0);
+    m()->SetLayerUnlocked(1, false);
+    const wxImage image = Painted(header(0));
+    EXPECT_EQ(paneltest::PixelAt(image, 200, 8), GetThemeColor(LOCKED_LAYER_COLOR));
+    // Not selected: the window background.
+    const wxImage other = Painted(header(1));
+    EXPECT_EQ(paneltest::PixelAt(other, 200, 8), GetThemeColor(WINDOW_BACKGROUND_COLOR));
+}
+
+TEST_F(HeaderTest, HeaderWithoutALayerPaintsAsEmpty) {
+    m()->AddRow(nullptr, -1, 2);
+    Header* h = header(2);
+    EXPECT_TRUE(h->GetHideButton()->GetValue());
+    EXPECT_TRUE(h->GetLockButton()->GetValue());
+    EXPECT_TRUE(h->GetCaption().empty());
+    h->Refresh();
+    h->Update();
+    vptest::Pump(40);
+    const wxImage image = Painted(h);
+    EXPECT_EQ(paneltest::PixelAt(image, 200, 8), wxColour(0, 0, 0));  // selected, the empty colour
+}
+
+TEST_F(HeaderTest, ResetAsksFirst) {
+    wxString asked;
+    m()->SetQuestion([&](const wxString& text) { asked = text; return false; });
+    Button(header(0), Header::ID_RESET);
+    EXPECT_TRUE(asked.Contains("You can't undo this action")) << asked;
+    EXPECT_EQ(host.Count(LAYER_CMD_RESET_LAYER), 0);
+    m()->SetQuestion([](const wxString&) { return true; });
+    Button(header(0), Header::ID_RESET);
+    ASSERT_EQ(host.Count(LAYER_CMD_RESET_LAYER), 1);
+    EXPECT_EQ(host.Last(LAYER_CMD_RESET_LAYER)->data.kind, 1);
+    EXPECT_FALSE(header(0)->GetResetButton()->IsEnabled());
+}
+
+TEST_F(HeaderTest, EffectsMenuIsShownBeforeTheCapture) {
+    Header* h = header(0);
+    Button(h, Header::ID_COPY_PASTE);
+    vptest::Pump(60);
+    MyMenuPopupHandler* handler = MyMenuPopupHandler::Get();
+    EXPECT_TRUE(h->GetEffectsMenu()->IsShown());
+    EXPECT_EQ(handler->GetCaptureWindow(), h->GetEffectsMenu());
+    EXPECT_TRUE(handler->IsOpen(h->GetEffectsMenu()));
+    EXPECT_EQ(handler->GetCommandTarget(), h);
+    handler->CloseAll();
+    vptest::Pump(30);
+    EXPECT_FALSE(h->GetEffectsMenu()->IsShown());
+}
+
+TEST(HeaderColours, RandomColoursStayInRange) {
+    for (int i = 0; i < 50; ++i) {
+        unsigned char rgb[3];
+        Header::RandomColour(rgb);
+        for (unsigned char c : rgb) EXPECT_GE(c, 1);
+    }
+}
