@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/stopwatch.h>
 #include <wx/xrc/xmlres.h>
 
 #include "core/command_dispatcher.h"
@@ -25,21 +24,11 @@
 
 namespace mwtest {
 
-// Runs the event loop as the program's main loop does, queued calls (CallAfter) included.
-inline void Pump(int milliseconds = 50) {
-    wxStopWatch watch;
-    do {
-        vptest::Pump(5);
-        if (wxTheApp) wxTheApp->ProcessPendingEvents();
-    } while (watch.Time() < milliseconds);
-}
+// The one pump of the GUI tests (tests/support); these tests wait up to five seconds by default.
+using vptest::Pump;
 template <class Pred>
 bool PumpUntil(Pred pred, int timeoutMs = 5000) {
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        if (pred()) return true;
-        Pump(10);
-    }
-    return pred();
+    return vptest::PumpUntil(pred, timeoutMs);
 }
 
 inline void EnsureResources() {

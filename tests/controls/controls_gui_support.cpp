@@ -5,8 +5,6 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
-#include <wx/evtloop.h>
-#include <wx/stopwatch.h>
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -15,40 +13,6 @@
 #include <wx/uiaction.h>
 
 namespace ctest {
-
-namespace {
-// The test programs start wx without running a main loop; an active (not running) GUI loop lets
-// the pump dispatch GTK events, paints and timers between the steps of a test.
-class EventLoopEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        loop_ = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(loop_);
-    }
-    void TearDown() override {
-        wxEventLoopBase::SetActive(nullptr);
-        delete loop_;
-    }
-
-private:
-    wxGUIEventLoop* loop_ = nullptr;
-};
-const ::testing::Environment* const g_loopEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EventLoopEnvironment);
-}  // namespace
-
-void Pump(int milliseconds) {
-    wxStopWatch sw;
-    do {
-        if (wxTheApp) {
-            wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-            while (loop && loop->Pending()) loop->Dispatch();
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->ProcessIdle();
-        }
-        wxMilliSleep(5);
-    } while (sw.Time() < milliseconds);
-}
 
 namespace {
 // The controls' parent: records every command event it processes (posted or propagated).

@@ -2,6 +2,8 @@
 // the controls post on it, synthesised mouse and key events, and pixel reads.
 #pragma once
 
+#include "gui_support.h"
+
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -12,16 +14,10 @@
 
 namespace ctest {
 
-// Runs GTK events, queued wx events, idle handling and timers for about that time.
-void Pump(int milliseconds = 50);
-template <class Pred>
-bool PumpUntil(Pred pred, int timeoutMs = 3000) {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (pred()) return true;
-        Pump(20);
-    }
-    return pred();
-}
+// The one pump of the GUI tests (tests/support): GTK events, queued wx events, idle handling and
+// timers for about that time, or until a predicate holds.
+using vptest::Pump;
+using vptest::PumpUntil;
 
 // A shown frame with one panel (the controls' parent) that records posted command events.
 class Host {

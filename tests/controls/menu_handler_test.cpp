@@ -236,6 +236,17 @@ TEST_F(HandlerTest, TheSameRequestDoesNotRestartTheDelay) {
     EXPECT_EQ(Chain(), (std::vector<MyMenuPopupBase*>{a.get(), root.get()}));
 }
 
+TEST_F(HandlerTest, ADelayedRequestOpensOnlyAfterTheDelay) {
+    h->StartCapture(window);
+    h->ShowMenu(root.get(), MyMenuPopupHandler::SHOW_CLOSE_BELOW);
+    wxStopWatch watch;
+    h->ShowMenu(a.get(), MyMenuPopupHandler::SHOW_DELAYED);
+    ASSERT_TRUE(ctest::PumpUntil([&] { return a->shown; }, 2000));
+    // The delay is 300 ms; a timer never fires early, so only the lower bound is checked.
+    EXPECT_GE(watch.Time(), 295);
+    EXPECT_EQ(Chain(), (std::vector<MyMenuPopupBase*>{a.get(), root.get()}));
+}
+
 TEST_F(HandlerTest, MotionEntersTheDeepestMenuUnderThePointer) {
     OpenThree();
     struct Step {

@@ -1,3 +1,4 @@
+#include "controls/kit_helpers.h"
 #include "controls/radio_button.h"
 #include "controls/slider.h"
 #include "controls/static_text.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 
 #include "controls_gui_support.h"
@@ -150,6 +152,17 @@ TEST_F(SliderTest, WheelOnlyWithFocusAndNoDrag) {
     ctest::Pump(20);
     EXPECT_EQ(100, slider->GetValue());
     EXPECT_EQ(3, host.Count(wxEVT_SLIDER, 501));  // posted at the limit
+    // While the thumb is dragged the wheel does nothing.
+    ctest::Mouse(slider, wxEVT_LEFT_DOWN, XFor(100), 20);
+    ASSERT_TRUE(slider->HasCapture());
+    ctest::Pump(20);  // the press posts its own event
+    const int dragged = slider->GetValue(), postedBefore = host.Count(wxEVT_SLIDER, 501);
+    ctest::Wheel(slider, XFor(150), 20, -120);
+    ctest::Pump(20);
+    EXPECT_EQ(dragged, slider->GetValue());
+    EXPECT_EQ(postedBefore, host.Count(wxEVT_SLIDER, 501));
+    ctest::Mouse(slider, wxEVT_LEFT_UP, XFor(100), 20);
+    slider->SetValue(100);
     // Without the focus nothing happens.
     auto* other = new wxTextCtrl(host.panel(), wxID_ANY, "", wxPoint(10, 100), wxSize(80, 30));
     other->SetFocus();
@@ -306,6 +319,22 @@ TEST(StaticTextGui, DrawsInThemeColoursAndShortens) {
         }
     EXPECT_TRUE(sawDisabled);
     EXPECT_FALSE(sawEnabled);
+
+    // A text wider than the label is drawn shortened: exactly as a label showing the shortened text.
+    const wxString longText = "Frame 12345 of 67890, a long video";
+    wxMemoryDC measuring;
+    measuring.SetFont(kit::KitFont(8));
+    const wxString shortened =
+        MyStaticText::Shorten(longText, 60, [&](const wxString& s) { return measuring.GetTextExtent(s).x; });
+    ASSERT_TRUE(shortened.EndsWith("...")) << shortened.utf8_string();
+    auto* tooLong = new MyStaticText(host.panel(), longText, wxPoint(10, 40), wxSize(60, 14));
+    auto* asShortened = new MyStaticText(host.panel(), shortened, wxPoint(10, 70), wxSize(60, 14));
+    const wxImage drawn = ctest::Grab(tooLong), expected = ctest::Grab(asShortened);
+    int differing = 0;
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 14; ++y)
+            if (ctest::PixelAt(drawn, x, y) != ctest::PixelAt(expected, x, y)) ++differing;
+    EXPECT_EQ(0, differing) << "the label draws its text shortened with \"...\"";
 }
 
 }  // namespace

@@ -80,9 +80,13 @@ TEST(ScrolledWindow, StylesAndNoJumpToAFocusedChild) {
     auto* top = new wxTextCtrl(window, wxID_ANY, "top", wxPoint(0, 0), wxSize(100, 24));
     auto* far = new wxTextCtrl(window, wxID_ANY, "far", wxPoint(0, 800), wxSize(100, 24));
     ctest::Pump(50);
+    host.frame()->Raise();
     top->SetFocus();
     ctest::Pump(50);
     far->SetFocus();
+    // Without the focus on the far child there would be no reason to jump at all.
+    if (!ctest::PumpUntil([&] { return far->HasFocus(); }, 1000))
+        GTEST_SKIP() << "the display gives no keyboard focus";
     ctest::Pump(100);
     EXPECT_EQ(0, window->GetViewStart().y);
 }

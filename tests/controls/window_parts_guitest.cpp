@@ -101,7 +101,10 @@ TEST_F(TitleBarTest, CloseBoxAsksAModelessDialogToClose) {
     ctest::Mouse(bar, wxEVT_LEFT_UP, c.x, c.y);
     EXPECT_FALSE(bar->HasCapture());
     EXPECT_EQ(1, closes);
-    // Locked: no close box, no drag, no close.
+    // Locked: no close box, no drag, no close. (Off the close box first: with it hovered, a press
+    // would only repaint and could not show whether a drag starts.)
+    ctest::Mouse(bar, wxEVT_MOTION, 50, 7);
+    ASSERT_FALSE(bar->IsCloseBoxHovered());
     bar->Lock();
     ctest::Mouse(bar, wxEVT_LEFT_DOWN, 50, 7);
     EXPECT_FALSE(bar->HasCapture());

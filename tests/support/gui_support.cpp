@@ -20,15 +20,18 @@ namespace vptest {
 void Pump(int milliseconds) {
     // There is no running main loop in the test programs, so the toolkit's Pending()/Dispatch()
     // see nothing: drive GTK directly, then wx's own queues.
+    // The last round runs after the time is up, so whatever fell due within it (a timer of that
+    // length or shorter) has been handled on return, however late a busy machine wakes the test.
     wxStopWatch sw;
-    do {
+    for (;;) {
         for (int i = 0; i < 1000 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
         if (wxTheApp) {
             wxTheApp->ProcessPendingEvents();
             wxTheApp->ProcessIdle();
         }
+        if (sw.Time() >= milliseconds) break;
         wxMilliSleep(5);
-    } while (sw.Time() < milliseconds);
+    }
 }
 
 wxImage Capture(wxWindow* window) {

@@ -8,7 +8,8 @@ class wxImage;
 
 namespace vptest {
 
-// Runs the event loop for about the given time so that paints, timers and posted events happen.
+// Runs the event loop for about the given time so that paints, timers, posted events and queued
+// calls (CallAfter) happen. The one pump of all GUI tests: it needs no running or active main loop.
 void Pump(int milliseconds = 50);
 // Runs the event loop until the predicate holds or the time is over; returns the predicate's last value.
 template <class Pred>
