@@ -12,6 +12,8 @@
 #include "detector/face_detector.h"
 #include "platform/crash_reporter.h"
 #include "platform/folders.h"
+#include "platform/regular_files.h"
+#include "app/settings_file.h"
 
 #include <wx/display.h>
 #include <wx/filename.h>
@@ -48,7 +50,8 @@ int ReadTextLine(char buffer[1024], std::FILE* file) {
 
 bool ReadConfigurationFile(const wxString& path, const wxSize& display, FrameGeometry& geometry) {
     if (path.empty()) return false;
-    std::FILE* file = std::fopen(path.utf8_str(), "r");
+    // A copy of the first bytes of a regular file: a FIFO or a link to a device is not read.
+    std::FILE* file = OpenRegularFileCopy(path.utf8_string(), kSettingsFileLimit);
     if (!file) return false;
     char buffer[1024];
     if (!ReadTextLine(buffer, file)) {
@@ -63,7 +66,7 @@ bool ReadConfigurationFile(const wxString& path, const wxSize& display, FrameGeo
         const char* equals = std::strchr(buffer, '=');
         std::string key = equals ? std::string(buffer, static_cast<size_t>(equals - buffer)) : std::string(buffer);
         const char* value = equals ? equals + 1 : "";
-        int number = std::atoi(value);
+        int number = ReadSettingInteger(value);
         if (key == "mainFrameX") read.x = number;
         else if (key == "mainFrameY") read.y = number;
         else if (key == "mainFrameWidth") read.width = number;
@@ -71,8 +74,7 @@ bool ReadConfigurationFile(const wxString& path, const wxSize& display, FrameGeo
         else if (key == "mainFrameMaximized") read.maximized = number != 0;
     } while (ReadTextLine(buffer, file));
     std::fclose(file);
-    if (read.x > display.x) read.x = 0;
-    if (read.y > display.y) read.y = 0;
+    KeepWindowOnDisplay(display.x, display.y, &read.x, &read.y, &read.width, &read.height);
     geometry = read;
     return true;
 }

@@ -35,8 +35,9 @@ int ReadTextLine(char buffer[1024], std::FILE* file);
 
 // Reads the geometry keys ("mainFrameX", "mainFrameY", "mainFrameWidth", "mainFrameHeight",
 // "mainFrameMaximized") of the configuration file at `path` into `geometry`. False, with the
-// geometry untouched, when the file cannot be opened or has no complete first line. A position
-// beyond the display's width or height becomes 0.
+// geometry untouched, when the file cannot be opened, is not a regular file or has no complete
+// first line (at most 64 KiB are read). Numbers are limited to int; the window is kept on the
+// display (KeepWindowOnDisplay: a position that would show too little of it becomes 0).
 bool ReadConfigurationFile(const wxString& path, const wxSize& display, FrameGeometry& geometry);
 // 1280 x 720, centred on the display (integer division).
 FrameGeometry DefaultFrameGeometry(const wxSize& display);
