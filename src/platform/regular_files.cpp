@@ -74,6 +74,11 @@ bool IsRegularFile(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsExistingNonRegularFile(const std::string& path) {
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 std::string AbsolutePath(const std::string& path) {
     if (path.empty() || path[0] == '/') return path;
     std::vector<char> folder(PATH_MAX);

@@ -25,6 +25,10 @@ std::FILE* OpenRegularFileCopy(const std::string& path, std::size_t limit, Regul
 // True when `path` names a regular file (following links).
 bool IsRegularFile(const std::string& path);
 
+// True when something exists at `path` that is not a regular file (following links): a FIFO, a
+// device, a folder, a socket. False for a regular file and for a missing one.
+bool IsExistingNonRegularFile(const std::string& path);
+
 // The absolute form of a path: a relative one is taken from the current folder; an absolute one
 // and the empty path are returned as they are. Nothing else is changed (no link is resolved).
 std::string AbsolutePath(const std::string& path);
