@@ -21,7 +21,6 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/msgdlg.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
@@ -98,6 +97,14 @@ bool FindModelFolder(const wxString& programFolder, wxString* dataFolder) {
 
 wxString InstanceCheckerName() { return wxString::Format("MyApp-%s", wxGetUserId()); }
 
+InstanceLock::Result TakeInstanceLock(InstanceLock& lock, const wxString& name) {
+    // The per-user folder where there is no runtime folder; without one, the temporary folder
+    // (never the file-system root).
+    wxString fallback = GetUserDataFolder();
+    if (fallback.empty()) fallback = wxFileName::GetTempDir();
+    return lock.Take(InstanceLock::Folder(fallback.utf8_string()), name.utf8_string());
+}
+
 int FilterEscapeKey(wxEvent& event, bool haveMainFrame, const std::function<void()>& repaintPlayer) {
     auto* key = dynamic_cast<wxKeyEvent*>(&event);
     if (!key || key->GetKeyCode() != WXK_ESCAPE) return wxEventFilter::Event_Skip;
@@ -146,8 +153,8 @@ void ShowDatabaseMessage(const wxString& text) { ShowMessage(text); }
 MyApp::MyApp() = default;
 
 MyApp::~MyApp() {
-    delete instanceChecker;
-    instanceChecker = nullptr;
+    // Released before a restart, so that the new start can take it.
+    instanceLock.Release();
     if (restartRequested) StartProgramAgain();
     faceDetector.reset();
     delete usageStatistics;
@@ -199,24 +206,10 @@ bool MyApp::OnInit() {
     usageStatistics = new UsageStatistics;
     crashReporter = new MiniDmpSender(L"plovex_db", L"Veilpix", L"1.0.0.beta6", nullptr, 0x2014);
 
-    // 3: one instance per user.
-    // The lock lives in the per-user folder; without one, in the temporary folder (never at the
-    // file-system root).
-    wxString lockFolder = GetUserDataFolder();
-    if (lockFolder.empty()) lockFolder = wxFileName::GetTempDir();
-    {
-        wxLogNull quiet;
-        instanceChecker = new wxSingleInstanceChecker;
-        if (!instanceChecker->Create(InstanceCheckerName(), lockFolder)) {
-            delete instanceChecker;
-            instanceChecker = nullptr;
-        }
-    }
-    if (instanceChecker && instanceChecker->IsAnotherRunning()) {
+    // 3: one instance per user (see TakeInstanceLock).
+    if (TakeInstanceLock(instanceLock, InstanceCheckerName()) == InstanceLock::Result::HeldElsewhere) {
         wxMessageBox(_("Another application instance is already running, cannot continue"), "Message",
                      wxOK | wxCENTRE);
-        delete instanceChecker;
-        instanceChecker = nullptr;
         return false;
     }
 
