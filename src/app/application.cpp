@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/command_line.h"
 #include "app/language_setup.h"
 #include "app/main_frame.h"
 #include "resources/application_resources.h"
@@ -293,8 +294,10 @@ bool MyApp::OnInit() {
     // 16: the first run asks for the language; a change takes effect at the next start.
     if (firstRun && ShowLanguageDialog(mainFrame)) LanguageChanged();
 
-    // 17: the file named on the command line.
-    mainFrame->Start(argc == 2 ? argv[1] : wxString());
+    // 17: the file named on the command line (a name that is not UTF-8 is reported, not dropped).
+    const CommandLineFile named = CommandLineMediaFile(argc == 2 ? argv[1] : wxString());
+    if (named.unreadable) ShowMessage(named.message);
+    mainFrame->Start(named.path);
 
     // 18: a newer version accepted ends the program.
     return mainFrame->CheckForUpdate() != 0;
