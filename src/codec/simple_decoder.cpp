@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -332,13 +333,23 @@ double rationalToDouble(AVRational r)
     return static_cast<double>(r.num) / static_cast<double>(r.den);
 }
 
+// 0 when path is a regular file that can be opened for reading, else a negative errno (EINVAL
+// for a FIFO, a device or a folder: the open never waits for a writer).
+int openableRegularFile(const char* path)
+{
+    errno = 0;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -(errno ? errno : ENOENT);
+    struct stat info;
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    return regular ? 0 : -EINVAL;
+}
+
 int fileExists(const char* path)
 {
-    FILE* f = fopen(path, "r");
-    if (!f)
-        return 0;
-    fclose(f);
-    return 1;
+    return openableRegularFile(path) == 0 ? 1 : 0;
 }
 
 void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight)
@@ -379,11 +390,7 @@ int sdSequenceFrameExists(SimpleDecoder* sd, int64_t frameID)
     char name[sizeof sd->pattern];
     if (frameID > INT_MAX || av_get_frame_filename2(name, sizeof name, sd->pattern, static_cast<int>(frameID), 0) < 0)
         return -1;
-    FILE* f = fopen(name, "r");
-    if (!f)
-        return -(errno ? errno : ENOENT);
-    fclose(f);
-    return 0;
+    return openableRegularFile(name);
 }
 
 int sdSequencePattern(SimpleDecoder* sd, const char* fileName)

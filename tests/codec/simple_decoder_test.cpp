@@ -351,6 +351,26 @@ TEST_F(ReaderTest, NamesThatLookLikeAddressesOpenTheirOwnFile)
     ASSERT_EQ(0, chdir(old));
 }
 
+// A FIFO among the images of a sequence would stop the reader for ever: it ends the run there.
+TEST_F(ReaderTest, AFifoEndsASequenceRun)
+{
+    const std::string seq = dir.file("seq");
+    fs::create_directory(seq);
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=32x24:rate=25 -frames:v 3 -start_number 1 '" + seq +
+                                  "/img%02d.png'"));
+    ASSERT_EQ(0, mkfifo((seq + "/img04.png").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo((seq + "/img00.png").c_str(), 0600));
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, (seq + "/img02.png").c_str()), 0);
+    EXPECT_EQ(1, r.sd->seqFirst);
+    EXPECT_EQ(3, r.sd->seqLast);
+    EXPECT_EQ(3, r.ReadAll());
+    EXPECT_EQ(-EINVAL, sdSequenceFrameExists(r.sd, 4));
+    EXPECT_EQ(-ENOENT, sdSequenceFrameExists(r.sd, 5));
+    EXPECT_EQ(0, fileExists((seq + "/img04.png").c_str()));
+    EXPECT_EQ(1, fileExists((seq + "/img01.png").c_str()));
+}
+
 TEST(AbsolutePath, RelativeNamesAreTakenFromTheCurrentFolder)
 {
     char old[4096];
