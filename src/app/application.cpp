@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/command_line.h"
 #include "app/language_setup.h"
 #include "app/main_frame.h"
 #include "resources/application_resources.h"
@@ -12,6 +13,8 @@
 #include "detector/face_detector.h"
 #include "platform/crash_reporter.h"
 #include "platform/folders.h"
+#include "platform/regular_files.h"
+#include "app/settings_file.h"
 
 #include <wx/display.h>
 #include <wx/filename.h>
@@ -19,7 +22,6 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/msgdlg.h>
-#include <wx/snglinst.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
@@ -48,7 +50,8 @@ int ReadTextLine(char buffer[1024], std::FILE* file) {
 
 bool ReadConfigurationFile(const wxString& path, const wxSize& display, FrameGeometry& geometry) {
     if (path.empty()) return false;
-    std::FILE* file = std::fopen(path.utf8_str(), "r");
+    // A copy of the first bytes of a regular file: a FIFO or a link to a device is not read.
+    std::FILE* file = OpenRegularFileCopy(path.utf8_string(), kSettingsFileLimit);
     if (!file) return false;
     char buffer[1024];
     if (!ReadTextLine(buffer, file)) {
@@ -63,7 +66,7 @@ bool ReadConfigurationFile(const wxString& path, const wxSize& display, FrameGeo
         const char* equals = std::strchr(buffer, '=');
         std::string key = equals ? std::string(buffer, static_cast<size_t>(equals - buffer)) : std::string(buffer);
         const char* value = equals ? equals + 1 : "";
-        int number = std::atoi(value);
+        int number = ReadSettingInteger(value);
         if (key == "mainFrameX") read.x = number;
         else if (key == "mainFrameY") read.y = number;
         else if (key == "mainFrameWidth") read.width = number;
@@ -71,8 +74,7 @@ bool ReadConfigurationFile(const wxString& path, const wxSize& display, FrameGeo
         else if (key == "mainFrameMaximized") read.maximized = number != 0;
     } while (ReadTextLine(buffer, file));
     std::fclose(file);
-    if (read.x > display.x) read.x = 0;
-    if (read.y > display.y) read.y = 0;
+    KeepWindowOnDisplay(display.x, display.y, &read.x, &read.y, &read.width, &read.height);
     geometry = read;
     return true;
 }
@@ -95,6 +97,14 @@ bool FindModelFolder(const wxString& programFolder, wxString* dataFolder) {
 }
 
 wxString InstanceCheckerName() { return wxString::Format("MyApp-%s", wxGetUserId()); }
+
+InstanceLock::Result TakeInstanceLock(InstanceLock& lock, const wxString& name) {
+    // The per-user folder where there is no runtime folder; without one, the temporary folder
+    // (never the file-system root).
+    wxString fallback = GetUserDataFolder();
+    if (fallback.empty()) fallback = wxFileName::GetTempDir();
+    return lock.Take(InstanceLock::Folder(fallback.utf8_string()), name.utf8_string());
+}
 
 int FilterEscapeKey(wxEvent& event, bool haveMainFrame, const std::function<void()>& repaintPlayer) {
     auto* key = dynamic_cast<wxKeyEvent*>(&event);
@@ -144,8 +154,8 @@ void ShowDatabaseMessage(const wxString& text) { ShowMessage(text); }
 MyApp::MyApp() = default;
 
 MyApp::~MyApp() {
-    delete instanceChecker;
-    instanceChecker = nullptr;
+    // Released before a restart, so that the new start can take it.
+    instanceLock.Release();
     if (restartRequested) StartProgramAgain();
     faceDetector.reset();
     delete usageStatistics;
@@ -197,24 +207,10 @@ bool MyApp::OnInit() {
     usageStatistics = new UsageStatistics;
     crashReporter = new MiniDmpSender(L"plovex_db", L"Veilpix", L"1.0.0.beta6", nullptr, 0x2014);
 
-    // 3: one instance per user.
-    // The lock lives in the per-user folder; without one, in the temporary folder (never at the
-    // file-system root).
-    wxString lockFolder = GetUserDataFolder();
-    if (lockFolder.empty()) lockFolder = wxFileName::GetTempDir();
-    {
-        wxLogNull quiet;
-        instanceChecker = new wxSingleInstanceChecker;
-        if (!instanceChecker->Create(InstanceCheckerName(), lockFolder)) {
-            delete instanceChecker;
-            instanceChecker = nullptr;
-        }
-    }
-    if (instanceChecker && instanceChecker->IsAnotherRunning()) {
+    // 3: one instance per user (see TakeInstanceLock).
+    if (TakeInstanceLock(instanceLock, InstanceCheckerName()) == InstanceLock::Result::HeldElsewhere) {
         wxMessageBox(_("Another application instance is already running, cannot continue"), "Message",
                      wxOK | wxCENTRE);
-        delete instanceChecker;
-        instanceChecker = nullptr;
         return false;
     }
 
@@ -298,8 +294,10 @@ bool MyApp::OnInit() {
     // 16: the first run asks for the language; a change takes effect at the next start.
     if (firstRun && ShowLanguageDialog(mainFrame)) LanguageChanged();
 
-    // 17: the file named on the command line.
-    mainFrame->Start(argc == 2 ? argv[1] : wxString());
+    // 17: the file named on the command line (a name that is not UTF-8 is reported, not dropped).
+    const CommandLineFile named = CommandLineMediaFile(argc == 2 ? argv[1] : wxString());
+    if (named.unreadable) ShowMessage(named.message);
+    mainFrame->Start(named.path);
 
     // 18: a newer version accepted ends the program.
     return mainFrame->CheckForUpdate() != 0;

@@ -12,11 +12,12 @@
 #include <wx/app.h>
 #include <wx/intl.h>
 
+#include "platform/instance_lock.h"
+
 class FaceDetector;
 class MiniDmpSender;
 class MySplashScreen;
 class UsageStatistics;
-class wxSingleInstanceChecker;
 class MyFrame;
 
 // The main window class the start-up builds.
@@ -35,8 +36,9 @@ int ReadTextLine(char buffer[1024], std::FILE* file);
 
 // Reads the geometry keys ("mainFrameX", "mainFrameY", "mainFrameWidth", "mainFrameHeight",
 // "mainFrameMaximized") of the configuration file at `path` into `geometry`. False, with the
-// geometry untouched, when the file cannot be opened or has no complete first line. A position
-// beyond the display's width or height becomes 0.
+// geometry untouched, when the file cannot be opened, is not a regular file or has no complete
+// first line (at most 64 KiB are read). Numbers are limited to int; the window is kept on the
+// display (KeepWindowOnDisplay: a position that would show too little of it becomes 0).
 bool ReadConfigurationFile(const wxString& path, const wxSize& display, FrameGeometry& geometry);
 // 1280 x 720, centred on the display (integer division).
 FrameGeometry DefaultFrameGeometry(const wxSize& display);
@@ -48,6 +50,10 @@ bool FindModelFolder(const wxString& programFolder, wxString* dataFolder);
 
 // The name of the single-instance lock: "MyApp-" and the user's login name.
 wxString InstanceCheckerName();
+// Takes the single-instance lock of that name in $XDG_RUNTIME_DIR, else in the per-user folder,
+// else in the temporary folder. Only HeldElsewhere refuses the start: a lock that cannot be made
+// lets the program run as if it held one.
+InstanceLock::Result TakeInstanceLock(InstanceLock& lock, const wxString& name);
 
 // What the application's event filter does with an event: Escape key events never reach a
 // window once the main window exists; the key press (char hook) and the key release repaint the
@@ -102,7 +108,7 @@ private:
     FrameGeometry geometry;
     MySplashScreen* splashScreen = nullptr;
     MainFrame* mainFrame = nullptr;
-    wxSingleInstanceChecker* instanceChecker = nullptr;
+    InstanceLock instanceLock;
     std::unique_ptr<FaceDetector> faceDetector;
     bool firstRun = false;
 };

@@ -1,5 +1,6 @@
 // Entry point of the program: the toolkit's GUI entry with the application object MyApp.
 #include "app/application.h"
+#include "app/command_line.h"
 
 #include <wx/debug.h>
 #include <wx/init.h>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     // A release build: the toolkit's assertions stay silent, informational messages are kept.
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
+    // The toolkit drops an argument it cannot convert: the start-up reads the raw one.
+    KeepRawCommandLine(argc, argv);
     wxApp::SetInitializerFunction(CreateApplication);
     return wxEntry(argc, argv);
 }

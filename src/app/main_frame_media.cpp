@@ -28,6 +28,7 @@
 #include "controls/static_text.h"
 #include "detector/face_masker.h"
 #include "platform/folders.h"
+#include "platform/regular_files.h"
 
 std::function<int(const wxString&)> MyFrame::questionHook;
 std::function<void(int)> MyFrame::progressHook;
@@ -101,8 +102,11 @@ bool KeepHandlingEvents() {
 
 }  // namespace
 
-bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
+bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
     if (!player || !playerContainer) return false;
+    // Every path is made absolute first (a relative one is taken from the current folder): the
+    // tools, the decoder and the recent-files lists all get the same absolute path.
+    const wxString path = wxString::FromUTF8(AbsolutePath(givenPath.utf8_string()));
     // Close first (the worker stops before anything it reads is reset), then reset.
     CloseMediaWithTools();
     mediaKind = kind;
@@ -116,6 +120,12 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
         if (code >= 0) ShowText(CommonOpenMessage(code));
         return false;
     };
+
+    // A FIFO, a device or a folder would keep the readers waiting or reading for ever: refused
+    // before anything reads it (a missing file goes on to fail where it always did).
+    if (IsExistingNonRegularFile(path.utf8_string()))
+        return fail(kind == 1 ? static_cast<int>(OPEN_NOT_AN_IMAGE) : static_cast<int>(PROBE_STREAM_COUNT_FAILED),
+                    wxString::Format(_("%s is not a regular file and cannot be opened."), path));
 
     bool image = false;
     if (kind == 0 || kind == 1) {
@@ -150,7 +160,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
         }
         if (probe.failure != PROBE_OK) {
             progress.Close();
-            return fail(probe.failure, wxString());
+            return fail(probe.failure, probe.timedOut ? _("Scanning the file took too long and was stopped.") : wxString());
         }
         audioPath = wxString::FromUTF8(probe.audioPath);
         videoPath = wxString::FromUTF8(probe.videoPath);

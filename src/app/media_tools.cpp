@@ -170,12 +170,17 @@ std::string RewrapPath(const std::string& copyPath) {
 
 namespace {
 
-ProcessResult Run(const std::vector<std::string>& argv, const ProbeOptions& options, ProbeResult* record) {
+enum RunLength { QUICK_RUN, LONG_RUN };
+
+ProcessResult Run(const std::vector<std::string>& argv, const ProbeOptions& options, ProbeResult* record,
+                  RunLength length = QUICK_RUN) {
     if (record) record->commands.push_back(argv);
     ProcessOptions processOptions;
-    processOptions.timeoutMs = options.timeoutMs;
+    processOptions.timeoutMs = length == LONG_RUN ? options.longTimeoutMs : options.timeoutMs;
     processOptions.keepGoing = options.keepGoing;
-    return RunProcess(argv, processOptions);
+    ProcessResult run = RunProcess(argv, processOptions);
+    if (record && run.timedOut) record->timedOut = true;
+    return run;
 }
 
 void Progress(const ProbeOptions& options, int value) {
@@ -218,11 +223,11 @@ ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, 
             // failed copy is tried once more into Matroska, which holds every codec.
             std::string extension = AudioFileExtension(result.audioCodec);
             result.audioPath = AudioFilePath(userFolder, extension);
-            run = Run(AudioExtractCommand(tools.ffmpeg, source, result.audioPath), options, &result);
+            run = Run(AudioExtractCommand(tools.ffmpeg, source, result.audioPath), options, &result, LONG_RUN);
             if ((!run.ok() || !IsRegularFile(result.audioPath)) && extension != "mka") {
                 ::unlink(result.audioPath.c_str());
                 result.audioPath = AudioFilePath(userFolder, "mka");
-                run = Run(AudioExtractCommand(tools.ffmpeg, source, result.audioPath), options, &result);
+                run = Run(AudioExtractCommand(tools.ffmpeg, source, result.audioPath), options, &result, LONG_RUN);
             }
             if (!run.ok() || !IsRegularFile(result.audioPath)) {
                 result.failure = PROBE_AUDIO_EXTRACTION_FAILED;
@@ -244,7 +249,7 @@ ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, 
     // A file without an audio track (or whose probe found no video stream) is decoded directly.
     if (!result.videoCodec.empty() && hasAudio) {
         std::string copy = VideoCopyPath(userFolder, VideoCopyExtension(source));
-        run = Run(VideoCopyCommand(tools.ffmpeg, source, copy), options, &result);
+        run = Run(VideoCopyCommand(tools.ffmpeg, source, copy), options, &result, LONG_RUN);
         if (!run.ok()) {
             result.failure = PROBE_VIDEO_COPY_FAILED;
             return result;
@@ -252,7 +257,7 @@ ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, 
         result.videoPath = copy;
         if (result.videoCodec == "mjpeg") {
             std::string rewrap = RewrapPath(copy);
-            run = Run(RewrapCommand(tools.ffmpeg, copy, rewrap), options, &result);
+            run = Run(RewrapCommand(tools.ffmpeg, copy, rewrap), options, &result, LONG_RUN);
             if (!run.ok()) {
                 result.failure = PROBE_REWRAP_FAILED;
                 return result;
@@ -268,7 +273,7 @@ int GetFrameCount(const MediaTools& tools, const std::string& path, const ProbeO
     int count = 0;
     ProcessResult run = Run(FrameCountCommand(tools.ffprobe, path), options, nullptr);
     if (run.ok() && ParseFrameCount(FirstLine(run.output), &count)) return count;
-    run = Run(CountFramesCommand(tools.ffprobe, path), options, nullptr);
+    run = Run(CountFramesCommand(tools.ffprobe, path), options, nullptr, LONG_RUN);
     if (run.ok() && ParseFrameCount(FirstLine(run.output), &count)) return count;
     return 0;
 }

@@ -99,11 +99,16 @@ struct ProbeOptions {
     // Polled about every 50 ms while a tool runs (the GUI handles its pending events there);
     // false stops the tool, and the run counts as failed.
     std::function<bool()> keepGoing;
-    int timeoutMs = -1;  // per tool run; -1: no limit
+    // Time limits per tool run (-1: none): the queries read a few headers; the copies, the
+    // re-wrap and the frame count by decoding read the whole file. A run that passes its limit
+    // is stopped and counts as failed (ProbeResult::timedOut).
+    int timeoutMs = 60 * 1000;
+    int longTimeoutMs = 30 * 60 * 1000;
 };
 
 struct ProbeResult {
     int failure = PROBE_OK;
+    bool timedOut = false;   // the failed run was stopped at its time limit
     bool singleStream = false;
     std::string audioCodec;  // empty: no audio track
     std::string videoCodec;  // empty: no video stream found by the probe

@@ -1,7 +1,9 @@
 #include "app/settings_file.h"
 
 #include "platform/folders.h"
+#include "platform/regular_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -14,6 +16,8 @@ namespace {
 
 constexpr size_t kLineLimit = 1023;
 constexpr size_t kMaxFileSize = 64 * 1024;
+constexpr int kVisibleMargin = 50;
+constexpr int kSmallestWindowWidth = 400;
 
 bool IsWritable(const wxString& value) {
     return value.find('\n') == wxString::npos && value.find('\r') == wxString::npos;
@@ -33,8 +37,12 @@ void Line(std::string& out, const char* key, const std::string& value) {
 
 void Line(std::string& out, const char* key, int value) { Line(out, key, std::to_string(value)); }
 
+}  // namespace
+
+const size_t kSettingsFileLimit = kMaxFileSize;
+
 // atoi, with values beyond int limited instead of undefined.
-int ReadInteger(const std::string& text) {
+int ReadSettingInteger(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\v' ||
                                text[i] == '\f' || text[i] == '\r'))
@@ -55,6 +63,17 @@ int ReadInteger(const std::string& text) {
     if (value < INT_MIN) value = INT_MIN;
     return static_cast<int>(value);
 }
+
+void KeepWindowOnDisplay(int displayWidth, int displayHeight, int* x, int* y, int* width, int* height) {
+    if (displayWidth <= 0 || displayHeight <= 0) return;
+    if (*width > displayWidth) *width = displayWidth;
+    if (*height > displayHeight) *height = displayHeight;
+    const long long shownWidth = std::max(*width, kSmallestWindowWidth);
+    if (*x > displayWidth - kVisibleMargin || static_cast<long long>(*x) + shownWidth < kVisibleMargin) *x = 0;
+    if (*y > displayHeight - kVisibleMargin || *y < -kVisibleMargin) *y = 0;
+}
+
+namespace {
 
 wxString FromUtf8(const std::string& text) {
     wxString value = wxString::FromUTF8(text.data(), text.size());
@@ -115,19 +134,19 @@ bool ParseSettings(const std::string& text, SettingsValues* values) {
         std::string key = line.substr(0, equals);
         std::string value = line.substr(equals + 1);
         if (key == "mainFrameX") {
-            read.mainFrameX = ReadInteger(value);
+            read.mainFrameX = ReadSettingInteger(value);
             read.hasGeometry[0] = true;
         } else if (key == "mainFrameY") {
-            read.mainFrameY = ReadInteger(value);
+            read.mainFrameY = ReadSettingInteger(value);
             read.hasGeometry[1] = true;
         } else if (key == "mainFrameWidth") {
-            read.mainFrameWidth = ReadInteger(value);
+            read.mainFrameWidth = ReadSettingInteger(value);
             read.hasGeometry[2] = true;
         } else if (key == "mainFrameHeight") {
-            read.mainFrameHeight = ReadInteger(value);
+            read.mainFrameHeight = ReadSettingInteger(value);
             read.hasGeometry[3] = true;
         } else if (key == "mainFrameMaximized") {
-            read.mainFrameMaximized = ReadInteger(value) != 0;
+            read.mainFrameMaximized = ReadSettingInteger(value) != 0;
             read.hasGeometry[4] = true;
         } else if (key == "defaultOpenFolder") {
             read.defaultOpenFolder = FromUtf8(value);
@@ -136,11 +155,11 @@ bool ParseSettings(const std::string& text, SettingsValues* values) {
         } else if (key == "lastVersionProposed") {
             read.lastVersionProposed = FromUtf8(value);
         } else if (key == "strength") {
-            read.strength = ReadInteger(value);
+            read.strength = ReadSettingInteger(value);
         } else if (key == "feather") {
-            read.feather = ReadInteger(value);
+            read.feather = ReadSettingInteger(value);
         } else if (key == "padding") {
-            read.padding = ReadInteger(value);
+            read.padding = ReadSettingInteger(value);
         } else if (key == "recentVideo") {
             if (!value.empty()) AddToTop(read.recentVideos, FromUtf8(value));
         } else if (key == "recentImage") {
@@ -162,13 +181,10 @@ wxString SettingsFilePath() { return UserDataFile(kSettingsFileName); }
 
 bool ReadSettingsFile(const wxString& path, SettingsValues* values) {
     if (path.empty()) return false;
-    std::FILE* file = std::fopen(path.utf8_str(), "rb");
-    if (!file) return false;
+    // A FIFO or a link to a device would block the start-up or never end: such a file counts
+    // as missing, like one without a complete first line.
     std::string text;
-    char buffer[4096];
-    size_t got;
-    while (text.size() < kMaxFileSize && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    std::fclose(file);
+    if (ReadRegularFile(path.utf8_string(), kMaxFileSize, &text) != RegularFileRead::Read) return false;
     return ParseSettings(text, values);
 }
 

@@ -50,6 +50,19 @@ std::string FormatSettings(const SettingsValues& values);
 // False when the text has no complete first line (it then counts as a missing file).
 bool ParseSettings(const std::string& text, SettingsValues* values);
 
+// An integer value of the file, read like atoi but limited to int instead of wrapping
+// ("-99999999999" gives INT_MIN, not -1215752191).
+int ReadSettingInteger(const std::string& text);
+
+// The most bytes read of the file.
+extern const size_t kSettingsFileLimit;  // 64 KiB
+
+// Keeps a window of the given size at a place where it can be seen and moved on a display of
+// the given size: a coordinate that would leave less than 50 pixels of the window's width (at
+// least 400, the window's smallest) or its title bar on the display becomes 0. A size larger
+// than the display is reduced to it. A display without a size changes nothing.
+void KeepWindowOnDisplay(int displayWidth, int displayHeight, int* x, int* y, int* width, int* height);
+
 // A value clamped into a slider's range.
 int ClampSetting(int value, int minimum, int maximum);
 

@@ -7,6 +7,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -66,17 +69,28 @@ void freeStreamDecoders(SimpleDecoder* sd)
     sd->streamCount = 0;
 }
 
-// Opens the input and the decoder of its video stream.
+// Opens the input and the decoder of its video stream. fileName is an absolute path.
 int sdOpenFile(SimpleDecoder* sd, const char* fileName)
 {
     CODEC_CHECK(sd != NULL);
     CODEC_CHECK(fileName != NULL);
     CODEC_CHECK(sd->format == NULL);
-    // The name is UTF-8 already. A '%' must not make the image reader expand it as a pattern.
+    // Only a regular file is read: a FIFO or a device would block the reader or never end.
+    struct stat info;
+    if (stat(fileName, &info) != 0)
+        return AVERROR(errno ? errno : ENOENT);
+    if (!S_ISREG(info.st_mode))
+        return AVERROR(EINVAL);
+    // The name is UTF-8 already. It reaches the libraries behind "file:" and only the file
+    // protocol is allowed (also for what a container names inside it), so that no name selects
+    // another protocol ("concat:", "pipe:", "http:" ...). A '%' must not make the image reader
+    // expand it as a pattern.
+    const std::string url = std::string("file:") + fileName;
     AVDictionary* options = NULL;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
     if (strchr(fileName, '%'))
         av_dict_set(&options, "pattern_type", "none", 0);
-    int ret = avformat_open_input(&sd->format, fileName, NULL, &options);
+    int ret = avformat_open_input(&sd->format, url.c_str(), NULL, &options);
     av_dict_free(&options);
     if (ret < 0)
         return ret;
@@ -319,13 +333,23 @@ double rationalToDouble(AVRational r)
     return static_cast<double>(r.num) / static_cast<double>(r.den);
 }
 
+// 0 when path is a regular file that can be opened for reading, else a negative errno (EINVAL
+// for a FIFO, a device or a folder: the open never waits for a writer).
+int openableRegularFile(const char* path)
+{
+    errno = 0;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -(errno ? errno : ENOENT);
+    struct stat info;
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    return regular ? 0 : -EINVAL;
+}
+
 int fileExists(const char* path)
 {
-    FILE* f = fopen(path, "r");
-    if (!f)
-        return 0;
-    fclose(f);
-    return 1;
+    return openableRegularFile(path) == 0 ? 1 : 0;
 }
 
 void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight)
@@ -363,14 +387,10 @@ int sdSequenceFrameExists(SimpleDecoder* sd, int64_t frameID)
     CODEC_CHECK(sd != NULL);
     CODEC_CHECK(frameID >= 0);
     CODEC_CHECK(sd->mediaType == MEDIATYPE_SEQUENCE);
-    char name[256];
+    char name[sizeof sd->pattern];
     if (frameID > INT_MAX || av_get_frame_filename2(name, sizeof name, sd->pattern, static_cast<int>(frameID), 0) < 0)
         return -1;
-    FILE* f = fopen(name, "r");
-    if (!f)
-        return -(errno ? errno : ENOENT);
-    fclose(f);
-    return 0;
+    return openableRegularFile(name);
 }
 
 int sdSequencePattern(SimpleDecoder* sd, const char* fileName)
@@ -418,10 +438,34 @@ int sdSequencePattern(SimpleDecoder* sd, const char* fileName)
     return 1;
 }
 
+int sdAbsolutePath(const char* fileName, std::string* absolute)
+{
+    CODEC_CHECK(fileName != NULL && absolute != NULL);
+    if (fileName[0] == '\0')
+        return AVERROR(ENOENT);
+    if (fileName[0] == '/') {
+        *absolute = fileName;
+        return 0;
+    }
+    std::string folder(PATH_MAX, '\0');
+    if (!getcwd(&folder[0], folder.size()))
+        return AVERROR(errno ? errno : ENOENT);
+    folder.resize(strlen(folder.c_str()));
+    *absolute = folder == "/" ? "/" + std::string(fileName) : folder + "/" + fileName;
+    return 0;
+}
+
 int sdOpen(SimpleDecoder** sd, const char* fileName)
 {
     CODEC_CHECK(sd != NULL);
     CODEC_CHECK(fileName != NULL);
+    // Every name is made absolute first, so that the image-sequence pattern and a later rewind
+    // read the same files even after the current folder changes.
+    std::string absolute;
+    int pathRet = sdAbsolutePath(fileName, &absolute);
+    if (pathRet < 0)
+        return pathRet;
+    fileName = absolute.c_str();
     errno = 0;
     SimpleDecoder* d = static_cast<SimpleDecoder*>(calloc(1, sizeof(SimpleDecoder)));
     if (!d)
@@ -523,7 +567,7 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame)
         int ret = sdSequenceFrameExists(sd, n);
         if (ret != 0)
             return ret;
-        char name[256];
+        char name[sizeof sd->pattern];
         if (av_get_frame_filename2(name, sizeof name, sd->pattern, static_cast<int>(n), 0) < 0)
             return -1;
         if (sd->format)

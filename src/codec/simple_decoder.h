@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -56,6 +58,8 @@ struct SimpleDecoder {
     char* fileName;              // the name the reader was opened with (for sdRewind)
 };
 
+// Opens fileName (a path, never a URL: relative paths are taken from the current folder); only a
+// regular file is read. 0, or a negative error.
 int sdOpen(SimpleDecoder** sd, const char* fileName);
 void sdClose(SimpleDecoder** sd);
 // Decodes until a video frame is in frame; returns its stream index, AVERROR_EOF at the end
@@ -78,6 +82,8 @@ void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight);
 // The frame rate: the average rate, else (when it is 0/0) the first stream's base rate.
 float sdFrameRate(AVRational averageRate, AVRational firstStreamBaseRate);
 double rationalToDouble(AVRational r);
+// The absolute form of a path (the current folder before a relative one); 0, or a negative error.
+int sdAbsolutePath(const char* fileName, std::string* absolute);
 int fileExists(const char* path);
 // Image-sequence helpers; sd->mediaType must be MEDIATYPE_SEQUENCE.
 int sdSequencePattern(SimpleDecoder* sd, const char* fileName);

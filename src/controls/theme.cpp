@@ -2,6 +2,7 @@
 
 #include "controls/theme_file.h"
 #include "platform/folders.h"
+#include "platform/regular_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -154,6 +155,8 @@ namespace {
 // the disk.
 bool WriteThemeFile(const char* mode, const std::string& text) {
     if (themeFilePath.empty()) return false;
+    // Opening a FIFO to write waits for a reader for ever: only a regular (or a new) file is written.
+    if (IsExistingNonRegularFile(themeFilePath.utf8_string())) return false;
     FILE* file = std::fopen(themeFilePath.utf8_str().data(), mode);
     if (!file) return false;
     bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();

@@ -1,6 +1,7 @@
 #include "controls/theme_file.h"
 
 #include "controls/theme.h"
+#include "platform/regular_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,8 @@
 
 namespace {
 FILE* g_tokenFile = nullptr;
+// A theme file is a few hundred bytes; what lies beyond this is not read.
+constexpr std::size_t kMaxThemeFileSize = 1 << 20;
 }
 
 bool IsBlankChar(int c) {
@@ -18,7 +21,8 @@ bool IsBlankChar(int c) {
 bool OpenTokenFile(const char* path) {
     if (!path) return false;
     if (g_tokenFile && !CloseTokenFile()) return false;
-    g_tokenFile = std::fopen(path, "r");
+    // A copy of the first bytes of a regular file: a FIFO or a link to a device is not read.
+    g_tokenFile = OpenRegularFileCopy(path, kMaxThemeFileSize);
     return g_tokenFile != nullptr;
 }
 

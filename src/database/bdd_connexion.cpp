@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 #include "database/bdd_exceptions.h"
 
 BDD_Connexion::BDD_Connexion() : base(nullptr), ouverte(false) {}
@@ -15,9 +17,13 @@ BDD_Connexion& BDD_Connexion::OuvrirSansPragma(const char* chemin, bool creer)
     // An empty path would give SQLite's private temporary database, lost when it closes.
     if (!chemin || !*chemin)
         throw BDD_MyException::ErreurConnexion();
+    // The name is only a path: SQLite reads a name beginning with "file:" as a URI (with options
+    // such as mode=memory) and ":memory:" as a database in memory, so a relative name is given
+    // as "./name".
+    const std::string nom = chemin[0] == '/' ? std::string(chemin) : "./" + std::string(chemin);
     sqlite3* handle = nullptr;
     const int drapeaux = SQLITE_OPEN_READWRITE | (creer ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(chemin, &handle, drapeaux, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(nom.c_str(), &handle, drapeaux, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
         base = nullptr;
         throw BDD_MyException::ErreurConnexion();

@@ -164,7 +164,29 @@ BDD_VOP* BDD_Projet::Vop() const { return EstOuvert() ? vop.get() : nullptr; }
 BDD_MISC* BDD_Projet::Misc() const { return EstOuvert() ? misc.get() : nullptr; }
 BDD_IFRAME* BDD_Projet::IFrame() const { return EstOuvert() ? iframe.get() : nullptr; }
 
-void BDD_Projet::OuvrirBase(const char* chemin, bool creer)
+namespace {
+
+// SQLite's quick integrity check: true when it answers a single "ok".
+bool PasseVerificationRapide(sqlite3* base)
+{
+    sqlite3_stmt* requete = nullptr;
+    if (sqlite3_prepare_v2(base, "PRAGMA quick_check;", -1, &requete, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(requete);
+        return false;
+    }
+    bool ok = sqlite3_step(requete) == SQLITE_ROW;
+    if (ok) {
+        const unsigned char* texte = sqlite3_column_text(requete, 0);
+        ok = texte && std::strcmp(reinterpret_cast<const char*>(texte), "ok") == 0;
+    }
+    ok = ok && sqlite3_step(requete) == SQLITE_DONE;
+    sqlite3_finalize(requete);
+    return ok;
+}
+
+}  // namespace
+
+void BDD_Projet::OuvrirBase(const char* chemin, bool creer, bool verifier)
 {
     LibererObjets();
     etat = EtatBase::Fermee;
@@ -181,10 +203,23 @@ void BDD_Projet::OuvrirBase(const char* chemin, bool creer)
         BDD_Architecture architecture(base);
         switch (architecture.Examiner()) {
         case BDD_Architecture::Contenu::Vide:
+            if (!creer) {
+                // An open that would refuse the file afterwards never writes into it.
+                journaliser("Le fichier est vide : ce n'est pas un projet, il est laissé tel quel.");
+                LibererObjets();
+                etat = EtatBase::Refusee;
+                break;
+            }
             architecture.Reconstruire(bdd::CopieScriptStructure());
             etat = EtatBase::Neuve;
             break;
         case BDD_Architecture::Contenu::Projet:
+            if (verifier && !PasseVerificationRapide(base)) {
+                journaliser("Le fichier de projet est endommagé : vérification d'intégrité échouée.");
+                LibererObjets();
+                etat = EtatBase::Refusee;
+                break;
+            }
             etat = EtatBase::Projet;
             break;
         case BDD_Architecture::Contenu::Etrangere:
@@ -278,7 +313,7 @@ std::unique_ptr<BDD_Projet> BDD_Projet::Ouvrir(const wxString& chemin, bdd::Fram
         !S_ISREG(etatFichier.st_mode))
         throw corrompu();  // nothing is created where no project file is
 
-    p->OuvrirBase(cheminU.c_str(), false);
+    p->OuvrirBase(cheminU.c_str(), false, true);
     if (!p->EstOuvert()) {
         if (p->etat == EtatBase::Fermee)
             throw BDD_MyException::Erreur();  // the connection's failure has been shown

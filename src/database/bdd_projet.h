@@ -35,9 +35,11 @@ public:
     BDD_Projet(const BDD_Projet&) = delete;
     BDD_Projet& operator=(const BDD_Projet&) = delete;
 
-    // Replaces the connection and the table objects by new ones on the file at the UTF-8 path and
-    // lays out an empty file. A file that is neither empty nor a project file is not touched.
-    void OuvrirBase(const char* chemin, bool creer = true);
+    // Replaces the connection and the table objects by new ones on the file at the UTF-8 path.
+    // With `creer`, a missing file is made and an empty file laid out; without it an empty file is
+    // refused untouched. A file that is neither empty nor a project file is never touched. With
+    // `verifier`, a project file must also pass SQLite's quick integrity check (else refused).
+    void OuvrirBase(const char* chemin, bool creer = true, bool verifier = false);
     // Copies the temporary project file onto the user's file (replaced as a whole, never left
     // half-written) and goes on in the user's file. False (after a message) when the copy fails;
     // the project then goes on in the temporary file.

@@ -1,5 +1,7 @@
 #include "detector/face_detector.h"
 
+#include <cstdlib>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,7 +120,13 @@ FaceDetector::FaceDetector() {
     api_ = Ort::GetApi();
     if (!api_) return;
     try {
+        // The runtime's telemetry writes a device id and a database under ~/.cache while the
+        // environment is made; switching it off through the API comes too late for that, so it is
+        // switched off through the variable the runtime reads then, and through the API as well.
+        // The program writes only in its per-user folder and where the user exports.
+        ::setenv("ORT_DISABLE_TELEMETRY", "1", 1);
         Ort::ThrowOnError(*api_, api_->CreateEnv(Ort::kLoggingLevelError, "Yolov8-Face", &env));
+        Ort::ThrowOnError(*api_, api_->DisableTelemetryEvents(env));
         Ort::ThrowOnError(*api_, api_->SetLanguageProjection(env, Ort::kProjectionCplusplus));
         Ort::ThrowOnError(*api_, api_->CreateSessionOptions(&sessionOptions));
         Ort::ThrowOnError(*api_, api_->CreateCpuMemoryInfo(Ort::kDeviceAllocator,

@@ -122,6 +122,7 @@ bool LoadApi(const std::string& path, Api& api, std::string& error) {
     Take(t, 1, api.GetErrorCode);
     Take(t, 2, api.GetErrorMessage);
     Take(t, 3, api.CreateEnv);
+    Take(t, 6, api.DisableTelemetryEvents);
     Take(t, 7, api.CreateSession);
     Take(t, 9, api.Run);
     Take(t, 10, api.CreateSessionOptions);

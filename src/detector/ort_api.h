@@ -60,6 +60,7 @@ struct Api {
     int (*GetErrorCode)(const OrtStatus* status);                                       // 1
     const char* (*GetErrorMessage)(const OrtStatus* status);                            // 2
     OrtStatus* (*CreateEnv)(int level, const char* logId, OrtEnv** out);                 // 3
+    OrtStatus* (*DisableTelemetryEvents)(const OrtEnv* env);                            // 6
     OrtStatus* (*CreateSession)(const OrtEnv* env, const char* path,
                                 const OrtSessionOptions* options, OrtSession** out);     // 7
     OrtStatus* (*Run)(OrtSession* session, const OrtRunOptions* runOptions,

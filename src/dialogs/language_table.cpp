@@ -1,6 +1,7 @@
 #include "dialogs/language_table.h"
 
 #include "platform/folders.h"
+#include "platform/regular_files.h"
 
 #include <wx/intl.h>
 
@@ -51,14 +52,12 @@ wxString LanguageFilePath() { return UserDataFile("language.txt"); }
 int ReadLanguageFile(const wxString& path, bool* opened) {
     if (opened) *opened = false;
     if (path.empty()) return -1;
-    std::ifstream in(path.utf8_string(), std::ios::binary);
-    if (!in) return -1;
-    if (opened) *opened = true;
-    // The first word lies at the start; a few hundred bytes are more than enough for it.
+    // The first word lies at the start; a few hundred bytes are more than enough for it. Only a
+    // regular file is read: a FIFO or a link to a device counts as a file of no known language.
     std::string content;
-    char buffer[256];
-    in.read(buffer, sizeof buffer);
-    content.assign(buffer, static_cast<size_t>(in.gcount()));
+    const RegularFileRead read = ReadRegularFile(path.utf8_string(), 256, &content);
+    if (read == RegularFileRead::Missing) return -1;
+    if (opened) *opened = true;
     return ParseLanguageText(content);
 }
 

@@ -82,7 +82,7 @@ std::vector<cv::Mat> DecodeRgb(const std::string& path) {
 class ClipHost : public ptest::FakeHost {
 public:
     void Dispatch(int id, PlayerCommand* data) override {
-        if (id != DISPATCH_GO_TO_FRAME_AND_UPDATE || !player || !data) return;
+        if (id != EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE || !player || !data) return;
         const int i = std::clamp(data->frameIndex, 0, static_cast<int>(frames.size()) - 1);
         player->decodedPicture = frames[i].data;
         {

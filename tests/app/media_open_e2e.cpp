@@ -4,6 +4,8 @@
 #include "main_frame_gui_support.h"
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -193,6 +195,54 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(home.file("text.mp4")), 3));
     EXPECT_EQ(frame->lastOpenFailure, 2);
     EXPECT_FALSE(frame->imageLoaded || frame->videoLoaded);
+}
+
+// Names the libraries could read as a protocol open their own file, by its absolute path; a file
+// that is not a regular one is refused before anything reads it.
+TEST_F(MediaOpen, HostileNamesOpenTheirOwnFileAndSpecialFilesAreRefused) {
+    const std::string video = vptest::Fixture("h264_noaudio.mp4");
+    const std::string other = vptest::Fixture("h264_odd.mkv");
+    VP_REQUIRE_FILE(video);
+    VP_REQUIRE_FILE(other);
+    const Probed expected = ProbeFixture(video);
+    fs::copy_file(other, home.file("a"));
+    fs::copy_file(other, home.file("b.mp4"));
+    fs::copy_file(other, home.file("x.mp4"));
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(home.path().c_str()), 0);
+    for (const char* name : {"concat:a|b.mp4", "http:x.mp4", "pipe:0.mp4"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(video, home.file(name));
+        messages.clear();
+        ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(name), 3)) << (messages.empty() ? "" : messages.back());
+        EXPECT_EQ(frame->GetFrameCount(), expected.frames);
+        EXPECT_EQ(frame->width, expected.width);
+        EXPECT_EQ(frame->recentVideos->GetHistoryFile(0), wxString::FromUTF8(home.file(name)));
+        EXPECT_TRUE(messages.empty());
+    }
+    frame->CloseMediaWithTools();
+    ASSERT_EQ(chdir(old), 0);
+
+    ASSERT_EQ(::mkfifo(home.file("fifo.mp4").c_str(), 0600), 0);
+    const wxString fifo = wxString::FromUTF8(home.file("fifo.mp4"));
+    const struct {
+        int kind;
+        int code;
+    } cases[] = {{3, 2}, {0, 2}, {1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        messages.clear();
+        EXPECT_FALSE(frame->OpenMediaWithTools(fifo, c.kind));
+        EXPECT_EQ(frame->lastOpenFailure, c.code);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0], fifo + " is not a regular file and cannot be opened.");
+        EXPECT_EQ(messages[1], wxString::Format("Error code when opening file: %d", c.code));
+        EXPECT_FALSE(frame->imageLoaded || frame->videoLoaded);
+    }
+    messages.clear();
+    EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(home.path()), 3));
+    EXPECT_EQ(frame->lastOpenFailure, 2);
 }
 
 // Both frame-count probes answer nothing usable: the decoder's own parse pass counts the frames.

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <cstdlib>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/child_process.h"
@@ -383,4 +385,33 @@ TEST(MediaProbeEdges, FailuresNameTheirStep) {
         EXPECT_EQ(ProbeAndPrepare(tools, source, user.file("no-such-folder")).failure,
                   PROBE_AUDIO_EXTRACTION_FAILED);
     }
+}
+
+// A tool that never ends (a FIFO it waits on, a hung process) is stopped at the time limit.
+TEST(MediaProbeEdges, ARunPastItsTimeLimitIsStoppedAndSaysSo) {
+    EXPECT_GT(ProbeOptions().timeoutMs, 0);
+    EXPECT_GT(ProbeOptions().longTimeoutMs, ProbeOptions().timeoutMs);
+    vptest::TempDir media, user;
+    const std::string hanging = media.file("hanging-tool");
+    std::ofstream(hanging) << "#!/bin/sh\nexec sleep 60\n";
+    ASSERT_EQ(::chmod(hanging.c_str(), 0700), 0);
+    ProbeOptions options;
+    options.timeoutMs = 300;
+    MediaTools stuck{hanging, hanging};
+    std::ofstream(media.file("clip.mp4")) << "x";
+    const auto start = std::chrono::steady_clock::now();
+    ProbeResult result = ProbeAndPrepare(stuck, media.file("clip.mp4"), user.path(), options);
+    EXPECT_EQ(result.failure, PROBE_STREAM_COUNT_FAILED);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // The real probe waiting on a FIFO that nobody writes.
+    MediaTools tools = Tools();
+    if (!tools.Present()) GTEST_SKIP() << "ffmpeg/ffprobe absent";
+    ASSERT_EQ(::mkfifo(media.file("fifo.mp4").c_str(), 0600), 0);
+    result = ProbeAndPrepare(tools, media.file("fifo.mp4"), user.path(), options);
+    EXPECT_EQ(result.failure, PROBE_STREAM_COUNT_FAILED);
+    EXPECT_TRUE(result.timedOut);
+    // A failure that is no time-out says so too.
+    result = ProbeAndPrepare(tools, media.file("gone.mp4"), user.path());
+    EXPECT_FALSE(result.timedOut);
 }

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -197,4 +200,52 @@ TEST(SettingsFile, PathIsInTheUserFolder) {
     vptest::TempDir tmp;
     vptest::ScopedEnv config("XDG_CONFIG_HOME", tmp.path().c_str());
     EXPECT_EQ(SettingsFilePath(), wxString::FromUTF8(tmp.file("veilpix/.veilpix.cfg")));
+}
+
+TEST(SettingsFile, AFifoOrADeviceCountsAsMissing) {
+    // Either would keep the start-up reading for ever.
+    vptest::TempDir tmp;
+    ASSERT_EQ(0, ::mkfifo(tmp.file("fifo").c_str(), 0600));
+    ASSERT_EQ(0, ::symlink("/dev/zero", tmp.file("zero").c_str()));
+    for (const char* name : {"fifo", "zero"}) {
+        SettingsValues v;
+        v.strength = 9;
+        EXPECT_FALSE(ReadSettingsFile(wxString::FromUTF8(tmp.file(name)), &v)) << name;
+        EXPECT_EQ(v.strength, 9) << name;
+    }
+}
+
+TEST(SettingsFile, IntegersAreLimitedNotWrapped) {
+    EXPECT_EQ(ReadSettingInteger("-99999999999"), INT_MIN);
+    EXPECT_EQ(ReadSettingInteger("99999999999"), INT_MAX);
+    EXPECT_EQ(ReadSettingInteger(" -12px"), -12);
+    EXPECT_EQ(ReadSettingInteger("abc"), 0);
+}
+
+TEST(SettingsFile, TheWindowIsKeptOnTheDisplay) {
+    const struct {
+        int x, y, w, h;
+        int ex, ey, ew, eh;
+    } cases[] = {
+        {100, 100, 800, 600, 100, 100, 800, 600},         // on the display
+        {INT_MIN, INT_MIN, 800, 600, 0, 0, 800, 600},     // a wrapped or limited number
+        {INT_MAX, INT_MAX, 800, 600, 0, 0, 800, 600},
+        {1870, 1150, 800, 600, 1870, 1150, 800, 600},     // 50 pixels still shown
+        {1871, 1151, 800, 600, 0, 0, 800, 600},
+        {-750, -50, 800, 600, -750, -50, 800, 600},
+        {-751, -51, 800, 600, 0, 0, 800, 600},
+        {-351, 0, 10, 600, 0, 0, 10, 600},                // a narrow window is shown 400 wide
+        {0, 0, INT_MAX, 5000, 0, 0, 1920, 1200},          // larger than the display
+    };
+    for (const auto& c : cases) {
+        int x = c.x, y = c.y, w = c.w, h = c.h;
+        KeepWindowOnDisplay(1920, 1200, &x, &y, &w, &h);
+        EXPECT_EQ(x, c.ex) << c.x << "," << c.y;
+        EXPECT_EQ(y, c.ey) << c.x << "," << c.y;
+        EXPECT_EQ(w, c.ew) << c.x << "," << c.y;
+        EXPECT_EQ(h, c.eh) << c.x << "," << c.y;
+    }
+    int x = -99999, y = -99999, w = 10, h = 10;
+    KeepWindowOnDisplay(0, 0, &x, &y, &w, &h);
+    EXPECT_EQ(x, -99999);
 }

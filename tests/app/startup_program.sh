@@ -73,9 +73,9 @@ wait_gone() {  # pid, seconds
   while [ $SECONDS -lt $end ]; do kill -0 "$1" 2>/dev/null || return 0; sleep 0.2; done
   return 1
 }
-new_home() { local h="$root/$1"; mkdir -p "$h/config/veilpix"; echo "$h"; }
+new_home() { local h="$root/$1"; mkdir -p "$h/config/veilpix"; mkdir -m 700 -p "$h/run"; echo "$h"; }
 start() {  # home, working folder, program, [lang] -> pid in $started
-  ( cd "$2" && HOME="$1" XDG_CONFIG_HOME="$1/config" LANG="${4:-C.UTF-8}" LANGUAGE= LC_ALL= \
+  ( cd "$2" && HOME="$1" XDG_CONFIG_HOME="$1/config" XDG_RUNTIME_DIR="$1/run" LANG="${4:-C.UTF-8}" LANGUAGE= LC_ALL= \
       exec "$3" >"$1/out.log" 2>&1 ) &
   started=$!
   pids+=("$started")
@@ -85,6 +85,8 @@ stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
 # 1. No configuration file: 1280 x 720, centred on the 1920 x 1200 screen.
 home=$(new_home one)
 printf en > "$home/config/veilpix/language.txt"
+# A lock file left by a power loss, holding the id of a live unrelated process: no refusal.
+echo $$ > "$home/run/MyApp-$(id -un)"
 start "$home" "$root" "$prog"; first=$started
 if w=$(wait_window Veilpix 30); then
   sleep 1.5

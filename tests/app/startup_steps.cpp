@@ -147,7 +147,14 @@ TEST(Configuration, GeometryKeysAsTheFileGivesThem) {
         {"one line without end", "mainFrameX=10", false, G(7, 7, 7, 7, false)},
         {"last line without end", full + "mainFrameMaximized=1", true, G(10, 20, 800, 600, false)},
         {"x beyond the display", "mainFrameX=5000\n", true, G(0, 7, 7, 7, false)},
-        {"x at the display's width", "mainFrameX=1920\n", true, G(1920, 7, 7, 7, false)},
+        {"x at the display's width", "mainFrameX=1920\n", true, G(0, 7, 7, 7, false)},
+        {"x leaving 50 pixels", "mainFrameX=1870\n", true, G(1870, 7, 7, 7, false)},
+        {"x beyond int", "mainFrameX=-99999999999\nmainFrameY=99999999999\n", true, G(0, 0, 7, 7, false)},
+        {"window left of the display", "mainFrameX=-400\nmainFrameWidth=420\n", true, G(0, 7, 420, 7, false)},
+        {"window 50 pixels on the display", "mainFrameX=-350\n", true, G(-350, 7, 7, 7, false)},
+        {"title bar above the display", "mainFrameY=-51\n", true, G(7, 0, 7, 7, false)},
+        {"larger than the display", "mainFrameWidth=99999999999\nmainFrameHeight=5000\n", true,
+         G(7, 7, 1920, 1200, false)},
         {"negative x", "mainFrameX=-50\nmainFrameY=-3\n", true, G(-50, -3, 7, 7, false)},
         {"y beyond the display", "mainFrameY=1201\n", true, G(7, 0, 7, 7, false)},
         {"long line first", std::string(2000, 'a') + "\nmainFrameY=33\n", true, G(7, 33, 7, 7, false)},
@@ -172,6 +179,18 @@ TEST(Configuration, GeometryKeysAsTheFileGivesThem) {
     FrameGeometry g = G(7, 7, 7, 7, false);
     EXPECT_FALSE(ReadConfigurationFile(temp.file("missing"), wxSize(1920, 1200), g));
     EXPECT_FALSE(ReadConfigurationFile("", wxSize(1920, 1200), g));
+}
+
+TEST(Configuration, AFifoOrADeviceCountsAsAMissingFile) {
+    // Reading either would never end: the start-up would never show its window.
+    vptest::TempDir temp;
+    ASSERT_EQ(0, ::mkfifo(temp.file("fifo").c_str(), 0600));
+    ASSERT_EQ(0, ::symlink("/dev/zero", temp.file("zero").c_str()));
+    for (const char* name : {"fifo", "zero"}) {
+        FrameGeometry g = G(7, 7, 7, 7, false);
+        EXPECT_FALSE(ReadConfigurationFile(temp.file(name), wxSize(1920, 1200), g)) << name;
+        EXPECT_EQ(g.x, 7) << name;
+    }
 }
 
 TEST(Configuration, DefaultWindowIsCentred1280By720) {
@@ -248,6 +267,18 @@ TEST(Language, EachLanguageFileContentGivesItsLanguage) {
         EXPECT_EQ(setup.language, c.language) << "'" << c.content << "'";
         EXPECT_FALSE(setup.firstRun);
         EXPECT_EQ(ReadAll(path), c.content) << "the file is never rewritten";
+    }
+}
+
+TEST(Language, AFifoOrADeviceIsAFileOfNoKnownLanguage) {
+    // Read like a garbage file: the start-up goes on in the default language, nothing is written.
+    vptest::TempDir temp;
+    ASSERT_EQ(0, ::mkfifo(temp.file("fifo").c_str(), 0600));
+    ASSERT_EQ(0, ::symlink("/dev/zero", temp.file("zero").c_str()));
+    for (const char* name : {"fifo", "zero"}) {
+        LanguageSetup setup = ReadOrCreateLanguageFile(temp.file(name), wxLANGUAGE_FRENCH);
+        EXPECT_EQ(setup.language, wxLANGUAGE_UNKNOWN) << name;
+        EXPECT_FALSE(setup.firstRun) << name;
     }
 }
 

@@ -6,7 +6,8 @@ prog="$1"; shot="$2"
 if [ -z "${DISPLAY:-}" ]; then echo "no display: run under xvfb-run -a"; exit 1; fi
 tmp="$(mktemp -d)"
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
-HOME="$tmp" XDG_CONFIG_HOME="$tmp/config" "$prog" >"$tmp/out.log" 2>&1 &
+mkdir -m 700 -p "$tmp/run"
+HOME="$tmp" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run" "$prog" >"$tmp/out.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 100); do
   if xwininfo -root -tree 2>/dev/null | grep -q '"Veilpix'; then break; fi

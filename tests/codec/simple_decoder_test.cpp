@@ -1,6 +1,10 @@
 // The stream reader: output size, frame rate, draining, image sequences, broken and odd input.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -289,6 +293,99 @@ TEST_F(ReaderTest, FramesOfOtherStreamsAreNotDelivered)
     ASSERT_GE(sdOpen(&r.sd, path.c_str()), 0);
     EXPECT_EQ(AVERROR_STREAM_NOT_FOUND, sdReadFrame(r.sd, SD_READ_OTHER, r.frame));
     EXPECT_EQ(0, sdReadFrame(r.sd, SD_READ_VIDEO | SD_READ_OTHER, r.frame));  // the video stream's index
+}
+
+// Names that FFmpeg would read as a protocol or an address are only file names: each opens the
+// file of that name in the current folder (its own frames), or is refused; nothing else is read.
+TEST_F(ReaderTest, NamesThatLookLikeAddressesOpenTheirOwnFile)
+{
+    const std::string three = codectest::CachedTestClip("reader_names_3.mp4", "32x24", 3, "-c:v mpeg4");
+    const std::string five = codectest::CachedTestClip("reader_names_5.mp4", "32x24", 5, "-c:v mpeg4");
+    const std::string seven = codectest::CachedTestClip("reader_names_7.mp4", "32x24", 7, "-c:v mpeg4");
+    ASSERT_FALSE(three.empty() || five.empty() || seven.empty());
+    fs::copy_file(three, dir.path() + "/a");
+    fs::copy_file(five, dir.path() + "/b.mp4");
+    fs::copy_file(five, dir.path() + "/x.mp4");
+    const char* names[] = {"concat:a|b.mp4", "http:x.mp4",   "pipe:0.mp4",  "file:b.mp4",
+                           "subfile,,start,0,end,0,,:b.mp4", "cache:b.mp4", "async:b.mp4", "data:b.mp4"};
+    for (const char* name : names)
+        fs::copy_file(seven, dir.path() + "/" + name);
+    ASSERT_EQ(0, mkfifo((dir.path() + "/fifo.mp4").c_str(), 0600));
+
+    char old[4096];
+    ASSERT_NE(nullptr, getcwd(old, sizeof old));
+    ASSERT_EQ(0, chdir(dir.path().c_str()));
+    // Standard input is empty, so a name read as "pipe:0" could not pass for its own file.
+    const int savedInput = dup(0);
+    const int nothing = open("/dev/null", O_RDONLY);
+    ASSERT_GE(nothing, 0);
+    dup2(nothing, 0);
+    close(nothing);
+    for (const char* name : names) {
+        Reader r;
+        ASSERT_GE(sdOpen(&r.sd, name), 0) << name;
+        EXPECT_EQ(7, r.ReadAll()) << name;
+        // A rewind opens the same file again, also after the current folder changed.
+        ASSERT_EQ(0, chdir("/"));
+        EXPECT_EQ(0, sdRewind(r.sd)) << name;
+        EXPECT_EQ(7, r.ReadAll()) << name;
+        ASSERT_EQ(0, chdir(dir.path().c_str()));
+    }
+    const struct {
+        const char* name;
+        int error;
+    } refused[] = {
+        {"http:missing.mp4", AVERROR(ENOENT)},
+        {"concat:a|missing.mp4", AVERROR(ENOENT)},
+        {"fifo.mp4", AVERROR(EINVAL)},  // would wait for a writer for ever
+        {"/dev/zero", AVERROR(EINVAL)},
+        {"", AVERROR(ENOENT)},
+    };
+    for (const auto& c : refused) {
+        Reader r;
+        EXPECT_EQ(c.error, sdOpen(&r.sd, c.name)) << c.name;
+        EXPECT_EQ(nullptr, r.sd) << c.name;
+    }
+    dup2(savedInput, 0);
+    close(savedInput);
+    ASSERT_EQ(0, chdir(old));
+}
+
+// A FIFO among the images of a sequence would stop the reader for ever: it ends the run there.
+TEST_F(ReaderTest, AFifoEndsASequenceRun)
+{
+    const std::string seq = dir.file("seq");
+    fs::create_directory(seq);
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=32x24:rate=25 -frames:v 3 -start_number 1 '" + seq +
+                                  "/img%02d.png'"));
+    ASSERT_EQ(0, mkfifo((seq + "/img04.png").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo((seq + "/img00.png").c_str(), 0600));
+    Reader r;
+    ASSERT_GE(sdOpen(&r.sd, (seq + "/img02.png").c_str()), 0);
+    EXPECT_EQ(1, r.sd->seqFirst);
+    EXPECT_EQ(3, r.sd->seqLast);
+    EXPECT_EQ(3, r.ReadAll());
+    EXPECT_EQ(-EINVAL, sdSequenceFrameExists(r.sd, 4));
+    EXPECT_EQ(-ENOENT, sdSequenceFrameExists(r.sd, 5));
+    EXPECT_EQ(0, fileExists((seq + "/img04.png").c_str()));
+    EXPECT_EQ(1, fileExists((seq + "/img01.png").c_str()));
+}
+
+TEST(AbsolutePath, RelativeNamesAreTakenFromTheCurrentFolder)
+{
+    char old[4096];
+    ASSERT_NE(nullptr, getcwd(old, sizeof old));
+    std::string path;
+    EXPECT_EQ(0, sdAbsolutePath("/a/b.mp4", &path));
+    EXPECT_EQ("/a/b.mp4", path);
+    ASSERT_EQ(0, chdir("/"));
+    EXPECT_EQ(0, sdAbsolutePath("pipe:0", &path));
+    EXPECT_EQ("/pipe:0", path);
+    ASSERT_EQ(0, chdir("/tmp"));
+    EXPECT_EQ(0, sdAbsolutePath("concat:a|b", &path));
+    EXPECT_EQ("/tmp/concat:a|b", path);
+    EXPECT_EQ(AVERROR(ENOENT), sdAbsolutePath("", &path));
+    ASSERT_EQ(0, chdir(old));
 }
 
 TEST(ReaderDeathTest, CallerMistakesStopTheProgram)

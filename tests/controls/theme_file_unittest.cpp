@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "test_support.h"
 
 namespace {
@@ -92,6 +95,16 @@ TEST_F(ThemeFileTest, MissingFileOrNullPathFails) {
     EXPECT_FALSE(LoadThemeFile(nullptr));
     EXPECT_FALSE(LoadThemeFile(dir.file("absent.txt").c_str()));
     EXPECT_EQ(GetTheme(0), GetCurrentTheme());
+}
+
+TEST_F(ThemeFileTest, AFifoOrADeviceIsNotReadAndTheThemeStays) {
+    // Either would keep the reader waiting or reading for ever.
+    ASSERT_EQ(0, ::mkfifo(dir.file("fifo").c_str(), 0600));
+    ASSERT_EQ(0, ::symlink("/dev/zero", dir.file("zero").c_str()));
+    EXPECT_FALSE(LoadThemeFile(dir.file("fifo").c_str()));
+    EXPECT_FALSE(LoadThemeFile(dir.file("zero").c_str()));
+    EXPECT_EQ(GetTheme(0), GetCurrentTheme());
+    EXPECT_FALSE(IsTokenFileOpen());
 }
 
 TEST_F(ThemeFileTest, SetThemeFileStoresThePathAndReads) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -161,7 +163,12 @@ TEST_F(ThemeTest, AFailedSaveIsReported) {
     themeFilePath = wxString::FromUTF8(dir.file("missing/theme.txt"));
     EXPECT_FALSE(SaveThemeName(0));
     EXPECT_FALSE(SaveSpecialColor(wxColour(255, 0, 0)));
-    // The device is full.
+    // A FIFO, which would keep the writer waiting for a reader for ever.
+    ASSERT_EQ(0, ::mkfifo(dir.file("fifo").c_str(), 0600));
+    themeFilePath = wxString::FromUTF8(dir.file("fifo"));
+    EXPECT_FALSE(SaveThemeName(0));
+    EXPECT_FALSE(SaveSpecialColor(wxColour(255, 0, 0)));
+    // The device is full (a device is not written either).
     if (vptest::FileExists("/dev/full")) {
         themeFilePath = "/dev/full";
         EXPECT_FALSE(SaveThemeName(2));

@@ -8,6 +8,9 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
 
 #include "database/bdd_architecture.h"
 #include "database/bdd_connexion.h"
@@ -130,6 +133,34 @@ TEST(BddConnexion, Utf8PathReachesTheFileSystemUnchanged)
     c.Ouvrir(chemin.c_str());
     c.Fermer();
     EXPECT_TRUE(vptest::FileExists(chemin));
+}
+
+// Names SQLite reads as a URI or as a database in memory are only file names: each makes its
+// own file in the current folder, and what is written there stays.
+TEST(BddConnexion, NamesThatLookLikeUrisAreFiles)
+{
+    vptest::TempDir dossier;
+    char ancien[4096];
+    ASSERT_NE(getcwd(ancien, sizeof ancien), nullptr);
+    ASSERT_EQ(chdir(dossier.path().c_str()), 0);
+    for (const char* nom : {":memory:", "file:projet.vpx?mode=memory", "file::memory:"}) {
+        {
+            BDD_Connexion c;
+            c.Ouvrir(nom);
+            ASSERT_EQ(sqlite3_exec(c.base, "CREATE TABLE t(x); INSERT INTO t VALUES (7);", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            c.Fermer();
+        }
+        EXPECT_TRUE(vptest::FileExists(dossier.file(nom))) << nom;
+        BDD_Connexion c;
+        c.Ouvrir(nom, false);
+        sqlite3_stmt* requete = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(c.base, "SELECT x FROM t;", -1, &requete, nullptr), SQLITE_OK) << nom;
+        EXPECT_EQ(sqlite3_step(requete), SQLITE_ROW) << nom;
+        EXPECT_EQ(sqlite3_column_int(requete, 0), 7) << nom;
+        sqlite3_finalize(requete);
+    }
+    ASSERT_EQ(chdir(ancien), 0);
 }
 
 TEST(BddObjet, RowsComeBackAsNameValueTexts)

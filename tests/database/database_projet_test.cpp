@@ -251,10 +251,30 @@ TEST(BddProjet, OpenFailures)
     Nouveau(perspective).reset();
     Executer(perspective, "UPDATE MISC SET value = CAST(x'C328' AS TEXT) WHERE key = 'mainPerspective';");
 
+    // An empty file, and another program's database that holds no table yet: an open used to
+    // write the project layout into them before refusing them.
+    const std::string vide = dossier.file("vide.vpx");
+    std::ofstream(vide).close();
+    const std::string sansTable = dossier.file("sans-table.db");
+    Executer(sansTable, "PRAGMA user_version = 7;");
+    // A project whose layer table is damaged: the open itself reads no layer, so only the
+    // integrity check finds it.
+    const std::string abime = dossier.file("abime.vpx");
+    Nouveau(abime).reset();
+    {
+        const long page = std::stol(Sql(abime, "PRAGMA page_size;"));
+        const long racine = std::stol(Sql(abime, "SELECT rootpage FROM sqlite_master WHERE name = 'VO';"));
+        std::fstream f(abime, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((racine - 1) * page);
+        const std::string dechets(static_cast<size_t>(page), '\x5a');
+        f.write(dechets.data(), static_cast<std::streamsize>(dechets.size()));
+    }
+
     const Cas cas[] = {{"sans video", sansVideo, true},   {"absent", dossier.file("absent.vpx"), false},
                        {"texte", texte, true},            {"etranger", autre, true},
                        {"nom non UTF-8", octets, true},   {"perspective non UTF-8", perspective, true},
-                       {"dossier", dossier.path(), true}};
+                       {"dossier", dossier.path(), true}, {"vide", vide, true},
+                       {"base sans table", sansTable, true}, {"abime", abime, true}};
     for (const Cas& c : cas) {
         messages.messages.clear();
         const bool fichier = c.existe && c.chemin != dossier.path();

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -93,6 +95,25 @@ TEST(OrtRuntime, ProgramWithoutTheLibraryReportsItAndDetectsNothing) {
               std::string::npos)
         << output;
     EXPECT_NE(output.find("loaded=0 detected=0 processed=0"), std::string::npos) << output;
+}
+
+// Starting the runtime writes nothing under the home folder (its telemetry wrote a device id and
+// a database under ~/.cache on every start).
+TEST(FaceDetector, StartingTheRuntimeWritesNothingInTheHomeFolder) {
+    vptest::TempDir home;
+    const std::string command = "env -u XDG_CACHE_HOME -u ORT_DISABLE_TELEMETRY HOME='" + home.path() + "' " +
+                                VP_RUNTIME_START_PROBE + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    if (output.find("started=1") == std::string::npos) GTEST_SKIP() << "the runtime library is absent: " << output;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+        written.push_back(entry.path().string());
+    EXPECT_TRUE(written.empty()) << written.front();
 }
 
 // ---------------------------------------------------------------------------------------------

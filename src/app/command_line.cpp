@@ -1,0 +1,97 @@
+#include "app/command_line.h"
+
+#include <cstdio>
+
+#include <wx/intl.h>
+
+namespace {
+
+int g_argc = 0;
+char** g_argv = nullptr;
+
+// The length of the valid UTF-8 sequence at text[i], 0 when there is none.
+size_t SequenceLength(const std::string& text, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) return 1;
+    size_t length;
+    unsigned int value;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        value = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        value = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        value = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
+        (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+}  // namespace
+
+bool IsValidUtf8(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t n = SequenceLength(bytes, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+wxString PrintableName(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t n = SequenceLength(bytes, i);
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (n == 0 || (n == 1 && (c < 0x20 || c == 0x7F))) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+            i += 1;
+        } else {
+            out.append(bytes, i, n);
+            i += n;
+        }
+    }
+    return wxString::FromUTF8(out);
+}
+
+CommandLineFile MediaFileFromArguments(int argc, const char* const* argv) {
+    CommandLineFile file;
+    if (argc != 2 || !argv || !argv[1]) return file;
+    const std::string name = argv[1];
+    if (IsValidUtf8(name)) {
+        file.path = wxString::FromUTF8(name);
+        return file;
+    }
+    file.unreadable = true;
+    file.message = _("A file name on the command line is not valid UTF-8 and cannot be opened.") + "\n" +
+                   PrintableName(name);
+    return file;
+}
+
+void KeepRawCommandLine(int argc, char** argv) {
+    g_argc = argc;
+    g_argv = argv;
+}
+
+CommandLineFile CommandLineMediaFile(const wxString& toolkitName) {
+    if (!g_argv) {
+        CommandLineFile file;
+        file.path = toolkitName;
+        return file;
+    }
+    return MediaFileFromArguments(g_argc, g_argv);
+}

@@ -1,0 +1,29 @@
+// The media file named on the command line, read from the arguments exactly as main received
+// them: the toolkit silently drops an argument that is not valid in the locale's encoding, so
+// the name is read here as UTF-8 and a name that is not UTF-8 is reported instead of lost.
+// Main thread only (kept once before the toolkit starts).
+#pragma once
+
+#include <string>
+
+#include <wx/string.h>
+
+struct CommandLineFile {
+    wxString path;         // the file to open; empty when none is named or it cannot be read
+    bool unreadable = false;  // a name was given that is not valid UTF-8
+    wxString message;      // for an unreadable name: what the user is told, naming the file
+};
+
+// Keeps main's arguments (the pointers must live as long as the program, as main's do).
+void KeepRawCommandLine(int argc, char** argv);
+
+// The file named by exactly one argument after the program name.
+CommandLineFile MediaFileFromArguments(int argc, const char* const* argv);
+// The same for the kept arguments; without any kept, the toolkit's reading of them
+// (`toolkitName`, empty when it named none) is taken as it is.
+CommandLineFile CommandLineMediaFile(const wxString& toolkitName);
+
+// The bytes as text for a message: valid UTF-8 as it is, every other byte as "\xNN".
+wxString PrintableName(const std::string& bytes);
+// True when the bytes are valid UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(const std::string& bytes);

@@ -1,0 +1,34 @@
+// The single-instance lock: a file whose lock the system holds for the process and releases
+// when the process ends, however it ends (a crash, a kill, a power loss), so a file left behind
+// never blocks a start. What the file holds (the process id) is for people only; nothing judges it.
+// Used on the GUI thread at start-up and at the end; one object holds at most one lock.
+#pragma once
+
+#include <string>
+
+class InstanceLock {
+public:
+    enum class Result {
+        Taken,        // this process holds the lock now
+        HeldElsewhere,  // another running process holds it
+        Unavailable,  // the file cannot be made or is not a regular file: no lock is held
+    };
+
+    InstanceLock() = default;
+    ~InstanceLock();  // releases the lock
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // Takes the lock of the file `name` in `folder` (made with mode 0600 when missing).
+    Result Take(const std::string& folder, const std::string& name);
+    // Gives the lock up (a program started afterwards can take it); harmless when none is held.
+    void Release();
+    bool Held() const { return fd_ >= 0; }
+
+    // Where such locks live: $XDG_RUNTIME_DIR (emptied by the system at log-out) when it names
+    // a folder by an absolute path, else `fallback` (the per-user folder).
+    static std::string Folder(const std::string& fallback);
+
+private:
+    int fd_ = -1;
+};
