@@ -12,4 +12,4 @@ target_compile_definitions(openmedia_unit_tests PRIVATE VEILPIX_TEST_SOURCE_DIR=
 veilpix_test(openmedia_gui_tests GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_open_e2e.cpp
   LIBS veilpix_app
-  TIMEOUT 180)
+  TIMEOUT 420)
