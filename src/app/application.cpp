@@ -3,13 +3,13 @@
 #include "app/command_line.h"
 #include "app/language_setup.h"
 #include "app/main_frame.h"
+#include "app/project_bridge.h"
 #include "resources/application_resources.h"
 #include "app/usage_statistics.h"
 #include "controls/message_box.h"
 #include "controls/splash_screen.h"
 #include "controls/theme.h"
 #include "colormaps/colormaps.h"
-#include "database/messages.h"
 #include "detector/face_detector.h"
 #include "platform/crash_reporter.h"
 #include "platform/folders.h"
@@ -144,9 +144,6 @@ wxSize DisplaySize() {
     return wxSize(w, h);
 }
 
-// The database layer reports through the program's message box.
-void ShowDatabaseMessage(const wxString& text) { ShowMessage(text); }
-
 }  // namespace
 
 // --- The application object ------------------------------------------------------------------
@@ -203,18 +200,21 @@ int MyApp::FilterEvent(wxEvent& event) {
 }
 
 bool MyApp::OnInit() {
-    // 1-2: usage counters and the crash reporter, before anything else can happen.
+    // The usage counters and the crash reporter come first, so that everything after them is
+    // counted and a crash during the start-up is reported.
     usageStatistics = new UsageStatistics;
     crashReporter = new MiniDmpSender(L"plovex_db", L"Veilpix", L"1.0.0.beta6", nullptr, 0x2014);
 
-    // 3: one instance per user (see TakeInstanceLock).
+    // One instance per user: a second start is refused with a message and ends here (see
+    // TakeInstanceLock: a lock the system releases when the process dies).
     if (TakeInstanceLock(instanceLock, InstanceCheckerName()) == InstanceLock::Result::HeldElsewhere) {
         wxMessageBox(_("Another application instance is already running, cannot continue"), "Message",
                      wxOK | wxCENTRE);
         return false;
     }
 
-    // 4: the detector model.
+    // The detector model must be in the program folder's data/ (or ./data/); without it the
+    // program says so and ends.
     wxString dataFolder;
     if (!CheckComponents(dataFolder)) {
         wxMessageBox(_("Some components of the application are missing. Please re-install Plovex Face Blurring"),
@@ -222,18 +222,20 @@ bool MyApp::OnInit() {
         return false;
     }
 
-    // 5-6: image handlers and the colour theme.
+    // The image format handlers, the user's colour theme, the colour maps, and the program's
+    // message box as the place where the project database shows its messages.
     wxInitAllImageHandlers();
     LoadUserThemeFile();
     (void)ColormapsReady();
-    bdd::DefinirAfficheurMessages(ShowDatabaseMessage);
+    ProjectBridge::InstallMessageDisplay();
 
-    // 7: language and catalogs.
+    // The interface language from the language file (made from the system's language on the
+    // first run), the toolkit locale and the message catalogs: texts are translated from here on.
     LanguageSetup setup = SetUpInterfaceLanguage();
     language = setup.language;
     firstRun = setup.firstRun;
 
-    // 8: the splash screen, until the main window is shown.
+    // The splash screen, shown until the main window is.
     wxBitmap splash = LoadSplashBitmap();
     if (splash.IsOk()) {
         splashScreen = new MySplashScreen(splash);
@@ -243,19 +245,19 @@ bool MyApp::OnInit() {
         });
     }
 
-    // 9: the embedded pictures.
+    // The embedded pictures and their resource document, so bitmaps can be loaded by name.
     SetSplashStatus(_("Loading resources..."));
     wxXmlResource::Get()->InitAllHandlers();
     InitXmlResource();
 
-    // 10: the window geometry.
+    // The main window's place and size from the configuration file, else 1280 x 720 centred.
     SetSplashStatus(_("Reading configuration file..."));
     if (!ReadConfiguration()) {
         geometry = DefaultFrameGeometry(DisplaySize());
         playerMode = 2;
     }
 
-    // 11: the main window.
+    // The main window, at that place and size, at least 400 x 200, as the top window.
     SetSplashStatus(_("Initializing main window..."));
     mainFrame = new MainFrame("Veilpix", wxPoint(geometry.x, geometry.y), wxSize(geometry.width, geometry.height),
                               &locale, applicationFolder, dataFolder, playerMode);
@@ -268,7 +270,8 @@ bool MyApp::OnInit() {
     mainFrame->SetMinSize(wxSize(400, 200));
     SetTopWindow(mainFrame);
 
-    // 12: the face detector.
+    // The face detector reads the model; when it cannot, the user is told and the program goes
+    // on without detection.
     SetSplashStatus(_("Initializing AI face detector..."));
     bool detectorReady = false;
     try {
@@ -280,7 +283,7 @@ bool MyApp::OnInit() {
     }
     if (!detectorReady) ShowMessage(_("AI face detector initialization failed"));
 
-    // 13-15: show the main window and remove the splash screen.
+    // Show and paint the main window, then remove the splash screen.
     SetSplashStatus(_("Updating main window..."));
     mainFrame->Show(true);
     mainFrame->Refresh();
@@ -291,14 +294,15 @@ bool MyApp::OnInit() {
         screen->Destroy();
     }
 
-    // 16: the first run asks for the language; a change takes effect at the next start.
+    // The first run asks for the language; a change takes effect at the next start.
     if (firstRun && ShowLanguageDialog(mainFrame)) LanguageChanged();
 
-    // 17: the file named on the command line (a name that is not UTF-8 is reported, not dropped).
+    // The main window loads its settings and opens the one file named on the command line (a name
+    // that is not UTF-8 is reported, not dropped).
     const CommandLineFile named = CommandLineMediaFile(argc == 2 ? argv[1] : wxString());
     if (named.unreadable) ShowMessage(named.message);
     mainFrame->Start(named.path);
 
-    // 18: a newer version accepted ends the program.
+    // The update check: when the user accepts a newer version, the program ends here.
     return mainFrame->CheckForUpdate() != 0;
 }

@@ -1,7 +1,8 @@
 // The program's application object and the steps of its start-up: usage counters, crash
-// reporter, the single-instance refusal, the detector model check, theme, language and
-// catalogs, splash screen, embedded pictures, window geometry from ".veilpix.cfg", main frame,
-// face detector, the first-run language choice, the command-line file and the update check.
+// reporter, the single-instance refusal, the detector model check, theme, the project
+// database's message display, language and catalogs, splash screen, embedded pictures, window
+// geometry from ".veilpix.cfg", main frame, face detector, the first-run language choice, the
+// command-line file and the update check.
 #pragma once
 
 #include <cstdio>

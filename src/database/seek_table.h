@@ -1,6 +1,9 @@
-// The video decoder's key-frame table as the project file stores it.
-// These are the decoder's own record layouts (entries and record on the C heap, released by
-// seekTableDestroy); the database keeps its own declaration so that it builds without the decoder.
+// The video's key-frame table as the project file stores it: the database's own record, not the
+// decoder's. Entries and record live on the C heap and are released by bdd::seekTableDestroy.
+// An entry has the decoder's three fields (table IFRAME keeps the entries' memory image), but the
+// decoder's table record is larger, with fields of its own after `increment` (the answer for an
+// empty table among them), so the two records are never cast into each other: the program copies
+// between them entry by entry (app/project_bridge.h). The database builds without the decoder.
 #pragma once
 
 #include <cstdint>

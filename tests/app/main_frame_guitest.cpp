@@ -77,6 +77,7 @@ TEST_F(FrameTest, BuildsFullyWithoutAPerUserFolder) {
 TEST_F(FrameTest, PlaysTheVideoToItsEndAndStops) {
     const std::string video = vptest::Fixture("h264_aac.mp4");
     VP_REQUIRE_FILE(video);
+    PTEST_REQUIRE_DETECTOR();
     ASSERT_TRUE(OpenFixture(video));
     EXPECT_TRUE(frame->playerContainer->GetManager().GetPane("videoTB").IsShown());
     EXPECT_EQ(frame->GetFrameCount(), 50);

@@ -87,6 +87,7 @@ const char* const kContainers[] = {"h264_aac.mp4",  "mpeg4_mp3.avi", "mjpeg_pcm.
 
 // One test over every container (one program start, one detector warm-up for all of them).
 TEST_F(MediaOpen, EveryContainerOpensStepsToTheEndAndClosesWithoutTemporaryFiles) {
+    PTEST_REQUIRE_DETECTOR();
     for (const char* name : kContainers) {
         SCOPED_TRACE(name);
         const std::string path = vptest::Fixture(name);
@@ -142,6 +143,7 @@ TEST_F(MediaOpen, ImagesAndDroppedFilesFindTheirKind) {
 TEST_F(MediaOpen, FailureCodesAndMessages) {
     const std::string video = vptest::Fixture("h264_aac.mp4");
     VP_REQUIRE_FILE(video);
+    PTEST_REQUIRE_DETECTOR();
     ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
     // A file that is not an image, opened as an image: code 1, and the video is closed.
     std::ofstream(home.file("notes.png")) << "not an image";
@@ -382,6 +384,7 @@ TEST_F(MediaOpen, UpdateCheckWithoutEndpointMakesNoRequest) {
 
 // The extracted audio track reaches the export: the exported video has its audio.
 TEST_F(MediaOpen, ExportedVideoKeepsTheAudio) {
+    PTEST_REQUIRE_DETECTOR();
     for (const char* name : {"h264_aac.mp4", "theora_vorbis.ogv"}) {
         SCOPED_TRACE(name);
         const std::string path = vptest::Fixture(name);

@@ -32,6 +32,24 @@ inline FaceDetector* SharedDetector() {
     return detector.get();
 }
 
+// Where SharedDetector looks for the model, for the message of a skipped test.
+inline std::string DetectorModelPlaces() {
+    return vptest::ProgramDir() + "/data/data6l.dat or " + vptest::SharedModel();
+}
+
+}  // namespace ptest
+
+// Skips the current test, naming the model files looked for, when the real detector cannot be
+// loaded (the shared folder with the model is absent): the main window then reports every frame's
+// detection as failed, which such a test does not expect.
+#define PTEST_REQUIRE_DETECTOR()                                                                  \
+    do {                                                                                          \
+        if (!::ptest::SharedDetector())                                                           \
+            GTEST_SKIP() << "detector model absent, test skipped: " << ::ptest::DetectorModelPlaces(); \
+    } while (0)
+
+namespace ptest {
+
 class FakeHost : public PlayerHost {
 public:
     void Dispatch(int id, PlayerCommand* data) override { dispatched.emplace_back(id, data ? *data : PlayerCommand{}); }

@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
 CEOF
 cc -o "$root/close_window" "$root/close_window.c" -lX11 || { echo "cannot build the window-closing helper"; exit 1; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# The program refuses to start without the detector model (from the shared folder): the cases that
+# need a started program are skipped then, and so is the test (exit code 77) unless another case failed.
+model="$progdir/data/data6l.dat"
+skipped() { echo "skipped: $* needs the detector model, absent at $model"; }
 pass() { echo "ok: $*"; }
 
 # Windows whose title is exactly the given text.
@@ -83,6 +87,7 @@ start() {  # home, working folder, program, [lang] -> pid in $started
 stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
 
 # 1. No configuration file: 1280 x 720, centred on the 1920 x 1200 screen.
+if [ ! -f "$model" ]; then skipped "the default geometry and the single-instance refusal"; else
 home=$(new_home one)
 printf en > "$home/config/veilpix/language.txt"
 # A lock file left by a power loss, holding the id of a live unrelated process: no refusal.
@@ -119,6 +124,7 @@ else
   fail "no main window: $(cat "$home/out.log")"
 fi
 stop "$first"
+fi
 
 # A program folder of our own: the program and the runtime library, without data/.
 bare="$root/bare"; mkdir -p "$bare"
@@ -153,11 +159,12 @@ if [ -f "$progdir/data/data6l.dat" ]; then
   fi
   stop "$p"
 else
-  echo "skipped: no model in the program folder"
+  skipped "loading the model from ./data/"
 fi
 
 # 5. First run: the language file is made from the system's language, the language dialog opens;
 #    choosing German there restarts the program once when it ends, now in German.
+if [ ! -f "$model" ]; then skipped "the first-run language dialog and the restart"; else
 home=$(new_home five); rm -f "$home/config/veilpix/language.txt"
 start "$home" "$root" "$prog" C.UTF-8; p=$started
 if d=$(wait_window Language 30); then
@@ -198,6 +205,8 @@ if d=$(wait_window Language 30); then
 else
   fail "no first-run language dialog: $(cat "$home/out.log")"; stop "$p"
 fi
+fi
 
 echo "$failures failures"
-[ $failures -eq 0 ]
+[ $failures -eq 0 ] || exit 1
+[ -f "$model" ] || exit 77

@@ -4,6 +4,9 @@
 set -u
 prog="$1"; shot="$2"
 if [ -z "${DISPLAY:-}" ]; then echo "no display: run under xvfb-run -a"; exit 1; fi
+# The program refuses to start without the detector model (from the shared folder): skipped (77).
+model="$(dirname "$prog")/data/data6l.dat"
+if [ ! -f "$model" ]; then echo "skipped: the detector model is absent at $model"; exit 77; fi
 tmp="$(mktemp -d)"
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
 mkdir -m 700 -p "$tmp/run"
