@@ -239,7 +239,9 @@ TEST(FaceDetectorInput, PreprocessPassesNetworkSizedFrameAndPadsTheBatch) {
     EXPECT_EQ(params[3], LetterboxParams(1, 1, 0, 0));
 }
 
-TEST(FaceDetectorInput, BlobPlanesAreChannels210ScaledToUnit) {
+// The frames are R, G, B and the model was trained on R, G, B: the planes keep the frame's own
+// channel order (swapping them made the model miss about half of the small faces).
+TEST(FaceDetectorInput, BlobPlanesAreChannels012ScaledToUnit) {
     FaceDetector detector;
     cv::Mat frame(640, 640, CV_8UC3, cv::Scalar(255, 0, 51));
     cv::Mat blob = detector.MakeBlob({frame});
@@ -248,9 +250,9 @@ TEST(FaceDetectorInput, BlobPlanesAreChannels210ScaledToUnit) {
     EXPECT_EQ(blob.size[1], 3);
     const float* p = blob.ptr<float>();
     const size_t plane = 640 * 640;
-    EXPECT_FLOAT_EQ(p[0], 0.2f);          // channel 2
+    EXPECT_FLOAT_EQ(p[0], 1.0f);          // channel 0
     EXPECT_FLOAT_EQ(p[plane], 0.0f);      // channel 1
-    EXPECT_FLOAT_EQ(p[2 * plane], 1.0f);  // channel 0
+    EXPECT_FLOAT_EQ(p[2 * plane], 0.2f);  // channel 2
 }
 
 TEST(FaceDetectorInput, BlobHasExactlyTheValuesOfOpenCvsBlob) {
@@ -262,7 +264,7 @@ TEST(FaceDetectorInput, BlobHasExactlyTheValuesOfOpenCvsBlob) {
     for (const std::vector<cv::Mat>& pictures : {std::vector<cv::Mat>{a}, std::vector<cv::Mat>{a, b},
                                                  std::vector<cv::Mat>{odd}}) {
         cv::Mat expected = cv::dnn::blobFromImages(pictures, 1.0 / 255.0, cv::Size(640, 640),
-                                                   cv::Scalar(0, 0, 0, 0), true, false, CV_32F);
+                                                   cv::Scalar(0, 0, 0, 0), false, false, CV_32F);
         cv::Mat blob;
         detector.MakeBlob(pictures, blob);
         ASSERT_EQ(blob.total(), expected.total());
@@ -341,16 +343,17 @@ TEST(FaceDetectorDecode, ExpectedBinThresholdAndFirstDecodedOfEqualScores) {
     EXPECT_LT(faces[2].confidence, 0.2500001f);
 }
 
-TEST(FaceDetectorDecode, NetworkReceivesPlanesInChannelOrder210) {
+// Channel 0 of the frame (R) reaches input plane 0: the network gets R, G, B, its training order.
+TEST(FaceDetectorDecode, NetworkReceivesPlanesInChannelOrder012) {
     auto detector = dtest::Loaded(dtest::Model("channels.onnx"));
     ASSERT_TRUE(detector);
     // The model scores its cell by (mean of plane 0 - mean of plane 2).
     std::vector<FaceDetection> faces;
-    ASSERT_TRUE(detector->Detect(cv::Mat(640, 640, CV_8UC3, cv::Scalar(0, 0, 255)), faces));
+    ASSERT_TRUE(detector->Detect(cv::Mat(640, 640, CV_8UC3, cv::Scalar(255, 0, 0)), faces));
     ASSERT_EQ(faces.size(), 1u);
     EXPECT_EQ(faces[0].box, cv::Rect(304, 304, 48, 48));
     EXPECT_FLOAT_EQ(faces[0].confidence, Sigmoid(10.0f));
-    ASSERT_TRUE(detector->Detect(cv::Mat(640, 640, CV_8UC3, cv::Scalar(255, 0, 0)), faces));
+    ASSERT_TRUE(detector->Detect(cv::Mat(640, 640, CV_8UC3, cv::Scalar(0, 0, 255)), faces));
     EXPECT_TRUE(faces.empty());
 }
 
