@@ -71,6 +71,10 @@ wxString CutAudioPath(const wxString& audio);
 // name starts with "_plovex_image_"); returns how many were removed. An empty folder removes nothing.
 int RemoveExportFrames(const wxString& folder);
 
+// Removes a temporary file when there is one; a file that was never made is no error (nothing
+// is logged). False only when the file exists and stays.
+bool RemoveIfPresent(const wxString& path);
+
 // Moves a finished file into place, replacing the target; copies and removes the source when a
 // rename is not possible (another file system). False, with the target untouched, on failure.
 bool MoveIntoPlace(const wxString& from, const wxString& to);

@@ -113,7 +113,7 @@ bool Player::ExportImage(wxString path) {
     if (reason.empty()) {
         // Written beside the per-user files, then moved onto the chosen name.
         const wxString temporary = folder + "/_plovex_export." + extension;
-        wxRemoveFile(temporary);
+        RemoveIfPresent(temporary);
         try {
             const cv::Mat picture = ExportPicture(displayBuffer, width, height, exportSettings, false);
             if (extension == "gif") {
@@ -150,7 +150,7 @@ bool Player::ExportImage(wxString path) {
         }
         if (reason.empty() && !MoveIntoPlace(temporary, path))
             reason = wxString::Format(_("The file %s cannot be written."), path);
-        wxRemoveFile(temporary);
+        RemoveIfPresent(temporary);
     }
 
     busy.reset();

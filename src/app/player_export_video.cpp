@@ -229,8 +229,8 @@ int Player::ExportFrames(wxString path) {
     } else {
         progressDialog.reset();
         auto busy = ShowBusy(env, top, _("Finishing export"));
-        wxRemoveFile(encoded);
-        wxRemoveFile(muxed);
+        RemoveIfPresent(encoded);
+        RemoveIfPresent(muxed);
         const bool avi = IsAviExtension(extension);
         const ProcessResult encode = RunProcess(EncodeArgv(ffmpeg, rate, ExportFramePattern(folder), s.quality, avi, encoded));
         if (!encode.ok()) {
@@ -241,7 +241,7 @@ int Player::ExportFrames(wxString path) {
             ProcessResult mux = RunProcess(MuxArgv(ffmpeg, encoded, audio, muxed));
             bool audioDropped = false;
             if (!mux.ok() && !audio.empty()) {
-                wxRemoveFile(muxed);
+                RemoveIfPresent(muxed);
                 mux = RunProcess(MuxArgv(ffmpeg, encoded, wxString(), muxed));
                 audioDropped = mux.ok();
             }
@@ -260,8 +260,8 @@ int Player::ExportFrames(wxString path) {
                     ExportMessage(env, _("The audio could not be added to the video: the video has no audio."));
             }
         }
-        wxRemoveFile(encoded);
-        wxRemoveFile(muxed);
+        RemoveIfPresent(encoded);
+        RemoveIfPresent(muxed);
     }
     if (result == 0 && exportDetectionFailures > 0)
         ExportMessage(env, wxString::Format(_("Face detection failed on %d of the exported frames: the faces in "

@@ -59,6 +59,20 @@ public:
 
 std::string Probe(const std::vector<std::string>& args);
 
+// Collects every message sent to the toolkit's log while it is the active target.
+class LogCapture : public wxLog {
+public:
+    LogCapture() : previous(wxLog::SetActiveTarget(this)) {}
+    ~LogCapture() override { wxLog::SetActiveTarget(previous); }
+    std::vector<wxString> lines;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override { lines.push_back(msg); }
+
+private:
+    wxLog* previous;
+};
+
 // Every frame of a clip as RGB, decoded by ffmpeg.
 std::vector<cv::Mat> DecodeRgb(const std::string& path) {
     std::vector<cv::Mat> frames;
@@ -411,6 +425,25 @@ TEST_F(ExportE2E, StillImageFormats) {
     EXPECT_FALSE(player->ExportImage("/proc/veilpix-no/a.png"));
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_FALSE(player->exporting);
+}
+
+// A successful export logs nothing: the clean-up removes only the temporaries that exist.
+TEST_F(ExportE2E, SuccessfulExportsLogNothing) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, true);
+    for (const char* name : {"quiet.mp4", "quiet.png", "quiet.jpg", "quiet.gif"}) {
+        SCOPED_TRACE(name);
+        const wxString path = wxString::FromUTF8(Out(name));
+        LogCapture log;
+        if (wxString(name).EndsWith(".mp4"))
+            ASSERT_EQ(player->ExportFrames(path), 0) << (messages.empty() ? "" : messages[0]);
+        else
+            ASSERT_TRUE(player->ExportImage(path)) << (messages.empty() ? "" : messages[0]);
+        wxLog::FlushActive();
+        EXPECT_TRUE(log.lines.empty()) << log.lines.size() << " lines, first: " << log.lines[0];
+        EXPECT_TRUE(messages.empty()) << messages[0];
+    }
 }
 
 // The two flows: dialog, file choice (a name without extension gets the chosen one), export, and
