@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/startup_checks.h"
 
 #include "app/language_setup.h"
 #include "app/main_frame.h"
@@ -221,8 +222,7 @@ bool MyApp::OnInit() {
     // 4: the detector model.
     wxString dataFolder;
     if (!CheckComponents(dataFolder)) {
-        wxMessageBox(_("Some components of the application are missing. Please re-install Plovex Face Blurring"),
-                     "Message", wxOK | wxCENTRE);
+        ReportMissingModel(GetApplicationFolder());
         return false;
     }
 
