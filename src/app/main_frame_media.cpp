@@ -323,8 +323,14 @@ void MyFrame::CloseMediaWithTools() {
     if (!imageLoaded && !videoLoaded) return;
     ReleaseMedia(MediaRelease::Close);
     SetTitleSuffix(wxEmptyString);
-    for (int i = 0; i < 2; ++i)
-        if (statusTexts[i]) statusTexts[i]->SetText(wxEmptyString);
+    // The status fields, their remembered texts and the toolbar's counters go with the media.
+    for (MyStaticText* field : statusTexts)
+        if (field) field->SetText(wxEmptyString);
+    sizeTextShown_.clear();
+    facesTextShown_.clear();
+    facesShown_ = 0;
+    if (VideoToolbar* toolbar = playerContainer ? playerContainer->GetVideoToolbar() : nullptr)
+        toolbar->ClearCounters();
     DisableMediaMenuItems();
 }
 
@@ -399,6 +405,6 @@ void MyFrame::EnableImageMenuItems() {
 
 bool MyFrame::HasCurrentPolygon() const { return player && player->currentList; }
 
-void MyFrame::SetTitleSuffix(const wxString& text) { SetTitle(title + " - " + text); }
+void MyFrame::SetTitleSuffix(const wxString& text) { SetTitle(text.empty() ? title : title + " - " + text); }
 
 void MyFrame::ShowMediaNameInTitle() { SetTitleSuffix(mediaFileName); }

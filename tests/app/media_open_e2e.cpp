@@ -12,6 +12,9 @@
 #include "app/export_tools.h"
 #include "app/media_tools.h"
 #include "app/settings_file.h"
+#include "app/shortcuts.h"
+#include "app/video_toolbar.h"
+#include "controls/static_text.h"
 #include "controls/menu_file_history.h"
 #include "controls/slider.h"
 #include "platform/child_process.h"
@@ -114,7 +117,7 @@ TEST_F(MediaOpen, EveryContainerOpensStepsToTheEndAndClosesWithoutTemporaryFiles
         EXPECT_EQ(frame->decoder, nullptr);
         EXPECT_EQ(frame->faceMasker, nullptr);
         EXPECT_EQ(frame->layerBuffers, nullptr);
-        EXPECT_EQ(frame->GetTitle(), "Veilpix - ");
+        EXPECT_EQ(frame->GetTitle(), "Veilpix");
         EXPECT_EQ(TempVideoCount(UserFolder()), 0);
         EXPECT_TRUE(messages.empty()) << messages.front();
     }
@@ -153,8 +156,13 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     EXPECT_EQ(TempVideoCount(UserFolder()), 0);
     EXPECT_EQ(frame->decoder, nullptr);
     EXPECT_EQ(frame->faceMasker, nullptr);
-    EXPECT_EQ(frame->GetTitle(), "Veilpix - ");
+    EXPECT_EQ(frame->GetTitle(), "Veilpix");
     EXPECT_FALSE(frame->playerContainer->GetLaunchButton()->IsEnabled());
+    // The toolbar and the status bar no longer show the closed video's frame and faces.
+    VideoToolbar* toolbar = frame->playerContainer->GetVideoToolbar();
+    EXPECT_EQ(toolbar->GetFrameField()->GetValue(), "");
+    EXPECT_EQ(toolbar->GetFrameCountDisplay()->GetText(), "");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frame->statusTexts[i]->GetText(), "") << "status field " << i;
     // Exports check that media is loaded: no question, nothing exported.
     frame->ExportCommand(false);
     EXPECT_TRUE(questions.empty());
@@ -193,6 +201,23 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(home.file("text.mp4")), 3));
     EXPECT_EQ(frame->lastOpenFailure, 2);
     EXPECT_FALSE(frame->imageLoaded || frame->videoLoaded);
+}
+
+// Closing and reopening media of the same size and rate shows the size again (the field itself
+// is read, not the window's remembered copy).
+TEST_F(MediaOpen, ReopeningTheSameMediaShowsItsSizeAgain) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+        frame->RefreshInterfaceState();
+        EXPECT_NE(frame->statusTexts[1]->GetText(), "");
+        EXPECT_EQ(frame->statusTexts[1]->GetText(),
+                  MediaSizeText(frame->width, frame->height, frame->fps, frame->GetFrameCount(), frame->mediaKind));
+        frame->CloseMediaWithTools();
+        EXPECT_EQ(frame->statusTexts[1]->GetText(), "");
+    }
 }
 
 // Both frame-count probes answer nothing usable: the decoder's own parse pass counts the frames.
