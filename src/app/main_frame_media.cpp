@@ -45,6 +45,13 @@ enum OpenFailure {
 
 wxString CommonOpenMessage(int code) { return wxString::Format("%s %d", _("Error code when opening file:"), code); }
 
+// The file's name and, when there is one, the reason the tool or decoder gave, as lines to add.
+wxString OpenFailureDetail(const wxString& path, const wxString& reason) {
+    wxString detail = "\n" + path;
+    if (!reason.empty()) detail += "\n" + reason;
+    return detail;
+}
+
 // A progress window yields to the running event loop when it updates: none without one.
 bool CanShowProgress() { return wxTheApp && wxEventLoopBase::GetActive(); }
 
@@ -109,18 +116,20 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
     sequenceFirst = 0;
     player->ResetTools();
     lastOpenFailure = -1;
+    lastOpenReason.clear();
 
-    auto fail = [this](int code, const wxString& firstMessage) {
+    auto fail = [this, &path](int code, const wxString& firstMessage, const wxString& reason = wxString()) {
         lastOpenFailure = code;
+        lastOpenReason = OpenFailureDetail(path, reason);
         if (!firstMessage.empty()) ShowText(firstMessage);
-        if (code >= 0) ShowText(CommonOpenMessage(code));
+        if (code >= 0) ShowText(CommonOpenMessage(code) + lastOpenReason);
         return false;
     };
 
     bool image = false;
     if (kind == 0 || kind == 1) {
         image = IsImageFile(path);
-        if (kind == 1 && !image) return fail(OPEN_NOT_AN_IMAGE, wxString());
+        if (kind == 1 && !image) return fail(OPEN_NOT_AN_IMAGE, wxString(), _("The file is not an image."));
         if (image) mediaKind = 1;
     }
     wxBusyCursor busy;
@@ -150,7 +159,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
         }
         if (probe.failure != PROBE_OK) {
             progress.Close();
-            return fail(probe.failure, wxString());
+            return fail(probe.failure, wxString(), wxString::FromUTF8(probe.reason));
         }
         audioPath = wxString::FromUTF8(probe.audioPath);
         videoPath = wxString::FromUTF8(probe.videoPath);
@@ -176,15 +185,17 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
         ParseProgress::End(&parse);
         if (rc < 0) {
             lastOpenFailure = OPEN_DECODER_FAILED;
+            lastOpenReason = OpenFailureDetail(
+                path, wxString::Format(_("The video decoder could not read the file (error %d)."), rc));
             ShowText(wxString::Format("%s %d. ", _("Error code when opening file:"), OPEN_DECODER_FAILED) +
-                     _("Perhaps because of an invalid character in the file name"));
+                     _("Perhaps because of an invalid character in the file name") + lastOpenReason);
             return false;
         }
         const VideoProps* props = decodeGetProps(opened);
         if (!props || props->frameCount < 1 || props->frameCount > INT32_MAX || props->width < 1 ||
             props->height < 1) {
             decodeClose(&opened);
-            return fail(OPEN_NO_FRAMES, wxString());
+            return fail(OPEN_NO_FRAMES, wxString(), _("The video decoder found no frames in the file."));
         }
         width = props->width;
         height = props->height;
@@ -207,11 +218,13 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
                 MyMessageDialog(_("Problem reading image"), wxOK).ShowModal();
             player->ReleaseFrameBuffers();
             lastOpenFailure = OPEN_NOT_AN_IMAGE;
+            lastOpenReason = OpenFailureDetail(path, _("Problem reading image"));
             return false;
         }
         if (!loaded) {
             player->ReleaseFrameBuffers();
             lastOpenFailure = OPEN_NOT_AN_IMAGE;
+            lastOpenReason = OpenFailureDetail(path, _("The file is not an image."));
             return false;
         }
         width = player->width;
@@ -225,7 +238,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
         if (!player->AttachVideoFrame(width, height, decodeGetProps(opened)->rgb)) {
             decodeClose(&opened);
             player->ReleaseFrameBuffers();
-            return fail(OPEN_DECODER_FAILED, wxString());
+            return fail(OPEN_DECODER_FAILED, wxString(), _("The video decoder could not read the first frame."));
         }
         decoder = opened;
     }
@@ -356,7 +369,7 @@ void MyFrame::ChooseAndOpenMedia(int kind, bool fromLoadButton) {
         Update();
         player->SetDefaultOpenFolder(wxFileName(chosen).GetPath());
         if (!OpenMediaWithTools(chosen, image ? 1 : 3))
-            ShowText(image ? _("Cannot open the image file") : _("Cannot open the video file"));
+            ShowText((image ? _("Cannot open the image file") : _("Cannot open the video file")) + lastOpenReason);
     }
     if (player) {
         player->SetHintHidden(false);

@@ -150,8 +150,10 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     frame->ChooseAndOpenMedia(1, false);
     EXPECT_EQ(frame->lastOpenFailure, 1);
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Error code when opening file: 1");
-    EXPECT_EQ(messages[1], "Cannot open the image file");
+    // The messages keep their text and add the file and the reason.
+    const wxString notes = wxString::FromUTF8(home.file("notes.png"));
+    EXPECT_EQ(messages[0], "Error code when opening file: 1\n" + notes + "\nThe file is not an image.");
+    EXPECT_EQ(messages[1], "Cannot open the image file\n" + notes + "\nThe file is not an image.");
     EXPECT_FALSE(frame->videoLoaded || frame->imageLoaded);
     EXPECT_EQ(TempVideoCount(UserFolder()), 0);
     EXPECT_EQ(frame->decoder, nullptr);
@@ -174,7 +176,9 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     frame->OpenRecentEntry(266);
     EXPECT_EQ(frame->lastOpenFailure, 2);
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Error code when opening file: 2");
+    EXPECT_TRUE(messages[0].StartsWith("Error code when opening file: 2\n" + wxString::FromUTF8(gone) + "\n"))
+        << messages[0];
+    EXPECT_NE(messages[0].Find("No such file or directory"), wxNOT_FOUND) << "the tool's reason: " << messages[0];
     EXPECT_EQ(messages[1], "The video will be removed from the recent video list");
     EXPECT_EQ(frame->recentVideos->FindFile(wxString::FromUTF8(gone)), -1);
 
@@ -187,7 +191,8 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
         EXPECT_EQ(frame->lastOpenFailure, 0);
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0], "A component of the application is missing. Please re-install Plovex");
-        EXPECT_EQ(messages[1], "Error code when opening file: 0");
+        EXPECT_TRUE(messages[1].StartsWith("Error code when opening file: 0\n" + wxString::FromUTF8(video)))
+            << messages[1];
         const std::string photo = vptest::FacePhoto("selfie-2.jpg");
         if (vptest::FileExists(photo)) {
             EXPECT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(photo), 1));
