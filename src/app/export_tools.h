@@ -88,6 +88,7 @@ wxString ToolErrorTail(const std::string& error, int lines = 3);
 struct ExportEnvironment {
     wxString audioPath;   // the audio track extracted at opening; empty when the media has none
     wxString mediaName;   // the media file's name without folder and extension
+    wxString mediaFolder; // the media file's folder: where the save dialogs open on first use
 
     // Shows a message (default: the program's message box).
     std::function<void(const wxString&)> showMessage;

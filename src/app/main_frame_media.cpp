@@ -268,6 +268,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& path, int kind) {
     ExportEnvironment& exportEnvironment = player->GetExportEnvironment();
     exportEnvironment.audioPath = audioPath;
     exportEnvironment.mediaName = mediaBaseName.empty() ? mediaFileName : mediaBaseName;
+    exportEnvironment.mediaFolder = name.GetPath();
     exportEnvironment.countAction = [this](int action) { CountUsageAction(action); };
 
     imageLoaded = image;

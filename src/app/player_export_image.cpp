@@ -63,8 +63,12 @@ void Player::ExportImageDialog() {
     }
 
     int filterIndex = 2;  // JPEG
-    wxString path = ExportSelectFile(env, _("Export image as"), exportSettings.defaultSaveFolder,
-                                     env.mediaName + "_blurred", ImageFilter(), &filterIndex);
+    // The proposed name carries the selected filter's extension; the first folder is the media's.
+    const wxString folder =
+        exportSettings.defaultSaveFolder.empty() ? env.mediaFolder : exportSettings.defaultSaveFolder;
+    wxString path = ExportSelectFile(env, _("Export image as"), folder,
+                                     env.mediaName + "_blurred." + kImageExtensions[filterIndex], ImageFilter(),
+                                     &filterIndex);
     if (path.empty()) return;
     if (filterIndex >= 0 && filterIndex < 6) path = WithDefaultExtension(path, kImageExtensions[filterIndex]);
     if (GetParent()) {

@@ -84,12 +84,14 @@ void Player::ExportVideoDialog() {
 
     const wxString format = exportSettings.formatName.empty() ? wxString("MP4") : exportSettings.formatName;
     const wxString lower = format.Lower();
-    const wxString name = env.mediaName + "_blurred." + format;
+    const wxString name = env.mediaName + "_blurred." + lower;
     const wxString filter = format + " files (*." + lower + ")|*." + lower + ";*." + format + "|" +
                             _("All files (*.*)") + "|*";
     int filterIndex = 0;
     wxString path =
-        ExportSelectFile(env, _("Export video as"), exportSettings.defaultSaveFolder, name, filter, &filterIndex);
+        ExportSelectFile(env, _("Export video as"),
+                         exportSettings.defaultSaveFolder.empty() ? env.mediaFolder : exportSettings.defaultSaveFolder,
+                         name, filter, &filterIndex);
     if (path.empty()) return;
     path = WithDefaultExtension(path, lower);
     if (GetParent()) {

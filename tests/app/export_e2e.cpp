@@ -453,10 +453,13 @@ TEST_F(ExportE2E, FlowsChooseTheFileAndLaunchTheVideo) {
     VP_REQUIRE_FILE(clip);
     Open(clip, false);
     ExportEnvironment& e = player->GetExportEnvironment();
-    wxString offeredName, chosen = wxString::FromUTF8(Out("flow"));
+    wxString offeredName, offeredFolder, chosen = wxString::FromUTF8(Out("flow"));
     int offeredIndex = -1;
-    e.selectFile = [&](const wxString&, const wxString&, const wxString& name, const wxString&, int* index) {
+    e.mediaFolder = "/media/clips";
+    player->exportSettings.defaultSaveFolder.clear();
+    e.selectFile = [&](const wxString&, const wxString& folder, const wxString& name, const wxString&, int* index) {
         offeredName = name;
+        offeredFolder = folder;
         offeredIndex = *index;
         if (chosen.EndsWith("still")) *index = 3;  // PNG
         return chosen;
@@ -470,7 +473,8 @@ TEST_F(ExportE2E, FlowsChooseTheFileAndLaunchTheVideo) {
         return static_cast<int>(wxID_OK);
     };
     player->ExportVideoDialog();
-    EXPECT_EQ(offeredName, "h264_noaudio_blurred.MKV");
+    EXPECT_EQ(offeredName, "h264_noaudio_blurred.mkv") << "the extension in lower case";
+    EXPECT_EQ(offeredFolder, "/media/clips") << "first use: the media's own folder";
     ASSERT_EQ(launched.size(), 1u) << (messages.empty() ? "" : messages[0]);
     EXPECT_EQ(launched[0], chosen + ".mkv");
     EXPECT_TRUE(wxFileExists(chosen + ".mkv"));
@@ -479,6 +483,8 @@ TEST_F(ExportE2E, FlowsChooseTheFileAndLaunchTheVideo) {
     chosen = wxString::FromUTF8(Out("still"));
     player->ExportImageDialog();
     EXPECT_EQ(offeredIndex, 2) << "JPEG is offered first";
+    EXPECT_EQ(offeredName, "h264_noaudio_blurred.jpg") << "the name follows the selected filter";
+    EXPECT_EQ(offeredFolder, wxString::FromUTF8(outDir.path())) << "then the last folder saved in";
     EXPECT_TRUE(wxFileExists(chosen + ".png"));
     EXPECT_EQ(launched.size(), 1u) << "an image export launches nothing";
 }
