@@ -167,7 +167,8 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
     Owned<OrtTypeInfo> outputInfo0(api_, api.ReleaseTypeInfo);
     Owned<OrtValue> warmInput(api_, api.ReleaseValue);
     try {
-        // Execution provider: CUDA when the runtime offers it and it can really be added.
+        // Execution provider: CUDA when the runtime offers it, its provider libraries lie beside
+        // the runtime (else the runtime only logs an error on trying) and it can really be added.
         char** providerArray = nullptr;
         int providerCount = 0;
         Ort::ThrowOnError(api, api.GetAvailableProviders(&providerArray, &providerCount));
@@ -177,7 +178,7 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
         bool cudaOffered = std::find(providers.begin(), providers.end(),
                                      std::string("CUDAExecutionProvider")) != providers.end();
         bool onGpu = false;
-        if (cudaOffered && api.AppendExecutionProviderCuda) {
+        if (cudaOffered && api.AppendExecutionProviderCuda && Ort::GpuProviderLibrariesPresent(api.folder)) {
             OrtStatus* status = api.AppendExecutionProviderCuda(sessionOptions, 0);
             if (status)
                 api.ReleaseStatus(status);

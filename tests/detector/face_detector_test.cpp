@@ -1,10 +1,12 @@
 #include "detector/face_detector.h"
+#include "detector/ort_api.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <opencv2/dnn.hpp>
@@ -140,6 +142,33 @@ TEST(FaceDetectorLoad, MissingFilePrintsOnlyProviderLines) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.printed, kCpuLines);
     EXPECT_FALSE(detector.IsLoaded());
+}
+
+// Without the GPU provider's libraries beside the runtime the GPU is not tried, so the runtime
+// writes no error about them; the CPU lines on the standard output stay.
+TEST(FaceDetectorLoad, NoGpuProviderLibrariesNoRuntimeError) {
+    const Ort::Api* api = Ort::GetApi();
+    ASSERT_NE(api, nullptr) << Ort::RuntimeError();
+    EXPECT_FALSE(api->folder.empty());
+    if (Ort::GpuProviderLibrariesPresent(api->folder)) GTEST_SKIP() << "a GPU provider lies beside the runtime";
+    FaceDetector detector;
+    testing::internal::CaptureStderr();
+    const ReadResult r = Read(detector, dtest::Model("free_batch.onnx"));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.printed.find("Your ORT build without GPU. Change to CPU."), 0u) << r.printed;
+    EXPECT_EQ(errors.find("providers_shared"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+}
+
+TEST(FaceDetectorLoad, GpuProviderNeedsBothProviderLibrariesBesideTheRuntime) {
+    vptest::TempDir dir;
+    EXPECT_FALSE(Ort::GpuProviderLibrariesPresent(""));
+    EXPECT_FALSE(Ort::GpuProviderLibrariesPresent(dir.path()));
+    std::ofstream(dir.file("libonnxruntime_providers_shared.so")) << "x";
+    EXPECT_FALSE(Ort::GpuProviderLibrariesPresent(dir.path()));
+    std::ofstream(dir.file("libonnxruntime_providers_cuda.so")) << "x";
+    EXPECT_TRUE(Ort::GpuProviderLibrariesPresent(dir.path()));
 }
 
 TEST(FaceDetectorLoad, FreeDimensionsAreFilled) {
