@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/startup_checks.h"
 
 #include "app/command_line.h"
 #include "app/language_setup.h"
@@ -217,8 +218,7 @@ bool MyApp::OnInit() {
     // program says so and ends.
     wxString dataFolder;
     if (!CheckComponents(dataFolder)) {
-        wxMessageBox(_("Some components of the application are missing. Please re-install Plovex Face Blurring"),
-                     "Message", wxOK | wxCENTRE);
+        ReportMissingModel(GetApplicationFolder());
         return false;
     }
 

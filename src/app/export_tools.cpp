@@ -137,6 +137,11 @@ int RemoveExportFrames(const wxString& folder) {
     return removed;
 }
 
+bool RemoveIfPresent(const wxString& path) {
+    if (path.empty() || !wxFileName::FileExists(path)) return true;
+    return wxRemoveFile(path);
+}
+
 bool MoveIntoPlace(const wxString& from, const wxString& to) {
     if (!wxFileExists(from)) return false;
     {

@@ -71,6 +71,10 @@ wxString CutAudioPath(const wxString& audio);
 // name starts with "_plovex_image_"); returns how many were removed. An empty folder removes nothing.
 int RemoveExportFrames(const wxString& folder);
 
+// Removes a temporary file when there is one; a file that was never made is no error (nothing
+// is logged). False only when the file exists and stays.
+bool RemoveIfPresent(const wxString& path);
+
 // Moves a finished file into place, replacing the target; copies and removes the source when a
 // rename is not possible (another file system). False, with the target untouched, on failure.
 bool MoveIntoPlace(const wxString& from, const wxString& to);
@@ -84,6 +88,7 @@ wxString ToolErrorTail(const std::string& error, int lines = 3);
 struct ExportEnvironment {
     wxString audioPath;   // the audio track extracted at opening; empty when the media has none
     wxString mediaName;   // the media file's name without folder and extension
+    wxString mediaFolder; // the media file's folder: where the save dialogs open on first use
 
     // Shows a message (default: the program's message box).
     std::function<void(const wxString&)> showMessage;

@@ -260,6 +260,7 @@ public:
     wxString lastSelectedPath;
     wxString lastVersionProposed;
     int lastOpenFailure = -1;  // code of the last failed open (0 to 9), -1 after a success
+    wxString lastOpenReason;   // the file and the reason of the last failed open, for the messages
     // Tests: answers the frame's yes/no questions (returns wxID_YES or another id), watches the
     // probing progress, and stands for the file selectors (returns the chosen path or "").
     static std::function<int(const wxString& text)> questionHook;

@@ -46,6 +46,13 @@ enum OpenFailure {
 
 wxString CommonOpenMessage(int code) { return wxString::Format("%s %d", _("Error code when opening file:"), code); }
 
+// The file's name and, when there is one, the reason the tool or decoder gave, as lines to add.
+wxString OpenFailureDetail(const wxString& path, const wxString& reason) {
+    wxString detail = "\n" + path;
+    if (!reason.empty()) detail += "\n" + reason;
+    return detail;
+}
+
 // A progress window yields to the running event loop when it updates: none without one.
 bool CanShowProgress() { return wxTheApp && wxEventLoopBase::GetActive(); }
 
@@ -113,11 +120,13 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
     sequenceFirst = 0;
     player->ResetTools();
     lastOpenFailure = -1;
+    lastOpenReason.clear();
 
-    auto fail = [this](int code, const wxString& firstMessage) {
+    auto fail = [this, &path](int code, const wxString& firstMessage, const wxString& reason = wxString()) {
         lastOpenFailure = code;
+        lastOpenReason = OpenFailureDetail(path, reason);
         if (!firstMessage.empty()) ShowText(firstMessage);
-        if (code >= 0) ShowText(CommonOpenMessage(code));
+        if (code >= 0) ShowText(CommonOpenMessage(code) + lastOpenReason);
         return false;
     };
 
@@ -130,7 +139,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
     bool image = false;
     if (kind == 0 || kind == 1) {
         image = IsImageFile(path);
-        if (kind == 1 && !image) return fail(OPEN_NOT_AN_IMAGE, wxString());
+        if (kind == 1 && !image) return fail(OPEN_NOT_AN_IMAGE, wxString(), _("The file is not an image."));
         if (image) mediaKind = 1;
     }
     wxBusyCursor busy;
@@ -160,7 +169,8 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         }
         if (probe.failure != PROBE_OK) {
             progress.Close();
-            return fail(probe.failure, probe.timedOut ? _("Scanning the file took too long and was stopped.") : wxString());
+            return fail(probe.failure, probe.timedOut ? _("Scanning the file took too long and was stopped.") : wxString(),
+                        wxString::FromUTF8(probe.reason));
         }
         audioPath = wxString::FromUTF8(probe.audioPath);
         videoPath = wxString::FromUTF8(probe.videoPath);
@@ -186,15 +196,17 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         ParseProgress::End(&parse);
         if (rc < 0) {
             lastOpenFailure = OPEN_DECODER_FAILED;
+            lastOpenReason = OpenFailureDetail(
+                path, wxString::Format(_("The video decoder could not read the file (error %d)."), rc));
             ShowText(wxString::Format("%s %d. ", _("Error code when opening file:"), OPEN_DECODER_FAILED) +
-                     _("Perhaps because of an invalid character in the file name"));
+                     _("Perhaps because of an invalid character in the file name") + lastOpenReason);
             return false;
         }
         const VideoProps* props = decodeGetProps(opened);
         if (!props || props->frameCount < 1 || props->frameCount > INT32_MAX || props->width < 1 ||
             props->height < 1) {
             decodeClose(&opened);
-            return fail(OPEN_NO_FRAMES, wxString());
+            return fail(OPEN_NO_FRAMES, wxString(), _("The video decoder found no frames in the file."));
         }
         width = props->width;
         height = props->height;
@@ -217,11 +229,13 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
                 MyMessageDialog(_("Problem reading image"), wxOK).ShowModal();
             player->ReleaseFrameBuffers();
             lastOpenFailure = OPEN_NOT_AN_IMAGE;
+            lastOpenReason = OpenFailureDetail(path, _("Problem reading image"));
             return false;
         }
         if (!loaded) {
             player->ReleaseFrameBuffers();
             lastOpenFailure = OPEN_NOT_AN_IMAGE;
+            lastOpenReason = OpenFailureDetail(path, _("The file is not an image."));
             return false;
         }
         width = player->width;
@@ -235,7 +249,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         if (!player->AttachVideoFrame(width, height, decodeGetProps(opened)->rgb)) {
             decodeClose(&opened);
             player->ReleaseFrameBuffers();
-            return fail(OPEN_DECODER_FAILED, wxString());
+            return fail(OPEN_DECODER_FAILED, wxString(), _("The video decoder could not read the first frame."));
         }
         decoder = opened;
     }
@@ -265,6 +279,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
     ExportEnvironment& exportEnvironment = player->GetExportEnvironment();
     exportEnvironment.audioPath = audioPath;
     exportEnvironment.mediaName = mediaBaseName.empty() ? mediaFileName : mediaBaseName;
+    exportEnvironment.mediaFolder = name.GetPath();
     exportEnvironment.countAction = [this](int action) { CountUsageAction(action); };
 
     imageLoaded = image;
@@ -333,8 +348,14 @@ void MyFrame::CloseMediaWithTools() {
     if (!imageLoaded && !videoLoaded) return;
     ReleaseMedia(MediaRelease::Close);
     SetTitleSuffix(wxEmptyString);
-    for (int i = 0; i < 2; ++i)
-        if (statusTexts[i]) statusTexts[i]->SetText(wxEmptyString);
+    // The status fields, their remembered texts and the toolbar's counters go with the media.
+    for (MyStaticText* field : statusTexts)
+        if (field) field->SetText(wxEmptyString);
+    sizeTextShown_.clear();
+    facesTextShown_.clear();
+    facesShown_ = 0;
+    if (VideoToolbar* toolbar = playerContainer ? playerContainer->GetVideoToolbar() : nullptr)
+        toolbar->ClearCounters();
     DisableMediaMenuItems();
 }
 
@@ -360,7 +381,7 @@ void MyFrame::ChooseAndOpenMedia(int kind, bool fromLoadButton) {
         Update();
         player->SetDefaultOpenFolder(wxFileName(chosen).GetPath());
         if (!OpenMediaWithTools(chosen, image ? 1 : 3))
-            ShowText(image ? _("Cannot open the image file") : _("Cannot open the video file"));
+            ShowText((image ? _("Cannot open the image file") : _("Cannot open the video file")) + lastOpenReason);
     }
     if (player) {
         player->SetHintHidden(false);
@@ -409,6 +430,6 @@ void MyFrame::EnableImageMenuItems() {
 
 bool MyFrame::HasCurrentPolygon() const { return player && player->currentList; }
 
-void MyFrame::SetTitleSuffix(const wxString& text) { SetTitle(title + " - " + text); }
+void MyFrame::SetTitleSuffix(const wxString& text) { SetTitle(text.empty() ? title : title + " - " + text); }
 
 void MyFrame::ShowMediaNameInTitle() { SetTitleSuffix(mediaFileName); }

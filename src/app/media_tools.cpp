@@ -192,6 +192,24 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
+// The last three non-empty lines of a tool's error output.
+std::string ErrorTail(const std::string& error) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= error.size()) {
+        size_t end = error.find('\n', start);
+        if (end == std::string::npos) end = error.size();
+        std::string line = error.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+        start = end + 1;
+    }
+    std::string tail;
+    for (size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i)
+        tail += (tail.empty() ? "" : "\n") + lines[i];
+    return tail;
+}
+
 }  // namespace
 
 ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, const std::string& userFolder,
@@ -202,6 +220,10 @@ ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, 
     ProcessResult run = Run(StreamCountCommand(tools.ffprobe, source), options, &result);
     if (!run.ok()) {
         result.failure = PROBE_STREAM_COUNT_FAILED;
+        result.reason = ErrorTail(run.error);
+        // A tool that says nothing: the system's reason when the file cannot be read at all.
+        struct stat info;
+        if (result.reason.empty() && ::stat(source.c_str(), &info) != 0) result.reason = std::strerror(errno);
         return result;
     }
     result.singleStream = FirstLine(run.output) == "1";
@@ -213,6 +235,7 @@ ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, 
         run = Run(AudioCodecCommand(tools.ffprobe, source), options, &result);
         if (!run.ok()) {
             result.failure = PROBE_AUDIO_CODEC_FAILED;
+        result.reason = ErrorTail(run.error);
             return result;
         }
         Progress(options, 15);
@@ -231,6 +254,7 @@ ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, 
             }
             if (!run.ok() || !IsRegularFile(result.audioPath)) {
                 result.failure = PROBE_AUDIO_EXTRACTION_FAILED;
+        result.reason = ErrorTail(run.error);
                 return result;
             }
         }
@@ -241,6 +265,7 @@ ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, 
     run = Run(VideoCodecCommand(tools.ffprobe, source), options, &result);
     if (!run.ok()) {
         result.failure = PROBE_VIDEO_CODEC_FAILED;
+        result.reason = ErrorTail(run.error);
         return result;
     }
     Progress(options, base + 15);
@@ -252,6 +277,7 @@ ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, 
         run = Run(VideoCopyCommand(tools.ffmpeg, source, copy), options, &result, LONG_RUN);
         if (!run.ok()) {
             result.failure = PROBE_VIDEO_COPY_FAILED;
+        result.reason = ErrorTail(run.error);
             return result;
         }
         result.videoPath = copy;
@@ -260,6 +286,7 @@ ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, 
             run = Run(RewrapCommand(tools.ffmpeg, copy, rewrap), options, &result, LONG_RUN);
             if (!run.ok()) {
                 result.failure = PROBE_REWRAP_FAILED;
+        result.reason = ErrorTail(run.error);
                 return result;
             }
             result.videoPath = rewrap;

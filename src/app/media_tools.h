@@ -115,6 +115,7 @@ struct ProbeResult {
     std::string audioPath;   // the extracted audio file; empty when the media has no audio track
     std::string videoPath;   // what the decoder opens: the source, the copy or the re-wrap
     std::vector<std::vector<std::string>> commands;  // every command run, in order (for reports)
+    std::string reason;  // on failure: the last lines of the failed tool's error output (may be empty)
 };
 
 // Probes the source and prepares its files in userFolder (which must exist).

@@ -60,8 +60,11 @@ void Player::ExportImageDialog() {
     }
 
     int filterIndex = 2;  // JPEG
+    // The proposed name carries the selected filter's extension; the first folder is the media's.
+    const wxString folder =
+        exportSettings.defaultSaveFolder.empty() ? env.mediaFolder : exportSettings.defaultSaveFolder;
     const wxString path = ChooseExportFile(
-        env, _("Export image as"), exportSettings.defaultSaveFolder, env.mediaName + "_blurred", ImageFilter(),
+        env, _("Export image as"), folder, env.mediaName + "_blurred." + kImageExtensions[filterIndex], ImageFilter(),
         &filterIndex,
         [](const wxString& chosen, int index) {
             return index >= 0 && index < 6 ? WithDefaultExtension(chosen, kImageExtensions[index]) : chosen;
@@ -110,7 +113,7 @@ bool Player::ExportImage(wxString path) {
     if (reason.empty()) {
         // Written beside the per-user files, then moved onto the chosen name.
         const wxString temporary = folder + "/_plovex_export." + extension;
-        wxRemoveFile(temporary);
+        RemoveIfPresent(temporary);
         try {
             const cv::Mat picture = ExportPicture(displayBuffer, width, height, exportSettings, false);
             if (extension == "gif") {
@@ -147,7 +150,7 @@ bool Player::ExportImage(wxString path) {
         }
         if (reason.empty() && !MoveIntoPlace(temporary, path))
             reason = wxString::Format(_("The file %s cannot be written."), path);
-        wxRemoveFile(temporary);
+        RemoveIfPresent(temporary);
     }
 
     busy.reset();

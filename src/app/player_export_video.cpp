@@ -81,12 +81,15 @@ void Player::ExportVideoDialog() {
 
     const wxString format = exportSettings.formatName.empty() ? wxString("MP4") : exportSettings.formatName;
     const wxString lower = format.Lower();
-    const wxString name = env.mediaName + "_blurred." + format;
+    const wxString name = env.mediaName + "_blurred." + lower;
     const wxString filter = format + " files (*." + lower + ")|*." + lower + ";*." + format + "|" +
                             _("All files (*.*)") + "|*";
     int filterIndex = 0;
+    // The first folder is the media's own.
+    const wxString folder =
+        exportSettings.defaultSaveFolder.empty() ? env.mediaFolder : exportSettings.defaultSaveFolder;
     const wxString path =
-        ChooseExportFile(env, _("Export video as"), exportSettings.defaultSaveFolder, name, filter, &filterIndex,
+        ChooseExportFile(env, _("Export video as"), folder, name, filter, &filterIndex,
                          [&](const wxString& chosen, int) { return WithDefaultExtension(chosen, lower); }, GetParent());
     if (path.empty()) return;
     SetLastSavePath(wxFileName(path).GetPath());
@@ -223,8 +226,8 @@ int Player::ExportFrames(wxString path) {
     } else {
         progressDialog.reset();
         auto busy = ShowBusy(env, top, _("Finishing export"));
-        wxRemoveFile(encoded);
-        wxRemoveFile(muxed);
+        RemoveIfPresent(encoded);
+        RemoveIfPresent(muxed);
         const bool avi = IsAviExtension(extension);
         const ProcessResult encode = RunProcess(EncodeArgv(ffmpeg, rate, ExportFramePattern(folder), s.quality, avi, encoded));
         if (!encode.ok()) {
@@ -235,7 +238,7 @@ int Player::ExportFrames(wxString path) {
             ProcessResult mux = RunProcess(MuxArgv(ffmpeg, encoded, audio, muxed));
             bool audioDropped = false;
             if (!mux.ok() && !audio.empty()) {
-                wxRemoveFile(muxed);
+                RemoveIfPresent(muxed);
                 mux = RunProcess(MuxArgv(ffmpeg, encoded, wxString(), muxed));
                 audioDropped = mux.ok();
             }
@@ -254,8 +257,8 @@ int Player::ExportFrames(wxString path) {
                     ExportMessage(env, _("The audio could not be added to the video: the video has no audio."));
             }
         }
-        wxRemoveFile(encoded);
-        wxRemoveFile(muxed);
+        RemoveIfPresent(encoded);
+        RemoveIfPresent(muxed);
     }
     if (result == 0 && exportDetectionFailures > 0)
         ExportMessage(env, wxString::Format(_("Face detection failed on %d of the exported frames: the faces in "

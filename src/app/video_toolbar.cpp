@@ -201,6 +201,11 @@ void VideoToolbar::SetFrameCount(int count) {
     seekSlider_->Update();
 }
 
+void VideoToolbar::ClearCounters() {
+    SetFrameCount(0);
+    UpdateCounters(0);
+}
+
 void VideoToolbar::ShowCounters() {
     hours_->Show();
     minutes_->Show();

@@ -58,6 +58,8 @@ public:
 
     void UpdateCounters(int n);
     void SetFrameCount(int count);
+    // No media: no frame count, and every counter empty.
+    void ClearCounters();
     int GetFrameCount() const { return frameCount_; }
     void SetFps(float fps) { fps_ = fps; }
     float GetFps() const { return fps_; }

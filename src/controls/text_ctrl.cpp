@@ -149,8 +149,13 @@ void MyIntegerCtrl::ApplyValue(int value) {
 }
 
 void MyIntegerCtrl::OnText(wxCommandEvent& event) {
-    int v = ParseText();
-    if (v >= min_ && v <= max_) ApplyValue(v);
+    // While the text is no number (emptied, a lone sign) the last good value stays and the text is
+    // left as typed; Enter or focus loss settles it.
+    long typed = 0;
+    if (wxTextCtrl::GetValue().ToLong(&typed, 10)) {
+        const int v = ParseText();
+        if (v >= min_ && v <= max_) ApplyValue(v);
+    }
     event.Skip();
 }
 

@@ -175,7 +175,8 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
     Owned<OrtTypeInfo> outputInfo0(api_, api.ReleaseTypeInfo);
     Owned<OrtValue> warmInput(api_, api.ReleaseValue);
     try {
-        // Execution provider: CUDA when the runtime offers it and it can really be added.
+        // Execution provider: CUDA when the runtime offers it, its provider libraries lie beside
+        // the runtime (else the runtime only logs an error on trying) and it can really be added.
         char** providerArray = nullptr;
         int providerCount = 0;
         Ort::ThrowOnError(api, api.GetAvailableProviders(&providerArray, &providerCount));
@@ -185,7 +186,7 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
         bool cudaOffered = std::find(providers.begin(), providers.end(),
                                      std::string("CUDAExecutionProvider")) != providers.end();
         bool onGpu = false;
-        if (cudaOffered && api.AppendExecutionProviderCuda) {
+        if (cudaOffered && api.AppendExecutionProviderCuda && Ort::GpuProviderLibrariesPresent(api.folder)) {
             OrtStatus* status = api.AppendExecutionProviderCuda(sessionOptions, 0);
             if (status)
                 api.ReleaseStatus(status);
@@ -318,12 +319,13 @@ void FaceDetector::MakeBlob(const std::vector<cv::Mat>& letterboxed, cv::Mat& bl
     for (const cv::Mat& picture : letterboxed)
         direct = direct && picture.type() == CV_8UC3 && picture.size() == size;
     if (!direct) {
-        cv::dnn::blobFromImages(letterboxed, blob, 1.0 / 255.0, size, cv::Scalar(0, 0, 0, 0), true,
+        cv::dnn::blobFromImages(letterboxed, blob, 1.0 / 255.0, size, cv::Scalar(0, 0, 0, 0), false,
                                 false, CV_32F);
         return;
     }
-    // The same values as OpenCV's blob (channels 2, 1, 0; each byte times 1/255 in single
-    // precision), written in one pass into memory kept from frame to frame.
+    // The same values as OpenCV's blob (channels 0, 1, 2 as they come: the frames are R, G, B,
+    // the order the model was trained on; each byte times 1/255 in single precision), written in
+    // one pass into memory kept from frame to frame.
     const int sizes[4] = {static_cast<int>(letterboxed.size()), 3, inputHeight, inputWidth};
     blob.create(4, sizes, CV_32F);
     const float scale = static_cast<float>(1.0 / 255.0);
@@ -338,9 +340,9 @@ void FaceDetector::MakeBlob(const std::vector<cv::Mat>& letterboxed, cv::Mat& bl
                 float* p1 = p0 + plane;
                 float* p2 = p1 + plane;
                 for (int x = 0; x < inputWidth; ++x) {
-                    p0[x] = static_cast<float>(row[3 * x + 2]) * scale;
+                    p0[x] = static_cast<float>(row[3 * x]) * scale;
                     p1[x] = static_cast<float>(row[3 * x + 1]) * scale;
-                    p2[x] = static_cast<float>(row[3 * x]) * scale;
+                    p2[x] = static_cast<float>(row[3 * x + 2]) * scale;
                 }
             }
         }, 4);

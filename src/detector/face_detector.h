@@ -80,7 +80,8 @@ public:
                     std::vector<LetterboxParams>& params) const;
 
     // The network input for the letterboxed pictures: N x 3 x inputHeight x inputWidth floats in
-    // [0, 1], planes in the order of the pictures' channels 2, 1, 0.
+    // [0, 1], planes in the order of the pictures' channels 0, 1, 2
+    // (the frames' own R, G, B: the order the model was trained on).
     cv::Mat MakeBlob(const std::vector<cv::Mat>& letterboxed) const;
     void MakeBlob(const std::vector<cv::Mat>& letterboxed, cv::Mat& blob) const;
 

@@ -159,7 +159,21 @@ bool LoadApi(const std::string& path, Api& api, std::string& error) {
         dlsym(library, "OrtSessionOptionsAppendExecutionProvider_CUDA"));
     const char* version = base->GetVersionString ? base->GetVersionString() : nullptr;
     api.version = version ? version : "";
+    Dl_info where;
+    api.folder.clear();
+    if (dladdr(reinterpret_cast<void*>(getBase), &where) != 0 && where.dli_fname) {
+        const std::string file = where.dli_fname;
+        const size_t slash = file.rfind('/');
+        if (slash != std::string::npos) api.folder = file.substr(0, slash);
+    }
     error.clear();
+    return true;
+}
+
+bool GpuProviderLibrariesPresent(const std::string& runtimeFolder) {
+    if (runtimeFolder.empty()) return false;
+    for (const char* name : {"libonnxruntime_providers_shared.so", "libonnxruntime_providers_cuda.so"})
+        if (access((runtimeFolder + "/" + name).c_str(), F_OK) != 0) return false;
     return true;
 }
 

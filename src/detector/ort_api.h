@@ -114,7 +114,15 @@ struct Api {
 
     // Version text of the loaded library, e.g. "1.30.0".
     const char* version = "";
+
+    // The folder of the loaded runtime library (no trailing separator); empty when unknown.
+    std::string folder;
 };
+
+// Whether the runtime's GPU provider can be tried: its provider libraries
+// (libonnxruntime_providers_shared.so and libonnxruntime_providers_cuda.so) lie in the runtime's
+// folder. Without them the runtime would only log an error on trying.
+bool GpuProviderLibrariesPresent(const std::string& runtimeFolder);
 
 // Opens the runtime library at `path` (a file path, or a bare name for the dynamic linker's
 // search) and fills `api` from its version-15 table. On failure returns false and puts a readable

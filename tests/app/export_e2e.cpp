@@ -59,6 +59,20 @@ public:
 
 std::string Probe(const std::vector<std::string>& args);
 
+// Collects every message sent to the toolkit's log while it is the active target.
+class LogCapture : public wxLog {
+public:
+    LogCapture() : previous(wxLog::SetActiveTarget(this)) {}
+    ~LogCapture() override { wxLog::SetActiveTarget(previous); }
+    std::vector<wxString> lines;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override { lines.push_back(msg); }
+
+private:
+    wxLog* previous;
+};
+
 // Every frame of a clip as RGB, decoded by ffmpeg.
 std::vector<cv::Mat> DecodeRgb(const std::string& path) {
     std::vector<cv::Mat> frames;
@@ -413,6 +427,25 @@ TEST_F(ExportE2E, StillImageFormats) {
     EXPECT_FALSE(player->exporting);
 }
 
+// A successful export logs nothing: the clean-up removes only the temporaries that exist.
+TEST_F(ExportE2E, SuccessfulExportsLogNothing) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, true);
+    for (const char* name : {"quiet.mp4", "quiet.png", "quiet.jpg", "quiet.gif"}) {
+        SCOPED_TRACE(name);
+        const wxString path = wxString::FromUTF8(Out(name));
+        LogCapture log;
+        if (wxString(name).EndsWith(".mp4"))
+            ASSERT_EQ(player->ExportFrames(path), 0) << (messages.empty() ? "" : messages[0]);
+        else
+            ASSERT_TRUE(player->ExportImage(path)) << (messages.empty() ? "" : messages[0]);
+        wxLog::FlushActive();
+        EXPECT_TRUE(log.lines.empty()) << log.lines.size() << " lines, first: " << log.lines[0];
+        EXPECT_TRUE(messages.empty()) << messages[0];
+    }
+}
+
 // The two flows: dialog, file choice (a name without extension gets the chosen one), export, and
 // the result handed to the launcher instead of the system's default application.
 TEST_F(ExportE2E, FlowsChooseTheFileAndLaunchTheVideo) {
@@ -420,10 +453,13 @@ TEST_F(ExportE2E, FlowsChooseTheFileAndLaunchTheVideo) {
     VP_REQUIRE_FILE(clip);
     Open(clip, false);
     ExportEnvironment& e = player->GetExportEnvironment();
-    wxString offeredName, chosen = wxString::FromUTF8(Out("flow"));
+    wxString offeredName, offeredFolder, chosen = wxString::FromUTF8(Out("flow"));
     int offeredIndex = -1;
-    e.selectFile = [&](const wxString&, const wxString&, const wxString& name, const wxString&, int* index) {
+    e.mediaFolder = "/media/clips";
+    player->exportSettings.defaultSaveFolder.clear();
+    e.selectFile = [&](const wxString&, const wxString& folder, const wxString& name, const wxString&, int* index) {
         offeredName = name;
+        offeredFolder = folder;
         offeredIndex = *index;
         if (chosen.EndsWith("still")) *index = 3;  // PNG
         return chosen;
@@ -437,7 +473,8 @@ TEST_F(ExportE2E, FlowsChooseTheFileAndLaunchTheVideo) {
         return static_cast<int>(wxID_OK);
     };
     player->ExportVideoDialog();
-    EXPECT_EQ(offeredName, "h264_noaudio_blurred.MKV");
+    EXPECT_EQ(offeredName, "h264_noaudio_blurred.mkv") << "the extension in lower case";
+    EXPECT_EQ(offeredFolder, "/media/clips") << "first use: the media's own folder";
     ASSERT_EQ(launched.size(), 1u) << (messages.empty() ? "" : messages[0]);
     EXPECT_EQ(launched[0], chosen + ".mkv");
     EXPECT_TRUE(wxFileExists(chosen + ".mkv"));
@@ -446,6 +483,8 @@ TEST_F(ExportE2E, FlowsChooseTheFileAndLaunchTheVideo) {
     chosen = wxString::FromUTF8(Out("still"));
     player->ExportImageDialog();
     EXPECT_EQ(offeredIndex, 2) << "JPEG is offered first";
+    EXPECT_EQ(offeredName, "h264_noaudio_blurred.jpg") << "the name follows the selected filter";
+    EXPECT_EQ(offeredFolder, wxString::FromUTF8(outDir.path())) << "then the last folder saved in";
     EXPECT_TRUE(wxFileExists(chosen + ".png"));
     EXPECT_EQ(launched.size(), 1u) << "an image export launches nothing";
 }

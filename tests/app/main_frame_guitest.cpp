@@ -137,7 +137,7 @@ TEST_F(FrameTest, ClosingOrOpeningDuringPlaybackStopsTheWorkerFirst) {
         mwtest::Pump(30);
         EXPECT_EQ(frame->fetchCount, fetches);
     }
-    EXPECT_EQ(frame->GetTitle(), "Veilpix - ");
+    EXPECT_EQ(frame->GetTitle(), "Veilpix");
     EXPECT_FALSE(MenuItemEnabled(frame->fileMenu, 172));
     EXPECT_FALSE(frame->playerContainer->GetLaunchButton()->IsEnabled());
 }

@@ -14,6 +14,9 @@
 #include "app/export_tools.h"
 #include "app/media_tools.h"
 #include "app/settings_file.h"
+#include "app/shortcuts.h"
+#include "app/video_toolbar.h"
+#include "controls/static_text.h"
 #include "controls/menu_file_history.h"
 #include "controls/slider.h"
 #include "platform/child_process.h"
@@ -117,7 +120,7 @@ TEST_F(MediaOpen, EveryContainerOpensStepsToTheEndAndClosesWithoutTemporaryFiles
         EXPECT_EQ(frame->decoder, nullptr);
         EXPECT_EQ(frame->faceMasker, nullptr);
         EXPECT_EQ(frame->layerBuffers, nullptr);
-        EXPECT_EQ(frame->GetTitle(), "Veilpix - ");
+        EXPECT_EQ(frame->GetTitle(), "Veilpix");
         EXPECT_EQ(TempVideoCount(UserFolder()), 0);
         EXPECT_TRUE(messages.empty()) << messages.front();
     }
@@ -151,14 +154,21 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     frame->ChooseAndOpenMedia(1, false);
     EXPECT_EQ(frame->lastOpenFailure, 1);
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Error code when opening file: 1");
-    EXPECT_EQ(messages[1], "Cannot open the image file");
+    // The messages keep their text and add the file and the reason.
+    const wxString notes = wxString::FromUTF8(home.file("notes.png"));
+    EXPECT_EQ(messages[0], "Error code when opening file: 1\n" + notes + "\nThe file is not an image.");
+    EXPECT_EQ(messages[1], "Cannot open the image file\n" + notes + "\nThe file is not an image.");
     EXPECT_FALSE(frame->videoLoaded || frame->imageLoaded);
     EXPECT_EQ(TempVideoCount(UserFolder()), 0);
     EXPECT_EQ(frame->decoder, nullptr);
     EXPECT_EQ(frame->faceMasker, nullptr);
-    EXPECT_EQ(frame->GetTitle(), "Veilpix - ");
+    EXPECT_EQ(frame->GetTitle(), "Veilpix");
     EXPECT_FALSE(frame->playerContainer->GetLaunchButton()->IsEnabled());
+    // The toolbar and the status bar no longer show the closed video's frame and faces.
+    VideoToolbar* toolbar = frame->playerContainer->GetVideoToolbar();
+    EXPECT_EQ(toolbar->GetFrameField()->GetValue(), "");
+    EXPECT_EQ(toolbar->GetFrameCountDisplay()->GetText(), "");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frame->statusTexts[i]->GetText(), "") << "status field " << i;
     // Exports check that media is loaded: no question, nothing exported.
     frame->ExportCommand(false);
     EXPECT_TRUE(questions.empty());
@@ -170,7 +180,9 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     frame->OpenRecentEntry(266);
     EXPECT_EQ(frame->lastOpenFailure, 2);
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Error code when opening file: 2");
+    EXPECT_TRUE(messages[0].StartsWith("Error code when opening file: 2\n" + wxString::FromUTF8(gone) + "\n"))
+        << messages[0];
+    EXPECT_NE(messages[0].Find("No such file or directory"), wxNOT_FOUND) << "the tool's reason: " << messages[0];
     EXPECT_EQ(messages[1], "The video will be removed from the recent video list");
     EXPECT_EQ(frame->recentVideos->FindFile(wxString::FromUTF8(gone)), -1);
 
@@ -183,7 +195,8 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
         EXPECT_EQ(frame->lastOpenFailure, 0);
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0], "A component of the application is missing. Please re-install Plovex");
-        EXPECT_EQ(messages[1], "Error code when opening file: 0");
+        EXPECT_TRUE(messages[1].StartsWith("Error code when opening file: 0\n" + wxString::FromUTF8(video)))
+            << messages[1];
         const std::string photo = vptest::FacePhoto("selfie-2.jpg");
         if (vptest::FileExists(photo)) {
             EXPECT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(photo), 1));
@@ -245,6 +258,23 @@ TEST_F(MediaOpen, HostileNamesOpenTheirOwnFileAndSpecialFilesAreRefused) {
     messages.clear();
     EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(home.path()), 3));
     EXPECT_EQ(frame->lastOpenFailure, 2);
+}
+
+// Closing and reopening media of the same size and rate shows the size again (the field itself
+// is read, not the window's remembered copy).
+TEST_F(MediaOpen, ReopeningTheSameMediaShowsItsSizeAgain) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+        frame->RefreshInterfaceState();
+        EXPECT_NE(frame->statusTexts[1]->GetText(), "");
+        EXPECT_EQ(frame->statusTexts[1]->GetText(),
+                  MediaSizeText(frame->width, frame->height, frame->fps, frame->GetFrameCount(), frame->mediaKind));
+        frame->CloseMediaWithTools();
+        EXPECT_EQ(frame->statusTexts[1]->GetText(), "");
+    }
 }
 
 // Both frame-count probes answer nothing usable: the decoder's own parse pass counts the frames.

@@ -140,6 +140,11 @@ if m=$(wait_pid_window "$p" 20); then
   press_return "$m"
   if wait_gone "$p" 10; then pass "missing model refused"; else fail "program still running without a model"; stop "$p"; fi
   [ -z "$(find_windows Veilpix)" ] || fail "a main window appeared without a model"
+  # The reason and both places looked in reach the standard error too.
+  for where in "$bare/data/data6l.dat" "$empty/data/data6l.dat"; do
+    grep -qF "$where" "$home/out.log" && pass "missing model names $where" \
+      || fail "the missing-model report does not name $where: $(cat "$home/out.log")"
+  done
 else
   fail "no refusal without a model: $(cat "$home/out.log")"; xwininfo -root -tree | grep -i '"' | head; stop "$p"
 fi

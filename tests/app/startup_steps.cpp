@@ -1,6 +1,7 @@
 // The start-up steps as functions: version numbers, usage counters, the configuration file's
 // window geometry, the model folder, the language file and catalogs, and the Escape filter.
 #include "app/application.h"
+#include "app/startup_checks.h"
 #include "app/language_setup.h"
 #include "app/usage_statistics.h"
 #include "app/version_info.h"
@@ -237,6 +238,16 @@ TEST(Components, TheModelIsLookedForBesideTheProgramThenUnderTheCurrentFolder) {
     EXPECT_TRUE(FindModelFolder(program.path(), &folder));
     EXPECT_EQ(folder, program.path() + "/data/");
     ASSERT_EQ(chdir(old), 0);
+}
+
+TEST(Components, TheMissingModelMessageNamesTheFileAndEveryPlaceLookedIn) {
+    const wxString text = MissingModelMessage("/opt/vp", "/home/u/work");
+    EXPECT_TRUE(text.StartsWith(
+        "Some components of the application are missing. Please re-install Plovex Face Blurring"));
+    EXPECT_NE(text.Find("data6l.dat was not found"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("\n/opt/vp/data/data6l.dat"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("\n/home/u/work/data/data6l.dat"), wxNOT_FOUND) << text;
+    EXPECT_LT(text.Find("/opt/vp/"), text.Find("/home/u/work/")) << "beside the program first";
 }
 
 TEST(Components, TheInstanceLockIsPerUser) {

@@ -1,10 +1,12 @@
 #include "detector/face_detector.h"
+#include "detector/ort_api.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,33 @@ TEST(FaceDetectorLoad, MissingFilePrintsOnlyProviderLines) {
     EXPECT_FALSE(detector.IsLoaded());
 }
 
+// Without the GPU provider's libraries beside the runtime the GPU is not tried, so the runtime
+// writes no error about them; the CPU lines on the standard output stay.
+TEST(FaceDetectorLoad, NoGpuProviderLibrariesNoRuntimeError) {
+    const Ort::Api* api = Ort::GetApi();
+    ASSERT_NE(api, nullptr) << Ort::RuntimeError();
+    EXPECT_FALSE(api->folder.empty());
+    if (Ort::GpuProviderLibrariesPresent(api->folder)) GTEST_SKIP() << "a GPU provider lies beside the runtime";
+    FaceDetector detector;
+    testing::internal::CaptureStderr();
+    const ReadResult r = Read(detector, dtest::Model("free_batch.onnx"));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.printed.find("Your ORT build without GPU. Change to CPU."), 0u) << r.printed;
+    EXPECT_EQ(errors.find("providers_shared"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("ERROR"), std::string::npos) << errors;
+}
+
+TEST(FaceDetectorLoad, GpuProviderNeedsBothProviderLibrariesBesideTheRuntime) {
+    vptest::TempDir dir;
+    EXPECT_FALSE(Ort::GpuProviderLibrariesPresent(""));
+    EXPECT_FALSE(Ort::GpuProviderLibrariesPresent(dir.path()));
+    std::ofstream(dir.file("libonnxruntime_providers_shared.so")) << "x";
+    EXPECT_FALSE(Ort::GpuProviderLibrariesPresent(dir.path()));
+    std::ofstream(dir.file("libonnxruntime_providers_cuda.so")) << "x";
+    EXPECT_TRUE(Ort::GpuProviderLibrariesPresent(dir.path()));
+}
+
 TEST(FaceDetectorLoad, FreeDimensionsAreFilled) {
     struct Case {
         const char* model;
@@ -260,7 +289,9 @@ TEST(FaceDetectorInput, PreprocessPassesNetworkSizedFrameAndPadsTheBatch) {
     EXPECT_EQ(params[3], LetterboxParams(1, 1, 0, 0));
 }
 
-TEST(FaceDetectorInput, BlobPlanesAreChannels210ScaledToUnit) {
+// The frames are R, G, B and the model was trained on R, G, B: the planes keep the frame's own
+// channel order (swapping them made the model miss about half of the small faces).
+TEST(FaceDetectorInput, BlobPlanesAreChannels012ScaledToUnit) {
     FaceDetector detector;
     cv::Mat frame(640, 640, CV_8UC3, cv::Scalar(255, 0, 51));
     cv::Mat blob = detector.MakeBlob({frame});
@@ -269,9 +300,9 @@ TEST(FaceDetectorInput, BlobPlanesAreChannels210ScaledToUnit) {
     EXPECT_EQ(blob.size[1], 3);
     const float* p = blob.ptr<float>();
     const size_t plane = 640 * 640;
-    EXPECT_FLOAT_EQ(p[0], 0.2f);          // channel 2
+    EXPECT_FLOAT_EQ(p[0], 1.0f);          // channel 0
     EXPECT_FLOAT_EQ(p[plane], 0.0f);      // channel 1
-    EXPECT_FLOAT_EQ(p[2 * plane], 1.0f);  // channel 0
+    EXPECT_FLOAT_EQ(p[2 * plane], 0.2f);  // channel 2
 }
 
 TEST(FaceDetectorInput, BlobHasExactlyTheValuesOfOpenCvsBlob) {
@@ -283,7 +314,7 @@ TEST(FaceDetectorInput, BlobHasExactlyTheValuesOfOpenCvsBlob) {
     for (const std::vector<cv::Mat>& pictures : {std::vector<cv::Mat>{a}, std::vector<cv::Mat>{a, b},
                                                  std::vector<cv::Mat>{odd}}) {
         cv::Mat expected = cv::dnn::blobFromImages(pictures, 1.0 / 255.0, cv::Size(640, 640),
-                                                   cv::Scalar(0, 0, 0, 0), true, false, CV_32F);
+                                                   cv::Scalar(0, 0, 0, 0), false, false, CV_32F);
         cv::Mat blob;
         detector.MakeBlob(pictures, blob);
         ASSERT_EQ(blob.total(), expected.total());
@@ -362,16 +393,17 @@ TEST(FaceDetectorDecode, ExpectedBinThresholdAndFirstDecodedOfEqualScores) {
     EXPECT_LT(faces[2].confidence, 0.2500001f);
 }
 
-TEST(FaceDetectorDecode, NetworkReceivesPlanesInChannelOrder210) {
+// Channel 0 of the frame (R) reaches input plane 0: the network gets R, G, B, its training order.
+TEST(FaceDetectorDecode, NetworkReceivesPlanesInChannelOrder012) {
     auto detector = dtest::Loaded(dtest::Model("channels.onnx"));
     ASSERT_TRUE(detector);
     // The model scores its cell by (mean of plane 0 - mean of plane 2).
     std::vector<FaceDetection> faces;
-    ASSERT_TRUE(detector->Detect(cv::Mat(640, 640, CV_8UC3, cv::Scalar(0, 0, 255)), faces));
+    ASSERT_TRUE(detector->Detect(cv::Mat(640, 640, CV_8UC3, cv::Scalar(255, 0, 0)), faces));
     ASSERT_EQ(faces.size(), 1u);
     EXPECT_EQ(faces[0].box, cv::Rect(304, 304, 48, 48));
     EXPECT_FLOAT_EQ(faces[0].confidence, Sigmoid(10.0f));
-    ASSERT_TRUE(detector->Detect(cv::Mat(640, 640, CV_8UC3, cv::Scalar(255, 0, 0)), faces));
+    ASSERT_TRUE(detector->Detect(cv::Mat(640, 640, CV_8UC3, cv::Scalar(0, 0, 255)), faces));
     EXPECT_TRUE(faces.empty());
 }
 

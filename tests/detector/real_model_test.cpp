@@ -42,7 +42,8 @@ TEST_P(RealModel, FindsTheOneFaceWithLandmarksInOrder) {
     ASSERT_EQ(faces.size(), 1u);
     const FaceDetection& face = faces[0];
     EXPECT_GT(face.confidence, 0.5f);
-    const int slack = 8;
+    // Measured by eye: a few pixels, or 2.5 % of the face's height on large faces.
+    const int slack = std::max(8, photo.face.height / 40);
     EXPECT_NEAR(face.box.x, photo.face.x, slack);
     EXPECT_NEAR(face.box.y, photo.face.y, slack);
     EXPECT_NEAR(face.box.br().x, photo.face.br().x, slack);
@@ -73,6 +74,31 @@ TEST_P(RealModel, FindsTheOneFaceWithLandmarksInOrder) {
     EXPECT_GT(covered, 0.6);
     EXPECT_LT(covered, 1.6);
     cv::imwrite(vptest::ArtifactDir() + "/detector-mask-" + photo.name + ".png", masker.mask);
+}
+
+// The model was trained on R, G, B: fed in that order it is surer of the face than fed the
+// swapped planes, and the box stays where it was.
+TEST_P(RealModel, FramesOwnChannelOrderScoresHigherThanSwappedPlanes) {
+    const Photo& photo = GetParam();
+    VP_REQUIRE_FILE(vptest::SharedModel());
+    VP_REQUIRE_FILE(vptest::FacePhoto(photo.name));
+    ASSERT_NE(RealDetector(), nullptr);
+    cv::Mat rgb = LoadRgb(vptest::FacePhoto(photo.name));
+    ASSERT_FALSE(rgb.empty());
+    cv::Mat swapped;
+    cv::cvtColor(rgb, swapped, cv::COLOR_RGB2BGR);
+
+    std::vector<FaceDetection> own, other;
+    ASSERT_TRUE(RealDetector()->Detect(rgb, own));
+    ASSERT_TRUE(RealDetector()->Detect(swapped, other));
+    ASSERT_EQ(own.size(), 1u);
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_GT(own[0].confidence, other[0].confidence);
+    const int few = 12;
+    EXPECT_NEAR(own[0].box.x, other[0].box.x, few);
+    EXPECT_NEAR(own[0].box.y, other[0].box.y, few);
+    EXPECT_NEAR(own[0].box.br().x, other[0].box.br().x, few);
+    EXPECT_NEAR(own[0].box.br().y, other[0].box.br().y, few);
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, RealModel,

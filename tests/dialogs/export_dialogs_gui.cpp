@@ -6,6 +6,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/statbmp.h>
+#include <wx/uiaction.h>
 
 #include "controls/slider.h"
 #include "controls/spin_ctrl.h"
@@ -170,6 +171,39 @@ TEST(ExportVideoDialogTest, TheShownDialogSettlesAndTabSwapsTheSizeFields) {
     EXPECT_EQ(wxWindow::FindFocus(), d.heightField->GetTextCtrl());
     dtest::CharHook(&d, WXK_TAB);
     EXPECT_EQ(wxWindow::FindFocus(), d.widthField->GetTextCtrl());
+}
+
+// Real key presses: a size field can be emptied and retyped; while its text is no number it keeps
+// its last good value without rewriting the text, and Enter settles it.
+TEST(ExportVideoDialogTest, SizeFieldsCanBeClearedAndRetypedWithRealKeys) {
+    ExportVideoDialog d(nullptr, Frame(640, 480), ExportSettings{}, wxID_ANY, 640, 480, "Export video");
+    d.Show();
+    vptest::Pump(300);
+    MyIntegerCtrl* width = d.widthField->GetTextCtrl();
+    width->SetFocus();
+    vptest::Pump(100);
+    if (wxWindow::FindFocus() != width) GTEST_SKIP() << "no keyboard focus on this display";
+    width->SelectAll();
+    wxUIActionSimulator keys;
+    auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c) {
+            keys.Char(*c == '\b' ? WXK_BACK : *c == '\r' ? WXK_RETURN : *c);
+            vptest::Pump(40);
+        }
+    };
+    type("600");
+    EXPECT_EQ(width->wxTextCtrl::GetValue(), "600");
+    EXPECT_EQ(d.widthField->GetValue(), 600);
+    type("\b\b\b");
+    EXPECT_EQ(width->wxTextCtrl::GetValue(), "") << "an emptied field stays empty";
+    EXPECT_EQ(d.widthField->GetValue(), 600) << "and keeps its last good value";
+    type("512");
+    EXPECT_EQ(width->wxTextCtrl::GetValue(), "512");
+    EXPECT_EQ(d.widthField->GetValue(), 512);
+    EXPECT_EQ(d.outWidth, 512);
+    type("\b\b\b\r");
+    EXPECT_EQ(width->wxTextCtrl::GetValue(), "512") << "Enter settles on the last good value";
+    EXPECT_EQ(d.widthField->GetValue(), 512);
 }
 
 TEST(ProgressPanelTest, BarAndCancelButton) {
