@@ -252,7 +252,9 @@ TEST_F(MediaOpen, HostileNamesOpenTheirOwnFileAndSpecialFilesAreRefused) {
         EXPECT_EQ(frame->lastOpenFailure, c.code);
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0], fifo + " is not a regular file and cannot be opened.");
-        EXPECT_EQ(messages[1], wxString::Format("Error code when opening file: %d", c.code));
+        // The code message, then the file and the reason.
+        EXPECT_TRUE(messages[1].StartsWith(wxString::Format("Error code when opening file: %d\n", c.code))) << messages[1];
+        EXPECT_NE(messages[1].Find(fifo), wxNOT_FOUND) << messages[1];
         EXPECT_FALSE(frame->imageLoaded || frame->videoLoaded);
     }
     messages.clear();
