@@ -17,7 +17,7 @@
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 
-#include "app/resources/application_resources.h"
+#include "resources/application_resources.h"
 
 namespace kittest {
 
