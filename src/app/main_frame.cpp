@@ -23,6 +23,7 @@
 #include "app/usage_statistics.h"
 #include "app/video_toolbar.h"
 #include "codec/decode.h"
+#include "controls/colour_picker_dialog.h"
 #include "controls/bitmap_buttons.h"
 #include "controls/bitmap_toggle_buttons.h"
 #include "controls/menu_bar.h"
@@ -222,6 +223,8 @@ MyFrame::~MyFrame() {
     manager.UnInit();
     ReleaseMedia(MediaRelease::WindowDestroyed);
     if (MyMenuPopupHandler::Get()->GetCommandTarget() == this) MyMenuPopupHandler::Get()->SetCommandTarget(nullptr);
+    // The colour picker is kept between uses; it goes with the main window.
+    DestroyColorPickerDialog();
     delete recentVideos;
     recentVideos = nullptr;
     delete recentImages;
