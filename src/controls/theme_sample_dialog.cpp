@@ -27,7 +27,7 @@ MyRadioButton* Radio(wxWindow* parent, const wxString& label, int selection) {
 }
 
 MyCheckBox* Check(wxWindow* parent, const wxString& label, bool value) {
-    auto* check = new MyCheckBox(parent, wxID_ANY, label, wxDefaultSize, GetThemeColor(SPECIAL_COLOR),
+    auto* check = new MyCheckBox(parent, wxID_ANY, label, wxDefaultSize, GetThemeColor(DARK_BACKGROUND_COLOR),
                                  GetThemeColor(DISABLED_WIDGET_COLOR));
     check->SetValue(value);
     check->SetBackgroundColour(GetThemeColor(WINDOW_BACKGROUND_COLOR));

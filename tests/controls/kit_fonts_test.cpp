@@ -238,7 +238,7 @@ TEST_F(KitFonts, ChoosingAFaceAndSizeReturnsThatFont) {
     const wxString serif = PickInstalledFace("DejaVu Serif");
     const wxString sans = PickInstalledFace("DejaVu Sans");
     if (serif.empty() || sans.empty()) GTEST_SKIP() << "the DejaVu fonts are not installed";
-    myFontDialog dialog(wxID_ANY, wxPoint(40, 40));
+    myFontDialog dialog(wxID_ANY, wxDefaultPosition);
     wxEvtHandler target;
     FontLog log(&target);
     dialog.SetTarget(&target);
@@ -279,7 +279,7 @@ TEST_F(KitFonts, ChoosingAFaceAndSizeReturnsThatFont) {
 TEST_F(KitFonts, CancelRestoresTheOpeningFont) {
     const wxString sans = PickInstalledFace("DejaVu Sans");
     if (sans.empty()) GTEST_SKIP() << "the DejaVu fonts are not installed";
-    myFontDialog dialog(wxID_ANY, wxPoint(40, 40));
+    myFontDialog dialog(wxID_ANY, wxDefaultPosition);
     wxEvtHandler target;
     FontLog log(&target);
     dialog.SetTarget(&target);
@@ -353,7 +353,7 @@ class KitFontLanguages : public KitFonts, public ::testing::WithParamInterface<c
 TEST_P(KitFontLanguages, FontDialogScreenshot) {
     kittest::ScopedLanguage language(GetParam());
     if (!language.ok()) GTEST_SKIP() << "the catalog of " << GetParam() << " could not be compiled (msgfmt)";
-    myFontDialog dialog(wxID_ANY, wxPoint(40, 40));
+    myFontDialog dialog(wxID_ANY, wxDefaultPosition);
     WhileModal([&] {
         kittest::SaveWindowShot(&dialog, std::string("kit-font-dialog-") + GetParam());
         kittest::RealClick(dialog.FindWindow(wxID_CANCEL), 10, 10);
