@@ -179,6 +179,27 @@ bool SaveSpecialColor(const wxColour& colour) {
     return WriteThemeFile("a", buffer);
 }
 
+bool SaveThemeChoice(int index, const wxColour* special) {
+    if (static_cast<unsigned>(index) > 3u || themeFilePath.empty()) return false;
+    std::string text = "THEME ";
+    text += builtInThemes[index].name.utf8_string();
+    if (special) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "\nSPECIAL_COLOR %i %i %i", special->Red(), special->Green(),
+                      special->Blue());
+        text += buffer;
+    }
+    const std::string path = themeFilePath.utf8_string();
+    const std::string temporary = path + ".new";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0) ok = false;
+    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
 void SetThemeFile(const wxString& path) {
     themeFilePath = path;
     LoadThemeFile(path.utf8_str().data());

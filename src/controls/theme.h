@@ -82,6 +82,12 @@ bool SaveThemeName(int index);
 // Appends "\nSPECIAL_COLOR r g b" to the theme file; false when it could not be written.
 bool SaveSpecialColor(const wxColour& colour);
 
+// Writes the theme file in one step: "THEME <name>" for built-in theme `index`, followed by
+// "\nSPECIAL_COLOR r g b" when special is not null (the bytes SaveThemeName and SaveSpecialColor
+// write). The text goes to a temporary file beside it that replaces the old file only when it was
+// written completely, so a failure leaves the old file as it was. False when nothing was written.
+bool SaveThemeChoice(int index, const wxColour* special);
+
 // Stores the path as themeFilePath and reads the file (LoadThemeFile); the result is ignored.
 void SetThemeFile(const wxString& path);
 

@@ -61,6 +61,7 @@ const std::vector<std::string>& ExpectedNames() {
         "bitmapEmpty", "bitmapZoomOut", "bitmapZoomIn", "theme_Dark", "theme_Light", "theme_Red",
         "theme_Cocoa", "gui_onboarding_01", "gui_onboarding_02", "gui_onboarding_03",
         "gui_onboarding_04", "gui_onboarding_05", "gui_onboarding_06", "gui_onboarding_07",
+        "bitmapButtonTrack",
     };
     return names;
 }
@@ -119,7 +120,7 @@ TEST_F(ResourcesTest, EveryNamedBitmapLoads) {
 
 TEST_F(ResourcesTest, UnknownNameGivesInvalidBitmap) {
     wxLogNull quiet;
-    EXPECT_FALSE(wxXmlResource::Get()->LoadBitmap("bitmapButtonTrack").IsOk());
+    EXPECT_FALSE(wxXmlResource::Get()->LoadBitmap("bitmapNoSuchPicture").IsOk());
 }
 
 TEST_F(ResourcesTest, DebugAndReportABugShareOnePicture) {
@@ -213,7 +214,7 @@ TEST_F(ResourcesTest, DocumentHasTheSpecifiedForm) {
     const std::string text = ResourceDocumentText();
     std::vector<std::string> lines = Lines(text);
     const auto& names = ExpectedNames();
-    ASSERT_EQ(names.size(), 129u);
+    ASSERT_EQ(names.size(), 130u);
     ASSERT_EQ(lines.size(), names.size() + 3);
     EXPECT_EQ(lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     EXPECT_EQ(lines[1], "<resource version=\"2.3.0.1\">");
@@ -242,8 +243,8 @@ TEST_F(ResourcesTest, DocumentHasTheSpecifiedForm) {
     std::vector<std::string> distinct = files;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    EXPECT_EQ(distinct.size(), 128u);
-    EXPECT_EQ(ResourcePictureCount(), 128u);
+    EXPECT_EQ(distinct.size(), 129u);
+    EXPECT_EQ(ResourcePictureCount(), 129u);
 
     // What the toolkit holds in memory is this very text, with its MIME type.
     wxFileSystem fs;

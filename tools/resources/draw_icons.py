@@ -464,6 +464,8 @@ def track(kind):
         parts = [target_corners("s"), R(8.5, 8.5, 7, 7, 1, "af")]
     elif kind == "one":
         parts = [target_corners("s"), P("M8 8.5v7l5.5-3.5z", "af"), L(16, 8.5, 16, 15.5, "a")]
+    elif kind == "track":
+        parts = [target_corners("s"), C(12, 12, 3.5, "af"), C(12, 12, 6, "a")]
     return parts
 
 
@@ -1178,7 +1180,9 @@ BITMAPS = [
     ("theme_Light", "000-theme_light", None),
     ("theme_Red", "000-theme_red", None),
     ("theme_Cocoa", "000-theme_cocoa", None),
-] + [("gui_onboarding_%02d" % i, "onboarding_gui_onboarding_%02d" % i, None) for i in range(1, 8)]
+] + [("gui_onboarding_%02d" % i, "onboarding_gui_onboarding_%02d" % i, None) for i in range(1, 8)] + [
+    ("bitmapButtonTrack", "000-button_track", (S24, lambda: track("track"))),
+]
 
 SPECIAL = {
     "bitmapLogo": lambda: logo_svg(64, MAIN, ACCENT, background="#1f2329"),
