@@ -4,8 +4,8 @@
 #include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/string.h>
-
-class wxWindow;
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 namespace kit {
 
@@ -19,5 +19,26 @@ wxFont KitFont(int pointSize = 8);
 // A bitmap of the embedded resource document by name; an invalid bitmap when the document does
 // not hold it (or is not loaded), without logging an error for it.
 wxBitmap LoadResourceBitmap(const wxString& name);
+
+// The keyboard focus a control borrows while the pointer is over it: Take gives the control the
+// focus and remembers who had it, GiveBack hands it back (once), Forget keeps the control focused
+// for good (a press or a drag). A window destroyed meanwhile is not given anything.
+class BorrowedFocus {
+public:
+    void Take(wxWindow* control) {
+        if (control->HasFocus()) return;
+        previous_ = wxWindow::FindFocus();
+        control->SetFocus();
+    }
+    void GiveBack() {
+        wxWindow* previous = previous_;
+        previous_ = nullptr;
+        if (previous) previous->SetFocus();
+    }
+    void Forget() { previous_ = nullptr; }
+
+private:
+    wxWeakRef<wxWindow> previous_;
+};
 
 }  // namespace kit

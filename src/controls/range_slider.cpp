@@ -170,21 +170,14 @@ void MyRangeSlider::OnPaint(wxPaintEvent&) {
 
 void MyRangeSlider::OnEnterWindow(wxMouseEvent& event) {
     if (!IsEnabled()) return;
-    if (!HasFocus()) {
-        previousFocus_ = wxWindow::FindFocus();
-        SetFocus();
-    }
+    borrowedFocus_.Take(this);
     hovered_ = event.GetY() >= kTextRow;
     Repaint();
 }
 
 void MyRangeSlider::OnLeaveWindow(wxMouseEvent&) {
     if (!IsEnabled() || HasCapture()) return;
-    if (previousFocus_) {
-        wxWindow* previous = previousFocus_;
-        previousFocus_ = nullptr;
-        previous->SetFocus();
-    }
+    borrowedFocus_.GiveBack();
     hovered_ = false;
     Repaint();
 }
@@ -194,7 +187,7 @@ void MyRangeSlider::OnLeftDown(wxMouseEvent& event) {
     if (!HasFocus()) SetFocus();
     if (!HasCapture()) CaptureMouse();
     if (event.ShiftDown()) {
-        previousFocus_ = nullptr;
+        borrowedFocus_.Forget();
         Repaint();
         return;
     }
@@ -204,7 +197,7 @@ void MyRangeSlider::OnLeftDown(wxMouseEvent& event) {
         low_ = v;
     else
         high_ = v;
-    previousFocus_ = nullptr;
+    borrowedFocus_.Forget();
     Repaint();
     PostSliderEvent();
 }

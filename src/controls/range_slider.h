@@ -4,6 +4,8 @@
 // nothing. Low never passes high.
 #pragma once
 
+#include "controls/kit_helpers.h"
+
 #include "controls/mixins.h"
 
 #include <wx/control.h>
@@ -65,7 +67,7 @@ private:
     int min_, max_;
     Thumb activeThumb_ = Thumb::None;
     bool hovered_ = false;
-    wxWindow* previousFocus_ = nullptr;
+    kit::BorrowedFocus borrowedFocus_;
 
     wxDECLARE_EVENT_TABLE();
 };

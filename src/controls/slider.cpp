@@ -134,9 +134,7 @@ void MySlider::PostSliderEvent() {
 }
 
 void MySlider::TakeFocusOnHover() {
-    if (HasFocus()) return;
-    previousFocus_ = wxWindow::FindFocus();
-    SetFocus();
+    borrowedFocus_.Take(this);
 }
 
 void MySlider::OnPaint(wxPaintEvent&) {
@@ -194,11 +192,7 @@ void MySlider::OnEnterWindow(wxMouseEvent& event) {
 
 void MySlider::OnLeaveWindow(wxMouseEvent&) {
     if (!IsEnabled() || HasCapture()) return;
-    if (previousFocus_) {
-        wxWindow* previous = previousFocus_;
-        previousFocus_ = nullptr;
-        previous->SetFocus();
-    }
+    borrowedFocus_.GiveBack();
     hovered_ = false;
     Refresh();
     Update();
@@ -210,7 +204,7 @@ void MySlider::OnLeftDown(wxMouseEvent& event) {
     if (!HasCapture()) CaptureMouse();
     bool shift = event.ShiftDown();
     if (!shift) value_ = ValueFromPosition(event.GetX(), min_, max_, GetClientSize().x);
-    previousFocus_ = nullptr;
+    borrowedFocus_.Forget();
     Refresh();
     Update();
     if (!shift) PostSliderEvent();

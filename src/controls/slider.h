@@ -3,6 +3,8 @@
 // wxEVT_SLIDER with the slider's id to the parent; setters post nothing.
 #pragma once
 
+#include "controls/kit_helpers.h"
+
 #include "controls/mixins.h"
 
 #include <wx/control.h>
@@ -62,7 +64,7 @@ private:
     int min_, max_;
     wxString label_;
     wxString valueText_;
-    wxWindow* previousFocus_ = nullptr;
+    kit::BorrowedFocus borrowedFocus_;
     int textAlignment_;
     bool hovered_ = false;
     bool showText_;

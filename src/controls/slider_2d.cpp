@@ -233,21 +233,14 @@ void MySlider2d::OnPaint(wxPaintEvent&) {
 
 void MySlider2d::OnEnterWindow(wxMouseEvent& event) {
     if (!IsEnabled()) return;
-    if (!HasFocus()) {
-        previousFocus_ = wxWindow::FindFocus();
-        SetFocus();
-    }
+    borrowedFocus_.Take(this);
     hovered_ = event.GetY() >= kTextRow;
     Repaint();
 }
 
 void MySlider2d::OnLeaveWindow(wxMouseEvent&) {
     if (!IsEnabled() || HasCapture()) return;
-    if (previousFocus_) {
-        wxWindow* previous = previousFocus_;
-        previousFocus_ = nullptr;
-        previous->SetFocus();
-    }
+    borrowedFocus_.GiveBack();
     hovered_ = false;
     Repaint();
 }
@@ -263,17 +256,14 @@ void MySlider2d::OnLeftDown(wxMouseEvent& event) {
         if (xEnabled_) x_ = x;
         if (yEnabled_) y_ = y;
     }
-    previousFocus_ = nullptr;
+    borrowedFocus_.Forget();
     Repaint();
     if (!shift) PostSliderEvent();
 }
 
 void MySlider2d::OnMotion(wxMouseEvent& event) {
     if (!IsEnabled()) return;
-    if (!HasFocus()) {
-        previousFocus_ = wxWindow::FindFocus();
-        SetFocus();
-    }
+    borrowedFocus_.Take(this);
     if (HasCapture() && event.LeftIsDown()) {
         bool shift = event.ShiftDown();
         if (!g_fineDrag.shiftWasDown && shift) {

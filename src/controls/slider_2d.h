@@ -4,6 +4,8 @@
 // wxEVT_SLIDER with the control's id to the parent; setters post nothing.
 #pragma once
 
+#include "controls/kit_helpers.h"
+
 #include "controls/mixins.h"
 
 #include <wx/control.h>
@@ -75,7 +77,7 @@ private:
     bool hovered_ = false;
     bool xEnabled_ = true, yEnabled_ = true;
     int savedX_, savedY_;
-    wxWindow* previousFocus_ = nullptr;
+    kit::BorrowedFocus borrowedFocus_;
 
     wxDECLARE_EVENT_TABLE();
 };
