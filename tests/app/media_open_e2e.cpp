@@ -214,7 +214,7 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
 
 // Names the libraries could read as a protocol open their own file, by its absolute path; a file
 // that is not a regular one is refused before anything reads it.
-TEST_F(MediaOpen, HostileNamesOpenTheirOwnFileAndSpecialFilesAreRefused) {
+TEST_F(MediaOpen, HostileNamesOpenTheirOwnFileAndFilesThatAreNotRegularAreRefused) {
     const std::string video = vptest::Fixture("h264_noaudio.mp4");
     const std::string other = vptest::Fixture("h264_odd.mkv");
     VP_REQUIRE_FILE(video);
