@@ -89,42 +89,39 @@ bool ProjectBridge::LoadSeekTable(BDD_Projet& project, SeekTable** table)
     return true;
 }
 
+namespace {
+
+// The window's frame defaults matched with the project's, field by field, in one table: calls
+// match(projectField, windowField) for every pair. Both directions copy through it.
+template <typename Project, typename Window, typename Match>
+void MatchFrameDefaults(Project& project, Window& frame, Match match)
+{
+    match(project.zoomFactor, frame.toolValues[0]);
+    match(project.brushSize, frame.toolValues[1]);
+    match(project.penRange, frame.toolValues[2]);
+    match(project.wandSensitivity, frame.toolValues[3]);
+    match(project.mouseX1, frame.toolValues[4]);
+    match(project.mouseX2, frame.toolValues[5]);
+    match(project.mouseY1, frame.toolValues[6]);
+    match(project.mouseY2, frame.toolValues[7]);
+    match(project.viewMode, frame.zoomMode);
+    match(project.currentFrame, frame.frame);
+    match(project.currentLayer, frame.value1);
+    match(project.effectCategory, frame.value2);
+    match(project.mainPerspective, frame.framePerspective);
+    match(project.playerContainerPerspective, frame.panelPerspective);
+    match(project.timelineZoom, frame.value3);
+    match(project.trackingMode, frame.value4);
+}
+
+}  // namespace
+
 void ProjectBridge::FrameToProject(const FrameDefaults& frame, bdd::FrameDefaults& project)
 {
-    project.zoomFactor = frame.toolValues[0];
-    project.brushSize = frame.toolValues[1];
-    project.penRange = frame.toolValues[2];
-    project.wandSensitivity = frame.toolValues[3];
-    project.mouseX1 = frame.toolValues[4];
-    project.mouseX2 = frame.toolValues[5];
-    project.mouseY1 = frame.toolValues[6];
-    project.mouseY2 = frame.toolValues[7];
-    project.viewMode = frame.zoomMode;
-    project.currentFrame = frame.frame;
-    project.currentLayer = frame.value1;
-    project.effectCategory = frame.value2;
-    project.mainPerspective = frame.framePerspective;
-    project.playerContainerPerspective = frame.panelPerspective;
-    project.timelineZoom = frame.value3;
-    project.trackingMode = frame.value4;
+    MatchFrameDefaults(project, frame, [](auto& to, const auto& from) { to = from; });
 }
 
 void ProjectBridge::ProjectToFrame(const bdd::FrameDefaults& project, FrameDefaults& frame)
 {
-    frame.toolValues[0] = project.zoomFactor;
-    frame.toolValues[1] = project.brushSize;
-    frame.toolValues[2] = project.penRange;
-    frame.toolValues[3] = project.wandSensitivity;
-    frame.toolValues[4] = project.mouseX1;
-    frame.toolValues[5] = project.mouseX2;
-    frame.toolValues[6] = project.mouseY1;
-    frame.toolValues[7] = project.mouseY2;
-    frame.zoomMode = project.viewMode;
-    frame.frame = project.currentFrame;
-    frame.value1 = project.currentLayer;
-    frame.value2 = project.effectCategory;
-    frame.framePerspective = project.mainPerspective;
-    frame.panelPerspective = project.playerContainerPerspective;
-    frame.value3 = project.timelineZoom;
-    frame.value4 = project.trackingMode;
+    MatchFrameDefaults(project, frame, [](const auto& from, auto& to) { to = from; });
 }
