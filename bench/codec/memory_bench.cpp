@@ -1,5 +1,8 @@
-// Peak resident memory while decoding a 1080p clip and a 4K clip (each in a child process of
-// its own, so that one figure does not hide the other).
+// Peak resident memory while decoding a 1080p clip, the same picture over a clip four times
+// as long (nothing may grow with the length), and a 4K clip; each in a child process of its
+// own, so that one figure does not hide the other.
+//
+//   codec_bench_memory
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -7,10 +10,14 @@
 
 #include <random>
 
+#include "bench_report.h"
 #include "bench_util.h"
 #include "codec/decode.h"
+#include "codec/seek_table.h"
+#include "codec/simple_decoder.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 }
 
@@ -26,6 +33,17 @@ int DecodeAll(const std::string& clip)
     for (int64_t n = 0; n < dc->props->frameCount; ++n)
         if (decodeGetFrame(dc, n) != n)
             return 2;
+    // Where it goes: the 32 cached frames (and the spare) in the decoder's own format, the two
+    // converted pictures; the rest is the decoder's reference frames, its threads and the libraries.
+    const AVCodecContext* codec = dc->sd->video->codecCtx;
+    const double mb = 1024.0 * 1024.0;
+    const double frame = av_image_get_buffer_size(codec->pix_fmt, codec->width, codec->height, 1) / mb;
+    const double pictures = 6.0 * dc->props->width * dc->props->height / mb;
+    printf("  %s: %lld frames; cache 33 x %.1f MB = %.0f MB (source format), pictures %.0f MB (RGB24 + YUV 4:4:4), "
+           "seek table %d entries\n",
+           clip.c_str() + clip.rfind('/') + 1, static_cast<long long>(dc->props->frameCount), frame, 33 * frame,
+           pictures, dc->table->size);
+    fflush(stdout);
     std::mt19937 rng(3);
     for (int i = 0; i < 50; ++i) {
         int64_t n = std::uniform_int_distribution<int64_t>(0, dc->props->frameCount - 1)(rng);
@@ -56,16 +74,26 @@ int main()
 {
     const std::string dir = codecbench::MakeTempFolder();
     const std::string hd = dir + "/clip1080.mp4";
+    const std::string hdLong = dir + "/clip1080long.mp4";
     const std::string uhd = dir + "/clip4k.mp4";
-    if (!codecbench::MakeH264Clip(hd, "1920x1080", 10) || !codecbench::MakeH264Clip(uhd, "3840x2160", 4)) {
+    if (!codecbench::MakeH264Clip(hd, "1920x1080", 10) || !codecbench::MakeH264Clip(hdLong, "1920x1080", 40) ||
+        !codecbench::MakeH264Clip(uhd, "3840x2160", 4)) {
         fprintf(stderr, "could not make the clips with ffmpeg\n");
         codecbench::RemoveFolder(dir);
         return 1;
     }
     const double hdPeak = PeakMegabytes(hd);
+    const double hdLongPeak = PeakMegabytes(hdLong);
     const double uhdPeak = PeakMegabytes(uhd);
     codecbench::RemoveFolder(dir);
-    printf("peak resident memory, 1920x1080 H.264 (10 s): %.0f MB (target < 400 MB)\n", hdPeak);
+    printf("peak resident memory, 1920x1080 H.264 (10 s): %.0f MB\n", hdPeak);
+    printf("peak resident memory, 1920x1080 H.264 (40 s): %.0f MB\n", hdLongPeak);
     printf("peak resident memory, 3840x2160 H.264 (4 s, output 1920x1080): %.0f MB\n", uhdPeak);
-    return hdPeak < 0 || uhdPeak < 0 ? 1 : 0;
+    if (hdPeak < 0 || hdLongPeak < 0 || uhdPeak < 0)
+        return 1;
+    benchreport::Row("decoder peak memory 1080p", benchreport::Figure(hdPeak, "MB"), "400 MB", hdPeak / 400.0,
+                     benchreport::Bound::AtMost, 1.00);
+    benchreport::Row("decoder memory, 40 s against 10 s 1080p", benchreport::Figure(hdLongPeak, "MB"),
+                     benchreport::Figure(hdPeak, "MB"), hdLongPeak / hdPeak, benchreport::Bound::AtMost, 1.10);
+    return 0;
 }

@@ -3,9 +3,12 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <vector>
+
 #include "codec/codec_check.h"
 #include "codec/decode_parse.h"
 #include "codec/frame_cache.h"
+#include "codec/packet_table.h"
 #include "codec/seek_table.h"
 #include "codec/simple_decoder.h"
 
@@ -42,7 +45,7 @@ void emptyInitStub()
 }
 
 int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, SeekTable* table, int frameCount,
-               const DecodeProgress* progress)
+               const DecodeProgress* progress, const DecodeOptions* options)
 {
     CODEC_CHECK(dc != NULL);
     CODEC_CHECK(fileName != NULL);
@@ -92,6 +95,7 @@ int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, Se
     }
     ctx->lastDecodedID = -1;
     ctx->currentFrameID = -1;
+    ctx->readPackets = !(options && options->decodeEveryFrame);
     if (!tableGiven) {
         ret = decodeParse(ctx, parseOneFrame, progress);
         if (ret < 0) {
@@ -118,6 +122,46 @@ void decodeClose(DecoderContext** dc)
     *dc = NULL;
 }
 
+namespace {
+
+// Builds the table from the packets when they give the same table as decoding every frame:
+// 1 when it did (the reader is back at the start), 0 when the decoding pass must run (the
+// reader is back at the start), negative when the reader cannot go back.
+int parseFromPackets(DecoderContext* dc)
+{
+    std::vector<PacketInfo> packets;
+    PacketTableResult result{false, nullptr, 0};
+    const int readRet = packetTableRead(dc->sd->format, dc->sd->videoIndex, &packets, &result, nullptr, nullptr);
+    int ret = sdRewind(dc->sd);
+    if (ret < 0)
+        return ret;
+    if (readRet == 0 && result.usable) {
+        // How many frames the decoder holds back: the first frame it delivers tells.
+        int lag = -1;
+        AVFrame* frame = av_frame_alloc();
+        if (frame && sdReadFrame(dc->sd, SD_READ_VIDEO, frame) >= 0)
+            lag = packetTableLag(packets, frame->pkt_dts);
+        av_frame_free(&frame);
+        ret = sdRewind(dc->sd);
+        if (ret < 0)
+            return ret;
+        if (lag >= 0)
+            result = packetTableBuild(packets, lag, dc->table);
+        else
+            result = PacketTableResult{false, "a first frame whose timestamp no packet has", 0};
+    }
+    dc->packetTableReason = result.usable ? nullptr : result.reason;
+    if (readRet < 0 || !result.usable)
+        return 0;
+    dc->tableFromPackets = true;
+    dc->props->frameCount = result.frames;
+    seekTableFinish(dc->table, result.frames);
+    dc->lastDecodedID = -1;
+    return 1;
+}
+
+}  // namespace
+
 int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* progress)
 {
     CODEC_CHECK(dc != NULL);
@@ -128,15 +172,27 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     VideoProps* props = dc->props;
     if (props->frameCount <= 0)
         return 0;
+    dc->tableFromPackets = false;
+    progressBegin(progress);
+    if (!parseOneFrame && dc->readPackets) {
+        int fromPackets = parseFromPackets(dc);
+        if (fromPackets != 0) {
+            if (fromPackets > 0)
+                progressUpdate(progress, 100);
+            progressEnd(progress);
+            return fromPackets < 0 ? fromPackets : 0;
+        }
+    }
     AVFrame* frame = av_frame_alloc();
-    if (!frame)
+    if (!frame) {
+        progressEnd(progress);
         return AVERROR(ENOMEM);
+    }
     int64_t c = 0;
     ParseState state;
     parseStateInit(&state);
     int lastPercent = -1;
     int readResult = 0;
-    progressBegin(progress);
     for (;;) {
         readResult = sdReadFrame(dc->sd, SD_READ_VIDEO, frame);
         if (readResult < 0)

@@ -47,18 +47,31 @@ struct DecoderContext {
     int64_t seeks;
     int64_t missedSeeks;
     int64_t rewinds;
+    // How the parse pass built the table: from the packets alone (no frame decoded), or by
+    // decoding every frame; packetTableReason tells why the packets could not give it.
+    bool readPackets;
+    bool tableFromPackets;
+    const char* packetTableReason;
+};
+
+// Choices of decodeOpen beyond the parse pass's defaults.
+struct DecodeOptions {
+    // The parse pass decodes every frame even where the packets give the same table.
+    bool decodeEveryFrame;
 };
 
 // Opens fileName (UTF-8), takes frameCount (the probed count, at least 1) as the number of
 // frames, builds the seek table by a parse pass (one interval for the whole video when
 // parseOneFrame is set) unless a table made earlier for the same file is given, creates the
-// cache and decodes frame 0. A given table belongs to the context from then on, also when the
+// cache and decodes frame 0. The parse pass reads only the packets where they tell the same
+// table as decoding every frame (closed groups of pictures with timestamps, see
+// packet_table.h), else it decodes every frame. A given table belongs to the context from then on, also when the
 // open fails. When the parse pass finds another number of frames than frameCount, the number
 // found is reported in props->frameCount.
 // Returns 0, or a negative error; *dc stays null when the file cannot be opened or parsed, and
 // is set (and must be closed) when only the decode of frame 0 failed.
 int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, SeekTable* table,
-               int frameCount, const DecodeProgress* progress = nullptr);
+               int frameCount, const DecodeProgress* progress = nullptr, const DecodeOptions* options = nullptr);
 
 // Frees the context with its reader, cache and table; sets *dc to null.
 void decodeClose(DecoderContext** dc);

@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 extern "C" {
 #include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 }
 
 #include "codec/codec_check.h"
@@ -28,6 +30,10 @@ const int kMaxDecodeErrors = 256;
 // Bytes allocated past the end of each picture for the scaler's vector code.
 const size_t kPictureSlack = 1024;
 const int kMaxDecodeThreads = 4;
+// Threads of each colour conversion (slices of the output rows).
+const int kMaxConversionThreads = 4;
+// Output widths (in pixels) that the conversion threads need: rows of whole vector blocks.
+const int kConversionBlock = 64;
 
 int negErrno()
 {
@@ -174,6 +180,27 @@ void sdCloseFile(SimpleDecoder* sd)
     avformat_close_input(&sd->format);
 }
 
+// One scaler from the source to the output size in dstFormat, bicubic, splitting its work over
+// `threads` slices of the output (the bytes are the same as with one thread); null on failure.
+SwsContext* makeScaler(int width, int height, AVPixelFormat src, int outWidth, int outHeight, AVPixelFormat dstFormat,
+                       int threads)
+{
+    SwsContext* ctx = sws_alloc_context();
+    if (!ctx)
+        return NULL;
+    const bool set = av_opt_set_int(ctx, "srcw", width, 0) >= 0 && av_opt_set_int(ctx, "srch", height, 0) >= 0 &&
+                     av_opt_set_int(ctx, "src_format", src, 0) >= 0 && av_opt_set_int(ctx, "dstw", outWidth, 0) >= 0 &&
+                     av_opt_set_int(ctx, "dsth", outHeight, 0) >= 0 &&
+                     av_opt_set_int(ctx, "dst_format", dstFormat, 0) >= 0 &&
+                     av_opt_set_int(ctx, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
+                     av_opt_set_int(ctx, "threads", threads, 0) >= 0;
+    if (!set || sws_init_context(ctx, NULL, NULL) < 0) {
+        sws_freeContext(ctx);
+        return NULL;
+    }
+    return ctx;
+}
+
 // Makes the two scalers for a source of this size and format, unless they were made for it.
 // (sws_getCachedContext cannot be used: a context rewrites the deprecated full-range formats
 // and would then never match again.)
@@ -190,10 +217,14 @@ bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
     if (width <= 0 || height <= 0 || src == AV_PIX_FMT_NONE || !sws_isSupportedInput(src))
         return false;
     const VideoProps* props = sd->props;
-    sd->rgbScaler = sws_getContext(width, height, src, props->width, props->height, AV_PIX_FMT_RGB24, SWS_BICUBIC,
-                                   NULL, NULL, NULL);
-    sd->yuvScaler = sws_getContext(width, height, src, props->width, props->height, AV_PIX_FMT_YUV444P, SWS_BICUBIC,
-                                   NULL, NULL, NULL);
+    // The scalers' vector code writes whole blocks of pixels, a little past the end of a row that
+    // is not a multiple of the block: with gapless rows that lands in the next row. Done in
+    // order the next row overwrites it; slices running side by side would race there, so only
+    // rows of whole blocks are split over threads.
+    const bool wholeBlocks = props->width % kConversionBlock == 0;
+    const int threads = wholeBlocks && sd->conversionThreads > 1 ? sd->conversionThreads : 1;
+    sd->rgbScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_RGB24, threads);
+    sd->yuvScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_YUV444P, threads);
     if (!sd->rgbScaler || !sd->yuvScaler) {
         sws_freeContext(sd->rgbScaler);
         sws_freeContext(sd->yuvScaler);
@@ -209,19 +240,24 @@ bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
 
 // Allocates a packed picture (rows without gaps, as av_image_alloc with alignment 1) with some
 // bytes to spare at its end: the scaler's vector code may write a little past the last row.
+// The buffer is reference-counted (frame->buf[0]) so that the scaler writes into it in place.
 int allocPicture(AVFrame* frame, int width, int height, AVPixelFormat format)
 {
     const int size = av_image_get_buffer_size(format, width, height, 1);
     if (size < 0)
         return size;
-    uint8_t* buffer = static_cast<uint8_t*>(av_mallocz(static_cast<size_t>(size) + kPictureSlack));
+    AVBufferRef* buffer = av_buffer_allocz(static_cast<size_t>(size) + kPictureSlack);
     if (!buffer)
         return AVERROR(ENOMEM);
-    int ret = av_image_fill_arrays(frame->data, frame->linesize, buffer, format, width, height, 1);
+    int ret = av_image_fill_arrays(frame->data, frame->linesize, buffer->data, format, width, height, 1);
     if (ret < 0) {
-        av_free(buffer);
+        av_buffer_unref(&buffer);
         return ret;
     }
+    frame->buf[0] = buffer;
+    frame->width = width;
+    frame->height = height;
+    frame->format = format;
     return ret;
 }
 
@@ -230,10 +266,6 @@ void releaseReader(SimpleDecoder* sd)
     if (sd->format)
         sdCloseFile(sd);
     freeStreamDecoders(sd);
-    if (sd->rgbFrame)
-        av_freep(&sd->rgbFrame->data[0]);
-    if (sd->yuvFrame)
-        av_freep(&sd->yuvFrame->data[0]);
     av_frame_free(&sd->rgbFrame);
     av_frame_free(&sd->yuvFrame);
     sws_freeContext(sd->rgbScaler);
@@ -471,6 +503,7 @@ int sdOpen(SimpleDecoder** sd, const char* fileName)
     if (!d)
         return negErrno();
     d->videoIndex = -1;
+    d->conversionThreads = std::min(std::max(av_cpu_count(), 1), kMaxConversionThreads);
     int ret = sdOpenFile(d, fileName);
     if (ret < 0) {
         free(d);
@@ -596,10 +629,40 @@ int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber)
     // The scalers follow the frame: a size or format change mid-stream makes new ones.
     if (!prepareScalers(sd, frame->width, frame->height, frame->format))
         return AVERROR_PATCHWELCOME;
-    sws_scale(sd->rgbScaler, frame->data, frame->linesize, 0, frame->height, sd->rgbFrame->data, sd->rgbFrame->linesize);
-    sws_scale(sd->yuvScaler, frame->data, frame->linesize, 0, frame->height, sd->yuvFrame->data, sd->yuvFrame->linesize);
+    // Both scalers write in place into the pictures of VideoProps (their buffers are the frames'
+    // own references). With threads the two conversions also run side by side, each splitting
+    // its rows over its own threads; they only read the frame and write pictures of their own.
+    int ret = 0;
+    if (sd->conversionThreads > 1) {
+        int yuvRet = 0;
+        std::thread yuv([sd, frame, &yuvRet] { yuvRet = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame); });
+        ret = sws_scale_frame(sd->rgbScaler, sd->rgbFrame, frame);
+        yuv.join();
+        if (ret >= 0)
+            ret = yuvRet;
+    } else {
+        ret = sws_scale_frame(sd->rgbScaler, sd->rgbFrame, frame);
+        if (ret >= 0)
+            ret = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame);
+    }
+    if (ret < 0)
+        return ret;
     props->currentFrame = frameNumber;
     return 0;
+}
+
+int sdSetConversionThreads(SimpleDecoder* sd, int threads)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(threads >= 1);
+    if (threads == sd->conversionThreads)
+        return 0;
+    sd->conversionThreads = threads;
+    sws_freeContext(sd->rgbScaler);
+    sws_freeContext(sd->yuvScaler);
+    sd->rgbScaler = NULL;
+    sd->yuvScaler = NULL;
+    return prepareScalers(sd, sd->scalerWidth, sd->scalerHeight, sd->scalerFormat) ? 0 : AVERROR_PATCHWELCOME;
 }
 
 int sdSeek(SimpleDecoder* sd, int64_t timestamp)

@@ -46,6 +46,7 @@ struct SimpleDecoder {
     int scalerWidth;             // source size and format the two scalers were made for
     int scalerHeight;
     int scalerFormat;
+    int conversionThreads;       // threads of each scaler (1 = the calling thread only)
     char pattern[256];           // a sequence's file-name pattern for av_get_frame_filename
     int64_t seqIndex;            // position of the image read last; -1 before the first
     int64_t seqFirst;
@@ -68,6 +69,10 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame);
 // Converts frame into both pictures and sets currentFrame; 0, or a negative error when the
 // frame cannot be converted (the pictures are then unchanged).
 int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
+// Sets the number of threads each colour conversion splits its rows over (at least 1; the
+// default is one per core, at most 4). The pictures are the same with any number. 0, or a
+// negative error when the scalers cannot be made again.
+int sdSetConversionThreads(SimpleDecoder* sd, int threads);
 // Video file: seeks the video stream to timestamp (its time base) and flushes the decoder.
 // Sequence: the next read delivers the image at that position.
 int sdSeek(SimpleDecoder* sd, int64_t timestamp);

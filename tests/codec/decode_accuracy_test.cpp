@@ -151,6 +151,52 @@ TEST_P(FrameAccuracy, RandomAccessEqualsLinearDecode)
     decodeClose(&dc);
 }
 
+// Files whose packets must give the table (the common case the quick open is for); every other
+// file may use either pass.
+bool TableFromPacketsExpected(const std::string& name)
+{
+    for (const char* n : {"h264_bframes.mp4", "mjpeg.avi", "h264.flv", "fixture:h264_aac.mp4", "fixture:mjpeg_pcm.avi",
+                          "fixture:mjpeg_pcm.mov", "fixture:h264_noaudio.mp4", "fixture:face_zoom.mp4"})
+        if (name == n)
+            return true;
+    return false;
+}
+
+// The table read from the packets is the table of the pass that decodes every frame: the same
+// intervals, seek timestamps and frame count.
+TEST_P(FrameAccuracy, PacketTableEqualsDecodedTable)
+{
+    codectest::QuietFfmpeg();
+    const std::string path = MediaPath(GetParam());
+    ASSERT_FALSE(path.empty()) << "the clip could not be made";
+    VP_REQUIRE_FILE(path);
+    const DecodeOptions decodeAll{true};
+    DecoderContext* decoded = nullptr;
+    ASSERT_EQ(0, decodeOpen(&decoded, path.c_str(), false, nullptr, 10, nullptr, &decodeAll));
+    EXPECT_FALSE(decoded->tableFromPackets);
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+    if (TableFromPacketsExpected(GetParam())) {
+        EXPECT_TRUE(dc->tableFromPackets) << "read by decoding because of "
+                                          << (dc->packetTableReason ? dc->packetTableReason : "?");
+    }
+    if (getenv("CODEC_TEST_VERBOSE"))
+        printf("%s: table from %s\n", GetParam().c_str(),
+               dc->tableFromPackets ? "packets" : (dc->packetTableReason ? dc->packetTableReason : "decoding"));
+    EXPECT_EQ(decoded->props->frameCount, dc->props->frameCount);
+    const SeekTable* a = decoded->table;
+    const SeekTable* b = dc->table;
+    ASSERT_EQ(a->size, b->size);
+    EXPECT_EQ(a->firstTimestamp, b->firstTimestamp);
+    for (int32_t i = 0; i < a->size; ++i) {
+        EXPECT_EQ(a->entries[i].keyframeID, b->entries[i].keyframeID) << "entry " << i;
+        EXPECT_EQ(a->entries[i].nextKeyframeID, b->entries[i].nextKeyframeID) << "entry " << i;
+        EXPECT_EQ(a->entries[i].timestamp, b->entries[i].timestamp) << "entry " << i;
+    }
+    decodeClose(&decoded);
+    decodeClose(&dc);
+}
+
 INSTANTIATE_TEST_SUITE_P(Media, FrameAccuracy,
                          ::testing::Values("h264_bframes.mp4", "h264_bpyramid.mkv", "mpeg2_opengop.mpg", "vp9.webm",
                                            "mpeg4_bframes.avi", "mjpeg.avi", "h264.mts", "theora.ogv",

@@ -1,0 +1,239 @@
+#include "codec/packet_table.h"
+
+#include <algorithm>
+
+#include "codec/codec_check.h"
+#include "codec/decode_parse.h"
+#include "codec/seek_table.h"
+
+namespace {
+
+const int kNalIdr = 5;
+const int kNalSei = 6;
+const int kSeiRecoveryPoint = 6;
+// The most frames a decoder may hold back before it delivers the first one.
+const size_t kMaxLag = 32;
+
+uint32_t readLength(const uint8_t* p, int lengthSize)
+{
+    uint32_t n = 0;
+    for (int i = 0; i < lengthSize; ++i)
+        n = (n << 8) | p[i];
+    return n;
+}
+
+// Whether the SEI NAL unit (header byte excluded) holds a recovery point message.
+bool seiHasRecoveryPoint(const uint8_t* data, uint32_t size)
+{
+    // The payload without its emulation prevention bytes (00 00 03 -> 00 00).
+    std::vector<uint8_t> rbsp;
+    rbsp.reserve(size);
+    int zeros = 0;
+    for (uint32_t i = 0; i < size; ++i) {
+        if (zeros >= 2 && data[i] == 3) {
+            zeros = 0;
+            continue;
+        }
+        zeros = data[i] == 0 ? zeros + 1 : 0;
+        rbsp.push_back(data[i]);
+    }
+    size_t pos = 0;
+    while (pos + 1 < rbsp.size()) {
+        uint32_t type = 0;
+        while (pos < rbsp.size() && rbsp[pos] == 0xFF)
+            type += rbsp[pos++];
+        if (pos >= rbsp.size())
+            return false;
+        type += rbsp[pos++];
+        uint32_t payload = 0;
+        while (pos < rbsp.size() && rbsp[pos] == 0xFF)
+            payload += rbsp[pos++];
+        if (pos >= rbsp.size())
+            return false;
+        payload += rbsp[pos++];
+        if (type == kSeiRecoveryPoint)
+            return true;
+        pos += payload;
+    }
+    return false;
+}
+
+void progressNote(void (*progress)(void*, int64_t), void* user, int64_t n)
+{
+    if (progress)
+        progress(user, n);
+}
+
+}  // namespace
+
+bool packetTableH264Kind(const uint8_t* data, int size, int lengthSize, H264PacketKind* kind)
+{
+    CODEC_CHECK(kind != NULL);
+    CODEC_CHECK(lengthSize >= 1 && lengthSize <= 4);
+    *kind = H264PacketKind{false, false, false};
+    int pos = 0;
+    while (pos < size) {
+        if (size - pos < lengthSize)
+            return false;
+        const uint32_t len = readLength(data + pos, lengthSize);
+        pos += lengthSize;
+        if (len == 0 || len > static_cast<uint32_t>(size - pos))
+            return false;
+        const uint8_t* nal = data + pos;
+        const int type = nal[0] & 0x1F;
+        if (type == kNalIdr)
+            kind->idr = true;
+        else if (type == kNalSei && seiHasRecoveryPoint(nal + 1, len - 1))
+            kind->recoveryPoint = true;
+        else if (type == 14 || type == 15 || type == 20)
+            kind->extension = true;  // scalable or multi-view layers
+        pos += static_cast<int>(len);
+    }
+    return true;
+}
+
+int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketInfo>* out, PacketTableResult* result,
+                    void (*progress)(void* user, int64_t packets), void* user)
+{
+    CODEC_CHECK(format != NULL && out != NULL && result != NULL);
+    CODEC_CHECK(videoIndex >= 0 && videoIndex < static_cast<int>(format->nb_streams));
+    *result = PacketTableResult{true, nullptr, 0};
+    const AVCodecParameters* par = format->streams[videoIndex]->codecpar;
+    int lengthSize = 0;
+    if (par->codec_id == AV_CODEC_ID_H264) {
+        // Length-prefixed NAL units (an avcC record); a raw (Annex B) stream is left out.
+        if (par->extradata_size < 7 || par->extradata[0] != 1) {
+            *result = PacketTableResult{false, "H.264 without a configuration record", 0};
+            return 0;
+        }
+        lengthSize = (par->extradata[4] & 3) + 1;
+        if (lengthSize == 3) {
+            *result = PacketTableResult{false, "H.264 with 3-byte lengths", 0};
+            return 0;
+        }
+    } else if (par->codec_id != AV_CODEC_ID_MJPEG) {
+        *result = PacketTableResult{false, "codec whose packets are not read", 0};
+        return 0;
+    }
+    if (par->field_order != AV_FIELD_UNKNOWN && par->field_order != AV_FIELD_PROGRESSIVE) {
+        *result = PacketTableResult{false, "interlaced video", 0};
+        return 0;
+    }
+    // Other streams' packets are not even handed out.
+    std::vector<AVDiscard> discards(format->nb_streams);
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        discards[i] = format->streams[i]->discard;
+        if (static_cast<int>(i) != videoIndex)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    AVPacket* packet = av_packet_alloc();
+    if (!packet)
+        return AVERROR(ENOMEM);
+    int ret = 0;
+    for (;;) {
+        ret = av_read_frame(format, packet);
+        if (ret == AVERROR_EOF) {
+            ret = 0;
+            break;
+        }
+        if (ret < 0) {
+            *result = PacketTableResult{false, "read error", 0};
+            break;
+        }
+        if (packet->stream_index != videoIndex) {
+            av_packet_unref(packet);
+            continue;
+        }
+        const char* against = nullptr;
+        if (packet->pts == AV_NOPTS_VALUE || packet->dts == AV_NOPTS_VALUE)
+            against = "a packet without timestamps";
+        else if (packet->flags & (AV_PKT_FLAG_CORRUPT | AV_PKT_FLAG_DISCARD))
+            against = "a packet marked corrupt or to be discarded";
+        else if (packet->size <= 0)
+            against = "an empty packet";
+        const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        if (!against && lengthSize > 0) {
+            H264PacketKind kind;
+            if (!packetTableH264Kind(packet->data, packet->size, lengthSize, &kind))
+                against = "NAL units that do not parse";
+            else if (kind.recoveryPoint)
+                against = "a recovery point";
+            else if (kind.extension)
+                against = "scalable or multi-view layers";
+            else if (kind.idr != key)
+                against = "key packets that are not exactly the IDR pictures";
+        } else if (!against && !key) {
+            against = "a Motion JPEG packet that is not a key frame";
+        }
+        if (!against)
+            out->push_back(PacketInfo{packet->pts, packet->dts, key});
+        av_packet_unref(packet);
+        if (against) {
+            *result = PacketTableResult{false, against, 0};
+            break;
+        }
+        if (out->size() % 256 == 0)
+            progressNote(progress, user, static_cast<int64_t>(out->size()));
+    }
+    av_packet_free(&packet);
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        format->streams[i]->discard = discards[i];
+    const int64_t declared = format->streams[videoIndex]->nb_frames;
+    if (ret == 0 && result->usable && declared > 0 && declared != static_cast<int64_t>(out->size()))
+        *result = PacketTableResult{false, "a packet count other than the stream's frame count", 0};
+    return ret;
+}
+
+int packetTableLag(const std::vector<PacketInfo>& packets, int64_t firstFrameStamp)
+{
+    for (size_t j = 0; j < packets.size() && j <= kMaxLag; ++j)
+        if (packets[j].dts == firstFrameStamp)
+            return static_cast<int>(j);
+    return -1;
+}
+
+PacketTableResult packetTableBuild(const std::vector<PacketInfo>& packets, int lag, SeekTable* table)
+{
+    CODEC_CHECK(lag >= 0);
+    CODEC_CHECK(table != NULL);
+    CODEC_CHECK(table->size == 0);
+    const size_t n = packets.size();
+    if (n == 0)
+        return PacketTableResult{false, "no packets", 0};
+    if (!packets[0].key)
+        return PacketTableResult{false, "the first packet is not a key frame", 0};
+    for (size_t i = 1; i < n; ++i)
+        if (packets[i].dts <= packets[i - 1].dts)
+            return PacketTableResult{false, "decoding timestamps that do not rise", 0};
+    // Each frame is shown once: no two packets share a presentation timestamp.
+    std::vector<int64_t> shown(n);
+    for (size_t i = 0; i < n; ++i)
+        shown[i] = packets[i].pts;
+    std::sort(shown.begin(), shown.end());
+    if (std::adjacent_find(shown.begin(), shown.end()) != shown.end())
+        return PacketTableResult{false, "presentation timestamps shared by two packets", 0};
+    // A key packet k opens interval k of the presentation order only when every packet before it
+    // is shown before it and every packet after it is shown after it.
+    std::vector<int64_t> minAfter(n + 1, INT64_MAX);
+    for (size_t i = n; i-- > 0;)
+        minAfter[i] = std::min(minAfter[i + 1], packets[i].pts);
+    int64_t maxBefore = INT64_MIN;
+    for (size_t i = 0; i < n; ++i) {
+        if (packets[i].key && (maxBefore >= packets[i].pts || minAfter[i + 1] <= packets[i].pts))
+            return PacketTableResult{false, "an open group of pictures (frames shown before their key frame)", 0};
+        maxBefore = std::max(maxBefore, packets[i].pts);
+    }
+    // Frame i comes out of the decoder while packet i + lag goes in, and carries that packet's
+    // decoding timestamp; the last `lag` frames come out while the decoder is drained, with no
+    // packet going in, and are known by their own presentation timestamps. The same entries as
+    // the decoding pass.
+    ParseState state;
+    parseStateInit(&state);
+    for (size_t i = 0; i < n; ++i) {
+        if (!packets[i].key)
+            continue;
+        const size_t in = i + static_cast<size_t>(lag);
+        parseAddFrame(&state, table, static_cast<int64_t>(i), in < n ? packets[in].dts : packets[i].pts, true);
+    }
+    return PacketTableResult{true, nullptr, static_cast<int64_t>(n)};
+}
