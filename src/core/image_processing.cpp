@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -197,4 +200,149 @@ bool IsSceneChange(cv::Mat& previous, cv::Mat& current) {
     for (unsigned char s : status)
         if (s == 1) ++tracked;
     return static_cast<double>(tracked) / static_cast<double>(corners.size()) < 0.6;
+}
+
+namespace {
+
+// The image library's 8-bit Gaussian blur is exact integer arithmetic: every tap k of the 1-D
+// kernel is a whole number of 1/256 (the taps sum to 256), a row pass sums tap x pixel, a column
+// pass sums tap x row-pass value, and the result is (sum + 2^15) >> 16. The taps are read back
+// from the library itself (a blur of one bright pixel along a row) and checked against its blur
+// of a random picture, so the result is the library's own to the byte.
+struct GaussianTaps {
+    std::vector<uint16_t> taps;  // 2 * reach + 1 values
+    int reach = 0;
+    bool exact = false;  // false: the taps could not be read back; use the library's blur
+};
+
+int KernelSize(double sigma) { return cvRound(sigma * 3 * 2 + 1) | 1; }
+
+// The two passes carry nearly all of the work: their loops are written for the vectoriser, and
+// the machine's wider vector unit is used where it has one.
+#define VEILPIX_VECTOR_LOOPS __attribute__((optimize("O3"), target_clones("avx2", "default")))
+
+// Row pass of one source row (already gathered with its reach on both sides, `channels`
+// interleaved) into `count` values.
+VEILPIX_VECTOR_LOOPS void RowPass(const uint8_t* in, uint16_t* out, int count, int channels, const uint16_t* taps, int reach) {
+    const uint16_t centre = taps[reach];
+    for (int i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(centre * in[i + reach * channels]);
+    for (int k = 0; k < reach; ++k) {
+        const uint16_t t = taps[k];
+        if (t == 0) continue;
+        const uint8_t* a = in + k * channels;
+        const uint8_t* b = in + (2 * reach - k) * channels;
+        for (int i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(out[i] + t * (a[i] + b[i]));
+    }
+}
+
+// Column pass: `rows` points to 2 * reach + 1 row-pass rows; writes `count` bytes.
+VEILPIX_VECTOR_LOOPS void ColumnPass(const uint16_t* const* rows, uint8_t* out, uint32_t* sum, int count, const uint16_t* taps,
+                int reach) {
+    const uint32_t centre = taps[reach];
+    const uint16_t* c = rows[reach];
+    for (int i = 0; i < count; ++i) sum[i] = centre * c[i] + (1u << 15);
+    for (int k = 0; k < reach; ++k) {
+        const uint32_t t = taps[k];
+        if (t == 0) continue;
+        const uint16_t* a = rows[k];
+        const uint16_t* b = rows[2 * reach - k];
+        for (int i = 0; i < count; ++i) sum[i] += t * (static_cast<uint32_t>(a[i]) + b[i]);
+    }
+    for (int i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(std::min<uint32_t>(sum[i] >> 16, 255u));
+}
+
+void BlurPartWithTaps(const cv::Mat& frame, const cv::Rect& part, const GaussianTaps& g, cv::Mat& out) {
+    const int ch = frame.channels(), R = g.reach;
+    const int w = part.width, h = part.height;
+    const int count = w * ch;
+    // Source columns of the part with their reach, mirrored at the frame's edges.
+    std::vector<int> column(static_cast<size_t>(w + 2 * R));
+    for (int i = 0; i < w + 2 * R; ++i)
+        column[i] = cv::borderInterpolate(part.x - R + i, frame.cols, cv::BORDER_REFLECT_101);
+    const bool inside = part.x - R >= 0 && part.x + w + R <= frame.cols;
+    std::vector<uint8_t> gathered(static_cast<size_t>(w + 2 * R) * ch);
+    const int rowCount = h + 2 * R;
+    std::vector<uint16_t> passed(static_cast<size_t>(rowCount) * count);
+    for (int r = 0; r < rowCount; ++r) {
+        const int y = cv::borderInterpolate(part.y - R + r, frame.rows, cv::BORDER_REFLECT_101);
+        const uint8_t* src = frame.ptr<uint8_t>(y);
+        const uint8_t* in;
+        if (inside) {
+            in = src + (part.x - R) * ch;
+        } else {
+            for (int i = 0; i < w + 2 * R; ++i)
+                for (int c = 0; c < ch; ++c) gathered[static_cast<size_t>(i) * ch + c] = src[column[i] * ch + c];
+            in = gathered.data();
+        }
+        RowPass(in, passed.data() + static_cast<size_t>(r) * count, count, ch, g.taps.data(), R);
+    }
+    out.create(h, w, frame.type());
+    std::vector<const uint16_t*> rows(static_cast<size_t>(2 * R + 1));
+    std::vector<uint32_t> sum(static_cast<size_t>(count));
+    for (int y = 0; y < h; ++y) {
+        for (int k = 0; k <= 2 * R; ++k) rows[k] = passed.data() + static_cast<size_t>(y + k) * count;
+        ColumnPass(rows.data(), out.ptr<uint8_t>(y), sum.data(), count, g.taps.data(), R);
+    }
+}
+
+GaussianTaps ReadTaps(double sigma) {
+    GaussianTaps g;
+    const int size = KernelSize(sigma);
+    g.reach = size / 2;
+    // One bright pixel in a row, blurred along the row only (the column kernel is then 1, 256/256):
+    // each output is (255 x tap + 128) >> 8, the tap itself for every tap up to 128.
+    cv::Mat probe = cv::Mat::zeros(1, 2 * size + 1, CV_8UC1);
+    probe.at<uint8_t>(0, size) = 255;
+    cv::Mat line;
+    cv::GaussianBlur(probe, line, cv::Size(size, 1), sigma, sigma, cv::BORDER_REFLECT_101);
+    int total = 0;
+    g.taps.resize(static_cast<size_t>(size));
+    for (int k = 0; k < size; ++k) {
+        g.taps[k] = line.at<uint8_t>(0, size - g.reach + k);
+        total += g.taps[k];
+    }
+    if (total != 256 || g.taps[g.reach] > 128) return g;
+    // The check: a random picture with edges inside and at the border, blurred both ways.
+    const int side = std::max(3 * size, 48);
+    cv::Mat test(side, side + 7, CV_8UC3);
+    cv::RNG rng(12345);
+    rng.fill(test, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat expected, mine;
+    cv::GaussianBlur(test, expected, cv::Size(0, 0), sigma, sigma, cv::BORDER_REFLECT_101);
+    g.exact = true;
+    BlurPartWithTaps(test, cv::Rect(0, 0, test.cols, test.rows), g, mine);
+    const cv::Mat differ = (mine != expected);
+    g.exact = cv::countNonZero(differ.reshape(1)) == 0;
+    return g;
+}
+
+const GaussianTaps& TapsFor(double sigma) {
+    static std::mutex guard;
+    static std::map<double, GaussianTaps> known;
+    std::lock_guard<std::mutex> lock(guard);
+    auto it = known.find(sigma);
+    if (it == known.end()) it = known.emplace(sigma, ReadTaps(sigma)).first;
+    return it->second;
+}
+
+}  // namespace
+
+void GaussianBlurPart(const cv::Mat& frame, const cv::Rect& part, double sigma, cv::Mat& out) {
+    CV_Assert(frame.depth() == CV_8U && (frame.channels() == 1 || frame.channels() == 3));
+    CV_Assert((part & cv::Rect(0, 0, frame.cols, frame.rows)) == part && part.area() > 0);
+    const GaussianTaps& g = TapsFor(sigma);
+    // The mirrored reach must fit into the frame (a frame narrower than the kernel reflects more
+    // than once); otherwise, and when the taps could not be read back, the library blurs the box
+    // around the part with its reach (inside it, the whole frame's blur).
+    if (!g.exact || frame.cols <= g.reach || frame.rows <= g.reach) {
+        const int reach = g.reach + 2;
+        const cv::Rect box = cv::Rect(part.x - reach, part.y - reach, part.width + 2 * reach, part.height + 2 * reach) &
+                             cv::Rect(0, 0, frame.cols, frame.rows);
+        cv::Mat blurred;
+        cv::GaussianBlur(frame(box), blurred, cv::Size(0, 0), sigma, sigma,
+                         cv::BORDER_REFLECT_101 | cv::BORDER_ISOLATED);
+        blurred(cv::Rect(part.x - box.x, part.y - box.y, part.width, part.height)).copyTo(out);
+        return;
+    }
+    BlurPartWithTaps(frame, part, g, out);
 }
