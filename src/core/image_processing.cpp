@@ -38,6 +38,11 @@ void CopyRoi(const cv::Mat& source, cv::Mat* destination, cv::Rect* rect) {
     source(*rect).copyTo(*destination);
 }
 
+// The loops that carry nearly all of the pixel work are written for the vectoriser, and the
+// machine's wider vector unit is used where it has one (without fused multiply-add, so every
+// result stays the plain arithmetic's to the bit).
+#define VEILPIX_VECTOR_LOOPS __attribute__((optimize("O3"), target_clones("avx2", "default")))
+
 namespace {
 
 inline int RoundSum(int sum, float k) {
@@ -77,6 +82,18 @@ void BoxBlurHorizontal(const unsigned char* input, unsigned char* output, int wi
     for (int y = 0; y < height; ++y) BoxLine(input + static_cast<size_t>(y) * width, output + static_cast<size_t>(y) * width, width, 1, r);
 }
 
+namespace {
+
+VEILPIX_VECTOR_LOOPS void VerticalRow(const unsigned char* add, const unsigned char* sub, int* sum, unsigned char* out,
+                                      size_t w, float k) {
+    for (size_t x = 0; x < w; ++x) {
+        sum[x] += add[x] - sub[x];
+        out[x] = static_cast<unsigned char>(RoundSum(sum[x], k));
+    }
+}
+
+}  // namespace
+
 void BoxBlurVertical(const unsigned char* input, unsigned char* output, int width, int height, int radius) {
     if (width <= 0 || height <= 0) return;
     const int r = LimitRadius(radius, height);
@@ -96,18 +113,19 @@ void BoxBlurVertical(const unsigned char* input, unsigned char* output, int widt
     for (int y = 0; y < height; ++y) {
         const unsigned char* add = y + r <= height - 1 ? row(y + r) : last;
         const unsigned char* sub = y - r - 1 >= 0 ? row(y - r - 1) : first;
-        unsigned char* out = output + static_cast<size_t>(y) * w;
-        for (size_t x = 0; x < w; ++x) {
-            sum[x] += add[x] - sub[x];
-            out[x] = static_cast<unsigned char>(RoundSum(sum[x], k));
-        }
+        VerticalRow(add, sub, sum.data(), output + static_cast<size_t>(y) * w, w, k);
     }
 }
 
 void BoxBlur(unsigned char* source, unsigned char* target, int width, int height, int radius) {
     if (width <= 0 || height <= 0) return;
-    std::memcpy(target, source, static_cast<size_t>(width) * height);
-    BoxBlurHorizontal(target, source, width, height, radius);
+    // The horizontal pass is the vertical pass of the transposed picture (the same sums in the same
+    // order), which advances every line at once.
+    cv::Mat in(height, width, CV_8UC1, source), turned, passed;
+    cv::transpose(in, turned);
+    passed.create(width, height, CV_8UC1);
+    BoxBlurVertical(turned.data, passed.data, height, width, radius);
+    cv::transpose(passed, in);
     BoxBlurVertical(source, target, width, height, radius);
 }
 
@@ -147,6 +165,28 @@ void FeatherMask(cv::Mat& source, cv::Mat& destination, int radius) {
         std::memcpy(source.data, kept.data, static_cast<size_t>(w) * h);
 }
 
+namespace {
+
+// One row of the blend, `count` = pixels x channels values; `alpha` holds each value's mask share.
+VEILPIX_VECTOR_LOOPS void BlendRow(const unsigned char* e, const float* alpha, const unsigned char* keep,
+                                   unsigned char* f, int count, float h) {
+    for (int i = 0; i < count; ++i) {
+        const float a = alpha[i];
+        const float fi = static_cast<float>(f[i]);
+        float v = static_cast<float>(e[i]) * a + fi * (1.0f - a);
+        v = v * (1.0f - h) + fi * h;
+        // Adding 0.5 in double precision and rounding to float is the float sum, rounded once.
+        v = v + 0.5f;
+        v = v < 0.0f ? 0.0f : v;
+        v = v > 255.0f ? 255.0f : v;
+        const unsigned char mixed = static_cast<unsigned char>(static_cast<int>(v));
+        // Where the mask is 0 the frame keeps its own value.
+        f[i] = keep[i] ? mixed : f[i];
+    }
+}
+
+}  // namespace
+
 void BlendThroughMask(cv::Mat effect, cv::Mat mask, cv::Mat frame, int feather, int opacity) {
     cv::Mat alpha;
     if (feather < 1) {
@@ -160,24 +200,17 @@ void BlendThroughMask(cv::Mat effect, cv::Mat mask, cv::Mat frame, int feather, 
     float alphaOf[256];
     for (int i = 0; i < 256; ++i) alphaOf[i] = static_cast<float>(i / 255.0);
     const int channels = frame.channels();
+    const int count = effect.cols * channels;
+    std::vector<float> shares(static_cast<size_t>(count));
+    std::vector<unsigned char> keep(static_cast<size_t>(count));
     for (int r = 0; r < effect.rows; ++r) {
-        const unsigned char* e = effect.ptr<unsigned char>(r);
         const unsigned char* ar = alpha.ptr<unsigned char>(r);
-        unsigned char* f = frame.ptr<unsigned char>(r);
-        for (int c = 0; c < effect.cols; ++c) {
-            // Where the mask is 0 the formula gives the frame's own value back: skip it.
-            if (ar[c] == 0) continue;
-            const float a = alphaOf[ar[c]];
-            for (int ch = 0; ch < channels; ++ch) {
-                const int i = c * channels + ch;
-                float v = static_cast<float>(e[i]) * a + static_cast<float>(f[i]) * (1.0f - a);
-                v = v * (1.0f - h) + static_cast<float>(f[i]) * h;
-                v = static_cast<float>(v + 0.5);
-                if (v < 0.0f) v = 0.0f;
-                if (v > 255.0f) v = 255.0f;
-                f[i] = static_cast<unsigned char>(static_cast<int>(v));
+        for (int c = 0, i = 0; c < effect.cols; ++c)
+            for (int ch = 0; ch < channels; ++ch, ++i) {
+                shares[i] = alphaOf[ar[c]];
+                keep[i] = ar[c] != 0;
             }
-        }
+        BlendRow(effect.ptr<unsigned char>(r), shares.data(), keep.data(), frame.ptr<unsigned char>(r), count, h);
     }
 }
 
@@ -217,9 +250,6 @@ struct GaussianTaps {
 
 int KernelSize(double sigma) { return cvRound(sigma * 3 * 2 + 1) | 1; }
 
-// The two passes carry nearly all of the work: their loops are written for the vectoriser, and
-// the machine's wider vector unit is used where it has one.
-#define VEILPIX_VECTOR_LOOPS __attribute__((optimize("O3"), target_clones("avx2", "default")))
 
 // Row pass of one source row (already gathered with its reach on both sides, `channels`
 // interleaved) into `count` values.
