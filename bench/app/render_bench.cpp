@@ -89,12 +89,29 @@ Costs Run(const char* label, const cv::Mat& frame, FaceDetector& detector, int i
         detectCpu += c1 - c0;
         convertCpu += CpuMs() - c1;
     }
+    // The mask update again on its own, away from the detection (whose threads may still be busy
+    // right after it returns).
+    double convertAlone = 0;
+    cv::Mat faceMask = masker.mask.clone();
+    for (int i = 0; i < iterations; ++i) {
+        faceMask.copyTo(masker.mask);
+        const auto t1 = Clock::now();
+        BuildEffectMasks(masker.mask, 4, effect, inverted);
+        effect.copyTo(masker.mask);
+        inverted.copyTo(masker.maskBGR);
+        convertAlone += Ms(t1, Clock::now());
+    }
     detect /= iterations;
     convert /= iterations;
+    convertAlone /= iterations;
     detectCpu /= iterations;
     convertCpu /= iterations;
-    std::printf("%-9s faces found %2d   detection %7.2f ms/frame (cpu %7.2f)   mask conversion and padding %6.2f ms (cpu %6.2f)\n",
-                label, masker.faceCount, detect, detectCpu, convert, convertCpu);
+    std::printf("%-9s faces found %2d   detection %7.2f ms/frame (cpu %7.2f)   mask conversion and padding %6.2f ms (cpu %6.2f; "
+                "away from the detection %6.2f ms)\n",
+                label, masker.faceCount, detect, detectCpu, convert, convertCpu, convertAlone);
+    masker.Process(frame);
+    BuildEffectMasks(masker.mask, 4, effect, inverted);
+    effect.copyTo(masker.mask);
     const char* names[] = {"Check", "Blur", "Pixelate"};
     for (int e = 0; e < 3; ++e) {
         double render = 0, renderCpu = 0;

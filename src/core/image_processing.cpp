@@ -285,15 +285,24 @@ void BlurPartWithTaps(const cv::Mat& frame, const cv::Rect& part, const Gaussian
     const int ch = frame.channels(), R = g.reach;
     const int w = part.width, h = part.height;
     const int count = w * ch;
+    const int span = 2 * R + 1;
+    // The memory of a thread's calls is kept between them (fresh large blocks cost a page fault
+    // per page); the row passes live in a ring of 2 x reach + 1 rows.
+    thread_local std::vector<int> column;
+    thread_local std::vector<uint8_t> gathered;
+    thread_local std::vector<uint16_t> ring;
+    thread_local std::vector<const uint16_t*> rows;
+    thread_local std::vector<uint32_t> sum;
+    column.resize(static_cast<size_t>(w + 2 * R));
+    gathered.resize(static_cast<size_t>(w + 2 * R) * ch);
+    ring.resize(static_cast<size_t>(span) * count);
+    rows.resize(static_cast<size_t>(span));
+    sum.resize(static_cast<size_t>(count));
     // Source columns of the part with their reach, mirrored at the frame's edges.
-    std::vector<int> column(static_cast<size_t>(w + 2 * R));
     for (int i = 0; i < w + 2 * R; ++i)
         column[i] = cv::borderInterpolate(part.x - R + i, frame.cols, cv::BORDER_REFLECT_101);
     const bool inside = part.x - R >= 0 && part.x + w + R <= frame.cols;
-    std::vector<uint8_t> gathered(static_cast<size_t>(w + 2 * R) * ch);
-    const int rowCount = h + 2 * R;
-    std::vector<uint16_t> passed(static_cast<size_t>(rowCount) * count);
-    for (int r = 0; r < rowCount; ++r) {
+    auto rowPass = [&](int r) {
         const int y = cv::borderInterpolate(part.y - R + r, frame.rows, cv::BORDER_REFLECT_101);
         const uint8_t* src = frame.ptr<uint8_t>(y);
         const uint8_t* in;
@@ -304,13 +313,13 @@ void BlurPartWithTaps(const cv::Mat& frame, const cv::Rect& part, const Gaussian
                 for (int c = 0; c < ch; ++c) gathered[static_cast<size_t>(i) * ch + c] = src[column[i] * ch + c];
             in = gathered.data();
         }
-        RowPass(in, passed.data() + static_cast<size_t>(r) * count, count, ch, g.taps.data(), R);
-    }
+        RowPass(in, ring.data() + static_cast<size_t>(r % span) * count, count, ch, g.taps.data(), R);
+    };
     out.create(h, w, frame.type());
-    std::vector<const uint16_t*> rows(static_cast<size_t>(2 * R + 1));
-    std::vector<uint32_t> sum(static_cast<size_t>(count));
+    for (int r = 0; r < span - 1; ++r) rowPass(r);
     for (int y = 0; y < h; ++y) {
-        for (int k = 0; k <= 2 * R; ++k) rows[k] = passed.data() + static_cast<size_t>(y + k) * count;
+        rowPass(y + span - 1);
+        for (int k = 0; k < span; ++k) rows[k] = ring.data() + static_cast<size_t>((y + k) % span) * count;
         ColumnPass(rows.data(), out.ptr<uint8_t>(y), sum.data(), count, g.taps.data(), R);
     }
 }

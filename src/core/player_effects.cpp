@@ -66,19 +66,24 @@ void BuildEffectMasks(const cv::Mat& faceMask, int padding, cv::Mat& effect, cv:
     effect.setTo(cv::Scalar(0));
     invertedRGB.setTo(cv::Scalar::all(255));
     const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
+    // The parts' working pictures share memory that a thread keeps between its calls.
+    thread_local std::vector<unsigned char> store;
     for (const cv::Rect& part : MaskParts(faceMask, 255, 2 * std::max(0, padding) + 4)) {
-        cv::Mat background, faces;
+        const size_t area = static_cast<size_t>(part.area());
+        if (store.size() < 2 * area) store.resize(2 * area);
+        cv::Mat background(part.size(), CV_8UC1, store.data()), grown(part.size(), CV_8UC1, store.data() + area);
+        cv::Mat faces = effect(part), target = invertedRGB(part);
         cv::threshold(faceMask(part), background, 254, 255, cv::THRESH_BINARY);  // 255 off the faces
         cv::bitwise_not(background, faces);                                      // 255 on the faces
         if (padding > 0) {
             // In the inverse the background grows.
-            cv::dilate(background, background, element, cv::Point(-1, -1), padding, cv::BORDER_CONSTANT,
+            cv::dilate(background, grown, element, cv::Point(-1, -1), padding, cv::BORDER_CONSTANT,
                        cv::morphologyDefaultBorderValue());
-            cv::dilate(faces, faces, element, cv::Point(-1, -1), padding, cv::BORDER_CONSTANT,
+            grown.copyTo(background);
+            cv::dilate(faces, grown, element, cv::Point(-1, -1), padding, cv::BORDER_CONSTANT,
                        cv::morphologyDefaultBorderValue());
+            grown.copyTo(faces);
         }
-        faces.copyTo(effect(part));
-        cv::Mat target = invertedRGB(part);
         cv::cvtColor(background, target, cv::COLOR_GRAY2RGB);  // 0 on the faces
     }
 }
@@ -100,6 +105,18 @@ void EnlargeNearest(const cv::Mat& small, cv::Size full, const cv::Rect& region,
     }
 }
 
+// Runs `work(i)` for every i below `count`, several at once on the image library's threads.
+template <typename Work>
+void ForEachRegion(size_t count, const Work& work) {
+    if (count == 1) {
+        work(0);
+        return;
+    }
+    cv::parallel_for_(cv::Range(0, static_cast<int>(count)), [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) work(static_cast<size_t>(i));
+    });
+}
+
 }  // namespace
 
 void RenderEffect(cv::Mat& src, const cv::Mat& effectMask, int effect, int s, int f) {
@@ -110,14 +127,24 @@ void RenderEffect(cv::Mat& src, const cv::Mat& effectMask, int effect, int s, in
     if (regions.empty()) return;
     const cv::Rect frame(0, 0, src.cols, src.rows);
     int opacity = 0;
-    // Every part's effect image comes from the untouched frame before any part is blended.
-    std::vector<cv::Mat> effects(regions.size());
+    // Every part's effect image comes from the untouched frame before any part is blended. The
+    // images share one block of memory that a thread keeps between its calls (the parts do not
+    // overlap, so it never needs more than a frame).
+    thread_local std::vector<unsigned char> store;
+    size_t bytes = 0;
+    for (const cv::Rect& r : regions) bytes += static_cast<size_t>(r.area()) * 3;
+    if (store.size() < bytes) store.resize(bytes);
+    std::vector<cv::Mat> effects;
+    effects.reserve(regions.size());
+    for (size_t i = 0, at = 0; i < regions.size(); at += static_cast<size_t>(regions[i].area()) * 3, ++i)
+        effects.emplace_back(regions[i].size(), CV_8UC3, store.data() + at);
     if (effect == EFFECT_CHECK) {
         opacity = 255 - 30 * s;
-        for (size_t i = 0; i < regions.size(); ++i) effects[i] = cv::Mat(regions[i].size(), CV_8UC3, cv::Scalar(0, 255, 0));
+        for (cv::Mat& image : effects) image.setTo(cv::Scalar(0, 255, 0));
     } else if (effect == EFFECT_BLUR) {
-        // The whole frame's blur inside each part, from the part and the kernel's reach around it.
-        for (size_t i = 0; i < regions.size(); ++i) GaussianBlurPart(src, regions[i], 3.0 * s, effects[i]);
+        // The whole frame's blur inside each part, from the part and the kernel's reach around it;
+        // the parts are blurred side by side (each writes only its own picture).
+        ForEachRegion(regions.size(), [&](size_t i) { GaussianBlurPart(src, regions[i], 3.0 * s, effects[i]); });
     } else {
         const float k = 3.0f * static_cast<float>(s);
         // A side shorter than the block still gets one block.
@@ -148,10 +175,11 @@ void RenderEffect(cv::Mat& src, const cv::Mat& effectMask, int effect, int s, in
         }
         cv::Mat small;
         cv::resize(blurred, small, cv::Size(sw, sh), 0, 0, cv::INTER_CUBIC);
-        for (size_t i = 0; i < regions.size(); ++i) EnlargeNearest(small, src.size(), regions[i], effects[i]);
+        ForEachRegion(regions.size(), [&](size_t i) { EnlargeNearest(small, src.size(), regions[i], effects[i]); });
     }
-    for (size_t i = 0; i < regions.size(); ++i) {
+    // The parts do not overlap: each blend writes only its own part of the frame.
+    ForEachRegion(regions.size(), [&](size_t i) {
         cv::Mat target = src(regions[i]);
         BlendThroughMask(effects[i], effectMask(regions[i]), target, f, opacity);
-    }
+    });
 }
