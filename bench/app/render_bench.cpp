@@ -4,7 +4,7 @@
 // runtime settings (graph optimisation level, spinning worker threads) measured alone and with a
 // render thread working beside the detection, as the player's loop does.
 //
-//   app_bench_render [model] [photo] [iterations]
+//   app_bench_render [model] [photo] [iterations]     (an empty argument takes the default)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -185,9 +185,9 @@ Overlap MeasureSetting(const std::string& model, int level, bool spin, const cv:
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string model = argc > 1 ? argv[1] : std::string(VEILPIX_BIN_DIR) + "/data/data6l.dat";
+    std::string model = argc > 1 && argv[1][0] ? argv[1] : std::string(VEILPIX_BIN_DIR) + "/data/data6l.dat";
     if (!Exists(model)) model = std::string(VEILPIX_SHARED_DIR) + "/models/yolov8-face-lite-t.onnx";
-    const std::string photoPath = argc > 2 ? argv[2] : std::string(VEILPIX_SHARED_DIR) + "/fixtures/faces/selfie-1.jpg";
+    const std::string photoPath = argc > 2 && argv[2][0] ? argv[2] : std::string(VEILPIX_SHARED_DIR) + "/fixtures/faces/selfie-1.jpg";
     const int iterations = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
 
     cv::Mat photo = cv::imread(photoPath, cv::IMREAD_COLOR);
