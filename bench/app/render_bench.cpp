@@ -92,7 +92,8 @@ Costs Run(const char* label, const cv::Mat& frame, FaceDetector& detector, int i
     // The mask update again on its own, away from the detection (whose threads may still be busy
     // right after it returns).
     double convertAlone = 0;
-    cv::Mat faceMask = masker.mask.clone();
+    masker.Process(frame);
+    const cv::Mat faceMask = masker.mask.clone();
     for (int i = 0; i < iterations; ++i) {
         faceMask.copyTo(masker.mask);
         const auto t1 = Clock::now();
