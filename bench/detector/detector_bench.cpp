@@ -15,6 +15,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "bench_report.h"
 #include "detector/face_detector.h"
 #include "detector/face_masker.h"
 
@@ -134,6 +135,9 @@ int main(int argc, char** argv) {
                 detect.median / run.median, detect.mean / run.mean);
     std::printf("  of which letterbox       median %7.2f ms\n", prepare.median);
     std::printf("  of which blob            median %7.2f ms\n", makeBlob.median);
+    benchreport::Row("detector Detect vs bare Run", benchreport::Figure(detect.median, "ms"),
+                     "bare Run on a blob " + benchreport::Figure(run.median, "ms"), detect.median / run.median,
+                     benchreport::Bound::AtMost, 1.30);
 
     // 2. The masker per frame.
     std::printf("AIFaceMasker on 1920x1080 frames (%d runs)\n", iterations);

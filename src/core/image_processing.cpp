@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -34,6 +37,11 @@ void CopyRoi(const cv::Mat& source, cv::Mat* destination, cv::Rect* rect) {
     if (source.depth() != CV_8U) return;
     source(*rect).copyTo(*destination);
 }
+
+// The loops that carry nearly all of the pixel work are written for the vectoriser, and the
+// machine's wider vector unit is used where it has one (without fused multiply-add, so every
+// result stays the plain arithmetic's to the bit).
+#define VEILPIX_VECTOR_LOOPS __attribute__((optimize("O3"), target_clones("avx2", "default")))
 
 namespace {
 
@@ -74,6 +82,18 @@ void BoxBlurHorizontal(const unsigned char* input, unsigned char* output, int wi
     for (int y = 0; y < height; ++y) BoxLine(input + static_cast<size_t>(y) * width, output + static_cast<size_t>(y) * width, width, 1, r);
 }
 
+namespace {
+
+VEILPIX_VECTOR_LOOPS void VerticalRow(const unsigned char* add, const unsigned char* sub, int* sum, unsigned char* out,
+                                      size_t w, float k) {
+    for (size_t x = 0; x < w; ++x) {
+        sum[x] += add[x] - sub[x];
+        out[x] = static_cast<unsigned char>(RoundSum(sum[x], k));
+    }
+}
+
+}  // namespace
+
 void BoxBlurVertical(const unsigned char* input, unsigned char* output, int width, int height, int radius) {
     if (width <= 0 || height <= 0) return;
     const int r = LimitRadius(radius, height);
@@ -93,18 +113,19 @@ void BoxBlurVertical(const unsigned char* input, unsigned char* output, int widt
     for (int y = 0; y < height; ++y) {
         const unsigned char* add = y + r <= height - 1 ? row(y + r) : last;
         const unsigned char* sub = y - r - 1 >= 0 ? row(y - r - 1) : first;
-        unsigned char* out = output + static_cast<size_t>(y) * w;
-        for (size_t x = 0; x < w; ++x) {
-            sum[x] += add[x] - sub[x];
-            out[x] = static_cast<unsigned char>(RoundSum(sum[x], k));
-        }
+        VerticalRow(add, sub, sum.data(), output + static_cast<size_t>(y) * w, w, k);
     }
 }
 
 void BoxBlur(unsigned char* source, unsigned char* target, int width, int height, int radius) {
     if (width <= 0 || height <= 0) return;
-    std::memcpy(target, source, static_cast<size_t>(width) * height);
-    BoxBlurHorizontal(target, source, width, height, radius);
+    // The horizontal pass is the vertical pass of the transposed picture (the same sums in the same
+    // order), which advances every line at once.
+    cv::Mat in(height, width, CV_8UC1, source), turned, passed;
+    cv::transpose(in, turned);
+    passed.create(width, height, CV_8UC1);
+    BoxBlurVertical(turned.data, passed.data, height, width, radius);
+    cv::transpose(passed, in);
     BoxBlurVertical(source, target, width, height, radius);
 }
 
@@ -144,6 +165,28 @@ void FeatherMask(cv::Mat& source, cv::Mat& destination, int radius) {
         std::memcpy(source.data, kept.data, static_cast<size_t>(w) * h);
 }
 
+namespace {
+
+// One row of the blend, `count` = pixels x channels values; `alpha` holds each value's mask share.
+VEILPIX_VECTOR_LOOPS void BlendRow(const unsigned char* e, const float* alpha, const unsigned char* keep,
+                                   unsigned char* f, int count, float h) {
+    for (int i = 0; i < count; ++i) {
+        const float a = alpha[i];
+        const float fi = static_cast<float>(f[i]);
+        float v = static_cast<float>(e[i]) * a + fi * (1.0f - a);
+        v = v * (1.0f - h) + fi * h;
+        // Adding 0.5 in double precision and rounding to float is the float sum, rounded once.
+        v = v + 0.5f;
+        v = v < 0.0f ? 0.0f : v;
+        v = v > 255.0f ? 255.0f : v;
+        const unsigned char mixed = static_cast<unsigned char>(static_cast<int>(v));
+        // Where the mask is 0 the frame keeps its own value.
+        f[i] = keep[i] ? mixed : f[i];
+    }
+}
+
+}  // namespace
+
 void BlendThroughMask(cv::Mat effect, cv::Mat mask, cv::Mat frame, int feather, int opacity) {
     cv::Mat alpha;
     if (feather < 1) {
@@ -157,24 +200,17 @@ void BlendThroughMask(cv::Mat effect, cv::Mat mask, cv::Mat frame, int feather, 
     float alphaOf[256];
     for (int i = 0; i < 256; ++i) alphaOf[i] = static_cast<float>(i / 255.0);
     const int channels = frame.channels();
+    const int count = effect.cols * channels;
+    std::vector<float> shares(static_cast<size_t>(count));
+    std::vector<unsigned char> keep(static_cast<size_t>(count));
     for (int r = 0; r < effect.rows; ++r) {
-        const unsigned char* e = effect.ptr<unsigned char>(r);
         const unsigned char* ar = alpha.ptr<unsigned char>(r);
-        unsigned char* f = frame.ptr<unsigned char>(r);
-        for (int c = 0; c < effect.cols; ++c) {
-            // Where the mask is 0 the formula gives the frame's own value back: skip it.
-            if (ar[c] == 0) continue;
-            const float a = alphaOf[ar[c]];
-            for (int ch = 0; ch < channels; ++ch) {
-                const int i = c * channels + ch;
-                float v = static_cast<float>(e[i]) * a + static_cast<float>(f[i]) * (1.0f - a);
-                v = v * (1.0f - h) + static_cast<float>(f[i]) * h;
-                v = static_cast<float>(v + 0.5);
-                if (v < 0.0f) v = 0.0f;
-                if (v > 255.0f) v = 255.0f;
-                f[i] = static_cast<unsigned char>(static_cast<int>(v));
+        for (int c = 0, i = 0; c < effect.cols; ++c)
+            for (int ch = 0; ch < channels; ++ch, ++i) {
+                shares[i] = alphaOf[ar[c]];
+                keep[i] = ar[c] != 0;
             }
-        }
+        BlendRow(effect.ptr<unsigned char>(r), shares.data(), keep.data(), frame.ptr<unsigned char>(r), count, h);
     }
 }
 
@@ -197,4 +233,155 @@ bool IsSceneChange(cv::Mat& previous, cv::Mat& current) {
     for (unsigned char s : status)
         if (s == 1) ++tracked;
     return static_cast<double>(tracked) / static_cast<double>(corners.size()) < 0.6;
+}
+
+namespace {
+
+// The image library's 8-bit Gaussian blur is exact integer arithmetic: every tap k of the 1-D
+// kernel is a whole number of 1/256 (the taps sum to 256), a row pass sums tap x pixel, a column
+// pass sums tap x row-pass value, and the result is (sum + 2^15) >> 16. The taps are read back
+// from the library itself (a blur of one bright pixel along a row) and checked against its blur
+// of a random picture, so the result is the library's own to the byte.
+struct GaussianTaps {
+    std::vector<uint16_t> taps;  // 2 * reach + 1 values
+    int reach = 0;
+    bool exact = false;  // false: the taps could not be read back; use the library's blur
+};
+
+int KernelSize(double sigma) { return cvRound(sigma * 3 * 2 + 1) | 1; }
+
+
+// Row pass of one source row (already gathered with its reach on both sides, `channels`
+// interleaved) into `count` values.
+VEILPIX_VECTOR_LOOPS void RowPass(const uint8_t* in, uint16_t* out, int count, int channels, const uint16_t* taps, int reach) {
+    const uint16_t centre = taps[reach];
+    for (int i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(centre * in[i + reach * channels]);
+    for (int k = 0; k < reach; ++k) {
+        const uint16_t t = taps[k];
+        if (t == 0) continue;
+        const uint8_t* a = in + k * channels;
+        const uint8_t* b = in + (2 * reach - k) * channels;
+        for (int i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(out[i] + t * (a[i] + b[i]));
+    }
+}
+
+// Column pass: `rows` points to 2 * reach + 1 row-pass rows; writes `count` bytes.
+VEILPIX_VECTOR_LOOPS void ColumnPass(const uint16_t* const* rows, uint8_t* out, uint32_t* sum, int count, const uint16_t* taps,
+                int reach) {
+    const uint32_t centre = taps[reach];
+    const uint16_t* c = rows[reach];
+    for (int i = 0; i < count; ++i) sum[i] = centre * c[i] + (1u << 15);
+    for (int k = 0; k < reach; ++k) {
+        const uint32_t t = taps[k];
+        if (t == 0) continue;
+        const uint16_t* a = rows[k];
+        const uint16_t* b = rows[2 * reach - k];
+        for (int i = 0; i < count; ++i) sum[i] += t * (static_cast<uint32_t>(a[i]) + b[i]);
+    }
+    for (int i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(std::min<uint32_t>(sum[i] >> 16, 255u));
+}
+
+void BlurPartWithTaps(const cv::Mat& frame, const cv::Rect& part, const GaussianTaps& g, cv::Mat& out) {
+    const int ch = frame.channels(), R = g.reach;
+    const int w = part.width, h = part.height;
+    const int count = w * ch;
+    const int span = 2 * R + 1;
+    // The memory of a thread's calls is kept between them (fresh large blocks cost a page fault
+    // per page); the row passes live in a ring of 2 x reach + 1 rows.
+    thread_local std::vector<int> column;
+    thread_local std::vector<uint8_t> gathered;
+    thread_local std::vector<uint16_t> ring;
+    thread_local std::vector<const uint16_t*> rows;
+    thread_local std::vector<uint32_t> sum;
+    column.resize(static_cast<size_t>(w + 2 * R));
+    gathered.resize(static_cast<size_t>(w + 2 * R) * ch);
+    ring.resize(static_cast<size_t>(span) * count);
+    rows.resize(static_cast<size_t>(span));
+    sum.resize(static_cast<size_t>(count));
+    // Source columns of the part with their reach, mirrored at the frame's edges.
+    for (int i = 0; i < w + 2 * R; ++i)
+        column[i] = cv::borderInterpolate(part.x - R + i, frame.cols, cv::BORDER_REFLECT_101);
+    const bool inside = part.x - R >= 0 && part.x + w + R <= frame.cols;
+    auto rowPass = [&](int r) {
+        const int y = cv::borderInterpolate(part.y - R + r, frame.rows, cv::BORDER_REFLECT_101);
+        const uint8_t* src = frame.ptr<uint8_t>(y);
+        const uint8_t* in;
+        if (inside) {
+            in = src + (part.x - R) * ch;
+        } else {
+            for (int i = 0; i < w + 2 * R; ++i)
+                for (int c = 0; c < ch; ++c) gathered[static_cast<size_t>(i) * ch + c] = src[column[i] * ch + c];
+            in = gathered.data();
+        }
+        RowPass(in, ring.data() + static_cast<size_t>(r % span) * count, count, ch, g.taps.data(), R);
+    };
+    out.create(h, w, frame.type());
+    for (int r = 0; r < span - 1; ++r) rowPass(r);
+    for (int y = 0; y < h; ++y) {
+        rowPass(y + span - 1);
+        for (int k = 0; k < span; ++k) rows[k] = ring.data() + static_cast<size_t>((y + k) % span) * count;
+        ColumnPass(rows.data(), out.ptr<uint8_t>(y), sum.data(), count, g.taps.data(), R);
+    }
+}
+
+GaussianTaps ReadTaps(double sigma) {
+    GaussianTaps g;
+    const int size = KernelSize(sigma);
+    g.reach = size / 2;
+    // One bright pixel in a row, blurred along the row only (the column kernel is then 1, 256/256):
+    // each output is (255 x tap + 128) >> 8, the tap itself for every tap up to 128.
+    cv::Mat probe = cv::Mat::zeros(1, 2 * size + 1, CV_8UC1);
+    probe.at<uint8_t>(0, size) = 255;
+    cv::Mat line;
+    cv::GaussianBlur(probe, line, cv::Size(size, 1), sigma, sigma, cv::BORDER_REFLECT_101);
+    int total = 0;
+    g.taps.resize(static_cast<size_t>(size));
+    for (int k = 0; k < size; ++k) {
+        g.taps[k] = line.at<uint8_t>(0, size - g.reach + k);
+        total += g.taps[k];
+    }
+    if (total != 256 || g.taps[g.reach] > 128) return g;
+    // The check: a random picture with edges inside and at the border, blurred both ways.
+    const int side = std::max(3 * size, 48);
+    cv::Mat test(side, side + 7, CV_8UC3);
+    cv::RNG rng(12345);
+    rng.fill(test, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat expected, mine;
+    cv::GaussianBlur(test, expected, cv::Size(0, 0), sigma, sigma, cv::BORDER_REFLECT_101);
+    g.exact = true;
+    BlurPartWithTaps(test, cv::Rect(0, 0, test.cols, test.rows), g, mine);
+    const cv::Mat differ = (mine != expected);
+    g.exact = cv::countNonZero(differ.reshape(1)) == 0;
+    return g;
+}
+
+const GaussianTaps& TapsFor(double sigma) {
+    static std::mutex guard;
+    static std::map<double, GaussianTaps> known;
+    std::lock_guard<std::mutex> lock(guard);
+    auto it = known.find(sigma);
+    if (it == known.end()) it = known.emplace(sigma, ReadTaps(sigma)).first;
+    return it->second;
+}
+
+}  // namespace
+
+void GaussianBlurPart(const cv::Mat& frame, const cv::Rect& part, double sigma, cv::Mat& out) {
+    CV_Assert(frame.depth() == CV_8U && (frame.channels() == 1 || frame.channels() == 3));
+    CV_Assert((part & cv::Rect(0, 0, frame.cols, frame.rows)) == part && part.area() > 0);
+    const GaussianTaps& g = TapsFor(sigma);
+    // The mirrored reach must fit into the frame (a frame narrower than the kernel reflects more
+    // than once); otherwise, and when the taps could not be read back, the library blurs the box
+    // around the part with its reach (inside it, the whole frame's blur).
+    if (!g.exact || frame.cols <= g.reach || frame.rows <= g.reach) {
+        const int reach = g.reach + 2;
+        const cv::Rect box = cv::Rect(part.x - reach, part.y - reach, part.width + 2 * reach, part.height + 2 * reach) &
+                             cv::Rect(0, 0, frame.cols, frame.rows);
+        cv::Mat blurred;
+        cv::GaussianBlur(frame(box), blurred, cv::Size(0, 0), sigma, sigma,
+                         cv::BORDER_REFLECT_101 | cv::BORDER_ISOLATED);
+        blurred(cv::Rect(part.x - box.x, part.y - box.y, part.width, part.height)).copyTo(out);
+        return;
+    }
+    BlurPartWithTaps(frame, part, g, out);
 }

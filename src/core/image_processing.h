@@ -35,6 +35,12 @@ void BoxBlurVertical(const unsigned char* input, unsigned char* output, int widt
 // mask is single-channel of the same size.
 void BlendThroughMask(cv::Mat effect, cv::Mat mask, cv::Mat frame, int feather, int opacity);
 
+// Writes into `out` (8-bit, the frame's channel count, the part's size) exactly the pixels that
+// cv::GaussianBlur(frame, blurred, Size(0, 0), sigma, sigma, BORDER_REFLECT_101) gives inside
+// `part` (which must lie inside the frame), reading only the part and the kernel's reach around
+// it. Its cost follows the part's area. `frame` is 8-bit with 1 or 3 channels; sigma > 0.
+void GaussianBlurPart(const cv::Mat& frame, const cv::Rect& part, double sigma, cv::Mat& out);
+
 // True when the two frames do not look like consecutive frames of one shot. Both matrices are
 // replaced by quarter-size copies.
 bool IsSceneChange(cv::Mat& previous, cv::Mat& current);

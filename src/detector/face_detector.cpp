@@ -201,7 +201,10 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
         }
 
         Ort::ThrowOnError(api, api.SetSessionGraphOptimizationLevel(sessionOptions,
-                                                                    Ort::kEnableExtended));
+                                                                    graphOptimizationLevel));
+        const char* spin = threadsSpin ? "1" : "0";
+        Ort::ThrowOnError(api, api.AddSessionConfigEntry(sessionOptions, "session.intra_op.allow_spinning", spin));
+        Ort::ThrowOnError(api, api.AddSessionConfigEntry(sessionOptions, "session.inter_op.allow_spinning", spin));
 
         // A second load replaces what the first one stored.
         if (session) {

@@ -154,6 +154,7 @@ bool LoadApi(const std::string& path, Api& api, std::string& error) {
     Take(t, 100, api.ReleaseSessionOptions);
     Take(t, 125, api.GetAvailableProviders);
     Take(t, 126, api.ReleaseAvailableProviders);
+    Take(t, 130, api.AddSessionConfigEntry);
     Take(t, 145, api.SetLanguageProjection);
     api.AppendExecutionProviderCuda = reinterpret_cast<OrtStatus* (*)(OrtSessionOptions*, int)>(
         dlsym(library, "OrtSessionOptionsAppendExecutionProvider_CUDA"));

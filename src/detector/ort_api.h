@@ -35,6 +35,7 @@ enum : int {
     kMemTypeCpuOutput = -1,
     kMemTypeDefault = 0,
     kEnableExtended = 2,
+    kEnableAll = 99,
     kElementFloat = 1,
     kErrorFail = 1,
 };
@@ -107,6 +108,8 @@ struct Api {
     void (*ReleaseSessionOptions)(OrtSessionOptions* options);                          // 100
     OrtStatus* (*GetAvailableProviders)(char*** out, int* count);                       // 125
     OrtStatus* (*ReleaseAvailableProviders)(char** providers, int count);               // 126
+    OrtStatus* (*AddSessionConfigEntry)(OrtSessionOptions* options, const char* key,
+                                        const char* value);                             // 130
     OrtStatus* (*SetLanguageProjection)(const OrtEnv* env, int projection);             // 145
 
     // Exported by the library itself (not a table entry); null when the library lacks it.

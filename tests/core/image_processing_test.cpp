@@ -182,6 +182,47 @@ TEST(BlendThroughMask, OpacityKeepsItsShareOfTheFrame) {
     }
 }
 
+// The part's blur equals the whole frame's blur inside the part, to the byte: at the frame's
+// edges and corners, in the middle, over the whole frame, for one and three channels, and for
+// frames smaller than the kernel (where the library's mirrored border repeats).
+TEST(GaussianBlurPart, EqualsTheWholeFramesBlurInsideThePart) {
+    struct Case {
+        cv::Size frame;
+        double sigma;
+        cv::Rect part;
+    } cases[] = {
+        {{640, 360}, 3.0, {0, 0, 80, 60}},        // top left corner
+        {{640, 360}, 12.0, {250, 120, 90, 110}},  // inside, reach within the frame
+        {{640, 360}, 12.0, {600, 300, 40, 60}},   // bottom right corner
+        {{640, 360}, 30.0, {0, 100, 640, 50}},    // a whole-width band
+        {{640, 360}, 30.0, {0, 0, 640, 360}},     // the whole frame
+        {{640, 360}, 1.5, {311, 7, 1, 1}},        // one pixel
+        {{50, 40}, 30.0, {10, 10, 20, 20}},       // a frame smaller than the kernel
+    };
+    for (int channels : {1, 3}) {
+        for (const Case& c : cases) {
+            cv::Mat frame(c.frame, CV_MAKETYPE(CV_8U, channels));
+            cv::randu(frame, 0, 256);
+            cv::Mat whole, part;
+            cv::GaussianBlur(frame, whole, cv::Size(0, 0), c.sigma, c.sigma, cv::BORDER_REFLECT_101);
+            GaussianBlurPart(frame, c.part, c.sigma, part);
+            ASSERT_EQ(part.size(), c.part.size());
+            ASSERT_EQ(part.type(), frame.type());
+            const cv::Mat differ = part != whole(c.part);
+            EXPECT_EQ(cv::countNonZero(differ.reshape(1)), 0)
+                << "sigma " << c.sigma << " part " << c.part << " channels " << channels;
+        }
+    }
+}
+
+TEST(GaussianBlurPart, RefusesAPartOutsideTheFrameAndOtherDepths) {
+    cv::Mat frame(20, 20, CV_8UC3, cv::Scalar::all(9)), out;
+    EXPECT_THROW(GaussianBlurPart(frame, cv::Rect(15, 15, 10, 10), 3.0, out), cv::Exception);
+    EXPECT_THROW(GaussianBlurPart(frame, cv::Rect(0, 0, 0, 0), 3.0, out), cv::Exception);
+    cv::Mat wide(20, 20, CV_16UC1, cv::Scalar(9));
+    EXPECT_THROW(GaussianBlurPart(wide, cv::Rect(0, 0, 5, 5), 3.0, out), cv::Exception);
+}
+
 TEST(IsSceneChange, SameFrameIsNoCutAndUniformFrameIs) {
     cv::Mat textured(240, 320, CV_8UC1);
     cv::randu(textured, 0, 255);

@@ -150,3 +150,66 @@ TEST(RenderEffect, ManyFacesOnAFullFrameEqualTheWholeFrameRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ten faces spread over a 1080p frame in a 5 x 2 grid (the render benchmark's layout, where the
+// box around all faces is nearly the whole frame), drawn as the masker draws them, over a picture
+// with real structure: every effect at low, default and high strength and feather gives the whole
+// frame rule's bytes, and the masks equal whole-frame dilations.
+TEST(RenderEffect, TenSpreadFacesAtEveryStrengthAndFeatherEqualTheWholeFrameRule) {
+    cv::Mat frame(1080, 1920, CV_8UC3);
+    cv::randu(frame, 0, 256);
+    cv::GaussianBlur(frame, frame, cv::Size(0, 0), 2.0);
+    cv::Mat faces(frame.size(), CV_8UC1, cv::Scalar(255));
+    for (int i = 0; i < 10; ++i) {
+        const cv::Point centre(384 * (i % 5) + 192 + (i % 3) * 7, 540 * (i / 5) + 270 - (i % 2) * 11);
+        cv::ellipse(faces, centre, cv::Size(90 + 4 * i, 130 - 3 * i), 10.0 * i, 0, 360, cv::Scalar(i), cv::FILLED);
+    }
+    const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
+    for (int padding : {0, 4}) {
+        cv::Mat effect, inverted;
+        BuildEffectMasks(faces, padding, effect, inverted);
+        cv::Mat bg = faces > 254, fg = ~bg;
+        if (padding > 0) {
+            cv::dilate(bg, bg, element, cv::Point(-1, -1), padding);
+            cv::dilate(fg, fg, element, cv::Point(-1, -1), padding);
+        }
+        ASSERT_EQ(cv::countNonZero(effect != fg), 0) << padding;
+        cv::Mat bg3;
+        cv::cvtColor(bg, bg3, cv::COLOR_GRAY2RGB);
+        const cv::Mat diff3 = inverted != bg3;
+        ASSERT_EQ(cv::countNonZero(diff3.reshape(1)), 0) << padding;
+        if (padding == 0) continue;
+        for (int e : {EFFECT_CHECK, EFFECT_BLUR, EFFECT_PIXELATE})
+            for (int s : {1, 4, 10})
+                for (int f : {0, 4, 12}) {
+                    cv::Mat fast = frame.clone(), reference = frame.clone();
+                    RenderEffect(fast, effect, e, s, f);
+                    ReferenceRender(reference, effect, e, s, f);
+                    const cv::Mat d = fast != reference;
+                    ASSERT_EQ(cv::countNonZero(d.reshape(1)), 0) << "effect " << e << " s " << s << " f " << f;
+                }
+    }
+}
+
+// A frame rendered right after another (the same thread reuses its scratch pictures) gives the
+// same bytes as a first render: nothing of the previous frame's faces leaks into the next.
+TEST(RenderEffect, ConsecutiveFramesWithMovingFacesEqualTheWholeFrameRule) {
+    cv::Mat frame(360, 640, CV_8UC3);
+    cv::randu(frame, 0, 256);
+    for (int step = 0; step < 4; ++step) {
+        cv::Mat faces(frame.size(), CV_8UC1, cv::Scalar(255));
+        cv::circle(faces, cv::Point(60 + 150 * step, 80 + 60 * step), 40, cv::Scalar(0), cv::FILLED);
+        cv::circle(faces, cv::Point(600 - 120 * step, 300), 25, cv::Scalar(1), cv::FILLED);
+        cv::Mat effect, inverted;
+        BuildEffectMasks(faces, 4, effect, inverted);
+        cv::Mat fast = frame.clone(), reference = frame.clone();
+        RenderEffect(fast, effect, EFFECT_PIXELATE, 3, 4);
+        ReferenceRender(reference, effect, EFFECT_PIXELATE, 3, 4);
+        const cv::Mat d = fast != reference;
+        ASSERT_EQ(cv::countNonZero(d.reshape(1)), 0) << "step " << step;
+    }
+}
+
+}  // namespace

@@ -143,6 +143,40 @@ TEST(FaceDetectorLoad, LoadsWarmsUpAndAsksOutputsInOrder120) {
     EXPECT_FALSE(detector.dynamicShape);
 }
 
+// The session gets the detector's runtime settings: by default the highest graph optimisation
+// level with sleeping worker threads; every level and either spinning setting load and detect the
+// same faces.
+TEST(FaceDetectorLoad, RuntimeSettingsLoadAndDetectTheSameFaces) {
+    {
+        FaceDetector fresh;
+        EXPECT_EQ(fresh.graphOptimizationLevel, Ort::kEnableAll);
+        EXPECT_FALSE(fresh.threadsSpin);
+    }
+    const cv::Mat frame(1080, 1920, CV_8UC3, cv::Scalar::all(90));
+    std::vector<FaceDetection> first;
+    for (int level : std::vector<int>{0, 1, Ort::kEnableExtended, Ort::kEnableAll})
+        for (bool spin : {false, true}) {
+            SCOPED_TRACE("level " + std::to_string(level) + (spin ? " spinning" : " sleeping"));
+            FaceDetector detector;
+            detector.graphOptimizationLevel = level;
+            detector.threadsSpin = spin;
+            ASSERT_TRUE(Read(detector, dtest::Model("mapping.onnx")).ok);
+            std::vector<FaceDetection> faces;
+            ASSERT_TRUE(detector.Detect(frame, faces));
+            ASSERT_FALSE(faces.empty());
+            if (first.empty()) {
+                first = faces;
+                continue;
+            }
+            ASSERT_EQ(faces.size(), first.size());
+            for (size_t i = 0; i < faces.size(); ++i) {
+                EXPECT_EQ(faces[i].box, first[i].box);
+                EXPECT_EQ(faces[i].landmarks, first[i].landmarks);
+                EXPECT_FLOAT_EQ(faces[i].confidence, first[i].confidence);
+            }
+        }
+}
+
 TEST(FaceDetectorLoad, RefusesModelWithOneOutput) {
     FaceDetector detector;
     const ReadResult r = Read(detector, dtest::Model("one_output.onnx"));

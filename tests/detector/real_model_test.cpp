@@ -1,4 +1,6 @@
 // The real detector model on the shared face photos, fed as the player feeds it (R, G, B).
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -109,5 +111,55 @@ INSTANTIATE_TEST_SUITE_P(Photos, RealModel,
                                         ? std::string("selfie1")
                                         : std::string("selfie2");
                          });
+
+
+// The graph optimisation level the detector uses finds, on every shared face photo, the faces the
+// extended level finds: the same count, boxes and landmarks within a pixel, scores within 0.01.
+TEST(RealModelLevels, ChosenLevelMatchesTheExtendedLevelOnEveryPhoto) {
+    VP_REQUIRE_FILE(vptest::SharedModel());
+    const std::string folder = vptest::SharedDir() + "/fixtures/faces";
+    VP_REQUIRE_FILE(folder);
+    auto extended = std::make_unique<FaceDetector>();
+    extended->graphOptimizationLevel = Ort::kEnableExtended;
+    testing::internal::CaptureStdout();
+    const bool loaded = extended->ReadModel(vptest::SharedModel());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(RealDetector(), nullptr);
+    ASSERT_NE(RealDetector()->graphOptimizationLevel, Ort::kEnableExtended) << "nothing to compare";
+    int photos = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const cv::Mat frame = LoadRgb(entry.path().string());
+        if (frame.empty()) continue;
+        ++photos;
+        std::vector<FaceDetection> chosen, reference;
+        ASSERT_TRUE(RealDetector()->Detect(frame, chosen));
+        ASSERT_TRUE(extended->Detect(frame, reference));
+        const std::string name = entry.path().filename().string();
+        ASSERT_EQ(chosen.size(), reference.size()) << name;
+        for (const FaceDetection& r : reference) {
+            // The same face: the chosen level's box nearest to the reference box.
+            const FaceDetection* best = nullptr;
+            int bestDistance = 0;
+            for (const FaceDetection& c : chosen) {
+                const int d = std::abs(c.box.x - r.box.x) + std::abs(c.box.y - r.box.y) +
+                              std::abs(c.box.br().x - r.box.br().x) + std::abs(c.box.br().y - r.box.br().y);
+                if (!best || d < bestDistance) best = &c, bestDistance = d;
+            }
+            ASSERT_NE(best, nullptr);
+            EXPECT_NEAR(best->box.x, r.box.x, 1) << name;
+            EXPECT_NEAR(best->box.y, r.box.y, 1) << name;
+            EXPECT_NEAR(best->box.br().x, r.box.br().x, 1) << name;
+            EXPECT_NEAR(best->box.br().y, r.box.br().y, 1) << name;
+            EXPECT_NEAR(best->confidence, r.confidence, 0.01f) << name;
+            ASSERT_EQ(best->landmarks.size(), r.landmarks.size()) << name;
+            for (size_t i = 0; i < r.landmarks.size(); ++i) {
+                EXPECT_NEAR(best->landmarks[i].x, r.landmarks[i].x, 1) << name << " landmark " << i;
+                EXPECT_NEAR(best->landmarks[i].y, r.landmarks[i].y, 1) << name << " landmark " << i;
+            }
+        }
+    }
+    EXPECT_GT(photos, 0) << "no readable photo in " << folder;
+}
 
 }  // namespace
