@@ -18,6 +18,7 @@
 #include <wx/frame.h>
 
 #include "app/export_tools.h"
+#include "app/media_tools.h"
 #include "dialogs/export_image_dialog.h"
 #include "dialogs/export_video_dialog.h"
 #include <wx/choice.h>
@@ -140,9 +141,10 @@ protected:
         e.confirmCancel = [] { return true; };
         e.showBusyInfo = false;
         if (withAudio) {
-            audio = userFolder + "/_plovex_video_2.aac";
-            const ProcessResult r = RunProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-vn",
-                                                "-acodec", "copy", std::string(audio.utf8_str())});
+            // The track extracted as the opening does (the clips' audio is AAC).
+            const std::string track = AudioFilePath(std::string(userFolder.utf8_str()), AudioFileExtension("aac"));
+            audio = wxString::FromUTF8(track);
+            const ProcessResult r = RunProcess(AudioExtractCommand("ffmpeg", clip, track));
             ASSERT_TRUE(r.ok()) << r.error;
             e.audioPath = audio;
         }
@@ -208,6 +210,39 @@ TEST_F(ExportE2E, ContainersWithAudio) {
     EXPECT_EQ(percents.back(), 100);
     EXPECT_FALSE(player->exporting);
     EXPECT_EQ(host.shown.back(), 0) << "the frame shown before the export is shown again";
+}
+
+// The exported streams start and last as the source's: the AAC track keeps its encoder priming
+// on the way through the extracted file (a bare ADTS file would lose it and start 1024 samples late).
+TEST_F(ExportE2E, StreamsKeepTheSourceStartAndDuration) {
+    const std::string clip = home.file("aac_source.mp4");
+    const ProcessResult made = RunProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                           "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:sample_rate=48000", "-t", "2", "-c:v", "libx264",
+                                           "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", clip});
+    ASSERT_TRUE(made.ok()) << made.error;
+    Open(clip, true);
+    // start_time and duration of one stream, in seconds.
+    auto times = [](const std::string& file, const char* stream) {
+        const std::string line = Probe({"-select_streams", stream, "-show_entries", "stream=start_time,duration", "-of",
+                                        "csv=p=0", file});
+        std::pair<double, double> t{-1.0, -1.0};
+        std::sscanf(line.c_str(), "%lf,%lf", &t.first, &t.second);
+        return t;
+    };
+    for (const char* name : {"timed.mp4", "timed.mov"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Out(name);
+        ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0) << (messages.empty() ? "" : messages[0]);
+        for (const char* stream : {"v:0", "a:0"}) {
+            SCOPED_TRACE(stream);
+            const auto source = times(clip, stream), exported = times(path, stream);
+            ASSERT_GT(source.second, 1.9);
+            EXPECT_NEAR(exported.first, source.first, 0.001);
+            EXPECT_NEAR(exported.second, source.second, 0.001);
+        }
+        EXPECT_NEAR(Duration(path), Duration(clip), 0.001);
+    }
 }
 
 TEST_F(ExportE2E, PartOfTheRangeCutsTheAudioAndScales) {
@@ -443,6 +478,9 @@ TEST_F(ExportE2E, SuccessfulExportsLogNothing) {
         wxLog::FlushActive();
         EXPECT_TRUE(log.lines.empty()) << log.lines.size() << " lines, first: " << log.lines[0];
         EXPECT_TRUE(messages.empty()) << messages[0];
+        wxArrayString left;
+        wxDir::GetAllFiles(userFolder, &left, "tmp.*", wxDIR_FILES);
+        EXPECT_TRUE(left.empty()) << "an intermediate file is left: " << left[0];
     }
 }
 
