@@ -1,6 +1,8 @@
 // End-to-end speed of the video export on a 1080p clip with a face (made at run time with ffmpeg),
 // beside the same run's stages measured alone: decoding, face detection, rendering with the JPEG
-// writes, and the ffmpeg encode and mux. Prints where the time goes. Needs a display (xvfb-run).
+// writes, and the ffmpeg encode and mux. Prints where the time goes, and the result rows: end to
+// end against decode + detection + encode alone, and the peak resident memory of the export
+// against playback's limit. Needs a display (xvfb-run).
 //
 //   app_bench_export [seconds=10] [model] [photo]
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "app/export_tools.h"
 #include "core/image_processing.h"
 #include "bench_inputs.h"
+#include "bench_report.h"
 #include "app/player.h"
 #include "codec/decode.h"
 #include "detector/face_detector.h"
@@ -58,6 +61,16 @@ public:
     Player* player = nullptr;
     std::unique_ptr<AIFaceMasker> masker;
 };
+
+// The peak resident memory (VmHWM) in MB; ResetPeakMemory starts a new peak from the memory now used.
+double PeakMemoryMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 }  // namespace
 
@@ -114,17 +127,19 @@ int main(int argc, char** argv) {
 
     std::printf("decoded %d frames alone in %.2f s\n", frames, decode);
     // Stage 2: detection alone (the masker, as the export runs it).
-    AIFaceMasker masker(w, h, &detector);
-    cv::Mat frame(h, w, CV_8UC3);
     double detect = 0;
     int withFace = 0;
-    for (int i = 0; i < frames; ++i) {
-        decodeGetFrame(host.decoder, i);
-        BufferToMat(props->rgb, frame);
-        const auto a = Clock::now();
-        masker.Process(frame);
-        detect += Seconds(a, Clock::now());
-        withFace += masker.faceCount > 0;
+    {  // its own masker and frame, freed before the export
+        AIFaceMasker masker(w, h, &detector);
+        cv::Mat frame(h, w, CV_8UC3);
+        for (int i = 0; i < frames; ++i) {
+            decodeGetFrame(host.decoder, i);
+            BufferToMat(props->rgb, frame);
+            const auto a = Clock::now();
+            masker.Process(frame);
+            detect += Seconds(a, Clock::now());
+            withFace += masker.faceCount > 0;
+        }
     }
 
     std::printf("detected alone in %.2f s\n", detect);
@@ -152,8 +167,11 @@ int main(int argc, char** argv) {
         return true;
     };
     const std::string out = work + "/out.mp4";
+    ResetPeakMemory();
+    const double before = PeakMemoryMb();
     const int result = player->ExportFrames(wxString::FromUTF8(out));
     const double total = Seconds(exportStart, Clock::now());
+    const double peak = PeakMemoryMb();
 
     // Stage 3: the encode and mux alone, on frames written again (the export removed its own).
     const wxString folder = GetUserDataFolder();
@@ -195,6 +213,13 @@ int main(int argc, char** argv) {
     std::printf("end to end / (decode + detection + encode) = %.2f (target <= 1.30)\n", total / stages);
     std::printf("end to end / (all stages above)            = %.2f\n", total / allStages);
     std::printf("the rest (mask conversion, copies, repaints): %.2f s\n", total - allStages);
+    std::printf("resident memory: %.0f MB before the export, peak during it %.0f MB\n", before, peak);
+    using benchreport::Bound;
+    using benchreport::Figure;
+    benchreport::Row("export " + n + " s 1080p Blur", Figure(total, "s"),
+                     "decode + detection + encode alone " + Figure(stages, "s"), total / stages, Bound::AtMost, 1.30);
+    benchreport::Row("export peak memory", Figure(peak, "MB"), "playback limit 400 MB + 50 MB", peak / 450.0,
+                     Bound::AtMost, 1.0);
 
     decodeClose(&host.decoder);
     wxFileName::Rmdir(wxString::FromUTF8(work), wxPATH_RMDIR_RECURSIVE);

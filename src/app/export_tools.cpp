@@ -70,10 +70,11 @@ Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, float t0, fl
     return argv;
 }
 
-Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePattern, int quality, bool avi,
-                const wxString& video) {
+namespace {
+Argv EncodeFrom(const std::string& ffmpeg, float fps, const char* demuxer, const wxString& input, int quality,
+                bool avi, const wxString& video) {
     Argv argv = ToolStart(ffmpeg);
-    argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps), "-f", "image2", "-i", MediaArgument(framePattern)});
+    argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps), "-f", demuxer, "-i", MediaArgument(input)});
     const std::string value = std::to_string(ExportQualityValue(quality, avi));
     if (avi)
         argv.insert(argv.end(), {"-qscale", value, "-an"});
@@ -81,6 +82,17 @@ Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePatte
         argv.insert(argv.end(), {"-crf", value, "-vf", "format=yuv420p"});
     argv.insert(argv.end(), {"-y", MediaArgument(video)});
     return argv;
+}
+}  // namespace
+
+Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePattern, int quality, bool avi,
+                const wxString& video) {
+    return EncodeFrom(ffmpeg, fps, "image2", framePattern, quality, avi, video);
+}
+
+Argv EncodeStreamArgv(const std::string& ffmpeg, float fps, const wxString& stream, int quality, bool avi,
+                      const wxString& video) {
+    return EncodeFrom(ffmpeg, fps, "image2pipe", stream, quality, avi, video);
 }
 
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output) {
@@ -106,6 +118,8 @@ wxString ExportFrameFile(const wxString& folder, int n) {
 }
 
 wxString ExportFramePattern(const wxString& folder) { return folder + "/_plovex_image_%06d.jpg"; }
+
+wxString ExportFrameStream(const wxString& folder) { return folder + "/_plovex_image_stream"; }
 
 wxString ExportEncodedVideo(const wxString& folder, const wxString& extension) {
     return folder + "/_plovex_video_3." + extension;
@@ -232,14 +246,17 @@ cv::Mat EvenSized(const cv::Mat& m) {
 cv::Mat ExportPicture(const unsigned char* display, int width, int height, const ExportSettings& s, bool evenSides) {
     cv::Mat frame(height, width, CV_8UC3);
     BufferToMat(display, frame);
-    const ExportGeometry g = ComputeExportGeometry(width, height, s);
+    return ExportPictureInPlace(frame, s, evenSides);
+}
+
+cv::Mat ExportPictureInPlace(cv::Mat& frame, const ExportSettings& s, bool evenSides) {
+    const ExportGeometry g = ComputeExportGeometry(frame.cols, frame.rows, s);
     cv::Mat scaled = frame;
     if (g.resize) cv::resize(frame, scaled, g.scaledSize, 0, 0, cv::INTER_CUBIC);
     const cv::Rect all(0, 0, scaled.cols, scaled.rows);
     const cv::Rect rect = g.rect & all;
     cv::Mat picture = rect == all ? scaled : scaled(rect).clone();
     if (evenSides) picture = EvenSized(picture);
-    cv::Mat bgr;
-    cv::cvtColor(picture, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
+    cv::cvtColor(picture, picture, cv::COLOR_RGB2BGR);
+    return picture;
 }

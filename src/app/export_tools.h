@@ -43,6 +43,10 @@ Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, float t0, fl
 // Encoding the numbered frames (framePattern holds "%06d") into a video without audio.
 Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePattern, int quality, bool avi,
                 const wxString& video);
+// The same encoding reading the frames, JPEG files one after the other, from a stream (the named
+// pipe the export writes them into as they are made): the same frames give the same video.
+Argv EncodeStreamArgv(const std::string& ffmpeg, float fps, const wxString& stream, int quality, bool avi,
+                      const wxString& video);
 // Muxing the encoded video with an audio track (none when audio is empty) into output, copying both.
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output);
 // Converting a still picture into a GIF file.
@@ -53,6 +57,9 @@ Argv GifConvertArgv(const std::string& ffmpeg, const wxString& picture, const wx
 // (the video encoder needs even sides).
 cv::Mat ExportPicture(const unsigned char* display, int width, int height, const ExportSettings& settings,
                       bool evenSides);
+// The same picture from a rendered frame (packed RGB) that the caller gives up: when neither size
+// nor crop change it, it is converted in place and returned without a copy.
+cv::Mat ExportPictureInPlace(cv::Mat& frame, const ExportSettings& settings, bool evenSides);
 
 // ---------------------------------------------------------------------------------------------
 // Temporary files of the exports, all in the per-user folder (no trailing separator).
@@ -61,6 +68,8 @@ cv::Mat ExportPicture(const unsigned char* display, int width, int height, const
 wxString ExportFrameFile(const wxString& folder, int n);
 // "<folder>/_plovex_image_%06d.jpg", the encoder's input pattern.
 wxString ExportFramePattern(const wxString& folder);
+// "<folder>/_plovex_image_stream": the named pipe through which the encoder reads the frames.
+wxString ExportFrameStream(const wxString& folder);
 // "<folder>/_plovex_video_3.<ext>": the encoded video without audio.
 wxString ExportEncodedVideo(const wxString& folder, const wxString& extension);
 // "<folder>/_plovex_video_4.<ext>": the muxed result before it is moved into place.

@@ -126,7 +126,10 @@ bool ParseFrameCount(const std::string& line, int* count) {
 // --- Names --------------------------------------------------------------------------------------
 
 std::string AudioFileExtension(const std::string& codecName) {
-    static const char* const kWritable[] = {"aac", "ac3", "eac3", "mp2", "mp3", "flac", "opus", "dts"};
+    // AAC goes into an MP4 audio file: a bare ADTS stream cannot carry the encoder priming (the
+    // edit list), and without it the exported audio would start 1024 samples late.
+    if (codecName == "aac") return "m4a";
+    static const char* const kWritable[] = {"ac3", "eac3", "mp2", "mp3", "flac", "opus", "dts"};
     for (const char* name : kWritable)
         if (codecName == name) return codecName;
     return "mka";

@@ -64,8 +64,9 @@ bool ParseFrameCount(const std::string& line, int* count);
 
 // --- Temporary file names (pure) ----------------------------------------------------------------
 
-// The extension of the extracted audio file: the codec name when ffmpeg writes a file of that
-// extension holding that codec by stream copy (aac, ac3, eac3, mp2, mp3, flac, opus, dts),
+// The extension of the extracted audio file: "m4a" for AAC (an MP4 audio file keeps the encoder
+// priming, so the audio starts where the source's does), the codec name when ffmpeg writes a file
+// of that extension holding that codec by stream copy (ac3, eac3, mp2, mp3, flac, opus, dts),
 // otherwise "mka" (Matroska audio holds any codec: PCM, Vorbis, ALAC, WMA, ...).
 std::string AudioFileExtension(const std::string& codecName);
 // The extension of the video copy: the source file name's own extension (lower case) when ffmpeg

@@ -134,6 +134,7 @@ bool Player::ExportImage(wxString path) {
                         }
                     }
                 }
+                RemoveIfPresent(png);  // the intermediate picture does not outlive the export
             } else if (extension == "xpm") {
                 // OpenCV has no XPM writer; the toolkit's image class has one.
                 cv::Mat rgb;

@@ -1,23 +1,33 @@
 // The player's video export: every frame of the range is shown as the preview shows it (frame,
 // face mask, effect), written as a numbered JPEG into the per-user folder, encoded by ffmpeg into
 // a temporary video, muxed with the source's audio and only then moved onto the chosen file.
+// The stages overlap: the GUI thread fetches and detects frame n + 1 while worker threads render
+// and encode frame n (ExportPipeline), and ffmpeg encodes the frames as they are written, reading
+// them through a named pipe (ExportEncoderStream). The pixels are those of the frame-by-frame path.
 
 #include "app/player.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <wx/busyinfo.h>
+#include <wx/dcclient.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
+#include "app/export_encoder_stream.h"
 #include "app/export_flow.h"
+#include "app/export_pipeline.h"
 #include "app/export_tools.h"
 #include "core/image_processing.h"
+#include "core/player_effects.h"
 #include "controls/theme.h"
 #include "dialogs/export_video_dialog.h"
 #include "platform/child_process.h"
@@ -46,6 +56,54 @@ std::unique_ptr<wxBusyInfo> ShowBusy(const ExportEnvironment& env, wxWindow* par
                                             .Background(GetThemeColor(WINDOW_BACKGROUND_COLOR))
                                             .Transparency(255));
 }
+
+// The frames rendered at once, and the most frames the export holds (each about three frame
+// sizes of memory at its peak: source, mask and the rendered copy).
+constexpr int kExportWorkers = 2;
+constexpr int kExportFramesHeld = 3;
+
+bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// While the export runs the player does not paint (its buffers are in use): this handler, pushed
+// onto the player, paints the picture of its last paint instead, so that the window behind the
+// progress window keeps the frame it showed.
+class LastFrameCover : public wxEvtHandler {
+public:
+    LastFrameCover(wxWindow* window, const wxBitmap* last) : window_(window) {
+        if (last && last->IsOk()) picture_ = *last;
+        Bind(wxEVT_PAINT, &LastFrameCover::OnPaint, this);
+        Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+        window_->PushEventHandler(this);
+    }
+    ~LastFrameCover() override { Remove(); }
+    void Remove() {
+        if (window_) window_->RemoveEventHandler(this);
+        window_ = nullptr;
+    }
+
+private:
+    void OnPaint(wxPaintEvent&) {
+        if (!window_) return;
+        wxPaintDC dc(window_);
+        if (picture_.IsOk()) {
+            dc.DrawBitmap(picture_, 0, 0);
+        } else {
+            const wxColour dark = GetThemeColor(DARK_BACKGROUND_COLOR);
+            dc.SetPen(wxPen(dark));
+            dc.SetBrush(wxBrush(dark));
+            const wxSize size = window_->GetClientSize();
+            dc.DrawRectangle(0, 0, size.x, size.y);
+        }
+    }
+
+    wxWindow* window_;
+    wxBitmap picture_;
+};
 
 wxString ToolFailureText(const wxString& what, const ProcessResult& r) {
     wxString text = what;
@@ -170,32 +228,68 @@ int Player::ExportFrames(wxString path) {
             wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_REMAINING_TIME);
         progressDialog->SetTitle(_("Exporting video..."));
     }
-    if (top) {
-        top->Freeze();
-        top->SetCursor(wxCursor(wxCURSOR_WAIT));
-    }
+    // The window keeps the frame it showed, instead of being frozen (a frozen window is not
+    // repainted and shows black where the progress window was).
+    LastFrameCover cover(this, backBuffer);
+    if (top) top->SetCursor(wxCursor(wxCURSOR_WAIT));
 
+    // The encoder runs from the start and reads every frame as it is written.
+    const wxString encoded = ExportEncodedVideo(folder, extension);
+    const wxString muxed = ExportMuxedVideo(folder, extension);
+    RemoveIfPresent(encoded);
+    RemoveIfPresent(muxed);
+    const bool avi = IsAviExtension(extension);
+    const wxString stream = ExportFrameStream(folder);
+    ExportEncoderStream encoder;
+    std::string streamError;
     bool cancelled = false;
     wxString failure;
+    if (!encoder.Start(EncodeStreamArgv(ffmpeg, rate, stream, s.quality, avi, encoded), Utf8Path(stream), &streamError))
+        failure = _("The frames could not be encoded.") + "\n" + wxString::FromUTF8(streamError);
+
+    // Rendering and the JPEG of frame n on worker threads while frame n + 1 is detected here; the
+    // frames are written in order, each to its numbered file and to the encoder.
+    std::atomic<bool> encoderStopped{false};
+    ExportPipeline pipeline(
+        kExportWorkers, kExportFramesHeld,
+        [&s](ExportFrame& f, std::vector<unsigned char>& bytes) {
+            if (f.mask.size() != f.picture.size()) return false;
+            RenderEffect(f.picture, f.mask, f.effect, f.strength, f.feather);
+            f.mask.release();
+            const cv::Mat picture = ExportPictureInPlace(f.picture, s, true);
+            return cv::imencode(".jpg", picture, bytes, {cv::IMWRITE_JPEG_QUALITY, 95});
+        },
+        [&](const ExportFrame& f, const std::vector<unsigned char>& bytes) {
+            if (!WriteWholeFile(Utf8Path(ExportFrameFile(folder, f.number)), bytes)) return false;
+            if (encoder.Write(bytes.data(), bytes.size())) return true;
+            encoderStopped = true;
+            return false;
+        });
+
     int n = 1;
-    for (int i = first - 1; i <= last - 1; ++i, ++n) {
+    for (int i = first - 1; failure.empty() && i <= last - 1; ++i, ++n) {
         GoToFrameWithAiUpdate(i);
-        if (!Render()) {
+        ExportFrame job;
+        job.number = n;
+        job.index = i;
+        {
+            // What Render would draw: the source with the mask of this frame and the current effect.
+            PlayerLockGuard guard(lock);
+            if (invertedMaskRGB && effectMask && sourceBuffer && host && effectMask->rows == height &&
+                effectMask->cols == width) {
+                job.picture.create(height, width, CV_8UC3);
+                BufferToMat(sourceBuffer, job.picture);
+                job.mask = effectMask->clone();
+                job.effect = host->GetEffectIndex();
+                job.strength = host->GetStrength();
+                job.feather = host->GetFeather();
+            }
+        }
+        if (job.picture.empty()) {
             failure = wxString::Format(_("Frame %d could not be shown with its face mask."), i + 1);
             break;
         }
-        const wxString file = ExportFrameFile(folder, n);
-        bool written = false;
-        try {
-            const cv::Mat picture = ExportPicture(displayBuffer, width, height, s, true);
-            written = cv::imwrite(Utf8Path(file), picture, {cv::IMWRITE_JPEG_QUALITY, 95});
-        } catch (const std::exception&) {
-            written = false;
-        }
-        if (!written) {
-            failure = wxString::Format(_("Frame %d could not be written to %s."), i + 1, file);
-            break;
-        }
+        if (!pipeline.Push(std::move(job))) break;  // a frame failed: told below
         const wxString message = wxString::Format("%ld", static_cast<long>(exportFaceCount)) + " " + _("faces detected");
         const int k = i - first + 2;
         const int percent = static_cast<int>(static_cast<float>(k) / static_cast<float>(count) * 100);
@@ -212,24 +306,36 @@ int Player::ExportFrames(wxString path) {
             }
         }
     }
-    if (top && top->IsFrozen()) top->Thaw();
 
     int result = 0;
-    const wxString encoded = ExportEncodedVideo(folder, extension);
-    const wxString muxed = ExportMuxedVideo(folder, extension);
+    if (cancelled || !failure.empty()) {
+        pipeline.Abort();
+        encoder.Abort();
+    } else if (!pipeline.Finish()) {
+        const int frame = pipeline.FailedIndex() + 1;
+        if (pipeline.Failed() == ExportPipeline::RENDER_FAILED) {
+            failure = wxString::Format(_("Frame %d could not be shown with its face mask."), frame);
+            encoder.Abort();
+        } else if (encoderStopped) {
+            const ProcessResult encode = encoder.Finish();
+            failure = ToolFailureText(_("The frames could not be encoded."), encode);
+            if (encode.started && encode.exitCode > 0) result = encode.exitCode;
+        } else {
+            failure = wxString::Format(_("Frame %d could not be written to %s."), frame,
+                                       ExportFrameFile(folder, frame - first + 1));
+            encoder.Abort();
+        }
+    }
     if (cancelled) {
         result = 1;
     } else if (!failure.empty()) {
         progressDialog.reset();
         failed(failure);
-        result = -1;
+        if (result == 0) result = -1;
     } else {
         progressDialog.reset();
         auto busy = ShowBusy(env, top, _("Finishing export"));
-        RemoveIfPresent(encoded);
-        RemoveIfPresent(muxed);
-        const bool avi = IsAviExtension(extension);
-        const ProcessResult encode = RunProcess(EncodeArgv(ffmpeg, rate, ExportFramePattern(folder), s.quality, avi, encoded));
+        const ProcessResult encode = encoder.Finish();
         if (!encode.ok()) {
             busy.reset();
             failed(ToolFailureText(_("The frames could not be encoded."), encode));
@@ -257,9 +363,9 @@ int Player::ExportFrames(wxString path) {
                     ExportMessage(env, _("The audio could not be added to the video: the video has no audio."));
             }
         }
-        RemoveIfPresent(encoded);
-        RemoveIfPresent(muxed);
     }
+    RemoveIfPresent(encoded);
+    RemoveIfPresent(muxed);
     if (result == 0 && exportDetectionFailures > 0)
         ExportMessage(env, wxString::Format(_("Face detection failed on %d of the exported frames: the faces in "
                                               "them may not be hidden."),
@@ -269,6 +375,7 @@ int Player::ExportFrames(wxString path) {
     RemoveExportFrames(folder);
     if (top) top->SetCursor(wxNullCursor);
     GoToFrameWithAiUpdate(shownFrame);
+    cover.Remove();
     exporting = false;
     if (top) {
         top->Refresh();

@@ -4,3 +4,12 @@ veilpix_test(export_tools_unit SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_tools_
 veilpix_test(export_e2e GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_e2e.cpp LIBS veilpix_app TIMEOUT 240)
 # The animated GIF flow: its pure rules, the face clip exported as a blurred GIF, and its failures.
 veilpix_test(export_gif_e2e GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_gif_e2e.cpp LIBS veilpix_app TIMEOUT 240)
+# The export's frame pipeline and encoder stream, with fakes; built from their own sources so that
+# a thread-sanitizer build needs nothing else.
+veilpix_test(export_pipeline_unit
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_pipeline_unit.cpp
+          ${CMAKE_SOURCE_DIR}/src/app/export_pipeline.cpp
+          ${CMAKE_SOURCE_DIR}/src/app/export_encoder_stream.cpp
+  LIBS veilpix_platform veilpix::opencv Threads::Threads
+  LABELS tsan TIMEOUT 120)
+target_include_directories(export_pipeline_unit PRIVATE ${CMAKE_SOURCE_DIR}/src)

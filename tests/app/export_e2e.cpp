@@ -18,12 +18,14 @@
 #include <wx/frame.h>
 
 #include "app/export_tools.h"
+#include "app/media_tools.h"
 #include "dialogs/export_image_dialog.h"
 #include "dialogs/export_video_dialog.h"
 #include <wx/choice.h>
 #include "app/player.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
+#include "gui_support.h"
 #include "player_test_support.h"
 #include "test_support.h"
 
@@ -49,9 +51,14 @@ public:
         ++processCalls;
         m.mask.setTo(255);  // the masker's "no face"
         m.faceCount = 0;
+        if (!fakeFace.empty()) {  // one "face" (index 0) where the test put it
+            m.mask(fakeFace & cv::Rect(0, 0, m.mask.cols, m.mask.rows)).setTo(0);
+            m.faceCount = 1;
+        }
         return true;
     }
     bool realDetection = false;
+    cv::Rect fakeFace;  // empty: no face
     Player* player = nullptr;
     std::vector<cv::Mat> frames;  // RGB
     std::vector<int> shown;
@@ -140,9 +147,10 @@ protected:
         e.confirmCancel = [] { return true; };
         e.showBusyInfo = false;
         if (withAudio) {
-            audio = userFolder + "/_plovex_video_2.aac";
-            const ProcessResult r = RunProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", clip, "-vn",
-                                                "-acodec", "copy", std::string(audio.utf8_str())});
+            // The track extracted as the opening does (the clips' audio is AAC).
+            const std::string track = AudioFilePath(std::string(userFolder.utf8_str()), AudioFileExtension("aac"));
+            audio = wxString::FromUTF8(track);
+            const ProcessResult r = RunProcess(AudioExtractCommand("ffmpeg", clip, track));
             ASSERT_TRUE(r.ok()) << r.error;
             e.audioPath = audio;
         }
@@ -208,6 +216,39 @@ TEST_F(ExportE2E, ContainersWithAudio) {
     EXPECT_EQ(percents.back(), 100);
     EXPECT_FALSE(player->exporting);
     EXPECT_EQ(host.shown.back(), 0) << "the frame shown before the export is shown again";
+}
+
+// The exported streams start and last as the source's: the AAC track keeps its encoder priming
+// on the way through the extracted file (a bare ADTS file would lose it and start 1024 samples late).
+TEST_F(ExportE2E, StreamsKeepTheSourceStartAndDuration) {
+    const std::string clip = home.file("aac_source.mp4");
+    const ProcessResult made = RunProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                           "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i",
+                                           "sine=frequency=440:sample_rate=48000", "-t", "2", "-c:v", "libx264",
+                                           "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", clip});
+    ASSERT_TRUE(made.ok()) << made.error;
+    Open(clip, true);
+    // start_time and duration of one stream, in seconds.
+    auto times = [](const std::string& file, const char* stream) {
+        const std::string line = Probe({"-select_streams", stream, "-show_entries", "stream=start_time,duration", "-of",
+                                        "csv=p=0", file});
+        std::pair<double, double> t{-1.0, -1.0};
+        std::sscanf(line.c_str(), "%lf,%lf", &t.first, &t.second);
+        return t;
+    };
+    for (const char* name : {"timed.mp4", "timed.mov"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Out(name);
+        ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0) << (messages.empty() ? "" : messages[0]);
+        for (const char* stream : {"v:0", "a:0"}) {
+            SCOPED_TRACE(stream);
+            const auto source = times(clip, stream), exported = times(path, stream);
+            ASSERT_GT(source.second, 1.9);
+            EXPECT_NEAR(exported.first, source.first, 0.001);
+            EXPECT_NEAR(exported.second, source.second, 0.001);
+        }
+        EXPECT_NEAR(Duration(path), Duration(clip), 0.001);
+    }
 }
 
 TEST_F(ExportE2E, PartOfTheRangeCutsTheAudioAndScales) {
@@ -385,6 +426,111 @@ TEST_F(ExportE2E, FacesAreHidden) {
     }
 }
 
+// The overlapped export writes the same file, byte for byte, as the frame-by-frame path: each
+// frame shown and rendered by the player, written as a JPEG file, then encoded and muxed.
+TEST_F(ExportE2E, OverlappedExportEqualsTheFrameByFramePath) {
+    const std::string clip = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, false);
+    host.fakeFace = cv::Rect(60, 40, 120, 140);
+    const int w = player->width, h = player->height, frames = static_cast<int>(host.frames.size());
+    struct Case {
+        const char* name;
+        int effect;
+        float scale;
+        bool crop;
+    } cases[] = {{"blur.mp4", 1, 1.0f, false}, {"pixelate.avi", 2, 2.0f, false}, {"check.mkv", 0, 1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.effect = c.effect;
+        ExportSettings& s = player->exportSettings;
+        s.scale = c.scale;
+        s.outWidth = static_cast<int>(w / c.scale);
+        s.outHeight = static_cast<int>(h / c.scale);
+        s.cropOn = c.crop;
+        if (c.crop) {
+            s.outWidth = 200;
+            s.cropPosition = 40;
+        }
+        const std::string path = Out(c.name);
+        ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0) << (messages.empty() ? "" : messages[0]);
+
+        const wxString folder = wxString::FromUTF8(outDir.file(std::string("ref_") + c.name));
+        ASSERT_TRUE(wxMkdir(folder));
+        for (int i = 0; i < frames; ++i) {
+            player->GoToFrameWithAiUpdate(i);
+            ASSERT_TRUE(player->Render());
+            const cv::Mat picture = ExportPicture(player->displayBuffer, w, h, s, true);
+            ASSERT_TRUE(cv::imwrite(std::string(ExportFrameFile(folder, i + 1).utf8_str()), picture,
+                                    {cv::IMWRITE_JPEG_QUALITY, 95}));
+        }
+        const wxString extension = ExportExtension(wxString::FromUTF8(path));
+        const wxString encoded = ExportEncodedVideo(folder, extension), reference = folder + "/reference." + extension;
+        ASSERT_TRUE(RunProcess(EncodeArgv("ffmpeg", 25.0f, ExportFramePattern(folder), s.quality,
+                                          IsAviExtension(extension), encoded))
+                        .ok());
+        ASSERT_TRUE(RunProcess(MuxArgv("ffmpeg", encoded, wxString(), reference)).ok());
+        // The encoded packets, hashed one by one (a Matroska file also holds random ids, so only
+        // the other containers are compared whole).
+        auto packets = [](const std::string& file) {
+            return RunProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", file, "-map", "0:v", "-c", "copy",
+                               "-f", "framemd5", "-"})
+                .output;
+        };
+        const std::string expectedPackets = packets(std::string(reference.utf8_str()));
+        ASSERT_FALSE(expectedPackets.empty());
+        EXPECT_EQ(packets(path), expectedPackets);
+        if (extension != "mkv") {
+            wxString exported, expected;
+            wxFFile(wxString::FromUTF8(path), "rb").ReadAll(&exported, wxConvISO8859_1);
+            wxFFile(reference, "rb").ReadAll(&expected, wxConvISO8859_1);
+            EXPECT_TRUE(exported == expected) << "the exported file differs from the frame-by-frame one";
+        }
+    }
+    EXPECT_EQ(ExportFiles(), 0);
+    EXPECT_FALSE(wxFileName::Exists(ExportFrameStream(userFolder), wxFILE_EXISTS_ANY)) << "the pipe is removed";
+}
+
+// While the export runs, the window behind the progress window keeps showing the frame: a window
+// that passes over the player and goes again leaves the picture, not a black hole.
+TEST_F(ExportE2E, TheWindowKeepsItsFrameDuringTheExport) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, false);
+    frame->Show();
+    player->SetZoomMode(0);
+    ASSERT_TRUE(vptest::PumpUntil([&] { return player->paintCount > 0; }));
+    vptest::Pump(200);
+    auto brightness = [&] {
+        const wxImage shot = vptest::Capture(player);
+        if (!shot.IsOk()) return -1.0;
+        const unsigned char* p = shot.GetData();
+        const size_t bytes = static_cast<size_t>(shot.GetWidth()) * shot.GetHeight() * 3;
+        double sum = 0;
+        for (size_t i = 0; i < bytes; ++i) sum += p[i];
+        return sum / static_cast<double>(bytes);
+    };
+    const double before = brightness();
+    ASSERT_GT(before, 10.0) << "the frame is shown before the export";
+    double during = -1.0;
+    player->GetExportEnvironment().progress = [&](int percent, const wxString&) {
+        if (percent >= 50 && during < 0) {
+            auto* over = new wxFrame(nullptr, wxID_ANY, "over", player->GetScreenPosition(), player->GetSize(),
+                                     wxBORDER_NONE | wxSTAY_ON_TOP);
+            over->SetBackgroundColour(*wxBLACK);
+            over->Show();
+            vptest::Pump(200);
+            over->Destroy();
+            vptest::Pump(300);
+            during = brightness();
+            vptest::SaveScreenshot(frame, "export_window_during_export");
+        }
+        return true;
+    };
+    ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(Out("shown.mp4"))), 0) << (messages.empty() ? "" : messages[0]);
+    EXPECT_GT(during, before * 0.8) << "before the export " << before << ", during it " << during;
+}
+
 TEST_F(ExportE2E, StillImageFormats) {
     const std::string clip = vptest::Fixture("h264_noaudio.mp4");
     VP_REQUIRE_FILE(clip);
@@ -443,6 +589,9 @@ TEST_F(ExportE2E, SuccessfulExportsLogNothing) {
         wxLog::FlushActive();
         EXPECT_TRUE(log.lines.empty()) << log.lines.size() << " lines, first: " << log.lines[0];
         EXPECT_TRUE(messages.empty()) << messages[0];
+        wxArrayString left;
+        wxDir::GetAllFiles(userFolder, &left, "tmp.*", wxDIR_FILES);
+        EXPECT_TRUE(left.empty()) << "an intermediate file is left: " << left[0];
     }
 }
 

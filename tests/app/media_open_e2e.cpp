@@ -333,7 +333,7 @@ TEST_F(MediaOpen, ProgressWindowsCloseAfterTheOpen) {
         EXPECT_FALSE(window->IsShown() && window != frame && window->GetLabel() == " ")
             << "a progress window is still shown";
     EXPECT_EQ(frame->videoPath, wxString::FromUTF8(UserFolder() + "/_plovex_video_1.mp4"));
-    EXPECT_EQ(frame->audioPath, wxString::FromUTF8(UserFolder() + "/_plovex_video_2.aac"));
+    EXPECT_EQ(frame->audioPath, wxString::FromUTF8(UserFolder() + "/_plovex_video_2.m4a"));
 }
 
 TEST_F(MediaOpen, OpenDuringPlaybackStopsTheWorkerFirst) {
@@ -341,13 +341,13 @@ TEST_F(MediaOpen, OpenDuringPlaybackStopsTheWorkerFirst) {
     VP_REQUIRE_FILE(first);
     VP_REQUIRE_FILE(second);
     ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(first), 3));
-    EXPECT_TRUE(fs::exists(UserFolder() + "/_plovex_video_2.aac"));
+    EXPECT_TRUE(fs::exists(UserFolder() + "/_plovex_video_2.m4a"));
     frame->CreatePlayThread(kPlaybackMode, frame->fps);
     ASSERT_TRUE(mwtest::PumpUntil([&] { return frame->GetCurrentFrame() >= 3; }, 8000));
     ASSERT_TRUE(frame->IsPlaying());
     ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(second), 0));
     EXPECT_FALSE(frame->IsPlaying());
-    EXPECT_FALSE(fs::exists(UserFolder() + "/_plovex_video_2.aac"));
+    EXPECT_FALSE(fs::exists(UserFolder() + "/_plovex_video_2.m4a"));
     EXPECT_TRUE(fs::exists(UserFolder() + "/_plovex_video_2.mp3"));
     EXPECT_EQ(frame->GetCurrentFrame(), 0);
     mwtest::Pump(100);

@@ -125,7 +125,7 @@ TEST(MediaToolNames, AudioExtensionFollowsWhatFfmpegCanWrite) {
     struct Case {
         const char* codec;
         const char* extension;
-    } cases[] = {{"aac", "aac"},        {"mp3", "mp3"},       {"ac3", "ac3"},      {"opus", "opus"},
+    } cases[] = {{"aac", "m4a"},        {"mp3", "mp3"},       {"ac3", "ac3"},      {"opus", "opus"},
                  {"mp2", "mp2"},        {"flac", "flac"},     {"pcm_s16le", "mka"}, {"pcm_s16be", "mka"},
                  {"pcm_s24le", "mka"},  {"vorbis", "mka"},    {"alac", "mka"},      {"wmav2", "mka"},
                  {"../../x", "mka"},    {"", "mka"}};
@@ -237,7 +237,7 @@ struct FixtureCase {
 };
 
 const FixtureCase kFixtures[] = {
-    {"h264_aac.mp4", "_plovex_video_2.aac", "_plovex_video_1.mp4"},
+    {"h264_aac.mp4", "_plovex_video_2.m4a", "_plovex_video_1.mp4"},
     {"mpeg4_mp3.avi", "_plovex_video_2.mp3", "_plovex_video_1.avi"},
     {"mjpeg_pcm.avi", "_plovex_video_2.mka", "_plovex_video_1.mp4"},
     {"mjpeg_pcm.mov", "_plovex_video_2.mka", "_plovex_video_1.mp4"},

@@ -1,0 +1,117 @@
+#include "app/export_encoder_stream.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+// The longest wait for the encoder to open its end of the pipe.
+constexpr int kOpenWaitMs = 30 * 1000;
+}  // namespace
+
+ExportEncoderStream::~ExportEncoderStream() {
+    if (runner_.joinable()) Abort();
+    ClosePipe();
+    if (!pipePath_.empty()) ::unlink(pipePath_.c_str());
+}
+
+bool ExportEncoderStream::Start(const std::vector<std::string>& argv, const std::string& pipePath,
+                                std::string* error) {
+    ::unlink(pipePath.c_str());
+    if (::mkfifo(pipePath.c_str(), 0600) != 0) {
+        if (error) *error = pipePath + ": " + std::strerror(errno);
+        return false;
+    }
+    pipePath_ = pipePath;
+    running_ = true;
+    stop_ = false;
+    runner_ = std::thread([this, argv] {
+        ProcessOptions options;
+        options.keepGoing = [this] { return !stop_.load(); };
+        result_ = RunProcess(argv, options);
+        running_ = false;
+    });
+    return true;
+}
+
+bool ExportEncoderStream::OpenPipe() {
+    // Without a reader a non-blocking open fails at once (ENXIO): poll until the encoder opened its
+    // end, so that an encoder that fails first never leaves the export waiting.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenWaitMs);
+    while (fd_ < 0) {
+        fd_ = ::open(pipePath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0) break;
+        if (errno != ENXIO && errno != EINTR) return false;
+        if (!running_ || std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    return true;
+}
+
+bool ExportEncoderStream::Write(const unsigned char* data, size_t size) {
+    if (broken_ || pipePath_.empty()) return false;
+    if (fd_ < 0 && !OpenPipe()) {
+        broken_ = true;
+        return false;
+    }
+    // A reader that went away raises SIGPIPE: hold it back on this thread and take it, so that
+    // the write fails with EPIPE instead of ending the program.
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd_, data + written, size - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (errno == EPIPE) {
+                const timespec none{0, 0};
+                sigtimedwait(&pipeSignal, nullptr, &none);
+            }
+            broken_ = true;
+            break;
+        }
+        written += static_cast<size_t>(n);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return !broken_;
+}
+
+void ExportEncoderStream::ClosePipe() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+ProcessResult ExportEncoderStream::Finish() {
+    // An encoder that never got a byte still waits in its open: open and close our end once so
+    // that it sees an empty input and ends.
+    if (fd_ < 0 && !broken_ && !pipePath_.empty()) OpenPipe();
+    ClosePipe();
+    if (runner_.joinable()) runner_.join();
+    if (!pipePath_.empty()) ::unlink(pipePath_.c_str());
+    pipePath_.clear();
+    return result_;
+}
+
+void ExportEncoderStream::Abort() {
+    stop_ = true;
+    ClosePipe();
+    // An encoder blocked in its open of the pipe is freed by a writer that comes and goes.
+    if (!pipePath_.empty() && running_) {
+        const int fd = ::open(pipePath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    }
+    if (runner_.joinable()) runner_.join();
+    if (!pipePath_.empty()) ::unlink(pipePath_.c_str());
+    pipePath_.clear();
+}

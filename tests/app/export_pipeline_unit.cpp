@@ -1,0 +1,195 @@
+// The export's frame pipeline and its encoder stream, with fakes: frames come out in order
+// whatever order the workers finish in, no more than the allowed number is held, the first
+// failure stops the rest; the stream hands the bytes to a reader process and survives a reader
+// that stops early.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "app/export_encoder_stream.h"
+#include "app/export_pipeline.h"
+#include "test_support.h"
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+ExportFrame MakeFrame(int number) {
+    ExportFrame f;
+    f.number = number;
+    f.index = number - 1;
+    f.picture = cv::Mat(4, 4, CV_8UC3, cv::Scalar(number % 256, 0, 0));
+    f.mask = cv::Mat(4, 4, CV_8UC1, cv::Scalar(0));
+    return f;
+}
+
+// Renders into the frame's number and waits a random time, so that workers finish out of order.
+ExportPipeline::RenderFunction SlowRender(std::atomic<int>* renderedCount = nullptr) {
+    return [renderedCount](ExportFrame& f, std::vector<unsigned char>& bytes) {
+        thread_local std::mt19937 random(std::hash<std::thread::id>()(std::this_thread::get_id()));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        bytes.assign(1, static_cast<unsigned char>(f.picture.at<cv::Vec3b>(0, 0)[0]));
+        if (renderedCount) ++*renderedCount;
+        return true;
+    };
+}
+
+TEST(ExportPipelineTest, FramesAreWrittenInOrderAndTheHeldFramesAreBounded) {
+    struct Case {
+        int workers, capacity;
+    } cases[] = {{1, 1}, {2, 3}, {4, 2}, {3, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.capacity << " held");
+        std::vector<int> written;
+        std::atomic<int> mostSeen{0};
+        ExportPipeline* self = nullptr;
+        ExportPipeline pipeline(c.workers, c.capacity, SlowRender(),
+                                [&](const ExportFrame& f, const std::vector<unsigned char>& bytes) {
+                                    EXPECT_EQ(bytes.size(), 1u);
+                                    EXPECT_EQ(bytes[0], f.number % 256) << "the frame's own bytes";
+                                    written.push_back(f.number);
+                                    mostSeen = std::max(mostSeen.load(), self->Held());
+                                    return true;
+                                });
+        self = &pipeline;
+        for (int n = 1; n <= 60; ++n) ASSERT_TRUE(pipeline.Push(MakeFrame(n)));
+        EXPECT_TRUE(pipeline.Finish());
+        ASSERT_EQ(written.size(), 60u);
+        for (int n = 1; n <= 60; ++n) EXPECT_EQ(written[n - 1], n);
+        EXPECT_LE(pipeline.MostHeld(), c.capacity);
+        EXPECT_LE(mostSeen.load(), c.capacity);
+        EXPECT_EQ(pipeline.Failed(), ExportPipeline::NONE);
+        EXPECT_EQ(pipeline.FailedIndex(), -1);
+    }
+}
+
+TEST(ExportPipelineTest, TheFirstFailureStopsTheFramesAfterIt) {
+    struct Case {
+        const char* label;
+        int failRender, failWrite;
+        ExportPipeline::Failure expected;
+    } cases[] = {{"render", 7, 0, ExportPipeline::RENDER_FAILED},
+                 {"write", 0, 5, ExportPipeline::WRITE_FAILED},
+                 {"render throws", -9, 0, ExportPipeline::RENDER_FAILED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<int> written;
+        ExportPipeline pipeline(
+            2, 3,
+            [&](ExportFrame& f, std::vector<unsigned char>& bytes) {
+                if (f.number == -c.failRender) throw std::runtime_error("broken");
+                bytes.assign(1, 0);
+                return f.number != c.failRender;
+            },
+            [&](const ExportFrame& f, const std::vector<unsigned char>&) {
+                written.push_back(f.number);
+                return f.number != c.failWrite;
+            });
+        int pushed = 0;
+        for (int n = 1; n <= 200; ++n) {
+            if (!pipeline.Push(MakeFrame(n))) break;
+            pushed = n;
+        }
+        EXPECT_LT(pushed, 200) << "Push refuses frames after the failure";
+        EXPECT_FALSE(pipeline.Finish());
+        EXPECT_EQ(pipeline.Failed(), c.expected);
+        const int failed = c.failRender ? std::abs(c.failRender) : c.failWrite;
+        EXPECT_EQ(pipeline.FailedIndex(), failed - 1);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.back(), c.failWrite ? failed : failed - 1) << "nothing after the failed frame is written";
+    }
+}
+
+TEST(ExportPipelineTest, AbortDropsTheFramesNotWritten) {
+    std::atomic<int> rendered{0};
+    std::vector<int> written;
+    ExportPipeline pipeline(2, 4, SlowRender(&rendered), [&](const ExportFrame& f, const std::vector<unsigned char>&) {
+        written.push_back(f.number);
+        return true;
+    });
+    for (int n = 1; n <= 10; ++n) ASSERT_TRUE(pipeline.Push(MakeFrame(n)));
+    pipeline.Abort();
+    EXPECT_FALSE(pipeline.Push(MakeFrame(11)));
+    EXPECT_EQ(pipeline.Held(), 0);
+    for (size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], static_cast<int>(i) + 1);
+    EXPECT_FALSE(pipeline.Finish()) << "an aborted export is not complete";
+}
+
+class ExportEncoderStreamTest : public ::testing::Test {
+protected:
+    std::string Pipe() const { return folder.file("_plovex_image_stream"); }
+    vptest::TempDir folder;
+};
+
+TEST_F(ExportEncoderStreamTest, TheReaderGetsEveryByteInOrder) {
+    ExportEncoderStream stream;
+    std::string error;
+    ASSERT_TRUE(stream.Start({"cat", Pipe()}, Pipe(), &error)) << error;
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        std::vector<unsigned char> chunk(3000 + i, static_cast<unsigned char>('a' + i % 26));
+        expected.append(chunk.begin(), chunk.end());
+        ASSERT_TRUE(stream.Write(chunk.data(), chunk.size()));
+    }
+    const ProcessResult r = stream.Finish();
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.output, expected);
+    EXPECT_FALSE(Exists(Pipe())) << "the pipe is removed";
+}
+
+TEST_F(ExportEncoderStreamTest, AReaderThatStopsOrNeverReadsFailsTheWrites) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> argv;
+    } cases[] = {{"reads one byte and ends", {"head", "-c", "1", Pipe()}},
+                 {"never opens the pipe", {"false"}},
+                 {"cannot start", {"/nonexistent/veilpix-encoder"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ExportEncoderStream stream;
+        std::string error;
+        ASSERT_TRUE(stream.Start(c.argv, Pipe(), &error)) << error;
+        const std::vector<unsigned char> chunk(1 << 16, 'x');
+        bool failed = false;
+        for (int i = 0; i < 200 && !failed; ++i) failed = !stream.Write(chunk.data(), chunk.size());
+        EXPECT_TRUE(failed) << "the program is still here and the write failed";
+        stream.Finish();
+    }
+}
+
+TEST_F(ExportEncoderStreamTest, FinishWithoutAByteAndAbortEndTheReader) {
+    {
+        ExportEncoderStream stream;
+        ASSERT_TRUE(stream.Start({"cat", Pipe()}, Pipe(), nullptr));
+        const ProcessResult r = stream.Finish();
+        EXPECT_TRUE(r.ok()) << "the reader saw an empty input: " << r.error;
+        EXPECT_EQ(r.output, "");
+    }
+    {
+        ExportEncoderStream stream;
+        ASSERT_TRUE(stream.Start({"cat", Pipe()}, Pipe(), nullptr));
+        const unsigned char byte = 'x';
+        ASSERT_TRUE(stream.Write(&byte, 1));
+        stream.Abort();
+    }
+    EXPECT_FALSE(Exists(Pipe()));
+}
+
+TEST_F(ExportEncoderStreamTest, APipeThatCannotBeMadeIsReported) {
+    ExportEncoderStream stream;
+    std::string error;
+    EXPECT_FALSE(stream.Start({"cat"}, folder.file("missing/folder/pipe"), &error));
+    EXPECT_NE(error.find("missing/folder/pipe"), std::string::npos) << error;
+}
+
+}  // namespace
