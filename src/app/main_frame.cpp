@@ -40,6 +40,7 @@
 int sizePreset = 0;
 
 std::function<void(const wxString&)> MyFrame::messageHook;
+std::function<void(int frame)> MyFrame::countersHook;
 
 wxBEGIN_EVENT_TABLE(MyManager, wxAuiManager)
 wxEND_EVENT_TABLE()
@@ -367,6 +368,10 @@ void MyFrame::SetCurrentFrame(int index) {
     if (player) player->SetCurrentFrame(index);
 }
 
+bool MyFrame::PrepareFrame(int index) { return player && player->PrepareFrame(index); }
+
+int MyFrame::PresentPreparedFrame() { return player ? player->PresentPreparedFrame() : -1; }
+
 void MyFrame::UpdateMasks() {
     if (player) player->UpdateMasks();
 }
@@ -381,6 +386,7 @@ void MyFrame::SetTrackingMode(int mode) {
 
 void MyFrame::ShowFrameCounters(int frame, int frameCount) {
     if (playerContainer) playerContainer->SetFrameCount(frame, frameCount);
+    if (countersHook) countersHook(frame);
 }
 
 void MyFrame::ReleasePlayToggle() {
@@ -693,9 +699,10 @@ void MyFrame::RefreshInterfaceState() {
         EnableIfChanged(toolbar->GetLastButton(), idle && frame != last);
     }
 
-    // The worker writes the count under the player lock; the idle update never waits for it.
+    // The count of the frame shown, kept with it under the player lock; the idle update never
+    // waits for the lock.
     if (faceMasker && player && player->GetLock().try_lock()) {
-        facesShown_ = faceMasker->faceCount;
+        facesShown_ = player->ShownFaceCount();
         player->GetLock().unlock();
     }
     const wxString faces = FacesText(faceMasker ? facesShown_ : 0);

@@ -210,6 +210,8 @@ public:
 
     // Where the frame's messages go; null: the program's message box. Tests collect them here.
     static std::function<void(const wxString&)> messageHook;
+    // Tests: told of every frame counter update (GUI thread), with the frame shown.
+    static std::function<void(int frame)> countersHook;
     static void ShowText(const wxString& text);
 
     // ---- Media opening with the external tools, settings file, menu commands, update check ----
@@ -273,6 +275,8 @@ private:
     bool FetchFrame(int index) override;
     // DispatchPlayer.
     void SetCurrentFrame(int index) override;
+    bool PrepareFrame(int index) override;
+    int PresentPreparedFrame() override;
     void UpdateMasks() override;
     void ResetMasks() override;
     void SetTrackingMode(int mode) override;

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/log.h>
+#include <wx/rawbmp.h>
 #include <wx/thread.h>
 #include <wx/tglbtn.h>
 #include <wx/utils.h>
@@ -107,7 +109,65 @@ int CursorForTool(int tool) {
     }
 }
 
+bool SameGeometry(const ViewGeometry& a, const ViewGeometry& b) {
+    return a.zoom == b.zoom && a.clientWidth == b.clientWidth && a.clientHeight == b.clientHeight &&
+           a.scaledWidth == b.scaledWidth && a.scaledHeight == b.scaledHeight && a.viewWidth == b.viewWidth &&
+           a.viewHeight == b.viewHeight && a.marginLeft == b.marginLeft && a.marginTop == b.marginTop &&
+           a.marginRight == b.marginRight && a.marginBottom == b.marginBottom && a.scrollX == b.scrollX &&
+           a.scrollY == b.scrollY;
+}
+
 }  // namespace
+
+// The toolkit's normal-quality scaling of the part `part` of a packed RGB picture `rowWidth` pixels
+// wide, to w x h, written into `bitmap` (kept when it already has that size): the nearest source
+// pixel in 16.16 fixed point, as the toolkit's image scaling samples; a part that divides evenly
+// into the size is shrunk by the toolkit itself (it averages then).
+void ScaleNearestToBitmap(const unsigned char* pixels, int rowWidth, const cv::Rect& part, int w, int h,
+                          wxBitmap& bitmap) {
+    if (w <= 0 || h <= 0 || part.width <= 0 || part.height <= 0) return;
+    const bool evenShrink = part.width % w == 0 && part.width >= w && part.height % h == 0 && part.height >= h &&
+                            !(part.width == w && part.height == h);
+    if (evenShrink) {
+        wxImage whole(rowWidth, part.y + part.height, const_cast<unsigned char*>(pixels), true);
+        bitmap = wxBitmap(whole.GetSubImage(wxRect(part.x, part.y, part.width, part.height))
+                              .Scale(w, h, wxIMAGE_QUALITY_NORMAL));
+        return;
+    }
+    if (!bitmap.IsOk() || bitmap.GetWidth() != w || bitmap.GetHeight() != h || bitmap.GetDepth() != 24)
+        bitmap = wxBitmap(w, h, 24);
+    std::vector<int> columns(static_cast<size_t>(w));
+    const unsigned long xDelta = (static_cast<unsigned long>(part.width) << 16) / static_cast<unsigned long>(w);
+    const unsigned long yDelta = (static_cast<unsigned long>(part.height) << 16) / static_cast<unsigned long>(h);
+    unsigned long x = 0;
+    for (int i = 0; i < w; ++i, x += xDelta) columns[i] = (part.x + static_cast<int>(x >> 16)) * 3;
+    wxNativePixelData data(bitmap);
+    if (!data) {
+        // No direct access to the bitmap's pixels: through an image.
+        wxImage image(w, h, false);
+        unsigned char* out = image.GetData();
+        unsigned long y = 0;
+        for (int j = 0; j < h; ++j, y += yDelta) {
+            const unsigned char* row = pixels + static_cast<size_t>(part.y + (y >> 16)) * rowWidth * 3;
+            for (int i = 0; i < w; ++i, out += 3) std::memcpy(out, row + columns[i], 3);
+        }
+        bitmap = wxBitmap(image);
+        return;
+    }
+    wxNativePixelData::Iterator lineStart(data);
+    unsigned long y = 0;
+    for (int j = 0; j < h; ++j, y += yDelta) {
+        const unsigned char* row = pixels + static_cast<size_t>(part.y + (y >> 16)) * rowWidth * 3;
+        wxNativePixelData::Iterator p = lineStart;
+        for (int i = 0; i < w; ++i, ++p) {
+            const unsigned char* q = row + columns[i];
+            p.Red() = q[0];
+            p.Green() = q[1];
+            p.Blue() = q[2];
+        }
+        lineStart.OffsetY(data, 1);
+    }
+}
 
 // ----------------------------------------------------------------------------------------------
 // Construction, buffers and frames
@@ -162,7 +222,19 @@ void Player::FreeBuffers() {
     std::free(sourceBuffer);
     std::free(workBuffer);
     std::free(displayBuffer);
-    sourceBuffer = workBuffer = displayBuffer = nullptr;
+    std::free(preparedBuffer);
+    sourceBuffer = workBuffer = displayBuffer = preparedBuffer = nullptr;
+    effectMask = nullptr;
+    invertedMaskRGB = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        maskSlots[i].release();
+        invertedSlots[i].release();
+    }
+    shownMaskSlot = 0;
+    preparedFrame = -1;
+    preparedHasMask = preparedWaiting = false;
+    shownFaceCount = preparedFaceCount = 0;
+    ++shownSerial;
     frameMat.release();
     toolFrame.release();
     toolMask.release();
@@ -181,7 +253,8 @@ void Player::AllocateFrameBuffers() {
         sourceBuffer = static_cast<unsigned char*>(std::malloc(bytes));
         workBuffer = static_cast<unsigned char*>(std::malloc(bytes));
         displayBuffer = static_cast<unsigned char*>(std::malloc(bytes));
-        if (!sourceBuffer || !workBuffer || !displayBuffer) throw std::bad_alloc();
+        preparedBuffer = static_cast<unsigned char*>(std::malloc(bytes));
+        if (!sourceBuffer || !workBuffer || !displayBuffer || !preparedBuffer) throw std::bad_alloc();
         std::memset(displayBuffer, 0, bytes);
         displayImage = new wxImage(width, height, displayBuffer, true);
         frameMat.create(height, width, CV_8UC3);
@@ -320,17 +393,30 @@ bool Player::CopyFrameLocked(int frameIndex, const PlayerLockGuard&) {
         else if ((sourceKind == 2 || sourceKind == 4) && stillImage && stillImage->GetData() != sourceBuffer)
             std::memcpy(sourceBuffer, stillImage->GetData(), bytes);
     }
+    std::lock_guard<std::mutex> slots(slotLock);
     currentFrame = frameIndex;
+    preparedWaiting = false;  // a frame prepared before is older than this one
+    ++shownSerial;
     return true;
 }
 
 void Player::SetCurrentFrame(int frameIndex) {
-    bool changed;
-    {
-        PlayerLockGuard guard(lock);
-        changed = CopyFrameLocked(frameIndex, guard);
+    if (toolBusy || exporting || !preparedBuffer || !host || !host->GetFaceMasker()) {
+        // No detection follows (or none can run): the frame goes straight into the shown slot, and
+        // the mask update that follows, when there is one, brings its masks.
+        bool changed;
+        {
+            PlayerLockGuard guard(lock);
+            changed = CopyFrameLocked(frameIndex, guard);
+        }
+        if (changed) FinishFrameChange();
+        return;
     }
-    if (changed) FinishFrameChange();
+    // The picture and its masks are made beside the shown frame and swapped in together, so a
+    // paint meanwhile shows the previous frame with its own masks.
+    if (!PrepareFrame(frameIndex)) return;
+    PresentPreparedFrame();
+    RequestRepaint();
 }
 
 void Player::FinishFrameChange() {
@@ -354,14 +440,34 @@ void Player::StoreMouseAnchor() {
 // ----------------------------------------------------------------------------------------------
 // Mask update and rendering
 
-void Player::ConvertMasks(AIFaceMasker& masker, int padding) {
-    // Work on temporaries and publish them only when every step succeeded.
-    cv::Mat effect, inverted;
-    BuildEffectMasks(masker.mask, padding, effect, inverted);
-    effect.copyTo(masker.mask);
-    inverted.copyTo(masker.maskBGR);
-    effectMask = &masker.mask;
-    invertedMaskRGB = &masker.maskBGR;
+bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, cv::Mat& inverted, int* faces, wxString* failure) {
+    AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
+    if (!masker) return false;
+    try {
+        if (!host->ProcessFrame(*masker, picture)) return false;
+        if (exporting) exportFaceCount += masker->faceCount;
+        // Built on temporaries and published only when every step succeeded.
+        cv::Mat builtEffect, builtInverted;
+        BuildEffectMasks(masker->mask, host->GetPadding(), builtEffect, builtInverted);
+        effect = builtEffect;
+        inverted = builtInverted;
+        *faces = masker->faceCount;
+        return true;
+    } catch (const std::exception& e) {
+        *failure = wxString::FromUTF8(e.what());
+    } catch (...) {
+    }
+    return false;
+}
+
+void Player::NoteDetectionFailure(const wxString& failure) {
+    ++detectionFailures;
+    if (exporting) ++exportDetectionFailures;
+    if (!detectionFailureReported.exchange(true)) {
+        wxString text = _("Face detection failed; the previous face mask is kept.");
+        if (!failure.empty()) text += "\n" + failure;
+        host->ReportDetectionFailure(text);
+    }
 }
 
 void Player::UpdateMasks() {
@@ -370,34 +476,105 @@ void Player::UpdateMasks() {
     bool ok = false;
     wxString failure;
     {
-        PlayerLockGuard guard(lock);
-        if (!sourceBuffer || frameMat.empty()) return;
-        try {
+        std::lock_guard<std::mutex> detecting(detectLock);
+        unsigned serial;
+        {
+            PlayerLockGuard guard(lock);
+            if (!sourceBuffer || frameMat.empty()) return;
             BufferToMat(sourceBuffer, frameMat);
-            ok = host->ProcessFrame(*masker, frameMat);
-            if (ok) {
-                if (exporting) exportFaceCount += masker->faceCount;
-                ConvertMasks(*masker, host->GetPadding());
+            serial = shownSerial;
+        }
+        cv::Mat effect, inverted;
+        int faces = 0;
+        ok = DetectInto(frameMat, effect, inverted, &faces, &failure);
+        if (ok) {
+            PlayerLockGuard guard(lock);
+            // Published only onto the frame it was made from.
+            if (serial == shownSerial && sourceBuffer) {
+                maskSlots[shownMaskSlot] = effect;
+                invertedSlots[shownMaskSlot] = inverted;
+                effectMask = &maskSlots[shownMaskSlot];
+                invertedMaskRGB = &invertedSlots[shownMaskSlot];
+                shownFaceCount = faces;
+                ++shownSerial;
             }
-        } catch (const std::exception& e) {
-            ok = false;
-            failure = wxString::FromUTF8(e.what());
-        } catch (...) {
-            ok = false;
         }
-        // On a failure the last good effect mask stays as it is: the masker left its matrix
-        // untouched, and it is not converted again (that would invert it and expose the faces).
-        if (!ok) {
-            ++detectionFailures;
-            if (exporting) ++exportDetectionFailures;
-        }
+        // On a failure the last good effect mask stays as it is.
     }
-    if (!ok && !detectionFailureReported.exchange(true)) {
-        wxString text = _("Face detection failed; the previous face mask is kept.");
-        if (!failure.empty()) text += "\n" + failure;
-        host->ReportDetectionFailure(text);
-    }
+    if (!ok) NoteDetectionFailure(failure);
     RequestRepaint();
+}
+
+bool Player::PrepareFrame(int frameIndex) {
+    std::lock_guard<std::mutex> detecting(detectLock);
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    int slot = 0;
+    {
+        // Not the player lock: the GUI thread may be rendering the shown frame meanwhile.
+        std::lock_guard<std::mutex> slots(slotLock);
+        if (!preparedBuffer || !sourceBuffer) return false;
+        if (frameIndex == currentFrame && frameIndex != 0) return false;
+        // A frame prepared before and not yet presented is dropped: from here the prepared slot
+        // is this caller's until it is marked waiting again.
+        preparedWaiting = false;
+        slot = 1 - shownMaskSlot;
+        // The picture a kind without its own source keeps is the shown one.
+        const bool ownSource = (sourceKind == 3 && decodedPicture) ||
+                               ((sourceKind == 2 || sourceKind == 4) && stillImage && !stillImageWrapsSource);
+        if (!ownSource) std::memcpy(preparedBuffer, sourceBuffer, bytes);
+    }
+    if (sourceKind == 3 && decodedPicture)
+        std::memcpy(preparedBuffer, decodedPicture, bytes);
+    else if ((sourceKind == 2 || sourceKind == 4) && stillImage && !stillImageWrapsSource)
+        std::memcpy(preparedBuffer, stillImage->GetData(), bytes);
+    const cv::Mat picture(height, width, CV_8UC3, preparedBuffer);
+    wxString failure;
+    int faces = 0;
+    const bool ok = DetectInto(picture, maskSlots[slot], invertedSlots[slot], &faces, &failure);
+    {
+        // A failure reads the shown masks, which only the holder of the player lock writes.
+        std::unique_lock<PlayerLock> shownGuard(lock, std::defer_lock);
+        if (!ok) shownGuard.lock();
+        std::lock_guard<std::mutex> slots(slotLock);
+        if (!ok) {
+            // The last good masks (the shown frame's) go with this frame.
+            preparedHasMask = effectMask != nullptr;
+            if (preparedHasMask) {
+                effectMask->copyTo(maskSlots[slot]);
+                invertedMaskRGB->copyTo(invertedSlots[slot]);
+            }
+            faces = shownFaceCount;
+        } else {
+            preparedHasMask = true;
+        }
+        preparedFrame = frameIndex;
+        preparedFaceCount = faces;
+        preparedWaiting = true;
+    }
+    if (!ok) NoteDetectionFailure(failure);
+    return true;
+}
+
+int Player::PresentPreparedFrame() {
+    const int shown = SwapInPreparedFrame();
+    if (shown >= 0) StoreMouseAnchor();
+    return shown;
+}
+
+int Player::SwapInPreparedFrame() {
+    PlayerLockGuard guard(lock);
+    std::lock_guard<std::mutex> slots(slotLock);
+    if (!preparedWaiting) return -1;
+    std::swap(sourceBuffer, preparedBuffer);
+    if (stillImageWrapsSource && stillImage) stillImage->SetData(sourceBuffer, width, height, true);
+    shownMaskSlot = 1 - shownMaskSlot;
+    effectMask = preparedHasMask ? &maskSlots[shownMaskSlot] : nullptr;
+    invertedMaskRGB = preparedHasMask ? &invertedSlots[shownMaskSlot] : nullptr;
+    currentFrame = preparedFrame;
+    shownFaceCount = preparedFaceCount;
+    preparedWaiting = false;
+    ++shownSerial;
+    return currentFrame;
 }
 
 void Player::RequestRepaint() {
@@ -415,17 +592,22 @@ void Player::RequestRepaint() {
 bool Player::Render() {
     PlayerLockGuard guard(lock);
     if (!invertedMaskRGB || !effectMask || !sourceBuffer || !displayBuffer || !host) return false;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     try {
         const int effectIndex = host->GetEffectIndex();
         const int s = host->GetStrength();
         const int f = host->GetFeather();
-        cv::Mat src(height, width, CV_8UC3);
-        BufferToMat(sourceBuffer, src);
-        if (effectMask->size() != src.size()) return false;
-        RenderEffect(src, *effectMask, effectIndex, s, f);
-        MatToBuffer(src, displayBuffer);
+        if (effectMask->rows != height || effectMask->cols != width) return false;
+        // Rendered in the display buffer itself: the source is copied in once and the effect laid
+        // over it there.
+        std::memcpy(displayBuffer, sourceBuffer, bytes);
+        cv::Mat out(height, width, CV_8UC3, displayBuffer);
+        RenderEffect(out, *effectMask, effectIndex, s, f);
+        if (out.data != displayBuffer) MatToBuffer(out, displayBuffer);
         return true;
     } catch (const std::exception& e) {
+        // Never left half rendered (faces of the source could show).
+        std::memset(displayBuffer, 0, bytes);
         wxLogDebug("rendering failed: %s", e.what());
         return false;
     }
@@ -437,11 +619,15 @@ void Player::ResetMasks() {
     PlayerLockGuard guard(lock);
     masker->mask.setTo(255);
     masker->maskBGR.setTo(0);
+    if (effectMask) effectMask->setTo(255);
+    if (invertedMaskRGB) invertedMaskRGB->setTo(0);
+    ++shownSerial;
 }
 
 bool Player::RunDetection() {
     AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
     if (!masker) return false;
+    std::lock_guard<std::mutex> detecting(detectLock);
     PlayerLockGuard guard(lock);
     if (!sourceBuffer || frameMat.empty()) return false;
     try {
@@ -562,44 +748,81 @@ void Player::PaintView(wxDC& dc, const wxSize& client) {
             geometry.clientWidth != std::max(client.x, minClientSize) ||
             geometry.clientHeight != std::max(client.y, minClientSize))
             Relayout();
-        delete backBuffer;
-        backBuffer = new wxBitmap(std::max(1, client.x), std::max(1, client.y), 24);
-        wxMemoryDC memory(*backBuffer);
+        if (newContent) paintCacheValid = false;
+        // The back buffer is kept while the window keeps its size; the margins, the rendering and
+        // the scaled picture are made again only when what they show changed.
+        bool composeAgain = !paintCacheValid;
+        if (!backBuffer || backBuffer->GetWidth() != std::max(1, client.x) ||
+            backBuffer->GetHeight() != std::max(1, client.y)) {
+            delete backBuffer;
+            backBuffer = new wxBitmap(std::max(1, client.x), std::max(1, client.y), 24);
+            composeAgain = true;
+        }
+        if (!SameGeometry(geometry, paintedGeometry) || client != paintedClient) composeAgain = true;
         renderedFrame = currentFrame;
+        PaintKey key;
+        key.serial = shownSerial;
+        if (host) {
+            key.effect = host->GetEffectIndex();
+            key.strength = host->GetStrength();
+            key.feather = host->GetFeather();
+        }
+        wxMemoryDC memory(*backBuffer);
         {
             PlayerLockGuard guard(lock);
             currentList = nullptr;
-            if (displayBuffer) std::memset(displayBuffer, 0, static_cast<size_t>(width) * height * 3);
-            if (layerBuffers && layerBuffers->pixels)
+            // Nothing writes the layer buffer but this clear: once per buffer is the same as on
+            // every paint.
+            if (layerBuffers && layerBuffers->pixels && !layerBuffersCleared) {
                 std::memset(layerBuffers->pixels, 0,
                             static_cast<size_t>(layerBuffers->width) * layerBuffers->height * 4);
-            const wxColour dark = GetThemeColor(DARK_BACKGROUND_COLOR);
-            memory.SetPen(wxPen(dark, 1));
-            memory.SetBrush(wxBrush(dark));
-            const ViewGeometry& g = geometry;
-            memory.DrawRectangle(0, 0, g.marginLeft, client.y);
-            memory.DrawRectangle(0, 0, client.x, g.marginTop);
-            memory.DrawRectangle(g.marginLeft + g.viewWidth, 0, g.marginRight, client.y);
-            memory.DrawRectangle(0, g.marginTop + g.viewHeight, client.x, g.marginBottom);
+                layerBuffersCleared = true;
+            }
+            if (composeAgain) {
+                const wxColour dark = GetThemeColor(DARK_BACKGROUND_COLOR);
+                memory.SetPen(wxPen(dark, 1));
+                memory.SetBrush(wxBrush(dark));
+                const ViewGeometry& g = geometry;
+                memory.DrawRectangle(0, 0, g.marginLeft, client.y);
+                memory.DrawRectangle(0, 0, client.x, g.marginTop);
+                memory.DrawRectangle(g.marginLeft + g.viewWidth, 0, g.marginRight, client.y);
+                memory.DrawRectangle(0, g.marginTop + g.viewHeight, client.x, g.marginBottom);
+            }
         }
-        Render();
+        bool renderAgain = !paintCacheValid || !(key == paintedKey) || !paintedKey.rendered;
+        if (renderAgain) {
+            key.rendered = Render();
+            // Without a mask nothing is rendered and the picture is black (never the bare frame).
+            if (!key.rendered && displayBuffer) std::memset(displayBuffer, 0, static_cast<size_t>(width) * height * 3);
+        } else {
+            key.rendered = paintedKey.rendered;
+        }
         if (displayImage && geometry.viewWidth > 0 && geometry.viewHeight > 0) {
             if (geometry.zoom < 0.05) geometry.zoom = 0.05;
-            if (geometry.clientWidth < geometry.scaledWidth || geometry.clientHeight < geometry.scaledHeight) {
-                const cv::Rect r = VisibleFrameRect(geometry, width, height);
-                const wxImage part = displayImage->GetSubImage(wxRect(r.x, r.y, r.width, r.height));
-                viewBitmap = wxBitmap(part.Scale(geometry.viewWidth, geometry.viewHeight, wxIMAGE_QUALITY_NORMAL));
-            } else {
-                viewBitmap = wxBitmap(displayImage->Scale(geometry.viewWidth, geometry.viewHeight, wxIMAGE_QUALITY_NORMAL));
-            }
-            memory.DrawBitmap(viewBitmap, geometry.marginLeft, geometry.marginTop);
+            if (renderAgain || composeAgain) ScaleView();
+            if (renderAgain || composeAgain) memory.DrawBitmap(viewBitmap, geometry.marginLeft, geometry.marginTop);
         }
         memory.SelectObject(wxNullBitmap);
         dc.DrawBitmap(*backBuffer, 0, 0);
+        paintedKey = key;
+        paintedGeometry = geometry;
+        paintedClient = client;
+        paintCacheValid = true;
     } else if (currentTool == TOOL_PAINT_BRUSH) {
         dc.DrawBitmap(*backBuffer, 0, 0);
     }
     useCachedPaint = newContent = false;
+}
+
+void Player::ScaleView() {
+    if (geometry.clientWidth < geometry.scaledWidth || geometry.clientHeight < geometry.scaledHeight) {
+        const cv::Rect r = VisibleFrameRect(geometry, width, height);
+        ScaleNearestToBitmap(displayBuffer, width, cv::Rect(r.x, r.y, r.width, r.height), geometry.viewWidth,
+                             geometry.viewHeight, viewBitmap);
+    } else {
+        ScaleNearestToBitmap(displayBuffer, width, cv::Rect(0, 0, width, height), geometry.viewWidth,
+                             geometry.viewHeight, viewBitmap);
+    }
 }
 
 // ----------------------------------------------------------------------------------------------

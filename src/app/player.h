@@ -31,8 +31,12 @@ class VertexList;
 struct LayerBuffers;
 struct Vertex;
 
-// The player lock: count one, not recursive. It guards the source buffer, the current frame index
-// and the masks. A thread that needs it and the decoder lock takes it first.
+// The player lock: count one, not recursive. It guards the shown frame (source buffer, current
+// frame index, masks and face count); rendering holds it. Lock order, for a thread that needs more
+// than one: the dispatcher's frame lock, then the player's detection lock, then the player lock,
+// then the player's slot lock, then the decoder lock. The swap that brings a prepared frame in
+// holds both the player lock and the slot lock; the preparer takes only the slot lock, for a
+// moment, so it never waits for a render.
 class PlayerLock {
 public:
     void lock() { mutex_.lock(); }
@@ -54,6 +58,12 @@ enum PlayerToolId {
     TOOL_ELLIPSE = ID_TOOL_ELLIPSE,
     TOOL_DETECT = ID_TOOL_DETECT,
 };
+
+// Scales the part `part` of a packed RGB picture `rowWidth` pixels wide to w x h into `bitmap`,
+// giving the same pixels as the toolkit image's Scale at normal quality; the bitmap is reused when
+// it already has that size.
+void ScaleNearestToBitmap(const unsigned char* pixels, int rowWidth, const cv::Rect& part, int w, int h,
+                          wxBitmap& bitmap);
 
 class Player : public wxPanel {
 public:
@@ -80,7 +90,10 @@ public:
     // The media the main window opened: frame rate, layer buffers (owned by the window), and the
     // export range and size that a new media starts with (the whole media at its own size).
     void SetFps(float rate) { fps = rate; }
-    void SetLayerBuffers(LayerBuffers* buffers) { layerBuffers = buffers; }
+    void SetLayerBuffers(LayerBuffers* buffers) {
+        layerBuffers = buffers;
+        layerBuffersCleared = false;
+    }
     void StartExportRange(int count, int frameWidth, int frameHeight);
     // Lets go of the closed media: frame buffers, layer buffers, frame index and count, export range
     // and the export environment's audio track and media name; repaints.
@@ -283,6 +296,56 @@ public:
     // Export settings.
     ExportSettings exportSettings;
 
+    // ---- Overlapped playback and the paint cache ----
+    // Two frame slots: the shown one (sourceBuffer, effectMask, invertedMaskRGB, currentFrame) and
+    // a prepared one. PrepareFrame copies the decoded picture into the prepared slot and runs the
+    // face detection into its own masks, holding the detection lock but not the player lock, so the
+    // GUI thread can render the shown frame meanwhile; a failed detection gives the prepared frame
+    // the shown frame's masks (the last good ones). PresentPreparedFrame swaps the two slots under
+    // the player lock: a picture and its masks always move together. Only the holder of the
+    // dispatcher's frame lock prepares; the prepared slot is not touched again until presented.
+    // PrepareFrame is false when the frame is the one shown (nothing to present).
+    bool PrepareFrame(int frameIndex);
+    // The index of the frame brought in, or -1 when none was waiting.
+    int PresentPreparedFrame();
+    // The face count of the frame shown (read under the player lock).
+    int ShownFaceCount() const { return shownFaceCount; }
+    // The next paint renders and scales again (also after anything changed the shown pixels).
+    void InvalidatePaintCache() { ++shownSerial; }
+    // The detection lock: held by whoever runs the face masker. The slot lock: held around the
+    // bookkeeping of the two slots (which buffer is shown, whether a frame waits, the indices).
+    std::mutex detectLock;
+    std::mutex slotLock;
+    // The frame slot that is not shown: picture, masks, index, face count, whether it has a mask
+    // and whether it waits to be presented.
+    unsigned char* preparedBuffer = nullptr;
+    cv::Mat maskSlots[2], invertedSlots[2];
+    int shownMaskSlot = 0;
+    int preparedFrame = -1;
+    int preparedFaceCount = 0;
+    bool preparedHasMask = false;
+    bool preparedWaiting = false;
+    int shownFaceCount = 0;
+    // Changes whenever the shown frame or its masks change; the paint cache compares it.
+    std::atomic<unsigned> shownSerial{1};
+    // What the last full paint produced from: frame serial, effect and its settings, view and
+    // client size; the scaled picture is kept in viewBitmap, the composed window in backBuffer.
+    struct PaintKey {
+        unsigned serial = 0;
+        int effect = -1, strength = -1, feather = -1;
+        bool rendered = false;
+        bool operator==(const PaintKey& o) const {
+            return serial == o.serial && effect == o.effect && strength == o.strength && feather == o.feather &&
+                   rendered == o.rendered;
+        }
+    };
+    PaintKey paintedKey;
+    bool paintCacheValid = false;
+    ViewGeometry paintedGeometry;
+    wxSize paintedClient{0, 0};
+    bool layerBuffersCleared = false;
+    // ---- end of the overlapped playback block ----
+
     // ---- Exports: video, still image, clipboard (player_export_video.cpp, player_export_image.cpp) ----
     // The "Export video" flow: dialog, file choice, export, and opening the result.
     void ExportVideoDialog();
@@ -313,9 +376,15 @@ public:
 private:
     void InitMembers();
     void FreeBuffers();
+    // Runs the masker on `picture` (the detection lock held) and builds its masks into the given
+    // matrices; false (matrices untouched) when detection failed; failure text in `failure`.
+    bool DetectInto(const cv::Mat& picture, cv::Mat& effect, cv::Mat& inverted, int* faces, wxString* failure);
+    void NoteDetectionFailure(const wxString& failure);
+    // Scales the shown part of the display buffer into viewBitmap.
+    void ScaleView();
+    int SwapInPreparedFrame();
     void RequestRepaint();
     void StoreMouseAnchor();
-    void ConvertMasks(AIFaceMasker& masker, int padding);
     void ForEachShapeFrameInSelection(bool (VertexList::*op)(int, float), int radius, float tolerance);
     int SelectedLayerId();
     void OrderedSelection(int* start, int* end);

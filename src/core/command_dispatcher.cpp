@@ -55,9 +55,10 @@ void CommandDispatcher::ClearMedia() {
     currentFrame_ = 0;
 }
 
-void CommandDispatcher::Post(std::function<void()> update) {
+void CommandDispatcher::Post(std::function<void()> update, std::function<void()> after) {
     if (view_->IsGuiThread()) {
         update();
+        if (after) after();
         return;
     }
     std::shared_ptr<PlaybackShared> worker = tlsWorker ? tlsWorker->shared_from_this() : nullptr;
@@ -65,9 +66,11 @@ void CommandDispatcher::Post(std::function<void()> update) {
     const unsigned generation = generation_;
     // The worker cannot end while its GUI updates are counted as pending unless a stop was asked
     // for; the stop path waits for it, so `this` outlives the call.
-    view_->PostToGui([this, worker, generation, update = std::move(update)] {
-        if (generation == generation_) update();
+    view_->PostToGui([this, worker, generation, update = std::move(update), after = std::move(after)] {
+        const bool current = generation == generation_;
+        if (current) update();
         if (worker) worker->DonePending();
+        if (current && after) after();
     });
 }
 
@@ -97,8 +100,24 @@ void CommandDispatcher::GoToFrame(int n) {
         return;
     }
     currentFrame_ = n;
-    Post([this, n, count] { view_->ShowFrameCounters(n, count); });
-    player_->SetCurrentFrame(n);
+    if (view_->IsGuiThread()) {
+        view_->ShowFrameCounters(n, count);
+        player_->SetCurrentFrame(n);
+        return;
+    }
+    // The worker: the frame is prepared here, beside the one the GUI thread paints meanwhile, and
+    // shown by the GUI thread with its counters in one call. The worker goes on with the next
+    // frame as soon as it is swapped in, while the GUI thread paints it.
+    if (!player_->PrepareFrame(n)) return;
+    auto shown = std::make_shared<int>(-1);
+    Post(
+        [this, shown, count] {
+            *shown = player_->PresentPreparedFrame();
+            if (*shown >= 0) view_->ShowFrameCounters(*shown, count);
+        },
+        [this, shown] {
+            if (*shown >= 0) view_->RepaintPlayer();
+        });
 }
 
 void CommandDispatcher::RequestStopFromWorker() {

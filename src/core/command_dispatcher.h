@@ -44,12 +44,21 @@ public:
     virtual bool FetchFrame(int index) = 0;
 };
 
-// The player as the dispatcher drives it. SetCurrentFrame and UpdateMasks may run on the worker;
-// the player serializes them under its own lock.
+// The player as the dispatcher drives it. On the GUI thread a frame change is SetCurrentFrame. The
+// playback worker overlaps with the GUI thread instead: it prepares the next frame (picture and
+// face masks, beside the shown one) with PrepareFrame while the GUI thread paints the shown one,
+// and the GUI thread brings it in with PresentPreparedFrame, shows its counters and repaints in
+// the same call, so the counters and the picture always show the same frame. PrepareFrame runs
+// with the dispatcher's frame lock held; a prepared frame is not prepared over until presented,
+// except by the GUI thread's own frame change (which presents at once).
 class DispatchPlayer {
 public:
     virtual ~DispatchPlayer() = default;
     virtual void SetCurrentFrame(int index) = 0;
+    // False when there is nothing to present (the frame is the one shown).
+    virtual bool PrepareFrame(int index) = 0;
+    // The index of the frame brought in, or -1 when none waited.
+    virtual int PresentPreparedFrame() = 0;
     virtual void UpdateMasks() = 0;
     virtual void ResetMasks() = 0;
     virtual void SetTrackingMode(int mode) = 0;
@@ -129,7 +138,9 @@ public:
     void RunWorker(const std::shared_ptr<PlaybackShared>& shared, int mode);
 
 private:
-    void Post(std::function<void()> update);
+    // Runs `update` on the GUI thread (at once when called there). A worker's update counts as
+    // pending until it ran; `after` runs next on the GUI thread, once the worker may go on.
+    void Post(std::function<void()> update, std::function<void()> after = nullptr);
     void StopAtLastFrame();
     void RequestStopFromWorker();
 
@@ -138,6 +149,7 @@ private:
     DispatchView* view_;
     std::function<void(int)> observer_;
 
+    // Lock order: frameLock_, then the player's own locks, then decoderLock_.
     std::mutex frameLock_;    // held for the whole of GoToFrame, before any other lock
     std::mutex decoderLock_;  // held around every fetch
 

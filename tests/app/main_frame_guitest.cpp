@@ -98,8 +98,26 @@ TEST_F(FrameTest, PlaysTheVideoToItsEndAndStops) {
     frame->OnMenuExit(exit);
     EXPECT_FALSE(frame->IsBeingDeleted());
 
-    ASSERT_TRUE(mwtest::PumpUntil([&] { return !frame->IsPlaying(); }, 30000))
+    // The counter and the picture show the same frame: at every counter update the player shows
+    // that frame, and between events the last painted frame is the one the counter names.
+    int counterUpdates = 0, aheadOfPicture = 0, samples = 0, paintedOther = 0;
+    MyFrame::countersHook = [&](int shown) {
+        ++counterUpdates;
+        aheadOfPicture += frame->player->currentFrame != shown;
+    };
+    ASSERT_TRUE(mwtest::PumpUntil(
+        [&] {
+            ++samples;
+            const wxString field = Toolbar()->GetFrameField()->GetValue();
+            paintedOther += field != wxString::Format("%d", frame->player->renderedFrame + 1);
+            return !frame->IsPlaying();
+        },
+        30000))
         << "frame " << frame->GetCurrentFrame() << " fetches " << frame->fetchCount;
+    MyFrame::countersHook = nullptr;
+    EXPECT_GE(counterUpdates, 49);
+    EXPECT_EQ(aheadOfPicture, 0);
+    EXPECT_EQ(paintedOther, 0) << "of " << samples << " samples";
     mwtest::Pump(50);
     EXPECT_EQ(frame->GetCurrentFrame(), 49);
     EXPECT_FALSE(Toolbar()->GetPlayButton()->GetValue());

@@ -58,6 +58,13 @@ public:
         ++processCalls;
         if (throwInDetection) throw std::runtime_error("runtime failure in the detector");
         if (failDetection) return false;
+        if (fakeFace.area() > 0) {
+            // One "face" where the test says, without the detector.
+            m.mask.setTo(255);
+            m.mask(fakeFace).setTo(0);
+            m.faceCount = 1;
+            return true;
+        }
         return PlayerHost::ProcessFrame(m, frame);
     }
     int GetEffectIndex() override { return effect; }
@@ -77,6 +84,7 @@ public:
     int effect = 1, strength = 4, feather = 4, padding = 4;
     bool playing = false;
     bool failDetection = false;
+    cv::Rect fakeFace;  // when not empty, every detection finds one face there
     bool throwInDetection = false;
     int processCalls = 0;
     int decoderLocks = 0;

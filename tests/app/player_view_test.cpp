@@ -212,6 +212,82 @@ TEST_F(PlayerViewTest, PlaybackWorkerFeedsFramesWhileTheWindowPaints) {
     player->lock.unlock();
 }
 
+bool SamePixels(const wxImage& a, const wxImage& b) {
+    return a.IsOk() && b.IsOk() && a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+           std::memcmp(a.GetData(), b.GetData(), static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
+
+TEST(ScaleNearestToBitmap, GivesTheToolkitScalingsPixels) {
+    const int w = 320, h = 240;
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>((i * 7919) >> 3);
+    wxImage source(w, h, pixels.data(), true);
+    struct Case {
+        cv::Rect part;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{0, 0, 320, 240}, 211, 157},  // shrink
+        {{0, 0, 320, 240}, 517, 389},  // enlarge
+        {{0, 0, 320, 240}, 160, 120},  // an even shrink (the toolkit averages)
+        {{0, 0, 320, 240}, 320, 240},  // the same size
+        {{37, 21, 150, 100}, 413, 277},  // a part of the frame, zoomed in
+        {{0, 0, 320, 240}, 1, 1},
+    };
+    wxBitmap bitmap;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.part << " to " << c.width << "x" << c.height);
+        const wxImage expected =
+            source.GetSubImage(wxRect(c.part.x, c.part.y, c.part.width, c.part.height)).Scale(c.width, c.height, wxIMAGE_QUALITY_NORMAL);
+        ScaleNearestToBitmap(pixels.data(), w, c.part, c.width, c.height, bitmap);
+        EXPECT_TRUE(SamePixels(bitmap.ConvertToImage(), expected));
+        // Once more into the same bitmap (it is reused).
+        ScaleNearestToBitmap(pixels.data(), w, c.part, c.width, c.height, bitmap);
+        EXPECT_TRUE(SamePixels(bitmap.ConvertToImage(), expected));
+    }
+}
+
+TEST_F(PlayerViewTest, CachedPaintsShowWhatAFullPaintShows) {
+    AttachVideo();
+    host.MakeMasker(320, 240, nullptr);
+    host.fakeFace = cv::Rect(100, 80, 60, 60);
+    host.effect = 1;
+    player->SetCurrentFrame(0);
+    ASSERT_NE(player->effectMask, nullptr);
+    // What a paint shows, and what a paint that makes everything again shows.
+    auto check = [&](const std::string& name) {
+        const wxImage cached = Painted(player, name);
+        player->newContent = true;
+        const wxImage full = Painted(player, name + "-full");
+        EXPECT_TRUE(SamePixels(cached, full)) << name;
+        return cached;
+    };
+    const wxImage first = Painted(player, "paint-cache-first");
+    EXPECT_TRUE(SamePixels(check("paint-cache-again"), first));
+
+    // A new frame: the new picture shows.
+    for (size_t i = 0; i < picture.size(); i += 3) picture[i] = static_cast<unsigned char>(255 - picture[i]);
+    player->SetCurrentFrame(1);
+    const wxImage second = check("paint-cache-frame");
+    EXPECT_FALSE(SamePixels(second, first));
+    // Another effect on the same frame.
+    host.effect = 2;
+    const wxImage pixelated = check("paint-cache-effect");
+    EXPECT_FALSE(SamePixels(pixelated, second));
+    // Another zoom.
+    player->SetZoomMode(1);
+    const wxImage oneToOne = check("paint-cache-zoom");
+    EXPECT_FALSE(SamePixels(oneToOne, pixelated));
+    // Another size.
+    player->SetZoomMode(0);
+    frame->SetClientSize(700, 500);
+    vptest::Pump(100);
+    player->SetSize(frame->GetClientSize());
+    player->Relayout();
+    const wxImage resized = check("paint-cache-resized");
+    EXPECT_NE(resized.GetWidth(), pixelated.GetWidth());
+}
+
 TEST_F(PlayerViewTest, LargeStillImageArrivesAtTheSizeLimit) {
     vptest::TempDir dir;
     const std::string path = dir.file("big.jpg");

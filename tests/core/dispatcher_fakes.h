@@ -58,20 +58,56 @@ struct FakeDecoder : DispatchDecoder {
     std::vector<int> fetched;
 };
 
+// A picture and the mask made from it, named by the frames they came from.
+struct FakeSlot {
+    int picture = -1;
+    int mask = -1;
+};
+
+// The player: SetCurrentFrame (GUI thread) copies and detects at once; PrepareFrame (worker)
+// copies the fetched picture and "detects" into the prepared slot without the player lock, and
+// PresentPreparedFrame swaps it in under the lock. Paint reads the shown slot under the lock.
+// Detection of the frames in `failingDetection` fails: the shown mask is kept.
 struct FakePlayer : DispatchPlayer {
     explicit FakePlayer(FakeDecoder* decoder_) : decoder(decoder_) {}
+    // Copies and updates on every call, the same frame again too.
     void SetCurrentFrame(int index) override {
+        Prepare(index, true);
+        PresentPreparedFrame();
+    }
+    bool PrepareFrame(int index) override { return Prepare(index, false); }
+    bool Prepare(int index, bool sameFrameToo) {
+        std::lock_guard<std::mutex> detecting(detectLock);
         {
-            std::lock_guard<std::mutex> guard(lock);
-            if (decoder->picture != index) ++interleaves;
-            if (copyDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(copyDelayUs));
-            if (decoder->picture != index) ++interleaves;
-            shown = index;
-            ++copies;
+            std::lock_guard<std::mutex> slots(slotLock);  // not the player lock (a paint holds it)
+            if (!sameFrameToo && index == shownSlot.picture && index != 0) return false;
+            waiting = false;  // an older prepared frame is dropped
         }
-        UpdateMasks();
+        if (decoder->picture != index) ++interleaves;
+        if (copyDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(copyDelayUs));
+        if (decoder->picture != index) ++interleaves;
+        prepared.picture = index;
+        detecting_ = true;
+        if (detectDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(detectDelayUs));
+        detecting_ = false;
+        std::lock_guard<std::mutex> slots(slotLock);
+        prepared.mask = failingDetection.count(index) ? shownSlot.mask : prepared.picture;
+        ++updates;
+        waiting = true;
+        return true;
+    }
+    int PresentPreparedFrame() override {
+        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> slots(slotLock);
+        if (!waiting) return -1;
+        std::swap(shownSlot, prepared);
+        waiting = false;
+        shown = shownSlot.picture;
+        ++copies;
+        return shownSlot.picture;
     }
     void UpdateMasks() override {
+        std::lock_guard<std::mutex> detecting(detectLock);
         std::lock_guard<std::mutex> guard(lock);
         ++updates;
     }
@@ -80,16 +116,35 @@ struct FakePlayer : DispatchPlayer {
         ++resets;
     }
     void SetTrackingMode(int mode) override { tracking = mode; }
+    // The GUI thread's paint: what it shows, and whether a detection ran meanwhile.
+    FakeSlot Paint() {
+        std::lock_guard<std::mutex> guard(lock);
+        bool overlapped = detecting_;
+        if (paintDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(paintDelayUs));
+        overlapped = overlapped || detecting_;
+        if (overlapped) ++paintsDuringDetection;
+        return shownSlot;
+    }
 
     FakeDecoder* decoder;
-    std::mutex lock;  // the player lock
+    std::mutex detectLock;  // held by whoever detects
+    std::mutex lock;        // the player lock: the shown slot (a paint holds it)
+    std::mutex slotLock;    // the slots' bookkeeping; the swap holds both
+    FakeSlot shownSlot;
+    FakeSlot prepared;      // the preparer's own
+    bool waiting = false;   // a prepared frame waits (under the lock)
+    std::atomic<bool> detecting_{false};
     std::atomic<int> shown{-1};
     std::atomic<int> copies{0};
     std::atomic<int> updates{0};
     std::atomic<int> resets{0};
     std::atomic<int> interleaves{0};
     std::atomic<int> tracking{-1};
+    std::atomic<int> paintsDuringDetection{0};
     int copyDelayUs = 0;
+    int detectDelayUs = 0;
+    int paintDelayUs = 0;
+    std::set<int> failingDetection;
 };
 
 struct FakeView : DispatchView {
@@ -118,6 +173,7 @@ struct FakeView : DispatchView {
     void RepaintPlayer() override {
         Check();
         ++repaints;
+        if (onRepaint) onRepaint();
     }
     void ReportFetchFailure(int frame) override {
         Check();
@@ -173,6 +229,7 @@ struct FakeView : DispatchView {
     int closeChanges = 0;
     bool closeEnabled = true;
     int repaints = 0;
+    std::function<void()> onRepaint;  // a paint of the player, on the GUI thread
     std::atomic<int> offGuiCalls{0};
 };
 

@@ -1,5 +1,6 @@
 // The playback worker against the fakes: playing to the end, stopping, tracking runs, seeking
-// from the GUI thread during playback and closing during playback. Built with
+// from the GUI thread during playback, closing during playback, and the overlapped loop (the next
+// frame detected while the GUI thread paints the shown one; never a frame with another's mask). Built with
 // -DVEILPIX_SANITIZE=thread it also checks the locking for data races.
 #include "dispatcher_fakes.h"
 
@@ -88,17 +89,59 @@ TEST(DispatcherThreads, SeekingDuringPlaybackNeverInterleavesFetchAndCopy) {
     rig.player.copyDelayUs = 100;
     rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
     std::mt19937 random(7);
+    int mismatches = 0, counterMismatches = 0;
     for (int i = 0; i < 200; ++i) {
         rig.view.RunOne();
         CommandData data;
         data.frame = static_cast<int>(random() % 100000);
         rig.dispatcher.Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &data);
+        // A paint of the toolkit's own at any moment: the shown picture has its own mask, and the
+        // counter names it.
+        const dtest::FakeSlot painted = rig.player.Paint();
+        mismatches += painted.mask != painted.picture;
+        counterMismatches += rig.view.counters.back().first != painted.picture;
     }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(counterMismatches, 0);
     rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
     rig.view.RunAll();
     EXPECT_EQ(rig.player.interleaves, 0);
     EXPECT_EQ(rig.decoder.violations, 0);
     EXPECT_GT(rig.decoder.fetches, 200);
+    EXPECT_EQ(rig.view.offGuiCalls, 0);
+}
+
+TEST(DispatcherThreads, OverlappedPlaybackPaintsEachFrameWithItsOwnMaskAndCounter) {
+    Rig rig;
+    rig.LoadVideo(60);
+    rig.player.detectDelayUs = 1500;
+    rig.player.paintDelayUs = 1000;
+    // Failed detections keep the last good mask: frames 10 and 11 show frame 9's, 30 frame 29's.
+    rig.player.failingDetection = {10, 11, 30};
+    struct Shown {
+        dtest::FakeSlot slot;
+        int counter;
+    };
+    std::vector<Shown> paints;
+    rig.view.onRepaint = [&] {
+        paints.push_back({rig.player.Paint(), rig.view.counters.empty() ? -1 : rig.view.counters.back().first});
+    };
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    ASSERT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, 20000));
+    rig.view.RunAll();
+    ASSERT_GE(paints.size(), 59u);
+    int expectedFrame = 1, lastGood = 0;
+    for (const Shown& shown : paints) {
+        if (shown.slot.picture != expectedFrame) continue;  // the repaint at the stop
+        SCOPED_TRACE(expectedFrame);
+        if (!rig.player.failingDetection.count(expectedFrame)) lastGood = expectedFrame;
+        EXPECT_EQ(shown.slot.mask, lastGood);
+        EXPECT_EQ(shown.counter, expectedFrame) << "the counter and the picture disagree";
+        ++expectedFrame;
+    }
+    EXPECT_EQ(expectedFrame, 60) << "every frame is shown once, in order";
+    // The worker detected frames while the GUI thread painted: the two overlapped.
+    EXPECT_GT(rig.player.paintsDuringDetection.load(), 0);
     EXPECT_EQ(rig.view.offGuiCalls, 0);
 }
 
