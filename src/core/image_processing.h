@@ -1,6 +1,6 @@
 // Free functions over OpenCV matrices used by the player canvas, the exports and the mask tools:
 // frame buffers to matrices and back, region copies, mask feathering, blending an effect image into a
-// frame through a mask, and a scene-change test.
+// frame through a mask, a Gaussian blur of one part of a frame, and a scene-change test.
 #pragma once
 
 #include <opencv2/core.hpp>

@@ -1,6 +1,9 @@
 // The two image steps of the player on every frame, as pure functions: turning the face masker's
 // mask into the effect mask widened by the padding, and laying the chosen effect into the frame
-// through the feathered mask.
+// through the feathered mask. Both work only in the parts of the frame around the faces, so their
+// cost follows the faces' area; the render works on several parts at once on the image library's
+// threads. Each calling thread keeps its working memory (at most a few frames' worth) between
+// calls; calls from different threads do not share it.
 #pragma once
 
 #include <opencv2/core.hpp>
