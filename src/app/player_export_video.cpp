@@ -57,8 +57,8 @@ std::unique_ptr<wxBusyInfo> ShowBusy(const ExportEnvironment& env, wxWindow* par
                                             .Transparency(255));
 }
 
-// The frames rendered at once, and the most frames the export holds (each about three frame
-// sizes of memory at its peak: source, mask and the rendered copy).
+// The frames rendered at once, and the most frames the export holds (each its source picture and
+// mask until it is rendered, then its JPEG bytes until it is written).
 constexpr int kExportWorkers = 2;
 constexpr int kExportFramesHeld = 3;
 
