@@ -8,6 +8,7 @@
 #include "resources/application_resources.h"
 #include "app/usage_statistics.h"
 #include "controls/message_box.h"
+#include "controls/native_theme.h"
 #include "controls/splash_screen.h"
 #include "controls/theme.h"
 #include "colormaps/colormaps.h"
@@ -197,6 +198,8 @@ void MyApp::ReleaseUsageStatistics() {
 }
 
 int MyApp::FilterEvent(wxEvent& event) {
+    // Every dialog that opens hides the tooltips and themes its native widgets.
+    kit::WatchShownDialogs(event);
     return FilterEscapeKey(event, mainFrame != nullptr, [this] { mainFrame->RepaintPlayer(); });
 }
 
@@ -226,6 +229,7 @@ bool MyApp::OnInit() {
     // message box as the place where the project database shows its messages.
     wxInitAllImageHandlers();
     LoadUserThemeFile();
+    kit::ApplyThemeToNativeWidgets();
     (void)ColormapsReady();
     ProjectBridge::InstallMessageDisplay();
 

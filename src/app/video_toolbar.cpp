@@ -1,9 +1,11 @@
 #include "app/video_toolbar.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/sizer.h>
 #include <wx/valtext.h>
 #include <wx/xrc/xmlres.h>
@@ -58,6 +60,8 @@ wxBEGIN_EVENT_TABLE(MyCounter, wxPanel)
     EVT_PAINT(MyCounter::OnPaint)
 wxEND_EVENT_TABLE()
 
+wxFont CounterFont() { return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false); }
+
 MyCounter::MyCounter(wxWindow* parent, const wxString& text, const wxPoint& pos, const wxSize& size)
     : wxPanel(parent, wxID_ANY, pos, size, wxBORDER_NONE | wxTAB_TRAVERSAL, "panel"), text_(text) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -68,18 +72,17 @@ void MyCounter::SetText(const wxString& text) {
     Refresh(true);
 }
 
+int MyCounter::TextWidth(const wxString& text) const {
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(GetDrawnFont());
+    return dc.GetTextExtent(text).x;
+}
+
 void MyCounter::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    // The counters have fixed pixel widths; GTK's fonts run wider than the ones those widths were
-    // made for, so step the size down until the text (its colon included) fits.
-    int points = 10;
-    wxFont font(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false);
-    dc.SetFont(font);
-    const int width = GetClientSize().x;
-    while (points > 6 && !text_.empty() && dc.GetTextExtent(text_).x > width) {
-        font.SetPointSize(--points);
-        dc.SetFont(font);
-    }
+    // One font for every part of the counter: the widths are made for it (see VideoToolbar).
+    dc.SetFont(GetDrawnFont());
     dc.SetBackground(wxBrush(GetThemeColor(WINDOW_BACKGROUND_COLOR)));
     dc.Clear();
     dc.SetTextForeground(IsEnabled() ? GetThemeColor(SPECIAL_COLOR) : GetThemeColor(TEXT_DISABLED_COLOR));
@@ -98,7 +101,7 @@ MyEditableCounter::MyEditableCounter(wxWindow* parent, const wxString& text, con
                  wxBORDER_NONE | wxTE_RIGHT | wxTE_PROCESS_ENTER | wxTE_NOHIDESEL, validator, "text") {
     // The GTK entry would not fit 16 pixels otherwise.
     ApplyCompactEntryStyle(this);
-    SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false));
+    SetFont(CounterFont());
     SetForegroundColour(GetThemeColor(SPECIAL_COLOR));
     SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
     SetSize(size);
@@ -134,19 +137,34 @@ VideoToolbar::VideoToolbar(wxWindow* parent, const wxSize& size, MyFrame* frame)
                                       button, special);
     lastButton_->SetToolTip(_("Last frame"));
 
+    // The counters sit side by side from x = 152, each at least as wide as the original layout
+    // made it and as wide as its widest text needs in the one counter font.
     hours_ = new MyCounter(this, wxEmptyString, wxPoint(152, 6), wxSize(11, 16));
     hours_->SetToolTip(_("Hours"));
-    minutes_ = new MyCounter(this, wxEmptyString, wxPoint(163, 6), wxSize(18, 16));
+    int x = 152;
+    auto place = [&](MyCounter* counter, const wxString& widest, int minimum, int gapAfter) {
+        const int width = std::max(minimum, counter->TextWidth(widest) + 1);
+        counter->SetSize(x, 6, width, 16);
+        x += width + gapAfter;
+    };
+    place(hours_, "0:", 11, 0);
+    minutes_ = new MyCounter(this, wxEmptyString, wxPoint(x, 6), wxSize(18, 16));
     minutes_->SetToolTip(_("Minutes"));
-    seconds_ = new MyCounter(this, wxEmptyString, wxPoint(181, 6), wxSize(18, 16));
+    place(minutes_, "00:", 18, 0);
+    seconds_ = new MyCounter(this, wxEmptyString, wxPoint(x, 6), wxSize(18, 16));
     seconds_->SetToolTip(_("Seconds"));
-    hundredths_ = new MyCounter(this, wxEmptyString, wxPoint(198, 6), wxSize(16, 16));
+    place(seconds_, "00:", 18, 0);
+    hundredths_ = new MyCounter(this, wxEmptyString, wxPoint(x, 6), wxSize(16, 16));
     hundredths_->SetToolTip(_("Hundredths of second"));
-    frameField_ = new MyEditableCounter(this, wxEmptyString, wxPoint(222, 6), wxSize(45, 16),
+    place(hundredths_, "00", 16, 8);
+    frameField_ = new MyEditableCounter(this, wxEmptyString, wxPoint(x, 6),
+                                        wxSize(std::max(45, hours_->TextWidth("00000") + 6), 16),
                                         wxTextValidator(wxFILTER_DIGITS));
     frameField_->SetToolTip(_("Current frame (enter a frame number here)"));
-    frameCountDisplay_ = new MyCounter(this, wxEmptyString, wxPoint(269, 6), wxSize(45, 16));
+    x += frameField_->GetSize().x + 2;
+    frameCountDisplay_ = new MyCounter(this, wxEmptyString, wxPoint(x, 6), wxSize(45, 16));
     frameCountDisplay_->SetToolTip(_("Frame count"));
+    place(frameCountDisplay_, "/00000", 45, 5);
 
     wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->AddSpacer(5);
@@ -157,7 +175,7 @@ VideoToolbar::VideoToolbar(wxWindow* parent, const wxSize& size, MyFrame* frame)
     sizer->Add(lastButton_, 0, wxEXPAND | wxALL, 1);
     SetSizer(sizer);
 
-    sliderLeftEdge_ = frameCountDisplay_->GetSize().x + 274;
+    sliderLeftEdge_ = frameCountDisplay_->GetRect().GetRight() + 1 + 5;
     seekSlider_ = new MySlider(this, kSeekSliderId, wxEmptyString, 1, 1, 1, wxPoint(sliderLeftEdge_, 0),
                                wxDefaultSize, 2, true);
 

@@ -23,12 +23,19 @@ FrameTimeTexts FormatFrameTime(int index, float fps);
 // are no digits, 2147483647 for a larger number.
 int ParseFrameNumber(const wxString& text);
 
-// A painted read-only text of the toolbar.
+// The one font of the toolbar's counters and frame field: 10 points, bold.
+wxFont CounterFont();
+
+// A painted read-only text of the toolbar, in the counter font.
 class MyCounter : public wxPanel {
 public:
     MyCounter(wxWindow* parent, const wxString& text, const wxPoint& pos, const wxSize& size);
     void SetText(const wxString& text);
     const wxString& GetText() const { return text_; }
+    // The font the text is drawn with.
+    wxFont GetDrawnFont() const { return CounterFont(); }
+    // The width the text needs in that font.
+    int TextWidth(const wxString& text) const;
 
 private:
     void OnEraseBackground(wxEraseEvent&) {}

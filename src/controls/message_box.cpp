@@ -5,6 +5,8 @@
 #include "controls/theme.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -21,6 +23,14 @@ MyTextButton* MakeButton(wxWindow* parent, wxWindowID id, const wxString& label)
     auto* button = new MyTextButton(parent, id, label, wxPoint(0, 0), wxSize(kButtonWidth, kButtonHeight), -1);
     button->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
     return button;
+}
+
+// One width for all the buttons of a box: the widest label's, at least 50 pixels.
+int CommonButtonWidth(std::initializer_list<MyTextButton*> buttons) {
+    int width = kButtonWidth;
+    for (MyTextButton* b : buttons)
+        if (b) width = std::max(width, b->WidthForLabel(kButtonWidth));
+    return width;
 }
 
 void DrawFrame(wxDC& dc, const wxSize& client) {
@@ -71,14 +81,14 @@ MyMessageBox::~MyMessageBox() {}
 
 wxSize MyMessageBox::ClientSizeFor(const wxSize& t) { return wxSize(t.x + 100, t.y + 149); }
 
-wxRect MyMessageBox::OkButtonRectFor(const wxSize& t) {
+wxRect MyMessageBox::OkButtonRectFor(const wxSize& t, int buttonWidth) {
     wxSize client = ClientSizeFor(t);
-    int x = (client.x - kButtonWidth) / 2;
+    int x = (client.x - buttonWidth) / 2;
     int y = (client.y - kButtonHeight) / 2 + t.y + 20;
     // Below a text of more than about three lines the centred place would reach past the bottom
     // edge: keep the button 20 pixels above it instead.
     y = std::min(y, client.y - kButtonHeight - 20);
-    return wxRect(x, y, kButtonWidth, kButtonHeight);
+    return wxRect(x, y, buttonWidth, kButtonHeight);
 }
 
 void MyMessageBox::LayoutBox() {
@@ -86,7 +96,7 @@ void MyMessageBox::LayoutBox() {
     wxSize t = MeasureMessageText(text_);
     wxSize client = ClientSizeFor(t);
     SetClientSize(client);
-    okButton_->SetSize(OkButtonRectFor(t));
+    okButton_->SetSize(OkButtonRectFor(t, CommonButtonWidth({okButton_})));
     wxWindow* over = GetParentForModalDialog(nullptr, GetWindowStyle());
     if (over && over != this) {
         wxPoint p = over->GetPosition();
@@ -159,24 +169,27 @@ void MyMessageDialog::DoLayout() {
     int clientHeight = textHeight_ + 119;
     int buttonsTop = textHeight_ + 60;
     int width = 300;
-    auto centredX = [&](int w) { return (w - kButtonWidth) / 2; };
-    if (style_ == wxOK) {
+    // The buttons share the widest label's width (at least 50 pixels) and stand 30 pixels apart,
+    // centred; the box is wide enough for the row with 50 pixels at each side.
+    std::vector<MyTextButton*> row;
+    for (MyTextButton* b : {okButton_, yesButton_, noButton_, cancelButton_})
+        if (b) row.push_back(b);
+    const int buttonWidth = CommonButtonWidth({okButton_, yesButton_, noButton_, cancelButton_});
+    const int rowWidth = static_cast<int>(row.size()) * (buttonWidth + 30) - 30;
+    if (style_ == wxOK)
         width = textWidth_ + 100;
-        SetClientSize(width, clientHeight);
-        okButton_->SetSize(centredX(width), buttonsTop, kButtonWidth, kButtonHeight);
-    } else if (style_ == wxYES_NO) {
+    else if (style_ == wxYES_NO)
         width = std::max(textWidth_ + 100, 240);
-        SetClientSize(width, clientHeight);
-        int x0 = centredX(width);
-        yesButton_->SetSize(x0 - 40, buttonsTop, kButtonWidth, kButtonHeight);
-        noButton_->SetSize(x0 + 40, buttonsTop, kButtonWidth, kButtonHeight);
-    } else if (style_ == (wxYES_NO | wxCANCEL)) {
+    else if (style_ == (wxYES_NO | wxCANCEL))
         width = std::max(textWidth_ + 100, 300);
+    if (!row.empty()) {
+        width = std::max(width, rowWidth + 100);
         SetClientSize(width, clientHeight);
-        int x0 = centredX(width);
-        yesButton_->SetSize(x0 - 80, buttonsTop, kButtonWidth, kButtonHeight);
-        noButton_->SetSize(x0, buttonsTop, kButtonWidth, kButtonHeight);
-        cancelButton_->SetSize(x0 + 80, buttonsTop, kButtonWidth, kButtonHeight);
+        int x = (width - rowWidth) / 2;
+        for (MyTextButton* b : row) {
+            b->SetSize(x, buttonsTop, buttonWidth, kButtonHeight);
+            x += buttonWidth + 30;
+        }
     }
     Centre(wxBOTH);
     textY_ = 30;

@@ -22,9 +22,9 @@ public:
 
     MyTextButton* GetOkButton() const { return okButton_; }
     // The layout that the first showing applies: client size and OK button rectangle for a text
-    // of that extent.
+    // of that extent (the button is 50 pixels wide, or wider where its translated label needs it).
     static wxSize ClientSizeFor(const wxSize& textExtent);
-    static wxRect OkButtonRectFor(const wxSize& textExtent);
+    static wxRect OkButtonRectFor(const wxSize& textExtent, int buttonWidth = 50);
 
 private:
     void LayoutBox();

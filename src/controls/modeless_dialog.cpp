@@ -96,8 +96,11 @@ void MyModelessDialog::Build() {
                 break;
             }
             case kBullet: {
-                makeText(wxString::FromUTF8("\xE2\x97\x8F"), wxPoint(16, 10), wxSize(10, -1),
-                         GetThemeColor(TEXT_ENABLED_COLOR), wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+                // The bullet ends 26 pixels in: 10 pixels wide, or as wide as the font draws it.
+                auto* bullet = makeText(wxString::FromUTF8("\xE2\x97\x8F"), wxPoint(16, 10), wxSize(10, -1),
+                                        GetThemeColor(TEXT_ENABLED_COLOR), wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+                const int bulletWidth = std::max(10, bullet->GetTextExtent(bullet->GetLabel()).x);
+                bullet->SetSize(26 - bulletWidth, 10, bulletWidth, bullet->GetSize().y);
                 auto* t = makeText(entry.second, wxPoint(30, 10), wxDefaultSize, panel->GetForegroundColour());
                 t->Wrap(width - 50);
                 height = t->GetSize().y + 10;

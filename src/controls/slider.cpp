@@ -3,6 +3,8 @@
 #include "controls/kit_helpers.h"
 #include "controls/theme.h"
 
+#include <algorithm>
+
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -72,7 +74,9 @@ int MySlider::ValueTextX(int alignment, int width, int textWidth, int thumbX) {
     switch (alignment) {
         case 0: return (width - textWidth) / 2;  // centred
         case 1: return width - textWidth - 10;
-        case 2: return thumbX - textWidth / 2;
+        // Over the thumb, but never past either end: the text of the first or last value stays
+        // whole.
+        case 2: return std::max(0, std::min(thumbX - textWidth / 2, width - textWidth));
         default: return 0;
     }
 }
@@ -82,6 +86,38 @@ int MySlider::FineDragValue(int x, int anchorX, int anchorValue, int min, int ma
     if (v <= static_cast<float>(min)) return min;
     if (v >= static_cast<float>(max)) return max;
     return kit::ClampInt(static_cast<int>(v), min, max);
+}
+
+wxString MySlider::ShownValueText() const {
+    return valueText_.empty() ? wxString::Format("%i", value_) : valueText_;
+}
+
+wxRect MySlider::LabelRectIn(wxDC& dc) const {
+    if (!showText_) return wxRect();
+    dc.SetFont(kit::KitFont(8));
+    return wxRect(wxPoint(9, 1), dc.GetTextExtent(label_));
+}
+
+wxRect MySlider::ValueTextRectIn(wxDC& dc) const {
+    if (!showText_ || textAlignment_ < 0 || textAlignment_ > 2) return wxRect();
+    dc.SetFont(kit::KitFont(8));
+    const wxSize extent = dc.GetTextExtent(ShownValueText());
+    const int w = GetClientSize().x;
+    return wxRect(wxPoint(ValueTextX(textAlignment_, w, extent.x, ThumbX(value_, min_, max_, w)), 1), extent);
+}
+
+// Measured on a scratch bitmap: a second device context on the window itself is not allowed
+// while it paints.
+wxRect MySlider::GetLabelRect() const {
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    return LabelRectIn(dc);
+}
+
+wxRect MySlider::GetValueTextRect() const {
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    return ValueTextRectIn(dc);
 }
 
 void MySlider::SetValue(int value) {
@@ -165,12 +201,10 @@ void MySlider::OnPaint(wxPaintEvent&) {
     if (showText_) {
         dc.SetFont(kit::KitFont(8));
         dc.SetTextForeground(labelColour);
-        dc.DrawText(label_, 9, 1);
-        wxString text = valueText_.empty() ? wxString::Format("%i", value_) : valueText_;
+        dc.DrawText(label_, LabelRectIn(dc).GetPosition());
         if (textAlignment_ >= 0 && textAlignment_ <= 2) {
-            int tw = dc.GetTextExtent(text).x;
             dc.SetTextForeground(valueColour);
-            dc.DrawText(text, ValueTextX(textAlignment_, w, tw, thumbX), 1);
+            dc.DrawText(ShownValueText(), ValueTextRectIn(dc).GetPosition());
         }
     }
     dc.SetPen(wxPen(barColour, 1, wxPENSTYLE_SOLID));

@@ -9,9 +9,12 @@
 
 #include <wx/control.h>
 
+class wxDC;
+
 class MySlider : public wxControl, public MyNumberBase {
 public:
-    // textAlignment: 0 centred, 1 right-aligned, 2 centred over the thumb, other values no value text.
+    // textAlignment: 0 centred, 1 right-aligned, 2 centred over the thumb (kept inside the slider),
+    // other values no value text.
     MySlider(wxWindow* parent, wxWindowID id, const wxString& label, int value, int a, int b,
              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, int textAlignment = 1,
              bool showText = true);
@@ -44,10 +47,18 @@ public:
 
     bool IsHovered() const { return hovered_; }
 
+    // Where the label and the value text are drawn now, in client pixels (empty rectangles
+    // when the slider shows no texts).
+    wxRect GetLabelRect() const;
+    wxRect GetValueTextRect() const;
+
 private:
     void PostSliderEvent();
     void TakeFocusOnHover();
     bool InTextRow(int y) const { return showText_ && y < 13; }
+    wxString ShownValueText() const;
+    wxRect LabelRectIn(wxDC& dc) const;
+    wxRect ValueTextRectIn(wxDC& dc) const;
 
     void OnPaint(wxPaintEvent& event);
     void OnEnterWindow(wxMouseEvent& event);

@@ -3,7 +3,10 @@
 #include "controls/kit_helpers.h"
 #include "controls/theme.h"
 
+#include <algorithm>
+
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 
 wxBEGIN_EVENT_TABLE(MyTextButton, MyButtonBase)
     EVT_PAINT(MyTextButton::OnPaint)
@@ -21,6 +24,17 @@ void MyTextButton::SetLabel(const wxString& label) {
     if (&label == &label_) return;
     label_ = label;
 }
+
+wxSize MyTextButton::GetLabelExtent() const {
+    // A scratch bitmap: a second device context on the window is not allowed while it paints.
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(GetFont());
+    if (fontSize_ >= 0) SetFontSize(dc, fontSize_);
+    return dc.GetTextExtent(label_);
+}
+
+int MyTextButton::WidthForLabel(int minimum) const { return std::max(minimum, GetLabelExtent().x + 6); }
 
 void MyTextButton::OnPaint(wxPaintEvent& event) {
     {

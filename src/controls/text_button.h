@@ -15,6 +15,10 @@ public:
     // Replaces the label; does not repaint.
     void SetLabel(const wxString& label) override;
     wxString GetLabel() const override { return label_; }
+    // The label's extent in the font it is drawn with.
+    wxSize GetLabelExtent() const;
+    // The width that holds the label with a 3-pixel margin at each side; at least `minimum`.
+    int WidthForLabel(int minimum) const;
 
 private:
     void OnPaint(wxPaintEvent& event);

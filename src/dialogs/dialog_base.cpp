@@ -18,6 +18,9 @@ MyDialogBase::MyDialogBase(wxWindow* parent, wxWindowID, const wxString& title, 
     wxSize client = GetClientSize();
     okButton = new MyTextButton(panel, wxID_OK, _("OK"), wxPoint((client.x - 50) / 2, client.y - 73),
                                 wxSize(50, 29));
+    // 50 pixels, or wider where the translated label needs it, centred as before.
+    const int okWidth = okButton->WidthForLabel(50);
+    okButton->SetSize((client.x - okWidth) / 2, client.y - 73, okWidth, 29);
     okButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/slider.h"
 #include "controls/theme.h"
+#include "dialogs/dialog_rows.h"
 
 #include <algorithm>
 
@@ -44,8 +45,9 @@ ExportVideoDialog::ExportVideoDialog(wxWindow* parent, const wxImage& frame, Exp
     BuildSizeRows(column);
     column->AddSpacer(6);
 
+    const int qualityWidth = SliderWidthForTexts(_("Quality"), "10", 0, 120);
     qualitySlider = new MySlider(panel, wxID_ANY, _("Quality"), std::clamp(settings.quality, 1, 10), 1, 10,
-                                 wxDefaultPosition, wxSize(120, 27), 0, true);
+                                 wxDefaultPosition, wxSize(qualityWidth, 27), 0, true);
     qualitySlider->SetToolTip(_("10 is the best (but files are bigger)"));
     column->Add(qualitySlider, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
 

@@ -4,6 +4,7 @@
 #include "controls/radio_button.h"
 #include "controls/text_button.h"
 #include "controls/theme.h"
+#include "dialogs/dialog_rows.h"
 #include "dialogs/language_table.h"
 
 #include <wx/intl.h>
@@ -51,16 +52,9 @@ LanguageDialog::LanguageDialog(wxWindow* parent, wxWindowID id, const wxString& 
               0, wxALL, 10);
     column->Add(row3, 0, wxALL, 2);
 
-    okButton = new MyTextButton(panel, wxID_OK, _("OK"), wxDefaultPosition, wxSize(50, 29));
-    cancelButton = new MyTextButton(panel, wxID_CANCEL, _("Cancel"), wxDefaultPosition, wxSize(50, 29));
-    okButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
-    cancelButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
-    auto* row4 = new wxBoxSizer(wxHORIZONTAL);
-    row4->Add(okButton, 0);
-    row4->AddSpacer(30);
-    row4->Add(cancelButton, 0);
-    column->Add(row4, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 20);
-    column->AddSpacer(20);
+    const OkCancelRow buttons = AddOkCancelRow(panel, column, wxID_OK, wxID_CANCEL);
+    okButton = buttons.ok;
+    cancelButton = buttons.cancel;
 
     okButton->Enable(false);
     FitDialogFrame(this, frame_, column);

@@ -178,6 +178,7 @@ MiscOnboardingDialog::MiscOnboardingDialog()
              _("- Left click draws or adds"), _("- Right click erases or removes")};
     SetBackgroundColour(OnboardingTeal());
     okButton = new MyTextButton(this, wxID_OK, _("OK"), wxPoint(0, 0), wxSize(50, 29));
+    okButton->SetSize(okButton->WidthForLabel(50), 29);
     okButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
     Bind(wxEVT_CHAR_HOOK, &MiscOnboardingDialog::OnCharHook, this);
     // The button keeps its own size: a dialog with a single child would otherwise stretch it
@@ -193,7 +194,7 @@ MiscOnboardingDialog::MiscOnboardingDialog()
     }
     const int S = sum - 1, L = SizeOf(logo).y;
     SetClientSize(widest + 60, L + S + 149);
-    okButton->Move((GetClientSize().x - 50) / 2, L + S + 90);
+    okButton->Move((GetClientSize().x - okButton->GetSize().x) / 2, L + S + 90);
     Centre(wxBOTH);
 }
 

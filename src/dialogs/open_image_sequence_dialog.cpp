@@ -47,6 +47,8 @@ OpenImageAsASequenceDialog::OpenImageAsASequenceDialog(wxWindow* parent, std::pa
     durationText->SetFont(font);
     durationText->SetBackgroundColour(GetThemeColor(WINDOW_BACKGROUND_COLOR));
     okButton = new MyTextButton(panel, ID_SEQUENCE_OK, _("OK"), wxDefaultPosition, wxSize(50, 29));
+    okButton->SetMinSize(wxSize(okButton->WidthForLabel(50), 29));
+    okButton->SetSize(okButton->GetMinSize());
     okButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
     BindTabCycle(this, {fpsCtrl, frameCountCtrl});
 

@@ -48,17 +48,22 @@ void MyProgressPanel::PaintInto(wxDC& dc) {
     if (needsLayout) {
         if (showCancel && !cancelButton) {
             cancelButton = new MyTextButton(this, wxID_CANCEL, _("Cancel"), wxPoint(175, h + 61), wxSize(50, 29));
+            // 50 pixels, or the width of a longer translation, centred where the 50 pixels were.
+            const int width = cancelButton->WidthForLabel(50);
+            cancelButton->SetSize(200 - width / 2, h + 61, width, 29);
             cancelButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
         }
-        const wxSize client = GetClientSize();
-        dc.SetBrush(wxBrush(GetThemeColor(WINDOW_BACKGROUND_COLOR)));
-        dc.DrawRectangle(0, 0, client.x, client.y);
-        dc.SetBrush(wxBrush(GetThemeColor(DARK_BACKGROUND_COLOR)));
-        dc.DrawRectangle(30, h + 28, 340, 15);
-        dc.DrawText(caption, 30, h + 10);
         Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
         needsLayout = false;
     }
+    // The whole panel on every paint: a later exposure (another window moved away) would
+    // otherwise show the toolkit's light background where only the first paint had drawn.
+    const wxSize client = GetClientSize();
+    dc.SetBrush(wxBrush(GetThemeColor(WINDOW_BACKGROUND_COLOR)));
+    dc.DrawRectangle(0, 0, client.x, client.y);
+    dc.SetBrush(wxBrush(GetThemeColor(DARK_BACKGROUND_COLOR)));
+    dc.DrawRectangle(30, h + 28, 340, 15);
+    dc.DrawText(caption, 30, h + 10);
     dc.SetBrush(wxBrush(GetThemeColor(WINDOW_BACKGROUND_COLOR)));
     dc.DrawRectangle(370 - w, h + 10, w, h);
     dc.DrawText(percent, 370 - w, h + 10);
@@ -75,6 +80,7 @@ void MyProgressPanel::OnPaint(wxPaintEvent&) {
 MyProgressDialog::MyProgressDialog(wxWindow* parent, const wxString& caption, const wxSize& size, bool showCancel)
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, size, wxBORDER_SIMPLE | wxFRAME_FLOAT_ON_PARENT,
                "dialog") {
+    SetBackgroundColour(GetThemeColor(WINDOW_BACKGROUND_COLOR));
     progressPanel = new MyProgressPanel(this, caption, wxPoint(0, 0), size, showCancel);
     Centre(wxBOTH);
     progressPanel->Reset();

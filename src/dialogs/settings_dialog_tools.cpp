@@ -4,6 +4,7 @@
 #include "controls/slider.h"
 #include "controls/text_button.h"
 #include "controls/theme.h"
+#include "dialogs/dialog_rows.h"
 
 #include <wx/intl.h>
 #include <wx/panel.h>
@@ -50,19 +51,11 @@ SettingsDialogTools::SettingsDialogTools(wxWindow* parent, wxWindowID id, const 
     erosionSlider = addRow(_("Erosion intensity"), 1, 20, _("Strength of the mask erosion tool"));
     gridSpacingSlider = addRow(_("Grid spacing"), 0, 100, _("Grid spacing in pixels. 0 for no grid"));
 
-    okButton = new MyTextButton(panel, wxID_OK, _("OK"), wxDefaultPosition, wxSize(50, 29));
-    cancelButton = new MyTextButton(panel, wxID_CANCEL, _("Cancel"), wxDefaultPosition, wxSize(50, 29));
-    okButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
-    cancelButton->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(okButton, 0);
-    buttons->AddSpacer(30);
-    buttons->Add(cancelButton, 0);
-
     auto* content = new wxBoxSizer(wxVERTICAL);
     content->Add(grid, 0, wxALL, 2);
-    content->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 20);
-    content->AddSpacer(20);
+    const OkCancelRow buttons = AddOkCancelRow(panel, content, wxID_OK, wxID_CANCEL);
+    okButton = buttons.ok;
+    cancelButton = buttons.cancel;
     FitDialogFrame(this, frame_, content);
 }
 

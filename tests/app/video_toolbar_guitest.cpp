@@ -1,6 +1,8 @@
 // The video toolbar: counters, the seek slider and the buttons at the first and last frame.
 #include "controls/bitmap_buttons.h"
 #include "controls/slider.h"
+
+#include <wx/frame.h>
 #include "main_frame_gui_support.h"
 
 namespace {
@@ -79,6 +81,55 @@ TEST_F(FrameTest, ButtonsAtTheFirstAndLastFrame) {
     frame->RefreshInterfaceState();
     Click(Toolbar()->GetFirstButton());
     EXPECT_EQ(frame->GetCurrentFrame(), 0);
+}
+
+// The time, the frame field and the frame count share one font and fit their places side by
+// side; the seek slider's value text stays inside a narrow window at the first and the last frame.
+TEST_F(FrameTest, CounterInOneFontAndSeekLabelInsideTheWindow) {
+    auto* host = new wxFrame(nullptr, wxID_ANY, "toolbar", wxPoint(40, 40), wxSize(420, 60));
+    auto* toolbar = new VideoToolbar(host, wxSize(420, VideoToolbar::kHeight), nullptr);
+    host->Show();
+    toolbar->SetSize(0, 0, host->GetClientSize().x, VideoToolbar::kHeight);
+    toolbar->FitSeekSlider();
+    toolbar->SetFps(25.0f);
+    toolbar->SetFrameCount(200);
+    toolbar->ShowCounters();
+    const int points = toolbar->GetFrameField()->GetFont().GetPointSize();
+    struct Part {
+        MyCounter* counter;
+        const char* widest;
+    } parts[] = {{toolbar->GetHoursCounter(), "9:"},
+                 {toolbar->GetMinutesCounter(), "59:"},
+                 {toolbar->GetSecondsCounter(), "59:"},
+                 {toolbar->GetHundredthsCounter(), "99"},
+                 {toolbar->GetFrameCountDisplay(), "/20000"}};
+    int right = 0;
+    for (const Part& p : parts) {
+        SCOPED_TRACE(p.widest);
+        EXPECT_EQ(p.counter->GetDrawnFont().GetPointSize(), points);
+        EXPECT_LE(p.counter->TextWidth(p.widest), p.counter->GetSize().x);
+        EXPECT_GE(p.counter->GetPosition().x, right) << "overlaps the part before it";
+        right = p.counter->GetRect().GetRight() + 1;
+    }
+    const wxRect field = toolbar->GetFrameField()->GetRect();
+    EXPECT_GE(field.x, toolbar->GetHundredthsCounter()->GetRect().GetRight() + 1);
+    EXPECT_LE(field.GetRight(), toolbar->GetFrameCountDisplay()->GetPosition().x);
+    EXPECT_GE(toolbar->GetSeekSlider()->GetPosition().x, right);
+
+    MySlider* slider = toolbar->GetSeekSlider();
+    const wxRect window(wxPoint(0, 0), host->GetClientSize());
+    for (int frameIndex : {0, 199}) {
+        SCOPED_TRACE(frameIndex);
+        toolbar->UpdateCounters(frameIndex);
+        wxRect label = slider->GetValueTextRect();
+        ASSERT_FALSE(label.IsEmpty());
+        label.Offset(slider->GetPosition() + toolbar->GetPosition());
+        EXPECT_TRUE(window.Contains(label)) << label.x << "+" << label.width << " in " << window.width;
+    }
+    vptest::Pump(100);
+    vptest::SaveScreenshot(host, "video-toolbar-narrow-last-frame");
+    host->Destroy();
+    vptest::Pump(30);
 }
 
 }  // namespace

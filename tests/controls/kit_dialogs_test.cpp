@@ -109,7 +109,11 @@ TEST_P(KitDialogLanguages, QuestionWithAPictureScreenshot) {
         });
     });
     EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
-    EXPECT_EQ(160, cancel.x - yes.x);
+    // Buttons of one width, 30 pixels apart: 50 pixels in English, wider where a translation
+    // needs it (German "Abbrechen").
+    EXPECT_EQ(yes.width, cancel.width);
+    EXPECT_EQ(2 * (yes.width + 30), cancel.x - yes.x);
+    if (std::string(GetParam()) == "en") EXPECT_EQ(160, cancel.x - yes.x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, KitDialogLanguages, ::testing::Values("en", "de", "ru"));

@@ -42,6 +42,10 @@ TEST(SliderGeometry, ValueTextPlacement) {
     EXPECT_EQ(150, MySlider::ValueTextX(1, 200, 40, 50));  // right-aligned, 10 from the edge
     EXPECT_EQ(30, MySlider::ValueTextX(2, 200, 40, 50));   // centred over the thumb
     EXPECT_EQ(30, MySlider::ValueTextX(2, 200, 41, 50));  // 41 / 2 truncates to 20
+    // Over the thumb at either end of the track the text stays inside the slider.
+    EXPECT_EQ(0, MySlider::ValueTextX(2, 200, 30, 9));     // the first value
+    EXPECT_EQ(170, MySlider::ValueTextX(2, 200, 30, 191));  // the last value: 176 would pass the edge
+    EXPECT_EQ(0, MySlider::ValueTextX(2, 20, 30, 11));     // wider than the slider: from its left edge
 }
 
 TEST(SliderGeometry, FineDragIsHalfAUnitPerPixel) {

@@ -1,0 +1,76 @@
+// A tooltip on screen is hidden when a dialog opens over it (the application's event filter
+// passes every event to kit::WatchShownDialogs).
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <wx/app.h>
+#include <wx/eventfilter.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include "controls/message_box.h"
+#include "controls/native_theme.h"
+#include "controls/text_button.h"
+#include "controls_gui_support.h"
+#include "kit_small_support.h"
+
+namespace {
+
+// The toolkit's tooltip windows that are on screen now.
+int TooltipsOnScreen() {
+    int shown = 0;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        if (gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_TOOLTIP && gtk_widget_get_mapped(GTK_WIDGET(window)))
+            ++shown;
+    }
+    g_list_free(windows);
+    return shown;
+}
+
+class DialogWatch : public wxEventFilter {
+public:
+    DialogWatch() { wxEvtHandler::AddFilter(this); }
+    ~DialogWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override { return kit::WatchShownDialogs(event); }
+};
+
+// A button with a tooltip under the real pointer until the tooltip is on screen.
+bool ShowTooltip(ctest::Host& host, MyTextButton*& button) {
+    button = new MyTextButton(host.panel(), wxID_ANY, "Load a file", wxPoint(20, 20), wxSize(90, 29));
+    button->SetToolTip("Load a file");
+    ctest::Pump(100);
+    kittest::RealMove(button, 20, 10);
+    kittest::RealMove(button, 24, 12);
+    return ctest::PumpUntil([] { return TooltipsOnScreen() > 0; }, 4000);
+}
+
+TEST(KitTooltips, AnOpeningDialogHidesTheTooltip) {
+    ctest::PointerAway();
+    DialogWatch watch;
+    ctest::Host host;
+    MyTextButton* button = nullptr;
+    ASSERT_TRUE(ShowTooltip(host, button)) << "the toolkit showed no tooltip under the pointer";
+    for (int style : {wxOK, wxYES_NO}) {
+        SCOPED_TRACE(style);
+        if (TooltipsOnScreen() == 0) {
+            kittest::RealMove(button, 30, 14);
+            ASSERT_TRUE(ctest::PumpUntil([] { return TooltipsOnScreen() > 0; }, 4000));
+        }
+        MyMessageDialog dialog(nullptr, "Do you really want to cancel?", style);
+        int whileOpen = -1;
+        wxTheApp->CallAfter([&] {
+            ctest::PumpUntil([&] { return dialog.IsShownOnScreen(); });
+            ctest::Pump(300);
+            whileOpen = TooltipsOnScreen();
+            dialog.EndModal(wxID_CANCEL);
+        });
+        dialog.ShowModal();
+        EXPECT_EQ(whileOpen, 0) << "a tooltip stayed on screen over the dialog";
+    }
+    ctest::PointerAway();
+}
+
+}  // namespace
