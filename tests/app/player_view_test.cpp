@@ -263,6 +263,11 @@ TEST_F(PlayerViewTest, CachedPaintsShowWhatAFullPaintShows) {
         return cached;
     };
     const wxImage first = Painted(player, "paint-cache-first");
+    // A repaint of the same frame neither renders nor scales again.
+    const int renders = player->paintRenders, scales = player->paintScales;
+    EXPECT_TRUE(SamePixels(Painted(player, "paint-cache-repaint"), first));
+    EXPECT_EQ(player->paintRenders, renders);
+    EXPECT_EQ(player->paintScales, scales);
     EXPECT_TRUE(SamePixels(check("paint-cache-again"), first));
 
     // A new frame: the new picture shows.
@@ -274,9 +279,13 @@ TEST_F(PlayerViewTest, CachedPaintsShowWhatAFullPaintShows) {
     host.effect = 2;
     const wxImage pixelated = check("paint-cache-effect");
     EXPECT_FALSE(SamePixels(pixelated, second));
-    // Another zoom.
+    // Another zoom: scaled again, not rendered again.
     player->SetZoomMode(1);
-    const wxImage oneToOne = check("paint-cache-zoom");
+    const int rendersBeforeZoom = player->paintRenders, scalesBeforeZoom = player->paintScales;
+    const wxImage oneToOne = Painted(player, "paint-cache-zoom");
+    EXPECT_EQ(player->paintRenders, rendersBeforeZoom);
+    EXPECT_EQ(player->paintScales, scalesBeforeZoom + 1);
+    EXPECT_TRUE(SamePixels(check("paint-cache-zoom"), oneToOne));
     EXPECT_FALSE(SamePixels(oneToOne, pixelated));
     // Another size.
     player->SetZoomMode(0);
