@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/player.h"
+#include "core/image_processing.h"
+#include "core/player_effects.h"
 #include "app/tool_cursors.h"
 #include "core/vertex_list.h"
 #include "controls/theme.h"
@@ -244,6 +246,24 @@ TEST(ScaleNearestToBitmap, GivesTheToolkitScalingsPixels) {
         // Once more into the same bitmap (it is reused).
         ScaleNearestToBitmap(pixels.data(), w, c.part, c.width, c.height, bitmap);
         EXPECT_TRUE(SamePixels(bitmap.ConvertToImage(), expected));
+    }
+}
+
+TEST_F(PlayerViewTest, RenderingInTheDisplayBufferGivesTheEffectsPixels) {
+    AttachVideo();
+    host.MakeMasker(320, 240, nullptr);
+    host.fakeFace = cv::Rect(90, 70, 80, 70);
+    player->SetCurrentFrame(0);
+    ASSERT_NE(player->effectMask, nullptr);
+    for (int effect = 0; effect <= 2; ++effect) {
+        SCOPED_TRACE(effect);
+        host.effect = effect;
+        // The effect laid over a copy of the source, as a separate matrix.
+        cv::Mat expected(240, 320, CV_8UC3);
+        BufferToMat(player->sourceBuffer, expected);
+        RenderEffect(expected, *player->effectMask, effect, host.strength, host.feather);
+        ASSERT_TRUE(player->Render());
+        EXPECT_EQ(std::memcmp(player->displayBuffer, expected.data, expected.total() * 3), 0);
     }
 }
 
