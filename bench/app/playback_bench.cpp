@@ -2,16 +2,24 @@
 // a slow zoom over a face photo), beside the stages measured alone: decoding, face detection, and
 // the player's rendering and painting. The playback is the real one: the main window opens the
 // clip through the tools, the play command starts the worker, and the program's own kind of event
-// loop runs until the worker stops at the last frame. Needs a display (xvfb-run).
+// loop runs until the worker stops at the last frame. The playback runs first, so that the peak
+// resident memory read right after it is the program's own (the stages alone come after). Needs a
+// display (xvfb-run).
 //
 //   app_bench_playback [seconds=5] [model] [photo]
+//
+// Result rows: the playback frame time against the slowest stage alone (goal <= 1.25), the paint
+// of a new 1080p frame into the view without the effect against 5 ms (goal <= 1), and the peak
+// resident memory against 400 MB (goal <= 1).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 #include <wx/app.h>
@@ -36,6 +44,7 @@
 #include "detector/face_detector.h"
 #include "detector/face_masker.h"
 #include "platform/child_process.h"
+#include "bench_report.h"
 
 namespace {
 
@@ -61,6 +70,18 @@ void RunLoopFor(int ms) {
     const auto start = Clock::now();
     RunLoopUntil([&] { return Seconds(start, Clock::now()) * 1000 >= ms; }, ms + 1000);
 }
+
+// The peak resident memory of this process so far (VmHWM), in MB; 0 when unreadable.
+double PeakResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// Processor time of the whole process so far, in seconds.
+double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void Line(const char* name, double seconds, int frames) {
     std::printf("  %-42s %7.2f s  %6.1f frames/s  %7.2f ms/frame\n", name, seconds, frames / seconds,
@@ -113,37 +134,6 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // (a) Decoding alone, every frame in order.
-    DecoderContext* decoder = nullptr;
-    if (decodeOpen(&decoder, clip.c_str(), false, nullptr, frameTarget) < 0 || !decoder) {
-        std::fprintf(stderr, "cannot open the clip\n");
-        return 2;
-    }
-    const VideoProps* props = decodeGetProps(decoder);
-    const int frames = static_cast<int>(props->frameCount), w = props->width, h = props->height;
-    t0 = Clock::now();
-    int decoded = 0;
-    for (int i = 0; i < frames; ++i) decoded += decodeGetFrame(decoder, i) == i;
-    const double decodeTime = Seconds(t0, Clock::now());
-
-    // (b) Detection alone: the masker on each decoded frame (decoding not timed).
-    AIFaceMasker masker(w, h, &detector);
-    cv::Mat frame(h, w, CV_8UC3);
-    decodeGetFrame(decoder, 0);
-    BufferToMat(props->rgb, frame);
-    masker.Process(frame);  // warms the detector once
-    double detectTime = 0;
-    int withFace = 0;
-    for (int i = 0; i < frames; ++i) {
-        decodeGetFrame(decoder, i);
-        BufferToMat(props->rgb, frame);
-        const auto a = Clock::now();
-        masker.Process(frame);
-        detectTime += Seconds(a, Clock::now());
-        withFace += masker.faceCount > 0;
-    }
-    decodeClose(&decoder);
-
     // (c) The main window's playback.
     wxXmlResource::Get()->InitAllHandlers();
     InitXmlResource();
@@ -171,60 +161,124 @@ int main(int argc, char** argv) {
         std::_Exit(2);
     }
     RunLoopFor(300);
+    const double openedMb = PeakResidentMb();
     Player* player = window->player;
     const wxSize client = player->GetClientSize();
     const int fetches0 = window->fetchCount, paints0 = player->paintCount;
     const int failures0 = player->detectionFailures;
     t0 = Clock::now();
+    const double cpu0 = ProcessCpuSeconds();
     window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
     const bool started = window->IsPlaying();
     const bool ended = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
     const double playTime = Seconds(t0, Clock::now());
+    const double playCpu = ProcessCpuSeconds() - cpu0;
+    const double playedMb = PeakResidentMb();
     const int played = window->fetchCount - fetches0, painted = player->paintCount - paints0;
     const int lastFrame = window->GetCurrentFrame();
     const int failures = player->detectionFailures - failures0;
 
-    // (r) The player's rendering and painting alone (the GUI thread's part of each frame): the
-    // effect through the feathered mask, the scaling to the view and the drawing, on the frame
-    // now shown.
+    // (a) Decoding alone, every frame in order.
+    DecoderContext* decoder = nullptr;
+    if (decodeOpen(&decoder, clip.c_str(), false, nullptr, frameTarget) < 0 || !decoder) {
+        std::fprintf(stderr, "cannot open the clip\n");
+        return 2;
+    }
+    const VideoProps* props = decodeGetProps(decoder);
+    const int frames = static_cast<int>(props->frameCount), w = props->width, h = props->height;
+    t0 = Clock::now();
+    int decoded = 0;
+    for (int i = 0; i < frames; ++i) decoded += decodeGetFrame(decoder, i) == i;
+    const double decodeTime = Seconds(t0, Clock::now());
+
+    // (b) Detection alone: the masker on each decoded frame (decoding not timed).
+    double detectTime = 0;
+    int withFace = 0;
+    {
+        AIFaceMasker masker(w, h, &detector);
+        cv::Mat frame(h, w, CV_8UC3);
+        decodeGetFrame(decoder, 0);
+        BufferToMat(props->rgb, frame);
+        masker.Process(frame);  // warms the detector once
+        for (int i = 0; i < frames; ++i) {
+            decodeGetFrame(decoder, i);
+            BufferToMat(props->rgb, frame);
+            const auto a = Clock::now();
+            masker.Process(frame);
+            detectTime += Seconds(a, Clock::now());
+            withFace += masker.faceCount > 0;
+        }
+    }
+    decodeClose(&decoder);
+
+    // (r) The player's rendering and painting alone (the GUI thread's part of each frame), on the
+    // frame now shown: a paint of a new frame (the effect through the feathered mask, the scaling
+    // to the view and the drawing), the effect alone, and a repaint of the same frame.
     const int renderRuns = std::min(frames, 50);
     wxBitmap target(std::max(1, client.x), std::max(1, client.y), 24);
-    t0 = Clock::now();
-    for (int i = 0; i < renderRuns; ++i) {
+    auto paintOnce = [&] {
         wxMemoryDC memory(target);
-        player->newContent = true;
         player->PaintView(memory, client);
+    };
+    paintOnce();
+    // A paint of a new frame renders the effect, scales the picture to the view, draws it and
+    // copies the window; the paint figure is that without the effect (the effect alone measured
+    // right before each paint; the median of the differences, as the machine may be busy).
+    std::vector<double> newFrame, effect, repaint, withoutEffect;
+    for (int i = 0; i < renderRuns; ++i) {
+        auto a = Clock::now();
+        player->Render();
+        effect.push_back(Seconds(a, Clock::now()));
+        player->InvalidatePaintCache();  // as a frame change does
+        a = Clock::now();
+        paintOnce();
+        newFrame.push_back(Seconds(a, Clock::now()));
+        withoutEffect.push_back(std::max(0.0, newFrame.back() - effect.back()));
+        a = Clock::now();
+        paintOnce();
+        repaint.push_back(Seconds(a, Clock::now()));
     }
-    const double renderTime = Seconds(t0, Clock::now()) * frames / renderRuns;
-    // Its first part alone: the effect on the frame, under the player lock.
-    t0 = Clock::now();
-    for (int i = 0; i < renderRuns; ++i) player->Render();
-    const double effectTime = Seconds(t0, Clock::now()) * frames / renderRuns;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double newFrameTime = median(newFrame), effectTime = median(effect), repaintTime = median(repaint);
+    const double paintMs = 1000 * median(withoutEffect);
 
     std::printf("%d frames of %dx%d, %d with a face; player %dx%d (view %dx%d); effect Blur 4/4/4\n", frames, w, h,
                 withFace, client.x, client.y, player->GetGeometry().viewWidth, player->GetGeometry().viewHeight);
     std::printf("stages alone:\n");
     Line("(a) decode (decodeGetFrame)", decodeTime, frames);
     Line("(b) detect (AIFaceMasker::Process)", detectTime, frames);
-    Line("(r) render + paint (Player::PaintView)", renderTime, frames);
-    Line("    of which the effect (Player::Render)", effectTime, frames);
+    Line("(r) render + paint of a new frame", newFrameTime * frames, frames);
+    Line("    of which the effect (Player::Render)", effectTime * frames, frames);
+    std::printf("  paint without the effect %.2f ms; repaint of the same frame %.2f ms\n", paintMs,
+                1000 * repaintTime);
     std::printf("playback (worker started by the play command, real event loop):\n");
     if (!started || !ended || played < 1) {
         std::printf("  playback did not %s (frames fetched %d)\n", started ? "end" : "start", played);
         std::_Exit(1);
     }
     Line("(c) worker: decode+detect+render+paint", playTime, played);
+    std::printf("  processor time %.2f s (%.2f ms a frame)\n", playCpu, 1000 * playCpu / played);
     std::printf("  frames fetched %d, paints %d, last frame shown %d of %d, detection failures %d, messages %d\n",
                 played, painted, lastFrame + 1, frames, failures, messages);
-    const double stageMs[] = {decodeTime / frames, detectTime / frames, renderTime / frames};
+    std::printf("  peak resident memory %.1f MB after opening, %.1f MB after playing\n", openedMb, playedMb);
+    const double stageMs[] = {decodeTime / frames, detectTime / frames, newFrameTime};
     const char* stageNames[] = {"decode", "detect", "render + paint"};
     const int slowest = static_cast<int>(std::max_element(stageMs, stageMs + 3) - stageMs);
     const double frameMs = playTime / played;
     std::printf("slowest single stage: %s, %.2f ms/frame\n", stageNames[slowest], 1000 * stageMs[slowest]);
-    std::printf("(c) frame time / slowest stage = %.2f  (target <= 1.25: %s)\n", frameMs / stageMs[slowest],
-                frameMs / stageMs[slowest] <= 1.25 ? "met" : "NOT met");
     std::printf("(c) frame time / (decode + detect + render) = %.2f\n",
                 frameMs / (stageMs[0] + stageMs[1] + stageMs[2]));
+    using benchreport::Bound;
+    using benchreport::Figure;
+    benchreport::Row("playback 1080p Blur", Figure(1000 * frameMs, "ms/frame"),
+                     std::string(stageNames[slowest]) + " alone " + Figure(1000 * stageMs[slowest], "ms"),
+                     frameMs / stageMs[slowest], Bound::AtMost, 1.25);
+    benchreport::Row("paint 1080p", Figure(paintMs, "ms"), "5 ms limit", paintMs / 5.0, Bound::AtMost, 1.0);
+    benchreport::Row("playback peak memory", Figure(playedMb, "MB"), "400 MB limit", playedMb / 400.0, Bound::AtMost,
+                     1.0);
 
     window->CloseMediaWithTools();
     MyFrame::messageHook = nullptr;

@@ -440,17 +440,24 @@ void Player::StoreMouseAnchor() {
 // ----------------------------------------------------------------------------------------------
 // Mask update and rendering
 
-bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, cv::Mat& inverted, int* faces, wxString* failure) {
+bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, cv::Mat& inverted, int* faces, wxString* failure,
+                        bool inPlace) {
     AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
     if (!masker) return false;
     try {
         if (!host->ProcessFrame(*masker, picture)) return false;
         if (exporting) exportFaceCount += masker->faceCount;
-        // Built on temporaries and published only when every step succeeded.
-        cv::Mat builtEffect, builtInverted;
-        BuildEffectMasks(masker->mask, host->GetPadding(), builtEffect, builtInverted);
-        effect = builtEffect;
-        inverted = builtInverted;
+        if (inPlace) {
+            // The prepared slot's own matrices, reused frame after frame; a failure part way is
+            // mended by the caller (the slot then takes the shown masks).
+            BuildEffectMasks(masker->mask, host->GetPadding(), effect, inverted);
+        } else {
+            // Built on temporaries and published only when every step succeeded.
+            cv::Mat builtEffect, builtInverted;
+            BuildEffectMasks(masker->mask, host->GetPadding(), builtEffect, builtInverted);
+            effect = builtEffect;
+            inverted = builtInverted;
+        }
         *faces = masker->faceCount;
         return true;
     } catch (const std::exception& e) {
@@ -486,7 +493,7 @@ void Player::UpdateMasks() {
         }
         cv::Mat effect, inverted;
         int faces = 0;
-        ok = DetectInto(frameMat, effect, inverted, &faces, &failure);
+        ok = DetectInto(frameMat, effect, inverted, &faces, &failure, false);
         if (ok) {
             PlayerLockGuard guard(lock);
             // Published only onto the frame it was made from.
@@ -530,7 +537,7 @@ bool Player::PrepareFrame(int frameIndex) {
     const cv::Mat picture(height, width, CV_8UC3, preparedBuffer);
     wxString failure;
     int faces = 0;
-    const bool ok = DetectInto(picture, maskSlots[slot], invertedSlots[slot], &faces, &failure);
+    const bool ok = DetectInto(picture, maskSlots[slot], invertedSlots[slot], &faces, &failure, true);
     {
         // A failure reads the shown masks, which only the holder of the player lock writes.
         std::unique_lock<PlayerLock> shownGuard(lock, std::defer_lock);
@@ -758,7 +765,9 @@ void Player::PaintView(wxDC& dc, const wxSize& client) {
             backBuffer = new wxBitmap(std::max(1, client.x), std::max(1, client.y), 24);
             composeAgain = true;
         }
-        if (!SameGeometry(geometry, paintedGeometry) || client != paintedClient) composeAgain = true;
+        const wxColour dark = GetThemeColor(DARK_BACKGROUND_COLOR);
+        if (!SameGeometry(geometry, paintedGeometry) || client != paintedClient || dark != paintedMargins)
+            composeAgain = true;
         renderedFrame = currentFrame;
         PaintKey key;
         key.serial = shownSerial;
@@ -779,7 +788,6 @@ void Player::PaintView(wxDC& dc, const wxSize& client) {
                 layerBuffersCleared = true;
             }
             if (composeAgain) {
-                const wxColour dark = GetThemeColor(DARK_BACKGROUND_COLOR);
                 memory.SetPen(wxPen(dark, 1));
                 memory.SetBrush(wxBrush(dark));
                 const ViewGeometry& g = geometry;
@@ -792,6 +800,7 @@ void Player::PaintView(wxDC& dc, const wxSize& client) {
         bool renderAgain = !paintCacheValid || !(key == paintedKey) || !paintedKey.rendered;
         if (renderAgain) {
             key.rendered = Render();
+            ++paintRenders;
             // Without a mask nothing is rendered and the picture is black (never the bare frame).
             if (!key.rendered && displayBuffer) std::memset(displayBuffer, 0, static_cast<size_t>(width) * height * 3);
         } else {
@@ -799,7 +808,10 @@ void Player::PaintView(wxDC& dc, const wxSize& client) {
         }
         if (displayImage && geometry.viewWidth > 0 && geometry.viewHeight > 0) {
             if (geometry.zoom < 0.05) geometry.zoom = 0.05;
-            if (renderAgain || composeAgain) ScaleView();
+            if (renderAgain || composeAgain) {
+                ScaleView();
+                ++paintScales;
+            }
             if (renderAgain || composeAgain) memory.DrawBitmap(viewBitmap, geometry.marginLeft, geometry.marginTop);
         }
         memory.SelectObject(wxNullBitmap);
@@ -807,6 +819,7 @@ void Player::PaintView(wxDC& dc, const wxSize& client) {
         paintedKey = key;
         paintedGeometry = geometry;
         paintedClient = client;
+        paintedMargins = dark;
         paintCacheValid = true;
     } else if (currentTool == TOOL_PAINT_BRUSH) {
         dc.DrawBitmap(*backBuffer, 0, 0);

@@ -333,17 +333,19 @@ public:
     struct PaintKey {
         unsigned serial = 0;
         int effect = -1, strength = -1, feather = -1;
-        bool rendered = false;
+        bool rendered = false;  // whether the render succeeded (not compared)
         bool operator==(const PaintKey& o) const {
-            return serial == o.serial && effect == o.effect && strength == o.strength && feather == o.feather &&
-                   rendered == o.rendered;
+            return serial == o.serial && effect == o.effect && strength == o.strength && feather == o.feather;
         }
     };
     PaintKey paintedKey;
     bool paintCacheValid = false;
     ViewGeometry paintedGeometry;
     wxSize paintedClient{0, 0};
+    wxColour paintedMargins;
     bool layerBuffersCleared = false;
+    int paintRenders = 0;  // paints that rendered the frame
+    int paintScales = 0;   // paints that scaled the picture
     // ---- end of the overlapped playback block ----
 
     // ---- Exports: video, still image, clipboard (player_export_video.cpp, player_export_image.cpp) ----
@@ -378,7 +380,9 @@ private:
     void FreeBuffers();
     // Runs the masker on `picture` (the detection lock held) and builds its masks into the given
     // matrices; false (matrices untouched) when detection failed; failure text in `failure`.
-    bool DetectInto(const cv::Mat& picture, cv::Mat& effect, cv::Mat& inverted, int* faces, wxString* failure);
+    // inPlace builds into the given matrices directly (they may be left half written on failure).
+    bool DetectInto(const cv::Mat& picture, cv::Mat& effect, cv::Mat& inverted, int* faces, wxString* failure,
+                    bool inPlace);
     void NoteDetectionFailure(const wxString& failure);
     // Scales the shown part of the display buffer into viewBitmap.
     void ScaleView();

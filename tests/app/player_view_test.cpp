@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/player.h"
+#include "core/image_processing.h"
+#include "core/player_effects.h"
 #include "app/tool_cursors.h"
 #include "core/vertex_list.h"
 #include "controls/theme.h"
@@ -247,6 +249,24 @@ TEST(ScaleNearestToBitmap, GivesTheToolkitScalingsPixels) {
     }
 }
 
+TEST_F(PlayerViewTest, RenderingInTheDisplayBufferGivesTheEffectsPixels) {
+    AttachVideo();
+    host.MakeMasker(320, 240, nullptr);
+    host.fakeFace = cv::Rect(90, 70, 80, 70);
+    player->SetCurrentFrame(0);
+    ASSERT_NE(player->effectMask, nullptr);
+    for (int effect = 0; effect <= 2; ++effect) {
+        SCOPED_TRACE(effect);
+        host.effect = effect;
+        // The effect laid over a copy of the source, as a separate matrix.
+        cv::Mat expected(240, 320, CV_8UC3);
+        BufferToMat(player->sourceBuffer, expected);
+        RenderEffect(expected, *player->effectMask, effect, host.strength, host.feather);
+        ASSERT_TRUE(player->Render());
+        EXPECT_EQ(std::memcmp(player->displayBuffer, expected.data, expected.total() * 3), 0);
+    }
+}
+
 TEST_F(PlayerViewTest, CachedPaintsShowWhatAFullPaintShows) {
     AttachVideo();
     host.MakeMasker(320, 240, nullptr);
@@ -263,6 +283,11 @@ TEST_F(PlayerViewTest, CachedPaintsShowWhatAFullPaintShows) {
         return cached;
     };
     const wxImage first = Painted(player, "paint-cache-first");
+    // A repaint of the same frame neither renders nor scales again.
+    const int renders = player->paintRenders, scales = player->paintScales;
+    EXPECT_TRUE(SamePixels(Painted(player, "paint-cache-repaint"), first));
+    EXPECT_EQ(player->paintRenders, renders);
+    EXPECT_EQ(player->paintScales, scales);
     EXPECT_TRUE(SamePixels(check("paint-cache-again"), first));
 
     // A new frame: the new picture shows.
@@ -274,9 +299,13 @@ TEST_F(PlayerViewTest, CachedPaintsShowWhatAFullPaintShows) {
     host.effect = 2;
     const wxImage pixelated = check("paint-cache-effect");
     EXPECT_FALSE(SamePixels(pixelated, second));
-    // Another zoom.
+    // Another zoom: scaled again, not rendered again.
     player->SetZoomMode(1);
-    const wxImage oneToOne = check("paint-cache-zoom");
+    const int rendersBeforeZoom = player->paintRenders, scalesBeforeZoom = player->paintScales;
+    const wxImage oneToOne = Painted(player, "paint-cache-zoom");
+    EXPECT_EQ(player->paintRenders, rendersBeforeZoom);
+    EXPECT_EQ(player->paintScales, scalesBeforeZoom + 1);
+    EXPECT_TRUE(SamePixels(check("paint-cache-zoom"), oneToOne));
     EXPECT_FALSE(SamePixels(oneToOne, pixelated));
     // Another size.
     player->SetZoomMode(0);
