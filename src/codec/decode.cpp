@@ -136,11 +136,17 @@ int parseFromPackets(DecoderContext* dc)
     if (ret < 0)
         return ret;
     if (readRet == 0 && result.usable) {
-        // How many frames the decoder holds back: the first frame it delivers tells.
+        // How many frames the decoder holds back: the first frame it delivers tells, and the
+        // second must carry the timestamp of the packet after.
         int lag = -1;
         AVFrame* frame = av_frame_alloc();
         if (frame && sdReadFrame(dc->sd, SD_READ_VIDEO, frame) >= 0)
             lag = packetTableLag(packets, frame->pkt_dts);
+        if (frame && lag >= 0 && static_cast<size_t>(lag) + 1 < packets.size()) {
+            av_frame_unref(frame);
+            if (sdReadFrame(dc->sd, SD_READ_VIDEO, frame) < 0 || frame->pkt_dts != packets[lag + 1].dts)
+                lag = -1;
+        }
         av_frame_free(&frame);
         ret = sdRewind(dc->sd);
         if (ret < 0)
@@ -148,7 +154,7 @@ int parseFromPackets(DecoderContext* dc)
         if (lag >= 0)
             result = packetTableBuild(packets, lag, dc->table);
         else
-            result = PacketTableResult{false, "a first frame whose timestamp no packet has", 0};
+            result = PacketTableResult{false, "first frames whose timestamps do not follow the packets", 0};
     }
     dc->packetTableReason = result.usable ? nullptr : result.reason;
     if (readRet < 0 || !result.usable)

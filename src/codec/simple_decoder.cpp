@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <thread>
 
 extern "C" {
@@ -635,9 +636,17 @@ int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber)
     int ret = 0;
     if (sd->conversionThreads > 1) {
         int yuvRet = 0;
-        std::thread yuv([sd, frame, &yuvRet] { yuvRet = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame); });
+        std::thread yuv;
+        try {
+            yuv = std::thread([sd, frame, &yuvRet] { yuvRet = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame); });
+        } catch (const std::system_error&) {
+            yuvRet = 1;  // no thread to be had: the calling thread converts it after the RGB picture
+        }
         ret = sws_scale_frame(sd->rgbScaler, sd->rgbFrame, frame);
-        yuv.join();
+        if (yuv.joinable())
+            yuv.join();
+        else if (yuvRet == 1)
+            yuvRet = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame);
         if (ret >= 0)
             ret = yuvRet;
     } else {
