@@ -17,9 +17,10 @@ mkdir -p "$logs"
 benches=(
   "detector|no|detector_bench"
   "render|no|app_bench_render"
-  "decode|no|codec_bench_sequential"
+  "decode|no|codec_bench_decode_speed"
+  "open|no|codec_bench_open_speed"
   "memory|no|codec_bench_memory"
-  "playback|yes|app_bench_playback"
+  "playback|yes|app_bench_playback 5"
   "export|yes|app_bench_export"
 )
 

@@ -368,7 +368,9 @@ void MyFrame::SetCurrentFrame(int index) {
     if (player) player->SetCurrentFrame(index);
 }
 
-bool MyFrame::PrepareFrame(int index) { return player && player->PrepareFrame(index); }
+bool MyFrame::PrepareFrame(int index, const std::function<void()>& pictureTaken) {
+    return player && player->PrepareFrame(index, pictureTaken);
+}
 
 int MyFrame::PresentPreparedFrame() { return player ? player->PresentPreparedFrame() : -1; }
 

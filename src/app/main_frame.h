@@ -275,7 +275,7 @@ private:
     bool FetchFrame(int index) override;
     // DispatchPlayer.
     void SetCurrentFrame(int index) override;
-    bool PrepareFrame(int index) override;
+    bool PrepareFrame(int index, const std::function<void()>& pictureTaken) override;
     int PresentPreparedFrame() override;
     void UpdateMasks() override;
     void ResetMasks() override;

@@ -512,7 +512,7 @@ void Player::UpdateMasks() {
     RequestRepaint();
 }
 
-bool Player::PrepareFrame(int frameIndex) {
+bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTaken) {
     std::lock_guard<std::mutex> detecting(detectLock);
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     int slot = 0;
@@ -534,6 +534,7 @@ bool Player::PrepareFrame(int frameIndex) {
         std::memcpy(preparedBuffer, decodedPicture, bytes);
     else if ((sourceKind == 2 || sourceKind == 4) && stillImage && !stillImageWrapsSource)
         std::memcpy(preparedBuffer, stillImage->GetData(), bytes);
+    if (pictureTaken) pictureTaken();
     const cv::Mat picture(height, width, CV_8UC3, preparedBuffer);
     wxString failure;
     int faces = 0;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>  // exports block
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -305,7 +306,7 @@ public:
     // the player lock: a picture and its masks always move together. Only the holder of the
     // dispatcher's frame lock prepares; the prepared slot is not touched again until presented.
     // PrepareFrame is false when the frame is the one shown (nothing to present).
-    bool PrepareFrame(int frameIndex);
+    bool PrepareFrame(int frameIndex, const std::function<void()>& pictureTaken = nullptr);
     // The index of the frame brought in, or -1 when none was waiting.
     int PresentPreparedFrame();
     // The face count of the frame shown (read under the player lock).

@@ -86,10 +86,12 @@ void CommandDispatcher::GoToFrame(int n) {
     if (count <= 0) return;
     if (n < 0) n = 0;
     if (n > count - 1) n = count - 1;
-    bool fetched;
-    {
+    const bool worker = !view_->IsGuiThread();
+    bool fetched = worker && TakePrefetch(n);
+    if (!fetched) {
         std::lock_guard<std::mutex> decoderGuard(decoderLock_);
         fetched = decoder_->FetchFrame(n);
+        ++fetchSerial_;
     }
     if (!fetched) {
         // The picture the decoder holds is not frame n: keep showing the previous index.
@@ -108,16 +110,44 @@ void CommandDispatcher::GoToFrame(int n) {
     // The worker: the frame is prepared here, beside the one the GUI thread paints meanwhile, and
     // shown by the GUI thread with its counters in one call. The worker goes on with the next
     // frame as soon as it is swapped in, while the GUI thread paints it.
-    if (!player_->PrepareFrame(n)) return;
+    const int previous = lastWorkerFrame_;
+    lastWorkerFrame_ = n;
+    // The frame expected next, one further in the direction of play (playback only: a tracking
+    // run reads the frames in its own way), is decoded beside this frame's detection.
+    const bool playing = playMode_ == kPlaybackMode;
+    const int next = !playing ? -1 : previous == n - 1 ? n + 1 : previous == n + 1 ? n - 1 : -1;
+    const auto pictureTaken = [this, next, count] {
+        if (next >= 0 && next < count) StartPrefetch(next);
+    };
+    if (!player_->PrepareFrame(n, pictureTaken)) return;
     auto shown = std::make_shared<int>(-1);
-    Post(
-        [this, shown, count] {
-            *shown = player_->PresentPreparedFrame();
-            if (*shown >= 0) view_->ShowFrameCounters(*shown, count);
-        },
-        [this, shown] {
-            if (*shown >= 0) view_->RepaintPlayer();
-        });
+    // The swap is all the worker waits for; the counters and the repaint follow at once on the GUI
+    // thread, with no event handled between, while the worker goes on with the next frame.
+    Post([this, shown] { *shown = player_->PresentPreparedFrame(); },
+         [this, shown, count] {
+             if (*shown < 0) return;
+             view_->ShowFrameCounters(*shown, count);
+             view_->RepaintPlayer();
+         });
+}
+
+void CommandDispatcher::StartPrefetch(int next) {
+    if (prefetch_.valid()) prefetch_.wait();
+    prefetch_ = std::async(std::launch::async, [this, next] {
+        std::lock_guard<std::mutex> decoderGuard(decoderLock_);
+        const bool ok = decoder_->FetchFrame(next);
+        prefetchSerial_ = ++fetchSerial_;
+        prefetchFrame_ = next;
+        return ok;
+    });
+}
+
+bool CommandDispatcher::TakePrefetch(int n) {
+    if (!prefetch_.valid()) return false;
+    const bool ok = prefetch_.get();
+    std::lock_guard<std::mutex> decoderGuard(decoderLock_);
+    // Taken only when it is frame n and no other fetch changed the decoder's picture since.
+    return ok && prefetchFrame_ == n && prefetchSerial_ == fetchSerial_;
 }
 
 void CommandDispatcher::RequestStopFromWorker() {
@@ -255,6 +285,7 @@ void CommandDispatcher::StopPlayback() {
 
 void CommandDispatcher::RunWorker(const std::shared_ptr<PlaybackShared>& shared, int mode) {
     tlsWorker = shared.get();
+    lastWorkerFrame_ = -1;
     // One payload for every command of the run.
     const CommandData data;
     const int step = mode == kPlaybackMode ? EVT_GET_NEXT_FRAME : EVT_TRACK_STEP;
@@ -262,6 +293,9 @@ void CommandDispatcher::RunWorker(const std::shared_ptr<PlaybackShared>& shared,
         Dispatch(step, &data);
         shared->WaitForGui();
     }
+    // A decode started for a frame that will not be shown ends before the worker does (the decoder
+    // may be closed once the worker is joined).
+    if (prefetch_.valid()) prefetch_.wait();
     if (mode != kPlaybackMode) Dispatch(EVT_TRACK_END, &data);
     tlsWorker = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -55,8 +56,10 @@ class DispatchPlayer {
 public:
     virtual ~DispatchPlayer() = default;
     virtual void SetCurrentFrame(int index) = 0;
-    // False when there is nothing to present (the frame is the one shown).
-    virtual bool PrepareFrame(int index) = 0;
+    // False when there is nothing to present (the frame is the one shown). `pictureTaken` is
+    // called once the decoded picture has been copied (before the detection), when it is given:
+    // from then on the decoder may decode the next frame beside the detection.
+    virtual bool PrepareFrame(int index, const std::function<void()>& pictureTaken) = 0;
     // The index of the frame brought in, or -1 when none waited.
     virtual int PresentPreparedFrame() = 0;
     virtual void UpdateMasks() = 0;
@@ -148,6 +151,19 @@ private:
     DispatchPlayer* player_;
     DispatchView* view_;
     std::function<void(int)> observer_;
+
+    // The worker's decode of the frame it expects next, started once the current frame's picture
+    // is copied, so it runs beside that frame's detection. Only the worker starts and reads it; it
+    // waits for it before it takes the next frame and before it ends. Every fetch, this one too,
+    // holds decoderLock_ and counts in fetchSerial_, so a prefetched picture is taken only when no
+    // other fetch came between.
+    void StartPrefetch(int next);
+    bool TakePrefetch(int n);
+    std::future<bool> prefetch_;
+    int prefetchFrame_ = -1;
+    unsigned prefetchSerial_ = 0;
+    unsigned fetchSerial_ = 0;  // under decoderLock_
+    int lastWorkerFrame_ = -1;  // the worker's previous frame, for the direction of play
 
     // Lock order: frameLock_, then the player's own locks, then decoderLock_.
     std::mutex frameLock_;    // held for the whole of GoToFrame, before any other lock

@@ -36,8 +36,10 @@ struct FakeDecoder : DispatchDecoder {
         }
         if (index < 0 || index >= frameCount) ++violations;
         ++fetches;
+        bool duringDetection = detecting && *detecting;
         picture = index;
         if (fetchDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(fetchDelayUs));
+        if (duringDetection || (detecting && *detecting)) ++fetchesDuringDetection;
         std::lock_guard<std::mutex> guard(mutex);
         fetched.push_back(index);
         return failing.count(index) == 0;
@@ -53,6 +55,9 @@ struct FakeDecoder : DispatchDecoder {
     std::atomic<int> violations{0};
     std::atomic<int> picture{-1};
     int fetchDelayUs = 0;
+    // When set: a fetch made while this is true (the player detecting) is counted.
+    const std::atomic<bool>* detecting = nullptr;
+    std::atomic<int> fetchesDuringDetection{0};
     std::set<int> failing;
     std::mutex mutex;
     std::vector<int> fetched;
@@ -75,8 +80,10 @@ struct FakePlayer : DispatchPlayer {
         Prepare(index, true);
         PresentPreparedFrame();
     }
-    bool PrepareFrame(int index) override { return Prepare(index, false); }
-    bool Prepare(int index, bool sameFrameToo) {
+    bool PrepareFrame(int index, const std::function<void()>& pictureTaken) override {
+        return Prepare(index, false, pictureTaken);
+    }
+    bool Prepare(int index, bool sameFrameToo, const std::function<void()>& pictureTaken = nullptr) {
         std::lock_guard<std::mutex> detecting(detectLock);
         {
             std::lock_guard<std::mutex> slots(slotLock);  // not the player lock (a paint holds it)
@@ -87,6 +94,7 @@ struct FakePlayer : DispatchPlayer {
         if (copyDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(copyDelayUs));
         if (decoder->picture != index) ++interleaves;
         prepared.picture = index;
+        if (pictureTaken) pictureTaken();
         detecting_ = true;
         if (detectDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(detectDelayUs));
         detecting_ = false;

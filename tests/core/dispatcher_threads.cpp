@@ -145,6 +145,31 @@ TEST(DispatcherThreads, OverlappedPlaybackPaintsEachFrameWithItsOwnMaskAndCounte
     EXPECT_EQ(rig.view.offGuiCalls, 0);
 }
 
+TEST(DispatcherThreads, TheNextFrameIsDecodedBesideTheDetectionOfTheShownOne) {
+    Rig rig;
+    rig.LoadVideo(30);
+    rig.player.detectDelayUs = 1500;
+    rig.decoder.fetchDelayUs = 500;
+    rig.decoder.detecting = &rig.player.detecting_;
+    std::vector<dtest::FakeSlot> paints;
+    rig.view.onRepaint = [&] { paints.push_back(rig.player.Paint()); };
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    ASSERT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, 20000));
+    rig.view.RunAll();
+    // Every frame decoded once, in order, and (timing allowing) beside the detection of the frame
+    // before; without the decode ahead no fetch ever meets a detection.
+    std::vector<int> expected;
+    for (int i = 1; i < 30; ++i) expected.push_back(i);
+    EXPECT_EQ(rig.decoder.Fetched(), expected);
+    EXPECT_GT(rig.decoder.fetchesDuringDetection.load(), 0);
+    // The picture copied for each frame is still its own (never the one decoded ahead).
+    EXPECT_EQ(rig.player.interleaves.load(), 0);
+    int expectedFrame = 1;
+    for (const dtest::FakeSlot& shown : paints)
+        if (shown.picture == expectedFrame && shown.mask == expectedFrame) ++expectedFrame;
+    EXPECT_EQ(expectedFrame, 30);
+}
+
 TEST(DispatcherThreads, ClosingDuringPlaybackReturnsAfterTheWorkerEnded) {
     for (int round = 0; round < 20; ++round) {
         Rig rig;
