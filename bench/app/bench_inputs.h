@@ -19,6 +19,17 @@ using Clock = std::chrono::steady_clock;
 inline double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 inline bool Exists(const std::string& p) { return std::ifstream(p).good(); }
 
+// The peak resident memory of this process so far (VmHWM), in MB; 0 when unreadable.
+inline double PeakResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+// Starts a new peak from the memory used now.
+inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 struct Inputs {
     int seconds = 0;
     std::string model;

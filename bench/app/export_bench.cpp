@@ -62,16 +62,6 @@ public:
     std::unique_ptr<AIFaceMasker> masker;
 };
 
-// The peak resident memory (VmHWM) in MB; ResetPeakMemory starts a new peak from the memory now used.
-double PeakMemoryMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0.0;
-}
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,11 +157,11 @@ int main(int argc, char** argv) {
         return true;
     };
     const std::string out = work + "/out.mp4";
-    ResetPeakMemory();
-    const double before = PeakMemoryMb();
+    benchapp::ResetPeakMemory();
+    const double before = benchapp::PeakResidentMb();
     const int result = player->ExportFrames(wxString::FromUTF8(out));
     const double total = Seconds(exportStart, Clock::now());
-    const double peak = PeakMemoryMb();
+    const double peak = benchapp::PeakResidentMb();
 
     // Stage 3: the encode and mux alone, on frames written again (the export removed its own).
     const wxString folder = GetUserDataFolder();

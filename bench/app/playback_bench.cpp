@@ -71,14 +71,6 @@ void RunLoopFor(int ms) {
     RunLoopUntil([&] { return Seconds(start, Clock::now()) * 1000 >= ms; }, ms + 1000);
 }
 
-// The peak resident memory of this process so far (VmHWM), in MB; 0 when unreadable.
-double PeakResidentMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
-}
 
 // Processor time of the whole process so far, in seconds.
 double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -161,7 +153,7 @@ int main(int argc, char** argv) {
         std::_Exit(2);
     }
     RunLoopFor(300);
-    const double openedMb = PeakResidentMb();
+    const double openedMb = benchapp::PeakResidentMb();
     Player* player = window->player;
     const wxSize client = player->GetClientSize();
     const int fetches0 = window->fetchCount, paints0 = player->paintCount;
@@ -173,7 +165,7 @@ int main(int argc, char** argv) {
     const bool ended = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
     const double playTime = Seconds(t0, Clock::now());
     const double playCpu = ProcessCpuSeconds() - cpu0;
-    const double playedMb = PeakResidentMb();
+    const double playedMb = benchapp::PeakResidentMb();
     const int played = window->fetchCount - fetches0, painted = player->paintCount - paints0;
     const int lastFrame = window->GetCurrentFrame();
     const int failures = player->detectionFailures - failures0;

@@ -1,8 +1,15 @@
 #include "bench_util.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
+
+#include <filesystem>
+
+extern char** environ;
 
 namespace codecbench {
 
@@ -13,9 +20,35 @@ double NowSeconds()
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-bool Run(const std::string& command)
+bool Run(const Command& command)
 {
-    return system((command + " >/dev/null 2>&1").c_str()) == 0;
+    if (command.empty())
+        return false;
+    std::vector<char*> argv;
+    for (const std::string& a : command)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Describe(const Command& command)
+{
+    std::string line;
+    for (const std::string& a : command)
+        line += (line.empty() ? "" : " ") + a;
+    return line;
 }
 
 std::string MakeTempFolder()
@@ -27,17 +60,18 @@ std::string MakeTempFolder()
 
 void RemoveFolder(const std::string& path)
 {
+    std::error_code ignored;
     if (!path.empty())
-        Run("rm -rf '" + path + "'");
+        std::filesystem::remove_all(path, ignored);
 }
 
 bool MakeH264Clip(const std::string& path, const std::string& size, int seconds)
 {
     printf("making %s (%s, %d s)...\n", path.c_str(), size.c_str(), seconds);
     fflush(stdout);
-    return Run("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=" + size +
-               ":rate=25:duration=" + std::to_string(seconds) +
-               " -c:v libx264 -preset ultrafast -g 50 -bf 2 -pix_fmt yuv420p '" + path + "'");
+    return Run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                "testsrc2=size=" + size + ":rate=25:duration=" + std::to_string(seconds), "-c:v", "libx264",
+                "-preset", "ultrafast", "-g", "50", "-bf", "2", "-pix_fmt", "yuv420p", path});
 }
 
 }  // namespace codecbench

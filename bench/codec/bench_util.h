@@ -4,12 +4,17 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 namespace codecbench {
 
 double NowSeconds();
-// Runs a shell command, quietly; true when it exited with 0.
-bool Run(const std::string& command);
+// A program and its arguments, run directly (never through a shell).
+using Command = std::vector<std::string>;
+// Runs the command with its output discarded; true when it exited with 0.
+bool Run(const Command& command);
+// The command as one line, for the report.
+std::string Describe(const Command& command);
 // A fresh temporary folder (removed by RemoveFolder).
 std::string MakeTempFolder();
 void RemoveFolder(const std::string& path);

@@ -85,9 +85,9 @@ int main(int argc, char** argv)
     }
     // The decoder's own thread count (see the stream reader): one per core, at most 4.
     const int decodeThreads = std::min(std::max(av_cpu_count(), 1), 4);
-    const std::string ffmpeg = "ffmpeg -nostdin -hide_banner -loglevel error -threads " +
-                               std::to_string(decodeThreads) + " -i '" + clip +
-                               "' -vf scale=1920:-2 -pix_fmt rgb24 -f null -";
+    const codecbench::Command ffmpeg = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads",
+                                        std::to_string(decodeThreads), "-i", clip, "-vf", "scale=1920:-2",
+                                        "-pix_fmt", "rgb24", "-f", "null", "-"};
     double best = 1e30, bestCpu = 0, bestFfmpeg = 1e30, bestFfmpegCpu = 0;
     int64_t frames = 0;
     for (int run = 0; run < runs; ++run) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         const double c0 = ProcessSeconds(RUSAGE_CHILDREN);
         const double t0 = codecbench::NowSeconds();
         if (!codecbench::Run(ffmpeg)) {
-            fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.c_str());
+            fprintf(stderr, "ffmpeg failed: %s\n", codecbench::Describe(ffmpeg).c_str());
             codecbench::RemoveFolder(dir);
             return 1;
         }
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
            static_cast<long long>(frames), decodeThreads);
     printf("ours:   %.1f fps (%.2f s, processor %.2f s; RGB24 and YUV 4:4:4 per frame)\n", ours, best, bestCpu);
     printf("ffmpeg: %.1f fps (%.2f s, processor %.2f s; program start included)\n  %s\n", theirs, bestFfmpeg,
-           bestFfmpegCpu, ffmpeg.c_str());
+           bestFfmpegCpu, codecbench::Describe(ffmpeg).c_str());
     benchreport::Row("decode 4K H.264 to 1920", benchreport::Figure(ours, "fps"),
                      benchreport::Figure(theirs, "fps ffmpeg"), ours / theirs, benchreport::Bound::AtLeast, 0.80);
     return 0;

@@ -54,8 +54,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const int frames = seconds * 25;
-    const std::string ffprobe = "ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-                                "stream=nb_read_packets -of csv=p=0 '" + clip + "'";
+    const codecbench::Command ffprobe = {"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
+                                         "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", clip};
     const DecodeOptions decodeAll{true};
     double best = 1e30, bestProbe = 1e30, bestDecoded = 1e30;
     bool fromPackets = false, ok = true;

@@ -34,8 +34,8 @@ int main()
         return 1;
     }
     t0 = codecbench::NowSeconds();
-    const bool probed = codecbench::Run("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-                                        "stream=nb_read_packets '" + clip + "'");
+    const bool probed = codecbench::Run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
+                                         "-show_entries", "stream=nb_read_packets", clip});
     const double probeSeconds = codecbench::NowSeconds() - t0;
 
     const int64_t frames = dc->props->frameCount;

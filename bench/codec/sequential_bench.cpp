@@ -40,8 +40,8 @@ int main()
     decodeClose(&dc);
 
     t0 = codecbench::NowSeconds();
-    const bool ok = codecbench::Run("ffmpeg -nostdin -hide_banner -loglevel error -i '" + clip +
-                                    "' -f rawvideo -pix_fmt rgb24 -y /dev/null");
+    const bool ok = codecbench::Run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i", clip, "-f",
+                                     "rawvideo", "-pix_fmt", "rgb24", "-y", "/dev/null"});
     const double ffmpegSeconds = codecbench::NowSeconds() - t0;
     codecbench::RemoveFolder(dir);
 
