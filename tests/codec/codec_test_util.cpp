@@ -1,6 +1,7 @@
 #include "codec_test_util.h"
 
 #include <gtest/gtest.h>
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +13,14 @@ extern "C" {
 }
 
 namespace codectest {
+
+std::string TestName(std::string text)
+{
+    for (char& c : text)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return text;
+}
 
 uint64_t PictureChecksum(const VideoProps* props)
 {

@@ -13,6 +13,9 @@ namespace codectest {
 // FNV-1a over the RGB picture and the three YUV planes now held in props.
 uint64_t PictureChecksum(const VideoProps* props);
 
+// A text made into a test name: every character but letters and digits becomes '_'.
+std::string TestName(std::string text);
+
 // Runs ffmpeg with the given arguments (quietly, overwriting); true when it succeeded.
 bool Ffmpeg(const std::string& args);
 

@@ -61,12 +61,6 @@ TEST_P(ConversionThreads, SameBytesAsOneThread)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ConversionThreads, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ConversionCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<ConversionCase>& info) { return codectest::TestName(info.param.name); });
 
 }  // namespace

@@ -206,12 +206,6 @@ INSTANTIATE_TEST_SUITE_P(Media, FrameAccuracy,
                                            "fixture:h264_ac3.mts", "fixture:theora_vorbis.ogv",
                                            "fixture:h264_noaudio.mp4", "fixture:h264_odd.mkv",
                                            "fixture:face_zoom.mp4", "fixture:seq/img_0000.png"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string n = info.param;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<std::string>& info) { return codectest::TestName(info.param); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "codec/packet_table.h"
 #include "codec/seek_table.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -119,12 +120,6 @@ TEST_P(H264Kind, ReadsTheNalUnits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Packets, H264Kind, ::testing::ValuesIn(kNals),
-                         [](const ::testing::TestParamInfo<NalCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<NalCase>& info) { return codectest::TestName(info.param.name); });
 
 }  // namespace
