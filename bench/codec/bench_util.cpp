@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
 
 extern char** environ;
@@ -49,6 +50,14 @@ std::string Describe(const Command& command)
     for (const std::string& a : command)
         line += (line.empty() ? "" : " ") + a;
     return line;
+}
+
+int OptionValue(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::string(argv[i]) == name)
+            return std::max(1, atoi(argv[i + 1]));
+    return fallback;
 }
 
 std::string MakeTempFolder()

@@ -15,6 +15,8 @@ using Command = std::vector<std::string>;
 bool Run(const Command& command);
 // The command as one line, for the report.
 std::string Describe(const Command& command);
+// The value of "--name N" on the command line (at least 1), else `fallback`.
+int OptionValue(int argc, char** argv, const char* name, int fallback);
 // A fresh temporary folder (removed by RemoveFolder).
 std::string MakeTempFolder();
 void RemoveFolder(const std::string& path);

@@ -64,17 +64,9 @@ double DecodeSeconds(const std::string& clip, int conversionThreads, int64_t* fr
 
 int main(int argc, char** argv)
 {
-    int runs = 3;
-    int conversionThreads = 0;  // the decoder's default
-    int seconds = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, atoi(argv[i + 1]));
-        else if (strcmp(argv[i], "--conversion-threads") == 0)
-            conversionThreads = std::max(1, atoi(argv[i + 1]));
-        else if (strcmp(argv[i], "--seconds") == 0)
-            seconds = std::max(1, atoi(argv[i + 1]));
-    }
+    const int runs = codecbench::OptionValue(argc, argv, "--runs", 3);
+    const int conversionThreads = codecbench::OptionValue(argc, argv, "--conversion-threads", 0);  // 0: the decoder's default
+    const int seconds = codecbench::OptionValue(argc, argv, "--seconds", 5);
     av_log_set_level(AV_LOG_ERROR);
     const std::string dir = codecbench::MakeTempFolder();
     const std::string clip = dir + "/clip4k.mp4";

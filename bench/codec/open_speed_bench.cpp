@@ -37,14 +37,8 @@ double OpenSeconds(const std::string& clip, int frames, const DecodeOptions* opt
 
 int main(int argc, char** argv)
 {
-    int runs = 3;
-    int seconds = 60;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, atoi(argv[i + 1]));
-        else if (strcmp(argv[i], "--seconds") == 0)
-            seconds = std::max(1, atoi(argv[i + 1]));
-    }
+    const int runs = codecbench::OptionValue(argc, argv, "--runs", 3);
+    const int seconds = codecbench::OptionValue(argc, argv, "--seconds", 60);
     av_log_set_level(AV_LOG_ERROR);
     const std::string dir = codecbench::MakeTempFolder();
     const std::string clip = dir + "/clip1080.mp4";

@@ -512,6 +512,12 @@ void Player::UpdateMasks() {
     RequestRepaint();
 }
 
+const unsigned char* Player::PictureOfSource() const {
+    if (sourceKind == 3) return decodedPicture;
+    if ((sourceKind == 2 || sourceKind == 4) && stillImage && !stillImageWrapsSource) return stillImage->GetData();
+    return nullptr;
+}
+
 bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTaken) {
     std::lock_guard<std::mutex> detecting(detectLock);
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
@@ -526,14 +532,9 @@ bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTa
         preparedWaiting = false;
         slot = 1 - shownMaskSlot;
         // The picture a kind without its own source keeps is the shown one.
-        const bool ownSource = (sourceKind == 3 && decodedPicture) ||
-                               ((sourceKind == 2 || sourceKind == 4) && stillImage && !stillImageWrapsSource);
-        if (!ownSource) std::memcpy(preparedBuffer, sourceBuffer, bytes);
+        if (!PictureOfSource()) std::memcpy(preparedBuffer, sourceBuffer, bytes);
     }
-    if (sourceKind == 3 && decodedPicture)
-        std::memcpy(preparedBuffer, decodedPicture, bytes);
-    else if ((sourceKind == 2 || sourceKind == 4) && stillImage && !stillImageWrapsSource)
-        std::memcpy(preparedBuffer, stillImage->GetData(), bytes);
+    if (const unsigned char* picture = PictureOfSource()) std::memcpy(preparedBuffer, picture, bytes);
     if (pictureTaken) pictureTaken();
     const cv::Mat picture(height, width, CV_8UC3, preparedBuffer);
     wxString failure;
@@ -829,14 +830,10 @@ void Player::PaintView(wxDC& dc, const wxSize& client) {
 }
 
 void Player::ScaleView() {
-    if (geometry.clientWidth < geometry.scaledWidth || geometry.clientHeight < geometry.scaledHeight) {
-        const cv::Rect r = VisibleFrameRect(geometry, width, height);
-        ScaleNearestToBitmap(displayBuffer, width, cv::Rect(r.x, r.y, r.width, r.height), geometry.viewWidth,
-                             geometry.viewHeight, viewBitmap);
-    } else {
-        ScaleNearestToBitmap(displayBuffer, width, cv::Rect(0, 0, width, height), geometry.viewWidth,
-                             geometry.viewHeight, viewBitmap);
-    }
+    // Only the visible part when the frame is larger than the window.
+    const bool part = geometry.clientWidth < geometry.scaledWidth || geometry.clientHeight < geometry.scaledHeight;
+    const cv::Rect shown = part ? VisibleFrameRect(geometry, width, height) : cv::Rect(0, 0, width, height);
+    ScaleNearestToBitmap(displayBuffer, width, shown, geometry.viewWidth, geometry.viewHeight, viewBitmap);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -388,6 +388,9 @@ private:
     // Scales the shown part of the display buffer into viewBitmap.
     void ScaleView();
     int SwapInPreparedFrame();
+    // The picture the current source delivers (the decoded frame, a still image kept apart), or
+    // null when the shown buffer is the only copy.
+    const unsigned char* PictureOfSource() const;
     void RequestRepaint();
     void StoreMouseAnchor();
     void ForEachShapeFrameInSelection(bool (VertexList::*op)(int, float), int radius, float tolerance);
