@@ -27,6 +27,17 @@ inline double PeakResidentMb() {
         if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
 }
+// One line of /proc/self/status in MB (VmRSS: resident now, RssAnon: of it the process's own
+// memory, RssFile: of it mapped files such as libraries); 0 when unreadable.
+inline double StatusMb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    return 0;
+}
+inline double ResidentMb() { return StatusMb("VmRSS"); }
 // Starts a new peak from the memory used now.
 inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 

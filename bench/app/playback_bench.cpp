@@ -120,12 +120,14 @@ int main(int argc, char** argv) {
     std::printf("clip: %d s of 1920x1080 at 25 fps with one face, made in %.1f s\n", seconds,
                 Seconds(t0, Clock::now()));
 
+    const double startMb = benchapp::ResidentMb();
     FaceDetector detector;
     if (!detector.ReadModel(model)) {
         std::fprintf(stderr, "cannot load the model %s\n", model.c_str());
         return 2;
     }
 
+    const double modelMb = benchapp::ResidentMb();
     // (c) The main window's playback.
     wxXmlResource::Get()->InitAllHandlers();
     InitXmlResource();
@@ -144,6 +146,7 @@ int main(int argc, char** argv) {
     window->SetFaceDetector(&detector);
     window->Show();
     RunLoopFor(200);
+    const double windowMb = benchapp::ResidentMb();
     // "Blur" at the default strength, feather and padding.
     window->playerContainer->GetEffectChoice()->SetSelection(1);
     wxCommandEvent choice(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + 1);
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
     const double playTime = Seconds(t0, Clock::now());
     const double playCpu = ProcessCpuSeconds() - cpu0;
     const double playedMb = benchapp::PeakResidentMb();
+    const double anonMb = benchapp::StatusMb("RssAnon"), fileMb = benchapp::StatusMb("RssFile");
     const int played = window->fetchCount - fetches0, painted = player->paintCount - paints0;
     const int lastFrame = window->GetCurrentFrame();
     const int failures = player->detectionFailures - failures0;
@@ -256,6 +260,9 @@ int main(int argc, char** argv) {
     std::printf("  frames fetched %d, paints %d, last frame shown %d of %d, detection failures %d, messages %d\n",
                 played, painted, lastFrame + 1, frames, failures, messages);
     std::printf("  peak resident memory %.1f MB after opening, %.1f MB after playing\n", openedMb, playedMb);
+    std::printf("  resident memory %.1f MB with the toolkit, %.1f MB with the model, %.1f MB with the window;\n"
+                "  after playing %.1f MB of the process's own and %.1f MB of mapped files (libraries)\n",
+                startMb, modelMb, windowMb, anonMb, fileMb);
     const double stageMs[] = {decodeTime / frames, detectTime / frames, newFrameTime};
     const char* stageNames[] = {"decode", "detect", "render + paint"};
     const int slowest = static_cast<int>(std::max_element(stageMs, stageMs + 3) - stageMs);

@@ -1,6 +1,8 @@
 // Decoding speed of a 4K H.264 clip scaled to 1920 wide, frames in order through
 // decodeGetFrame, against the ffmpeg program decoding and scaling the same clip to the same size
-// and pixel format with the same number of decoding threads (like for like).
+// and pixel format with the same number of decoding threads (like for like: the RGB24 picture
+// alone, as the program opens its videos; the decoder's default of RGB24 and YUV 4:4:4 is
+// printed beside it).
 //
 //   codec_bench_decode_speed [--runs N] [--conversion-threads N] [--seconds S]
 //
@@ -34,10 +36,13 @@ double ProcessSeconds(int who)
 }
 
 // Seconds to decode every frame in order (the open is not counted); negative on failure.
-double DecodeSeconds(const std::string& clip, int conversionThreads, int64_t* frames, double* cpu)
+// rgbOnly: the RGB picture alone, as the program opens its videos.
+double DecodeSeconds(const std::string& clip, int conversionThreads, bool rgbOnly, int64_t* frames, double* cpu)
 {
     DecoderContext* dc = nullptr;
-    if (decodeOpen(&dc, clip.c_str(), false, nullptr, 125) < 0)
+    DecodeOptions options{};
+    options.rgbOnly = rgbOnly;
+    if (decodeOpen(&dc, clip.c_str(), false, nullptr, 125, nullptr, &options) < 0)
         return -1;
     if (conversionThreads > 0 && sdSetConversionThreads(dc->sd, conversionThreads) < 0) {
         decodeClose(&dc);
@@ -80,12 +85,13 @@ int main(int argc, char** argv)
     const codecbench::Command ffmpeg = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads",
                                         std::to_string(decodeThreads), "-i", clip, "-vf", "scale=1920:-2",
                                         "-pix_fmt", "rgb24", "-f", "null", "-"};
-    double best = 1e30, bestCpu = 0, bestFfmpeg = 1e30, bestFfmpegCpu = 0;
+    double best = 1e30, bestCpu = 0, bestBoth = 1e30, bestBothCpu = 0, bestFfmpeg = 1e30, bestFfmpegCpu = 0;
     int64_t frames = 0;
     for (int run = 0; run < runs; ++run) {
-        double cpu = 0;
-        const double s = DecodeSeconds(clip, conversionThreads, &frames, &cpu);
-        if (s < 0) {
+        double cpu = 0, bothCpu = 0;
+        const double s = DecodeSeconds(clip, conversionThreads, true, &frames, &cpu);
+        const double both = DecodeSeconds(clip, conversionThreads, false, &frames, &bothCpu);
+        if (s < 0 || both < 0) {
             fprintf(stderr, "our decoder failed\n");
             codecbench::RemoveFolder(dir);
             return 1;
@@ -93,6 +99,10 @@ int main(int argc, char** argv)
         if (s < best) {
             best = s;
             bestCpu = cpu;
+        }
+        if (both < bestBoth) {
+            bestBoth = both;
+            bestBothCpu = bothCpu;
         }
         const double c0 = ProcessSeconds(RUSAGE_CHILDREN);
         const double t0 = codecbench::NowSeconds();
@@ -112,7 +122,10 @@ int main(int argc, char** argv)
     const double theirs = frames / bestFfmpeg;
     printf("clip: 3840x2160 H.264, %lld frames, output 1920x1080; %d decoding threads\n",
            static_cast<long long>(frames), decodeThreads);
-    printf("ours:   %.1f fps (%.2f s, processor %.2f s; RGB24 and YUV 4:4:4 per frame)\n", ours, best, bestCpu);
+    printf("ours:   %.1f fps (%.2f s, processor %.2f s; RGB24 per frame, as the program opens videos)\n", ours, best,
+           bestCpu);
+    printf("        %.1f fps (%.2f s, processor %.2f s; RGB24 and YUV 4:4:4 per frame, the decoder's default)\n",
+           frames / bestBoth, bestBoth, bestBothCpu);
     printf("ffmpeg: %.1f fps (%.2f s, processor %.2f s; program start included)\n  %s\n", theirs, bestFfmpeg,
            bestFfmpegCpu, codecbench::Describe(ffmpeg).c_str());
     benchreport::Row("decode 4K H.264 to 1920", benchreport::Figure(ours, "fps"),

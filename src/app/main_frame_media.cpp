@@ -190,7 +190,11 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         // No lock: the new context is known to nobody else yet and no worker exists (the open
         // closed everything first), while the progress window handles events that take the
         // decoder lock (a resize of the player).
-        int rc = decodeOpen(&opened, videoPath.utf8_str(), false, nullptr, count > 0 ? count : 1, &decodeProgress);
+        // The program shows, detects and exports from the RGB picture alone.
+        DecodeOptions decodeOptions{};
+        decodeOptions.rgbOnly = true;
+        int rc = decodeOpen(&opened, videoPath.utf8_str(), false, nullptr, count > 0 ? count : 1, &decodeProgress,
+                            &decodeOptions);
         // The context of a file whose frame 0 failed is released here, not leaked.
         if (rc < 0 && opened) decodeClose(&opened);
         ParseProgress::End(&parse);

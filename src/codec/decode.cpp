@@ -71,6 +71,8 @@ int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, Se
         return ret;
     }
     ctx->props = ctx->sd->props;
+    if (options && options->rgbOnly)
+        sdSetYuvPicture(ctx->sd, false);
     // An image sequence's reader knows the real number of images; a video takes the count given
     // (the parse pass corrects it when the file holds another number of frames).
     if (ctx->sd->mediaType != MEDIATYPE_SEQUENCE)

@@ -1,5 +1,6 @@
 // The frame-accurate video decoder: any frame of a video file (or of a numbered image
-// sequence), by number, as a packed RGB24 picture and a planar YUV 4:4:4 picture.
+// sequence), by number, as a packed RGB24 picture and a planar YUV 4:4:4 picture (the YUV one
+// can be left out, see DecodeOptions).
 //
 // Frame numbers count decoded frames from 0 in presentation order. A frame comes from a
 // 32-frame cache, from decoding forward, or from a seek to the key frame of its interval
@@ -58,6 +59,9 @@ struct DecoderContext {
 struct DecodeOptions {
     // The parse pass decodes every frame even where the packets give the same table.
     bool decodeEveryFrame;
+    // Only the RGB24 picture is made: props->yuv stays null, and no frame pays for the YUV
+    // conversion (for callers that never read the YUV picture).
+    bool rgbOnly;
 };
 
 // Opens fileName (UTF-8), takes frameCount (the probed count, at least 1) as the number of

@@ -23,6 +23,7 @@ extern "C" {
 }
 
 #include "codec/codec_check.h"
+#include "codec/frame_buffers.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
             break;
         }
         ctx->pkt_timebase = stream->time_base;
+        frameBufferPoolAttach(sd->framePool, ctx);
         // Decoding threads: one per core, at most kMaxDecodeThreads (each thread holds frames of
         // its own, which costs memory with big frames).
         ctx->thread_count = std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
@@ -202,12 +204,14 @@ SwsContext* makeScaler(int width, int height, AVPixelFormat src, int outWidth, i
     return ctx;
 }
 
-// Makes the two scalers for a source of this size and format, unless they were made for it.
+// Makes the scalers for a source of this size and format (the YUV one only while the YUV picture
+// is made), unless they were made for it.
 // (sws_getCachedContext cannot be used: a context rewrites the deprecated full-range formats
 // and would then never match again.)
 bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
 {
-    if (sd->rgbScaler && sd->yuvScaler && sd->scalerWidth == width && sd->scalerHeight == height &&
+    const bool makeYuv = sd->yuvFrame != NULL;
+    if (sd->rgbScaler && (sd->yuvScaler || !makeYuv) && sd->scalerWidth == width && sd->scalerHeight == height &&
         sd->scalerFormat == format)
         return true;
     sws_freeContext(sd->rgbScaler);
@@ -225,8 +229,9 @@ bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
     const bool wholeBlocks = props->width % kConversionBlock == 0;
     const int threads = wholeBlocks && sd->conversionThreads > 1 ? sd->conversionThreads : 1;
     sd->rgbScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_RGB24, threads);
-    sd->yuvScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_YUV444P, threads);
-    if (!sd->rgbScaler || !sd->yuvScaler) {
+    if (makeYuv)
+        sd->yuvScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_YUV444P, threads);
+    if (!sd->rgbScaler || (makeYuv && !sd->yuvScaler)) {
         sws_freeContext(sd->rgbScaler);
         sws_freeContext(sd->yuvScaler);
         sd->rgbScaler = NULL;
@@ -272,6 +277,8 @@ void releaseReader(SimpleDecoder* sd)
     sws_freeContext(sd->rgbScaler);
     sws_freeContext(sd->yuvScaler);
     av_packet_free(&sd->packet);
+    if (sd->framePool)
+        frameBufferPoolDestroy(&sd->framePool);
     free(sd->props);
     free(sd->fileName);
     free(sd);
@@ -505,8 +512,14 @@ int sdOpen(SimpleDecoder** sd, const char* fileName)
         return negErrno();
     d->videoIndex = -1;
     d->conversionThreads = std::min(std::max(av_cpu_count(), 1), kMaxConversionThreads);
-    int ret = sdOpenFile(d, fileName);
+    int ret = frameBufferPoolCreate(&d->framePool);
     if (ret < 0) {
+        free(d);
+        return ret;
+    }
+    ret = sdOpenFile(d, fileName);
+    if (ret < 0) {
+        frameBufferPoolDestroy(&d->framePool);
         free(d);
         return ret;
     }
@@ -634,7 +647,9 @@ int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber)
     // own references). With threads the two conversions also run side by side, each splitting
     // its rows over its own threads; they only read the frame and write pictures of their own.
     int ret = 0;
-    if (sd->conversionThreads > 1) {
+    if (!sd->yuvFrame) {
+        ret = sws_scale_frame(sd->rgbScaler, sd->rgbFrame, frame);  // the RGB picture only
+    } else if (sd->conversionThreads > 1) {
         int yuvRet = 0;
         std::thread yuv;
         try {
@@ -672,6 +687,38 @@ int sdSetConversionThreads(SimpleDecoder* sd, int threads)
     sd->rgbScaler = NULL;
     sd->yuvScaler = NULL;
     return prepareScalers(sd, sd->scalerWidth, sd->scalerHeight, sd->scalerFormat) ? 0 : AVERROR_PATCHWELCOME;
+}
+
+int sdSetYuvPicture(SimpleDecoder* sd, bool make)
+{
+    CODEC_CHECK(sd != NULL);
+    VideoProps* props = sd->props;
+    if (make == (sd->yuvFrame != NULL))
+        return 0;
+    if (!make) {
+        av_frame_free(&sd->yuvFrame);
+        sws_freeContext(sd->yuvScaler);
+        sd->yuvScaler = NULL;
+        for (int i = 0; i < 3; ++i)
+            props->yuv[i] = NULL;
+        return 0;
+    }
+    AVFrame* picture = av_frame_alloc();
+    if (!picture)
+        return AVERROR(ENOMEM);
+    int ret = allocPicture(picture, props->width, props->height, AV_PIX_FMT_YUV444P);
+    if (ret < 0) {
+        av_frame_free(&picture);
+        return ret;
+    }
+    sd->yuvFrame = picture;
+    if (!prepareScalers(sd, sd->scalerWidth, sd->scalerHeight, sd->scalerFormat)) {
+        av_frame_free(&sd->yuvFrame);
+        return AVERROR_PATCHWELCOME;
+    }
+    for (int i = 0; i < 3; ++i)
+        props->yuv[i] = sd->yuvFrame->data[i];
+    return 0;
 }
 
 int sdSeek(SimpleDecoder* sd, int64_t timestamp)

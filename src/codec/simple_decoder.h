@@ -21,6 +21,8 @@ extern "C" {
 #define SD_READ_VIDEO 1
 #define SD_READ_OTHER 2
 
+struct FrameBufferPool;
+
 struct StreamDecoder {
     AVCodecContext* codecCtx;
     AVStream* stream;
@@ -57,6 +59,7 @@ struct SimpleDecoder {
     int videoIndex;              // stream index of video, -1 when there is none
     int64_t lastStamp;           // timestamp of the frame delivered last since the open or seek
     char* fileName;              // the name the reader was opened with (for sdRewind)
+    FrameBufferPool* framePool;  // what the video decoders decode into (see frame_buffers.h)
 };
 
 // Opens fileName (a path, never a URL: relative paths are taken from the current folder); only a
@@ -66,13 +69,18 @@ void sdClose(SimpleDecoder** sd);
 // Decodes until a video frame is in frame; returns its stream index, AVERROR_EOF at the end
 // of the media, or another negative error.
 int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame);
-// Converts frame into both pictures and sets currentFrame; 0, or a negative error when the
+// Converts frame into the pictures (RGB, and YUV unless turned off) and sets currentFrame; 0, or a negative error when the
 // frame cannot be converted (the pictures are then unchanged).
 int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
 // Sets the number of threads each colour conversion splits its rows over (at least 1; the
 // default is one per core, at most 4). The pictures are the same with any number. 0, or a
 // negative error when the scalers cannot be made again.
 int sdSetConversionThreads(SimpleDecoder* sd, int threads);
+// Whether conversions also make the YUV 4:4:4 picture (they do after sdOpen). Turned off, the
+// YUV picture and its scaler are freed and props->yuv is null, for callers that read only the
+// RGB picture; turned on again, the picture is made anew and holds the next converted frame.
+// 0, or a negative error (the YUV picture then stays off).
+int sdSetYuvPicture(SimpleDecoder* sd, bool make);
 // Video file: seeks the video stream to timestamp (its time base) and flushes the decoder.
 // Sequence: the next read delivers the image at that position.
 int sdSeek(SimpleDecoder* sd, int64_t timestamp);

@@ -34,7 +34,8 @@ uint64_t PictureChecksum(const VideoProps* props)
     const size_t pixels = static_cast<size_t>(props->width) * props->height;
     add(props->rgb, pixels * 3);
     for (int i = 0; i < 3; ++i)
-        add(props->yuv[i], pixels);
+        if (props->yuv[i])  // left out when the decoder makes the RGB picture only
+            add(props->yuv[i], pixels);
     return h;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -130,6 +131,37 @@ TEST(Decode, HowEachFrameIsReached)
     seeks = dc->seeks;
     ASSERT_EQ(3, decodeGetFrame(dc, 3));
     EXPECT_EQ(1, dc->seeks - seeks);
+}
+
+TEST(Decode, RgbOnlyLeavesTheYuvPictureOutAndKeepsTheRgbPicture)
+{
+    VP_REQUIRE_FILE(H264());
+    Opened both, rgb;
+    ASSERT_EQ(0, decodeOpen(&both.dc, H264().c_str(), false, nullptr, 150));
+    DecodeOptions options{};
+    options.rgbOnly = true;
+    ASSERT_EQ(0, decodeOpen(&rgb.dc, H264().c_str(), false, nullptr, 150, nullptr, &options));
+    const VideoProps* p = decodeGetProps(rgb.dc);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(nullptr, p->yuv[i]);
+    const size_t bytes = static_cast<size_t>(p->width) * p->height * 3;
+    // Forward, back from the cache, a seek ahead and one far back: the same RGB bytes.
+    for (int64_t n : {0, 1, 2, 30, 29, 5, 100, 99, 140, 13}) {
+        ASSERT_EQ(n, decodeGetFrame(both.dc, n));
+        ASSERT_EQ(n, decodeGetFrame(rgb.dc, n));
+        EXPECT_EQ(0, memcmp(both.dc->props->rgb, p->rgb, bytes)) << n;
+    }
+    // Turned on again, the YUV picture comes back with the next frame, equal to the other's.
+    ASSERT_EQ(0, sdSetYuvPicture(rgb.dc->sd, true));
+    ASSERT_NE(nullptr, p->yuv[0]);
+    for (int64_t n : {14, 40}) {
+        ASSERT_EQ(n, decodeGetFrame(both.dc, n));
+        ASSERT_EQ(n, decodeGetFrame(rgb.dc, n));
+        EXPECT_EQ(codectest::PictureChecksum(both.dc->props), codectest::PictureChecksum(p)) << n;
+    }
+    ASSERT_EQ(0, sdSetYuvPicture(rgb.dc->sd, false));
+    EXPECT_EQ(nullptr, p->yuv[0]);
+    ASSERT_EQ(41, decodeGetFrame(rgb.dc, 41));
 }
 
 TEST(Decode, NextFrameStopsAtTheLastFrame)

@@ -1,0 +1,174 @@
+#include "codec/frame_buffers.h"
+
+#include <errno.h>
+#include <stdint.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <new>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include "codec/codec_check.h"
+
+struct FrameBufferPool {
+    std::mutex lock;               // guards pool and size
+    AVBufferPool* pool = nullptr;  // buffers of `size` bytes
+    size_t size = 0;
+    std::atomic<long> mapped{0};
+};
+
+namespace {
+
+const size_t kLargePage = 2u << 20;
+const size_t kSmallPage = 4096;
+// Line sizes and plane starts are kept on multiples of this (the widest vector loads).
+const int kAlign = 64;
+// Bytes past the last plane that the decoders' vector code may read.
+const size_t kTail = 16 + kAlign;
+
+size_t roundUp(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+void unmapBuffer(void* opaque, uint8_t* data)
+{
+    munmap(data, reinterpret_cast<size_t>(opaque));
+}
+
+// One buffer of `size` bytes whose start lies on a large-page boundary (fresh anonymous memory,
+// so it reads as zeros like the library's own buffers).
+AVBufferRef* mapBuffer(void* opaque, size_t size)
+{
+    FrameBufferPool* owner = static_cast<FrameBufferPool*>(opaque);
+    const size_t bytes = roundUp(size, kSmallPage);
+    void* raw = mmap(NULL, bytes + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return NULL;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = roundUp(begin, kLargePage);
+    if (start > begin)
+        munmap(raw, start - begin);
+    const uintptr_t end = begin + bytes + kLargePage;
+    if (end > start + bytes)
+        munmap(reinterpret_cast<void*>(start + bytes), end - (start + bytes));
+    uint8_t* data = reinterpret_cast<uint8_t*>(start);
+    madvise(data, bytes, MADV_HUGEPAGE);  // a hint: refused, the memory is the same in small pages
+    AVBufferRef* ref = av_buffer_create(data, size, unmapBuffer, reinterpret_cast<void*>(bytes), 0);
+    if (!ref) {
+        munmap(data, bytes);
+        return NULL;
+    }
+    owner->mapped.fetch_add(1);
+    return ref;
+}
+
+// A buffer of `size` bytes from the pool, which is made anew when the size changes (the old
+// one is released; its buffers in use are unmapped when their frames let go of them).
+AVBufferRef* takeBuffer(FrameBufferPool* owner, size_t size)
+{
+    std::lock_guard<std::mutex> guard(owner->lock);
+    if (!owner->pool || owner->size != size) {
+        av_buffer_pool_uninit(&owner->pool);
+        owner->pool = av_buffer_pool_init2(size, owner, mapBuffer, NULL);
+        owner->size = owner->pool ? size : 0;
+        if (!owner->pool)
+            return NULL;
+    }
+    return av_buffer_pool_get(owner->pool);
+}
+
+bool laidOutByPool(const AVCodecContext* ctx, const AVFrame* frame)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (!desc || (desc->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM)))
+        return false;
+    if (frame->width <= 0 || frame->height <= 0 || !ctx->codec || !(ctx->codec->capabilities & AV_CODEC_CAP_DR1))
+        return false;
+    return ctx->codec_type == AVMEDIA_TYPE_VIDEO;
+}
+
+// The decoder's get_buffer2: the planes of one frame in one pooled buffer, laid out as the
+// library's default does (the codec's aligned dimensions, line sizes widened until every
+// plane's line is a multiple of its alignment).
+int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
+{
+    FrameBufferPool* owner = static_cast<FrameBufferPool*>(ctx->opaque);
+    if (!owner || !laidOutByPool(ctx, frame))
+        return avcodec_default_get_buffer2(ctx, frame, flags);
+    const AVPixelFormat format = static_cast<AVPixelFormat>(frame->format);
+    int w = frame->width, h = frame->height;
+    int lineAlign[AV_NUM_DATA_POINTERS];
+    avcodec_align_dimensions2(ctx, &w, &h, lineAlign);
+    int linesize[4] = {0, 0, 0, 0};
+    for (int tries = 0;; ++tries) {
+        if (tries > 16 || av_image_fill_linesizes(linesize, format, w) < 0)
+            return avcodec_default_get_buffer2(ctx, frame, flags);
+        bool aligned = true;
+        for (int i = 0; i < 4; ++i)
+            aligned = aligned && linesize[i] % std::max(lineAlign[i], kAlign) == 0;
+        if (aligned)
+            break;
+        w += w & ~(w - 1);
+    }
+    ptrdiff_t lines[4];
+    for (int i = 0; i < 4; ++i)
+        lines[i] = linesize[i];
+    size_t planes[4] = {0, 0, 0, 0};
+    if (av_image_fill_plane_sizes(planes, format, h, lines) < 0)
+        return avcodec_default_get_buffer2(ctx, frame, flags);
+    size_t offsets[4] = {0, 0, 0, 0};
+    size_t total = 0;
+    for (int i = 0; i < 4; ++i) {
+        total = roundUp(total, kAlign);
+        offsets[i] = total;
+        total += planes[i];
+    }
+    total += kTail;
+    AVBufferRef* buffer = takeBuffer(owner, total);
+    if (!buffer)
+        return AVERROR(ENOMEM);
+    frame->buf[0] = buffer;
+    for (int i = 0; i < 4; ++i) {
+        frame->data[i] = planes[i] ? buffer->data + offsets[i] : NULL;
+        frame->linesize[i] = planes[i] ? linesize[i] : 0;
+    }
+    frame->extended_data = frame->data;
+    return 0;
+}
+
+}  // namespace
+
+int frameBufferPoolCreate(FrameBufferPool** pool)
+{
+    CODEC_CHECK(pool != NULL && *pool == NULL);
+    *pool = new (std::nothrow) FrameBufferPool;
+    return *pool ? 0 : AVERROR(ENOMEM);
+}
+
+void frameBufferPoolDestroy(FrameBufferPool** pool)
+{
+    CODEC_CHECK(pool != NULL && *pool != NULL);
+    av_buffer_pool_uninit(&(*pool)->pool);
+    delete *pool;
+    *pool = NULL;
+}
+
+void frameBufferPoolAttach(FrameBufferPool* pool, AVCodecContext* ctx)
+{
+    CODEC_CHECK(pool != NULL && ctx != NULL);
+    ctx->opaque = pool;
+    ctx->get_buffer2 = getBuffer;
+}
+
+long frameBufferPoolMapped(const FrameBufferPool* pool)
+{
+    CODEC_CHECK(pool != NULL);
+    return pool->mapped.load();
+}

@@ -1,0 +1,27 @@
+// The memory a video decoder decodes its frames into: a pool of buffers mapped on large-page
+// boundaries and marked for the kernel's transparent large pages, so that filling the frame
+// cache (32 decoded frames, 400 MB at 4K) faults in a few hundred large pages instead of a
+// hundred thousand small ones. Where large pages are not to be had the buffers are the same,
+// in small pages.
+//
+// The pool serves every decoder context it is attached to, from any of their threads (frame
+// threads call it at once; a mutex guards the pool's size). Frames keep their buffers after
+// the pool is destroyed: a buffer is unmapped when its last reference goes. Formats the pool
+// does not lay out (hardware frames, palettes, codecs that do not decode into caller buffers)
+// get the library's default buffers.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+struct FrameBufferPool;
+
+// 0, or a negative error; *pool must be null.
+int frameBufferPoolCreate(FrameBufferPool** pool);
+// Frees the pool (buffers in use stay valid until released); sets *pool to null.
+void frameBufferPoolDestroy(FrameBufferPool** pool);
+// Makes ctx (not yet opened) take its frame buffers from the pool; the pool must outlive ctx.
+void frameBufferPoolAttach(FrameBufferPool* pool, AVCodecContext* ctx);
+// Buffers the pool has mapped so far (for tests).
+long frameBufferPoolMapped(const FrameBufferPool* pool);

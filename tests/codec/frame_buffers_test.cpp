@@ -1,0 +1,176 @@
+// The decoder's frame-buffer pool: pictures decoded into it are the same as into the library's
+// own buffers, its planes are aligned, buffers are reused, and frames outlive the pool.
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "codec/frame_buffers.h"
+#include "codec_test_util.h"
+#include "test_support.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+
+class Quiet : public ::testing::Environment {
+public:
+    void SetUp() override { codectest::QuietFfmpeg(); }
+};
+const ::testing::Environment* const gEnv = ::testing::AddGlobalTestEnvironment(new Quiet);
+
+// A checksum of the visible pixels of every plane (padding left out).
+uint64_t FrameChecksum(const AVFrame* frame)
+{
+    uint64_t h = 1469598103934665603ull;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    for (int i = 0; i < 4 && frame->data[i]; ++i) {
+        const bool palette = (desc->flags & AV_PIX_FMT_FLAG_PAL) && i == 1;
+        const int bytes = palette ? 1024 : av_image_get_linesize(static_cast<AVPixelFormat>(frame->format), frame->width, i);
+        const bool chroma = i == 1 || i == 2;
+        const int rows = palette ? 1 : chroma ? AV_CEIL_RSHIFT(frame->height, desc->log2_chroma_h) : frame->height;
+        for (int y = 0; y < rows; ++y) {
+            const uint8_t* row = frame->data[i] + static_cast<ptrdiff_t>(y) * frame->linesize[i];
+            for (int x = 0; x < bytes; ++x) {
+                h ^= row[x];
+                h *= 1099511628211ull;
+            }
+        }
+    }
+    return h;
+}
+
+// Decodes every frame of the clip's video stream with four threads, into the pool when one is
+// given, calling `each` on every frame; false when the clip cannot be decoded.
+bool DecodeAll(const std::string& path, FrameBufferPool* pool, const std::function<void(AVFrame*)>& each)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return false;
+    bool ok = avformat_find_stream_info(format, nullptr) >= 0;
+    const int index = ok ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+    AVCodecContext* ctx = nullptr;
+    if (index >= 0) {
+        const AVCodec* codec = avcodec_find_decoder(format->streams[index]->codecpar->codec_id);
+        ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+        ok = ctx && avcodec_parameters_to_context(ctx, format->streams[index]->codecpar) >= 0;
+        if (ok) {
+            ctx->thread_count = 4;
+            if (pool)
+                frameBufferPoolAttach(pool, ctx);
+            ok = avcodec_open2(ctx, codec, nullptr) >= 0;
+        }
+    } else {
+        ok = false;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto receive = [&] {
+        while (avcodec_receive_frame(ctx, frame) == 0) {
+            each(frame);
+            av_frame_unref(frame);
+        }
+    };
+    while (ok && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(ctx, packet) >= 0)
+            receive();
+        av_packet_unref(packet);
+    }
+    if (ok) {
+        avcodec_send_packet(ctx, nullptr);
+        receive();
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&format);
+    return ok;
+}
+
+struct PoolCase {
+    const char* name;
+    const char* size;
+    int frames;
+    const char* encoder;
+    bool pooled;  // false: a format the pool leaves to the library
+};
+
+const PoolCase kCases[] = {
+    {"fb_h264.mp4", "160x120", 60, "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p", true},
+    {"fb_h264_444_odd.mkv", "99x67", 30, "-c:v libx264 -preset ultrafast -g 10 -bf 2 -pix_fmt yuv444p", true},
+    {"fb_vp9.webm", "160x120", 30, "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 12 -b:v 200k", true},
+    {"fb_mpeg4.avi", "176x144", 30, "-c:v mpeg4 -q:v 5 -g 12 -bf 2", true},
+    {"fb_mjpeg.avi", "160x120", 20, "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p", true},
+    {"fb_png_pal8.mkv", "64x48", 10, "-c:v png -pix_fmt pal8", false},
+};
+
+void PrintTo(const PoolCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FrameBuffers : public ::testing::TestWithParam<PoolCase> {};
+
+TEST_P(FrameBuffers, PicturesAreTheLibrarysAndThePlanesAligned)
+{
+    const PoolCase& c = GetParam();
+    const std::string clip = codectest::CachedTestClip(c.name, c.size, c.frames, c.encoder);
+    VP_REQUIRE_FILE(clip);
+    std::vector<uint64_t> theirs, ours;
+    ASSERT_TRUE(DecodeAll(clip, nullptr, [&](AVFrame* f) { theirs.push_back(FrameChecksum(f)); }));
+    FrameBufferPool* pool = nullptr;
+    ASSERT_EQ(0, frameBufferPoolCreate(&pool));
+    ASSERT_TRUE(DecodeAll(clip, pool, [&](AVFrame* f) {
+        ours.push_back(FrameChecksum(f));
+        if (!c.pooled)
+            return;
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(f->buf[0]->data) % (2u << 20));
+        for (int i = 0; i < 4 && f->data[i]; ++i) {
+            EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(f->data[i]) % 64) << i;
+            EXPECT_EQ(0, f->linesize[i] % 64) << i;
+        }
+    }));
+    EXPECT_EQ(c.pooled, frameBufferPoolMapped(pool) > 0);
+    // Frames let go one by one: a handful of buffers serve the whole clip.
+    EXPECT_LE(frameBufferPoolMapped(pool), 24);
+    frameBufferPoolDestroy(&pool);
+    EXPECT_EQ(nullptr, pool);
+    ASSERT_EQ(static_cast<size_t>(c.frames), theirs.size());
+    EXPECT_EQ(theirs, ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, FrameBuffers, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<PoolCase>& info) { return codectest::TestName(info.param.name); });
+
+TEST(FrameBufferPool, FramesOutliveThePoolAndTheDecoder)
+{
+    const std::string clip = codectest::CachedTestClip("fb_h264.mp4", "160x120", 60,
+                                                       "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p");
+    VP_REQUIRE_FILE(clip);
+    FrameBufferPool* pool = nullptr;
+    ASSERT_EQ(0, frameBufferPoolCreate(&pool));
+    std::vector<AVFrame*> kept;
+    std::vector<uint64_t> sums;
+    ASSERT_TRUE(DecodeAll(clip, pool, [&](AVFrame* f) {
+        if (kept.size() < 40) {
+            kept.push_back(av_frame_clone(f));
+            sums.push_back(FrameChecksum(f));
+        }
+    }));
+    frameBufferPoolDestroy(&pool);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(sums[i], FrameChecksum(kept[i])) << i;
+        av_frame_free(&kept[i]);
+    }
+}
+
+}  // namespace
