@@ -13,6 +13,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "app/display_setup.h"
+
 namespace benchapp {
 
 using Clock = std::chrono::steady_clock;
@@ -63,6 +65,7 @@ public:
 
 // Starts the toolkit (a display is needed: run under xvfb-run -a); false when it cannot start.
 inline bool StartToolkit(int& argc, char** argv) {
+    PrepareDisplayEnvironment();  // as the program starts
     wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot start the GUI toolkit (run under xvfb-run -a)\n");

@@ -1,6 +1,7 @@
 // Entry point of the program: the toolkit's GUI entry with the application object MyApp.
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/display_setup.h"
 
 #include <wx/debug.h>
 #include <wx/init.h>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     wxLog::SetLogLevel(wxLOG_Info);
     // The toolkit drops an argument it cannot convert: the start-up reads the raw one.
     KeepRawCommandLine(argc, argv);
+    PrepareDisplayEnvironment();
     wxApp::SetInitializerFunction(CreateApplication);
     return wxEntry(argc, argv);
 }

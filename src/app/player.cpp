@@ -225,11 +225,7 @@ void Player::FreeBuffers() {
     std::free(preparedBuffer);
     sourceBuffer = workBuffer = displayBuffer = preparedBuffer = nullptr;
     effectMask = nullptr;
-    invertedMaskRGB = nullptr;
-    for (int i = 0; i < 2; ++i) {
-        maskSlots[i].release();
-        invertedSlots[i].release();
-    }
+    for (int i = 0; i < 2; ++i) maskSlots[i].release();
     shownMaskSlot = 0;
     preparedFrame = -1;
     preparedHasMask = preparedWaiting = false;
@@ -345,7 +341,6 @@ void Player::ReleaseFrameBuffers() {
         PlayerLockGuard guard(lock);
         FreeBuffers();
         effectMask = nullptr;
-        invertedMaskRGB = nullptr;
         currentList = nullptr;
         DeleteVertexList(clipboardList);
         clipboardList = nullptr;
@@ -440,8 +435,7 @@ void Player::StoreMouseAnchor() {
 // ----------------------------------------------------------------------------------------------
 // Mask update and rendering
 
-bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, cv::Mat& inverted, int* faces, wxString* failure,
-                        bool inPlace) {
+bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, int* faces, wxString* failure, bool inPlace) {
     AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
     if (!masker) return false;
     try {
@@ -450,13 +444,12 @@ bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, cv::Mat& invert
         if (inPlace) {
             // The prepared slot's own matrices, reused frame after frame; a failure part way is
             // mended by the caller (the slot then takes the shown masks).
-            BuildEffectMasks(masker->mask, host->GetPadding(), effect, inverted);
+            BuildEffectMask(masker->mask, host->GetPadding(), effect);
         } else {
             // Built on temporaries and published only when every step succeeded.
-            cv::Mat builtEffect, builtInverted;
-            BuildEffectMasks(masker->mask, host->GetPadding(), builtEffect, builtInverted);
+            cv::Mat builtEffect;
+            BuildEffectMask(masker->mask, host->GetPadding(), builtEffect);
             effect = builtEffect;
-            inverted = builtInverted;
         }
         *faces = masker->faceCount;
         return true;
@@ -491,17 +484,15 @@ void Player::UpdateMasks() {
             BufferToMat(sourceBuffer, frameMat);
             serial = shownSerial;
         }
-        cv::Mat effect, inverted;
+        cv::Mat effect;
         int faces = 0;
-        ok = DetectInto(frameMat, effect, inverted, &faces, &failure, false);
+        ok = DetectInto(frameMat, effect, &faces, &failure, false);
         if (ok) {
             PlayerLockGuard guard(lock);
             // Published only onto the frame it was made from.
             if (serial == shownSerial && sourceBuffer) {
                 maskSlots[shownMaskSlot] = effect;
-                invertedSlots[shownMaskSlot] = inverted;
                 effectMask = &maskSlots[shownMaskSlot];
-                invertedMaskRGB = &invertedSlots[shownMaskSlot];
                 shownFaceCount = faces;
                 ++shownSerial;
             }
@@ -539,7 +530,7 @@ bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTa
     const cv::Mat picture(height, width, CV_8UC3, preparedBuffer);
     wxString failure;
     int faces = 0;
-    const bool ok = DetectInto(picture, maskSlots[slot], invertedSlots[slot], &faces, &failure, true);
+    const bool ok = DetectInto(picture, maskSlots[slot], &faces, &failure, true);
     {
         // A failure reads the shown masks, which only the holder of the player lock writes.
         std::unique_lock<PlayerLock> shownGuard(lock, std::defer_lock);
@@ -548,10 +539,7 @@ bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTa
         if (!ok) {
             // The last good masks (the shown frame's) go with this frame.
             preparedHasMask = effectMask != nullptr;
-            if (preparedHasMask) {
-                effectMask->copyTo(maskSlots[slot]);
-                invertedMaskRGB->copyTo(invertedSlots[slot]);
-            }
+            if (preparedHasMask) effectMask->copyTo(maskSlots[slot]);
             faces = shownFaceCount;
         } else {
             preparedHasMask = true;
@@ -578,7 +566,6 @@ int Player::SwapInPreparedFrame() {
     if (stillImageWrapsSource && stillImage) stillImage->SetData(sourceBuffer, width, height, true);
     shownMaskSlot = 1 - shownMaskSlot;
     effectMask = preparedHasMask ? &maskSlots[shownMaskSlot] : nullptr;
-    invertedMaskRGB = preparedHasMask ? &invertedSlots[shownMaskSlot] : nullptr;
     currentFrame = preparedFrame;
     shownFaceCount = preparedFaceCount;
     preparedWaiting = false;
@@ -600,7 +587,7 @@ void Player::RequestRepaint() {
 
 bool Player::Render() {
     PlayerLockGuard guard(lock);
-    if (!invertedMaskRGB || !effectMask || !sourceBuffer || !displayBuffer || !host) return false;
+    if (!effectMask || !sourceBuffer || !displayBuffer || !host) return false;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     try {
         const int effectIndex = host->GetEffectIndex();
@@ -629,7 +616,6 @@ void Player::ResetMasks() {
     masker->mask.setTo(255);
     masker->maskBGR.setTo(0);
     if (effectMask) effectMask->setTo(255);
-    if (invertedMaskRGB) invertedMaskRGB->setTo(0);
     ++shownSerial;
 }
 

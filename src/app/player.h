@@ -230,7 +230,6 @@ public:
 
     // Masks (the face masker's own matrices; never owned).
     cv::Mat* effectMask = nullptr;
-    cv::Mat* invertedMaskRGB = nullptr;
 
     const unsigned char* decodedPicture = nullptr;
     int currentFrame = 0;
@@ -298,7 +297,7 @@ public:
     ExportSettings exportSettings;
 
     // ---- Overlapped playback and the paint cache ----
-    // Two frame slots: the shown one (sourceBuffer, effectMask, invertedMaskRGB, currentFrame) and
+    // Two frame slots: the shown one (sourceBuffer, effectMask, currentFrame) and
     // a prepared one. PrepareFrame copies the decoded picture into the prepared slot and runs the
     // face detection into its own masks, holding the detection lock but not the player lock, so the
     // GUI thread can render the shown frame meanwhile; a failed detection gives the prepared frame
@@ -320,7 +319,7 @@ public:
     // The frame slot that is not shown: picture, masks, index, face count, whether it has a mask
     // and whether it waits to be presented.
     unsigned char* preparedBuffer = nullptr;
-    cv::Mat maskSlots[2], invertedSlots[2];
+    cv::Mat maskSlots[2];
     int shownMaskSlot = 0;
     int preparedFrame = -1;
     int preparedFaceCount = 0;
@@ -382,8 +381,7 @@ private:
     // Runs the masker on `picture` (the detection lock held) and builds its masks into the given
     // matrices; false (matrices untouched) when detection failed; failure text in `failure`.
     // inPlace builds into the given matrices directly (they may be left half written on failure).
-    bool DetectInto(const cv::Mat& picture, cv::Mat& effect, cv::Mat& inverted, int* faces, wxString* failure,
-                    bool inPlace);
+    bool DetectInto(const cv::Mat& picture, cv::Mat& effect, int* faces, wxString* failure, bool inPlace);
     void NoteDetectionFailure(const wxString& failure);
     // Scales the shown part of the display buffer into viewBitmap.
     void ScaleView();

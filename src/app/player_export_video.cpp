@@ -275,7 +275,7 @@ int Player::ExportFrames(wxString path) {
         {
             // What Render would draw: the source with the mask of this frame and the current effect.
             PlayerLockGuard guard(lock);
-            if (invertedMaskRGB && effectMask && sourceBuffer && host && effectMask->rows == height &&
+            if (effectMask && sourceBuffer && host && effectMask->rows == height &&
                 effectMask->cols == width) {
                 job.picture.create(height, width, CV_8UC3);
                 BufferToMat(sourceBuffer, job.picture);

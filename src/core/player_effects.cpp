@@ -56,15 +56,20 @@ std::vector<cv::Rect> MaskParts(const cv::Mat& mask, unsigned char background, i
 
 }  // namespace
 
-void BuildEffectMasks(const cv::Mat& faceMask, int padding, cv::Mat& effect, cv::Mat& invertedRGB) {
+namespace {
+
+// Both masks, or the effect mask alone when invertedRGB is null.
+void BuildMasks(const cv::Mat& faceMask, int padding, cv::Mat& effect, cv::Mat* invertedRGB) {
     CV_Assert(faceMask.type() == CV_8UC1);
     // Off the faces and beyond the padding's reach the masks are plain: 0 in the effect mask, 255
     // in its inverse. Each dilation grows a region by 2 pixels; a margin beyond that keeps the
     // parts' edges free of faces in both masks, so dilating a part equals dilating the whole mask.
     effect.create(faceMask.size(), CV_8UC1);
-    invertedRGB.create(faceMask.size(), CV_8UC3);
     effect.setTo(cv::Scalar(0));
-    invertedRGB.setTo(cv::Scalar::all(255));
+    if (invertedRGB) {
+        invertedRGB->create(faceMask.size(), CV_8UC3);
+        invertedRGB->setTo(cv::Scalar::all(255));
+    }
     const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
     // The parts' working pictures share memory that a thread keeps between its calls.
     thread_local std::vector<unsigned char> store;
@@ -72,20 +77,35 @@ void BuildEffectMasks(const cv::Mat& faceMask, int padding, cv::Mat& effect, cv:
         const size_t area = static_cast<size_t>(part.area());
         if (store.size() < 2 * area) store.resize(2 * area);
         cv::Mat background(part.size(), CV_8UC1, store.data()), grown(part.size(), CV_8UC1, store.data() + area);
-        cv::Mat faces = effect(part), target = invertedRGB(part);
+        cv::Mat faces = effect(part);
         cv::threshold(faceMask(part), background, 254, 255, cv::THRESH_BINARY);  // 255 off the faces
         cv::bitwise_not(background, faces);                                      // 255 on the faces
         if (padding > 0) {
-            // In the inverse the background grows.
-            cv::dilate(background, grown, element, cv::Point(-1, -1), padding, cv::BORDER_CONSTANT,
-                       cv::morphologyDefaultBorderValue());
-            grown.copyTo(background);
+            if (invertedRGB) {
+                // In the inverse the background grows.
+                cv::dilate(background, grown, element, cv::Point(-1, -1), padding, cv::BORDER_CONSTANT,
+                           cv::morphologyDefaultBorderValue());
+                grown.copyTo(background);
+            }
             cv::dilate(faces, grown, element, cv::Point(-1, -1), padding, cv::BORDER_CONSTANT,
                        cv::morphologyDefaultBorderValue());
             grown.copyTo(faces);
         }
-        cv::cvtColor(background, target, cv::COLOR_GRAY2RGB);  // 0 on the faces
+        if (invertedRGB) {
+            cv::Mat target = (*invertedRGB)(part);
+            cv::cvtColor(background, target, cv::COLOR_GRAY2RGB);  // 0 on the faces
+        }
     }
+}
+
+}  // namespace
+
+void BuildEffectMasks(const cv::Mat& faceMask, int padding, cv::Mat& effect, cv::Mat& invertedRGB) {
+    BuildMasks(faceMask, padding, effect, &invertedRGB);
+}
+
+void BuildEffectMask(const cv::Mat& faceMask, int padding, cv::Mat& effect) {
+    BuildMasks(faceMask, padding, effect, nullptr);
 }
 
 namespace {

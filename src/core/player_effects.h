@@ -14,6 +14,9 @@ enum PlayerEffect { EFFECT_CHECK = 0, EFFECT_BLUR = 1, EFFECT_PIXELATE = 2 };
 // `effect` = 255 on the faces and 0 elsewhere, `invertedRGB` = its three-channel inverse; both
 // dilated `padding` times with a 5 x 5 ellipse (in the inverse the background grows).
 void BuildEffectMasks(const cv::Mat& faceMask, int padding, cv::Mat& effect, cv::Mat& invertedRGB);
+// The effect mask alone (the same bytes as BuildEffectMasks gives it), for callers that never
+// read the inverse: the player renders through the effect mask only.
+void BuildEffectMask(const cv::Mat& faceMask, int padding, cv::Mat& effect);
 
 // Renders the effect into `frame` (8-bit RGB) through `effectMask` at strength 1..10, feathered by
 // `feather`: "Check" a green tint with opacity 255 - 30 x strength, "Blur" a Gaussian blur of

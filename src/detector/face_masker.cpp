@@ -31,7 +31,7 @@ AIFaceMasker::AIFaceMasker(int width, int height, FaceDetector* detector)
     : faceDetector(detector),
       mask(height, width, CV_8UC1, cv::Scalar(255)),
       maskBGR(height, width, CV_8UC3),
-      faceImage(height, width, CV_8UC3, cv::Scalar::all(255)),
+      faceImage(height, width, CV_8UC3),  // filled by GetFaceImageAt before it is read
       maskBuffer(static_cast<size_t>(width) * static_cast<size_t>(height)),
       width(width),
       height(height) {}

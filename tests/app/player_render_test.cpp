@@ -91,7 +91,9 @@ TEST_F(PlayerRenderTest, EachEffectChangesTheFaceAndLeavesTheRestAlone) {
             cv::Scalar mi, si, ms, ss;
             cv::meanStdDev(lapIn, mi, si);
             cv::meanStdDev(lapSrc, ms, ss);
-            if (effect == 1) EXPECT_LT(si[0], ss[0] * 0.5);
+            if (effect == 1) {
+                EXPECT_LT(si[0], ss[0] * 0.5);
+            }
             EXPECT_GT(cv::countNonZero(changed(inner)), inner.area() / 2);
         }
         if (effect == 2) {
@@ -108,14 +110,10 @@ TEST_F(PlayerRenderTest, PaddingWidensTheChangedArea) {
     host.padding = 0;
     player->UpdateMasks();
     const int area0 = cv::countNonZero(Mask());
-    cv::Mat twin0 = *player->invertedMaskRGB == 0;
-    EXPECT_EQ(cv::countNonZero(twin0.reshape(1)) / 3, area0);  // without padding the twins agree
     host.padding = 10;
     player->UpdateMasks();
     const int area10 = cv::countNonZero(Mask());
     EXPECT_GT(area10, area0 + 1000);
-    cv::Mat twin = *player->invertedMaskRGB == 0;
-    EXPECT_LT(cv::countNonZero(twin.reshape(1)) / 3, area0);  // its background grows instead
 }
 
 TEST_F(PlayerRenderTest, FailedDetectionKeepsThePreviousMask) {

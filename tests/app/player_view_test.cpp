@@ -106,8 +106,10 @@ bool Near(const wxColour& a, unsigned char r, unsigned char g, unsigned char b, 
 TEST_F(PlayerViewTest, EmptyViewShowsTheDropHintCentred) {
     const wxImage shot = Painted(player, "player-empty");
     const wxImage screen = ScreenShot(player, "player-empty-screen");
-    if (screen.IsOk()) EXPECT_TRUE(Near(wxColour(screen.GetRed(2, 2), screen.GetGreen(2, 2), screen.GetBlue(2, 2)),
-                                        shot.GetRed(2, 2), shot.GetGreen(2, 2), shot.GetBlue(2, 2), 3));
+    if (screen.IsOk()) {
+        EXPECT_TRUE(Near(wxColour(screen.GetRed(2, 2), screen.GetGreen(2, 2), screen.GetBlue(2, 2)), shot.GetRed(2, 2),
+                         shot.GetGreen(2, 2), shot.GetBlue(2, 2), 3));
+    }
     const wxColour dark = GetThemeColor(DARK_BACKGROUND_COLOR);
     const wxColour special = GetThemeColor(SPECIAL_COLOR);
     ASSERT_TRUE(shot.IsOk());

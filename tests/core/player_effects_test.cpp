@@ -34,6 +34,29 @@ TEST(BuildEffectMasks, FacesBecome255AndPaddingDilates) {
     EXPECT_EQ(cv::countNonZero(effect), 25);
 }
 
+TEST(BuildEffectMasks, TheEffectMaskAloneIsTheSameAndTheInverseShrinksWithPadding) {
+    cv::Mat faces(120, 160, CV_8UC1, cv::Scalar(255));
+    faces(cv::Rect(20, 20, 30, 40)).setTo(0);
+    faces(cv::Rect(45, 50, 40, 30)).setTo(1);  // touching the first
+    faces(cv::Rect(150, 110, 10, 10)).setTo(2);  // at the frame's corner
+    const int faceArea = cv::countNonZero(faces < 255);
+    for (int p : {0, 1, 4, 12}) {
+        cv::Mat both, inverted, alone;
+        BuildEffectMasks(faces, p, both, inverted);
+        BuildEffectMask(faces, p, alone);
+        ASSERT_EQ(alone.size(), faces.size());
+        EXPECT_EQ(cv::countNonZero(alone != both), 0) << p;
+        // Without padding the two masks are twins; with it the inverse's background grows.
+        const cv::Mat zero = inverted == 0;
+        const int invertedFaces = cv::countNonZero(zero.reshape(1)) / 3;
+        if (p == 0) {
+            EXPECT_EQ(invertedFaces, faceArea);
+        } else {
+            EXPECT_LT(invertedFaces, faceArea) << p;
+        }
+    }
+}
+
 TEST(RenderEffect, NoMaskLeavesTheFrameAndEveryEffectWorksOnTinyFrames) {
     cv::Mat frame(24, 20, CV_8UC3);
     cv::randu(frame, 0, 255);
