@@ -12,5 +12,6 @@ struct VideoProps {
     float fps;             // frames per second; 0 when the file gives none
     int64_t currentFrame;  // number of the frame now held in the two pictures
     uint8_t* rgb;          // packed RGB24, width * height * 3 bytes, rows without gaps
-    uint8_t* yuv[3];       // Y, U and V planes of YUV 4:4:4, width * height bytes each
+    uint8_t* yuv[3];       // Y, U and V planes of YUV 4:4:4, width * height bytes each; null when
+                           // the decoder makes the RGB picture alone (DecodeOptions::rgbOnly)
 };
