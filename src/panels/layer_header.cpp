@@ -5,7 +5,6 @@
 #include <wx/clrpicker.h>
 #include <wx/dcbuffer.h>
 #include <wx/textctrl.h>
-#include <wx/xrc/xmlres.h>
 
 #include "controls/bitmap_buttons.h"
 #include "controls/bitmap_toggle_buttons.h"
@@ -17,14 +16,8 @@
 #include "panels/colour_button.h"
 #include "panels/layer_manager.h"
 #include "panels/layer_row.h"
+#include "panels/panel_buttons.h"
 #include "panels/shape_grid.h"
-
-wxBitmap PanelBitmap(const char* name) {
-    wxXmlResource* resources = wxXmlResource::Get();
-    if (resources->GetResourceNode(name) == nullptr) return wxBitmap(16, 16, 32);
-    wxBitmap bitmap = resources->LoadBitmap(name);
-    return bitmap.IsOk() ? bitmap : wxBitmap(16, 16, 32);
-}
 
 namespace {
 wxFont CaptionFont() { return wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL); }
@@ -65,16 +58,14 @@ Header::Header(LayerRow* row, LayerManager* manager, wxWindow* parent)
     visible_ = layer ? layer->IsVisible() : true;
     unlocked_ = layer ? layer->IsUnlocked() : true;
 
-    const wxColour special = GetThemeColor(SPECIAL_COLOR);
-    resetButton_ = new MyBitmapButton1(this, ID_RESET, bitmapResetLayer_, wxPoint(256, 0), wxSize(22, 17), special);
-    copyPasteButton_ =
-        new MyBitmapButton1(this, ID_COPY_PASTE, bitmapCopyPasteEffects_, wxPoint(280, 0), wxSize(22, 17), special);
+    resetButton_ = NewPanelButton(this, ID_RESET, bitmapResetLayer_, wxPoint(256, 0), wxSize(22, 17),
+                                  _("Reset the layer (remove all its masks)"));
+    copyPasteButton_ = NewPanelButton(this, ID_COPY_PASTE, bitmapCopyPasteEffects_, wxPoint(280, 0), wxSize(22, 17),
+                                      _("Copy / Paste effects between layers"));
     hideButton_ = new MyBitmapToggleButton1(this, ID_HIDE, bitmapVisible_, bitmapHidden_, wxPoint(304, 0),
                                             wxSize(22, 17), true);
     lockButton_ = new MyBitmapToggleButton1(this, ID_LOCK, bitmapUnlock_, bitmapLock_, wxPoint(328, 0),
                                             wxSize(22, 17), true);
-    resetButton_->SetToolTip(_("Reset the layer (remove all its masks)"));
-    copyPasteButton_->SetToolTip(_("Copy / Paste effects between layers"));
     hideButton_->SetToolTip(_("Hide the masks of the layer"));
     lockButton_->SetToolTip(_("Lock / protect the layer"));
     SetToggle(hideButton_, visible_);

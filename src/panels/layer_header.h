@@ -7,6 +7,8 @@
 #include <wx/bitmap.h>
 #include <wx/window.h>
 
+#include "panels/panel_buttons.h"
+
 class Layer;
 class LayerColourButton;
 class LayerManager;
@@ -104,6 +106,3 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// A bitmap of the embedded resources by name; an empty 16 x 16 bitmap when there is none.
-wxBitmap PanelBitmap(const char* name);

@@ -18,6 +18,7 @@
 #include "panels/layer_display.h"
 #include "panels/layer_header.h"
 #include "panels/layer_row.h"
+#include "panels/panel_buttons.h"
 #include "panels/shape_grid.h"
 #include "panels/time_line.h"
 
@@ -75,8 +76,7 @@ LayerManager::LayerManager(wxWindow* parent, LayerPanelsHost* host, LayerStore* 
             pal.FillWithPaleColour(special);
             bitmap = pal;
         }
-        auto* b = new MyBitmapButton1(buttonBar_, id, bitmap, wxPoint(x, 1), wxSize(22, 22), special);
-        b->SetToolTip(tip);
+        MyBitmapButton1* b = NewPanelButton(buttonBar_, id, bitmap, wxPoint(x, 1), wxSize(22, 22), tip);
         b->Disable();
         return b;
     };

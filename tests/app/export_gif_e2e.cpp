@@ -19,10 +19,15 @@
 #include "dialogs/export_gif_dialog.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
+#include "clip_export_fixture.h"
 #include "player_test_support.h"
 #include "test_support.h"
 
 namespace {
+
+using exporttest::ClipExportTest;
+using exporttest::DecodeRgb;
+using exporttest::Probe;
 
 TEST(GifFlowRules, TheExtensionIsForcedInTheFileNameOnly) {
     struct Case {
@@ -51,88 +56,11 @@ TEST(GifFlowRules, TheLayerSelectionGivesTheRange) {
     }
 }
 
-std::string Probe(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"ffprobe", "-v", "error"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string out = RunProcess(argv).output;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-}
-
-std::vector<cv::Mat> DecodeRgb(const std::string& path) {
-    std::vector<cv::Mat> frames;
-    int w = 0, h = 0;
-    const std::string size =
-        Probe({"-select_streams", "v:0", "-show_entries", "stream=width,height", "-of", "csv=s=x:p=0", path});
-    if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return frames;
-    ProcessOptions options;
-    options.outputLimit = size_t(1) << 30;
-    const ProcessResult r = RunProcess(
-        {"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, options);
-    const size_t bytes = static_cast<size_t>(w) * h * 3;
-    for (size_t at = 0; at + bytes <= r.output.size(); at += bytes) {
-        cv::Mat m(h, w, CV_8UC3);
-        std::memcpy(m.data, r.output.data() + at, bytes);
-        frames.push_back(m);
-    }
-    return frames;
-}
-
-// A main window whose dispatcher shows the frames of a clip decoded up front.
-class ClipHost : public ptest::FakeHost {
-public:
-    void Dispatch(int id, PlayerCommand* data) override {
-        if (id != EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE || !player || !data) return;
-        const int i = std::clamp(data->frameIndex, 0, static_cast<int>(frames.size()) - 1);
-        player->decodedPicture = frames[i].data;
-        {
-            PlayerLockGuard guard(player->GetLock());
-            player->CopyFrameLocked(i, guard);
-        }
-        player->UpdateMasks();
-    }
-    bool ProcessFrame(AIFaceMasker& m, const cv::Mat& frame) override {
-        if (realDetection) return FakeHost::ProcessFrame(m, frame);
-        m.mask.setTo(255);
-        m.faceCount = 0;
-        return true;
-    }
-    bool realDetection = false;
-    Player* player = nullptr;
-    std::vector<cv::Mat> frames;
-};
-
-class GifExport : public ::testing::Test {
+class GifExport : public ClipExportTest {
 protected:
-    void SetUp() override {
-        if (FindTool("ffmpeg").empty() || FindTool("ffprobe").empty()) GTEST_SKIP() << "ffmpeg or ffprobe absent";
-        env = std::make_unique<vptest::ScopedEnv>("XDG_CONFIG_HOME", home.path().c_str());
-        userFolder = GetUserDataFolder();
-        ASSERT_FALSE(userFolder.empty());
-    }
-    void TearDown() override {
-        if (frame) frame->Destroy();
-    }
     void Open(const std::string& clip) {
-        host.frames = DecodeRgb(clip);
-        ASSERT_GE(host.frames.size(), 36u) << clip;
-        const int w = host.frames[0].cols, h = host.frames[0].rows;
-        frame = new wxFrame(nullptr, wxID_ANY, "gif", wxDefaultPosition, wxSize(640, 480));
-        player = new Player(frame, &host);
-        host.player = player;
-        player->SetSourceKind(3);
-        player->fps = 25.0f;
-        ASSERT_TRUE(player->AttachVideoFrame(w, h, host.frames[0].data));
-        player->SetFrameCount(static_cast<int>(host.frames.size()));
-        host.MakeMasker(w, h, detector);
-        player->UpdateMasks();
+        ASSERT_NO_FATAL_FAILURE(OpenClip(clip, 36, "gif"));
         ExportEnvironment& e = player->GetExportEnvironment();
-        e.mediaName = wxFileName(wxString::FromUTF8(clip)).GetName();
-        e.showMessage = [this](const wxString& text) { messages.push_back(text); };
-        e.launch = [this](const wxString& path) { launched.push_back(path); };
-        e.progress = [this](int percent, const wxString&) { return !(cancelAt >= 0 && percent >= cancelAt); };
-        e.confirmCancel = [] { return true; };
-        e.showBusyInfo = false;
         e.selectFile = [this](const wxString& message, const wxString&, const wxString& name, const wxString&,
                               int*) {
             offeredMessage = message;
@@ -155,15 +83,8 @@ protected:
         return names.empty();
     }
 
-    vptest::TempDir home, outDir;
-    std::unique_ptr<vptest::ScopedEnv> env;
-    wxString userFolder, chosen, offeredMessage, offeredName;
-    FaceDetector* detector = nullptr;
-    ClipHost host;
-    wxFrame* frame = nullptr;
-    Player* player = nullptr;
-    std::vector<wxString> messages, launched;
-    int from = 16, to = 35, cancelAt = -1;
+    wxString chosen, offeredMessage, offeredName;
+    int from = 16, to = 35;
 };
 
 // The face clip with "Blur": twenty frames of the zoom become a GIF of twenty frames of the

@@ -15,26 +15,14 @@
 #include "panels/layer_manager.h"
 #include "panels/layer_row.h"
 #include "panels/shape_grid.h"
+#include "manager_fixture.h"
 #include "panels_test_support.h"
-
-using paneltest::ManagerFrame;
-using paneltest::RecordingHost;
-using paneltest::SampleStore;
 
 namespace {
 
-class HeaderTest : public ::testing::Test {
+class HeaderTest : public paneltest::ManagerFixture {
 protected:
-    void SetUp() override {
-        sample = std::make_unique<SampleStore>(60, 2);
-        view = std::make_unique<ManagerFrame>(&host, sample->store());
-        host.Clear();
-    }
-    void TearDown() override {
-        view.reset();
-        sample.reset();
-    }
-    LayerManager* m() const { return view->manager(); }
+    void SetUp() override { Make(60, 2); }
     LayerRow* row(int i) const { return m()->GetRows()[i]; }
     Header* header(int i) const { return row(i)->GetHeader(); }
     void Toggle(Header* h, int id) {
@@ -54,10 +42,6 @@ protected:
         }
         return bitmap.ConvertToImage();
     }
-
-    RecordingHost host;
-    std::unique_ptr<SampleStore> sample;
-    std::unique_ptr<ManagerFrame> view;
 };
 
 }  // namespace

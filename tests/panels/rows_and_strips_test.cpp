@@ -11,11 +11,8 @@
 #include "panels/layer_manager.h"
 #include "panels/layer_row.h"
 #include "panels/shape_grid.h"
+#include "manager_fixture.h"
 #include "panels_test_support.h"
-
-using paneltest::ManagerFrame;
-using paneltest::RecordingHost;
-using paneltest::SampleStore;
 
 TEST(ToolPanelTest, CollapsesToAStripAndExpandsToItsSize) {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "tools", wxPoint(0, 0), wxSize(400, 300));
@@ -39,21 +36,9 @@ TEST(ToolPanelTest, CollapsesToAStripAndExpandsToItsSize) {
 
 namespace {
 
-class RowTest : public ::testing::Test {
+class RowTest : public paneltest::ManagerFixture {
 protected:
-    void SetUp() override {
-        sample = std::make_unique<SampleStore>(40, 2);
-        view = std::make_unique<ManagerFrame>(&host, sample->store());
-        host.Clear();
-    }
-    void TearDown() override {
-        view.reset();
-        sample.reset();
-    }
-    LayerManager* m() const { return view->manager(); }
-    RecordingHost host;
-    std::unique_ptr<SampleStore> sample;
-    std::unique_ptr<ManagerFrame> view;
+    void SetUp() override { Make(40, 2); }
 };
 
 }  // namespace

@@ -1,0 +1,146 @@
+// What the export tests run end to end share: ffprobe and ffmpeg read a clip's facts and frames, a
+// fake main window shows the frames of a clip decoded up front, and a fixture opens a clip in a
+// player whose export reports into the fixture instead of dialogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <wx/filename.h>
+#include <wx/frame.h>
+
+#include "app/export_tools.h"
+#include "app/player.h"
+#include "platform/child_process.h"
+#include "platform/folders.h"
+#include "player_test_support.h"
+#include "test_support.h"
+
+namespace exporttest {
+
+// ffprobe's answer (quiet but for errors), without the line end.
+inline std::string Probe(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"ffprobe", "-v", "error"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProcessResult r = RunProcess(argv);
+    std::string out = r.output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+// Every frame of a clip as RGB, decoded by ffmpeg.
+inline std::vector<cv::Mat> DecodeRgb(const std::string& path) {
+    std::vector<cv::Mat> frames;
+    const std::string size =
+        Probe({"-select_streams", "v:0", "-show_entries", "stream=width,height", "-of", "csv=s=x:p=0", path});
+    int w = 0, h = 0;
+    if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return frames;
+    ProcessOptions options;
+    options.outputLimit = size_t(1) << 30;
+    const ProcessResult r = RunProcess(
+        {"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, options);
+    const size_t bytes = static_cast<size_t>(w) * h * 3;
+    for (size_t at = 0; at + bytes <= r.output.size(); at += bytes) {
+        cv::Mat m(h, w, CV_8UC3);
+        std::memcpy(m.data, r.output.data() + at, bytes);
+        frames.push_back(m);
+    }
+    return frames;
+}
+
+// A fake main window whose dispatcher shows the frames of a clip decoded up front.
+class ClipHost : public ptest::FakeHost {
+public:
+    void Dispatch(int id, PlayerCommand* data) override {
+        if (id != EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE || !player || !data) return;
+        const int i = std::clamp(data->frameIndex, 0, static_cast<int>(frames.size()) - 1);
+        player->decodedPicture = frames[i].data;
+        {
+            PlayerLockGuard guard(player->GetLock());
+            player->CopyFrameLocked(i, guard);
+        }
+        player->UpdateMasks();
+        shown.push_back(i);
+    }
+    // Without real detection every frame has no face (fast); a face test detects for real.
+    bool ProcessFrame(AIFaceMasker& m, const cv::Mat& frame) override {
+        if (realDetection || failDetection) return FakeHost::ProcessFrame(m, frame);
+        ++processCalls;
+        m.mask.setTo(255);  // the masker's "no face"
+        m.faceCount = 0;
+        if (!fakeFace.empty()) {  // one "face" (index 0) where the test put it
+            m.mask(fakeFace & cv::Rect(0, 0, m.mask.cols, m.mask.rows)).setTo(0);
+            m.faceCount = 1;
+        }
+        return true;
+    }
+    bool realDetection = false;
+    cv::Rect fakeFace;  // empty: no face
+    Player* player = nullptr;
+    std::vector<cv::Mat> frames;  // RGB
+    std::vector<int> shown;
+};
+
+// A private per-user folder, and a clip opened in a player of a frame of its own. The export's
+// messages, launches and progress are collected; a progress at or past `cancelAt` cancels, and a
+// cancel is confirmed.
+class ClipExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (FindTool("ffmpeg").empty() || FindTool("ffprobe").empty()) GTEST_SKIP() << "ffmpeg or ffprobe absent";
+        env = std::make_unique<vptest::ScopedEnv>("XDG_CONFIG_HOME", home.path().c_str());
+        userFolder = GetUserDataFolder();
+        ASSERT_FALSE(userFolder.empty());
+    }
+    void TearDown() override {
+        if (frame) frame->Destroy();
+        frame = nullptr;
+    }
+
+    // Opens a clip of at least `minFrames` frames as the main window would: frames, size and rate,
+    // in a frame titled `title`, with the masker over `detector` (none unless the test set one).
+    void OpenClip(const std::string& clip, size_t minFrames, const char* title) {
+        host.frames = DecodeRgb(clip);
+        ASSERT_GE(host.frames.size(), minFrames) << clip;
+        const int w = host.frames[0].cols, h = host.frames[0].rows;
+        frame = new wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(640, 480));
+        player = new Player(frame, &host);
+        host.player = player;
+        player->SetSourceKind(3);
+        player->fps = 25.0f;
+        ASSERT_TRUE(player->AttachVideoFrame(w, h, host.frames[0].data));
+        player->SetFrameCount(static_cast<int>(host.frames.size()));
+        host.MakeMasker(w, h, detector);
+        player->UpdateMasks();
+        ExportEnvironment& e = player->GetExportEnvironment();
+        e.mediaName = wxFileName(wxString::FromUTF8(clip)).GetName();
+        e.showMessage = [this](const wxString& text) { messages.push_back(text); };
+        e.launch = [this](const wxString& path) { launched.push_back(path); };
+        e.progress = [this](int percent, const wxString&) {
+            percents.push_back(percent);
+            return !(cancelAt >= 0 && percent >= cancelAt);
+        };
+        e.confirmCancel = [] { return true; };
+        e.showBusyInfo = false;
+    }
+
+    vptest::TempDir home, outDir;
+    std::unique_ptr<vptest::ScopedEnv> env;
+    wxString userFolder;
+    FaceDetector* detector = nullptr;
+    ClipHost host;
+    wxFrame* frame = nullptr;
+    Player* player = nullptr;
+    std::vector<wxString> messages, launched;
+    std::vector<int> percents;
+    int cancelAt = -1;
+};
+
+}  // namespace exporttest
