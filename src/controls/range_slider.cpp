@@ -17,8 +17,7 @@ wxEND_EVENT_TABLE()
 
 MyRangeSlider::MyRangeSlider(wxWindow* parent, wxWindowID id, const wxString& label, int a, int b, int c, int d,
                              const wxPoint& pos, const wxSize& size)
-    : MySliderBase(parent, id, pos, size, kTextRow, MotionFocus::OnEnterOnly),
-      label_(label.BeforeFirst('_')),
+    : MySliderBase(parent, id, pos, size, label.BeforeFirst('_'), kTextRow, MotionFocus::OnEnterOnly),
       min_(std::min(c, d)),
       max_(std::max(c, d)) {
     low_ = kit::ClampInt(std::min(a, b), min_, max_);
@@ -57,11 +56,6 @@ void MyRangeSlider::SetHigh(int v) {
     Repaint();
 }
 
-void MyRangeSlider::SetSliderLabel(const wxString& label) {
-    label_ = label;
-    Repaint();
-}
-
 void MyRangeSlider::SetLowText(const wxString& text) {
     lowText_ = text;
     Repaint();
@@ -73,9 +67,7 @@ void MyRangeSlider::SetHighText(const wxString& text) {
 }
 
 wxString MyRangeSlider::ValueText() const {
-    wxString low = lowText_.empty() ? wxString::Format("%i", low_) : lowText_;
-    wxString high = highText_.empty() ? wxString::Format("%i", high_) : highText_;
-    return low + " - " + high;
+    return NumberText(low_, lowText_) + " - " + NumberText(high_, highText_);
 }
 
 void MyRangeSlider::OnPaint(wxPaintEvent&) {
@@ -87,7 +79,7 @@ void MyRangeSlider::OnPaint(wxPaintEvent&) {
     if (w <= 0) return;
     dc.SetFont(kit::KitFont(8));
     dc.SetTextForeground(colours.label);
-    dc.DrawText(label_, 9, 1);
+    dc.DrawText(GetSliderLabel(), 9, 1);
     wxString text = ValueText();
     dc.SetTextForeground(colours.value);
     dc.DrawText(text, w - 9 - dc.GetTextExtent(text).x, 1);

@@ -22,10 +22,9 @@ public:
     int GetMin() const { return min_; }
     int GetMax() const { return max_; }
     Thumb GetActiveThumb() const { return activeThumb_; }
-    const wxString& GetSliderLabel() const { return label_; }
+    using MySliderBase::GetSliderLabel;
     using MySliderBase::IsHovered;
 
-    void SetSliderLabel(const wxString& label);
     void SetLowText(const wxString& text);
     void SetHighText(const wxString& text);
     // The value text as painted: "low - high" with the replacement texts where set.
@@ -50,7 +49,6 @@ private:
     bool StepByKey(const wxPoint& step) override;
     void OnPaint(wxPaintEvent& event);
 
-    wxString label_;
     wxString lowText_, highText_;
     int low_, high_;
     int min_, max_;

@@ -20,10 +20,9 @@ wxEND_EVENT_TABLE()
 
 MySlider::MySlider(wxWindow* parent, wxWindowID id, const wxString& label, int value, int a, int b,
                    const wxPoint& pos, const wxSize& size, int textAlignment, bool showText)
-    : MySliderBase(parent, id, pos, size, showText ? 13 : 0, MotionFocus::Always),
+    : MySliderBase(parent, id, pos, size, label, showText ? 13 : 0, MotionFocus::Always),
       min_(std::min(a, b)),
       max_(std::max(a, b)),
-      label_(label),
       textAlignment_(textAlignment),
       showText_(showText) {
     value_ = kit::ClampInt(value, min_, max_);
@@ -55,13 +54,13 @@ int MySlider::FineDragValue(int x, int anchorX, int anchorValue, int min, int ma
 }
 
 wxString MySlider::ShownValueText() const {
-    return valueText_.empty() ? wxString::Format("%i", value_) : valueText_;
+    return NumberText(value_, valueText_);
 }
 
 wxRect MySlider::LabelRectIn(wxDC& dc) const {
     if (!showText_) return wxRect();
     dc.SetFont(kit::KitFont(8));
-    return wxRect(wxPoint(9, 1), dc.GetTextExtent(label_));
+    return wxRect(wxPoint(9, 1), dc.GetTextExtent(GetSliderLabel()));
 }
 
 wxRect MySlider::ValueTextRectIn(wxDC& dc) const {
@@ -100,12 +99,6 @@ void MySlider::SetRange(int a, int b) {
     Update();
 }
 
-void MySlider::SetSliderLabel(const wxString& label) {
-    label_ = label;
-    Refresh();
-    Update();
-}
-
 void MySlider::SetValueText(const wxString& text) {
     valueText_ = text;
     Refresh();
@@ -130,7 +123,7 @@ void MySlider::OnPaint(wxPaintEvent&) {
     if (showText_) {
         dc.SetFont(kit::KitFont(8));
         dc.SetTextForeground(colours.label);
-        dc.DrawText(label_, LabelRectIn(dc).GetPosition());
+        dc.DrawText(GetSliderLabel(), LabelRectIn(dc).GetPosition());
         if (textAlignment_ >= 0 && textAlignment_ <= 2) {
             dc.SetTextForeground(colours.value);
             dc.DrawText(ShownValueText(), ValueTextRectIn(dc).GetPosition());

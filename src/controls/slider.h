@@ -25,7 +25,6 @@ public:
     void SetMax(int max) { SetRange(min_ <= max ? min_ : max, max); }
     void SetMin(int min) { SetRange(min, max_ >= min ? max_ : min); }
 
-    void SetSliderLabel(const wxString& label);
     void SetValueText(const wxString& text);
 
     // Geometry, in client pixels for a client width w.
@@ -61,7 +60,6 @@ private:
 
     int value_;
     int min_, max_;
-    wxString label_;
     wxString valueText_;
     int textAlignment_;
     bool showText_;

@@ -19,8 +19,7 @@ wxEND_EVENT_TABLE()
 
 MySlider2d::MySlider2d(wxWindow* parent, wxWindowID id, const wxString& label, int x, int a, int b, int y, int c,
                        int d, const wxPoint& pos, const wxSize& size)
-    : MySliderBase(parent, id, pos, size, kTextRow, MotionFocus::WhileEnabled),
-      label_(label.BeforeFirst('_')),
+    : MySliderBase(parent, id, pos, size, label.BeforeFirst('_'), kTextRow, MotionFocus::WhileEnabled),
       xMin_(std::min(a, b)),
       xMax_(std::max(a, b)),
       yMin_(std::min(c, d)),
@@ -88,11 +87,6 @@ void MySlider2d::SetYRange(int value, int min, int max) {
     Repaint();
 }
 
-void MySlider2d::SetSliderLabel(const wxString& label) {
-    label_ = label;
-    Repaint();
-}
-
 void MySlider2d::SetXText(const wxString& text) {
     xText_ = text;
     Repaint();
@@ -104,9 +98,7 @@ void MySlider2d::SetYText(const wxString& text) {
 }
 
 wxString MySlider2d::ValueText() const {
-    wxString x = xText_.empty() ? wxString::Format("%i", x_) : xText_;
-    wxString y = yText_.empty() ? wxString::Format("%i", y_) : yText_;
-    return x + ", " + y;
+    return NumberText(x_, xText_) + ", " + NumberText(y_, yText_);
 }
 
 void MySlider2d::EnableX(bool on) {
@@ -140,7 +132,7 @@ void MySlider2d::OnPaint(wxPaintEvent&) {
     if (w <= 0 || h <= 0) return;
     dc.SetFont(kit::KitFont(8));
     dc.SetTextForeground(colours.label);
-    dc.DrawText(label_, 10, 0);
+    dc.DrawText(GetSliderLabel(), 10, 0);
     wxString text = ValueText();
     dc.SetTextForeground(colours.value);
     dc.DrawText(text, w - 12 - dc.GetTextExtent(text).x, 0);

@@ -23,9 +23,8 @@ public:
     int GetXMax() const { return xMax_; }
     int GetYMin() const { return yMin_; }
     int GetYMax() const { return yMax_; }
-    const wxString& GetSliderLabel() const { return label_; }
+    using MySliderBase::GetSliderLabel;
 
-    void SetSliderLabel(const wxString& label);
     void SetXText(const wxString& text);
     void SetYText(const wxString& text);
     wxString ValueText() const;
@@ -58,7 +57,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
 
-    wxString label_, xText_, yText_;
+    wxString xText_, yText_;
     int x_, y_;
     int xMin_, xMax_, yMin_, yMax_;
     bool xEnabled_ = true, yEnabled_ = true;

@@ -18,9 +18,10 @@ wxBEGIN_EVENT_TABLE(MySliderBase, wxControl)
     EVT_CHAR_HOOK(MySliderBase::OnCharHook)
 wxEND_EVENT_TABLE()
 
-MySliderBase::MySliderBase(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, int textRow,
-                           MotionFocus motionFocus)
+MySliderBase::MySliderBase(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                           const wxString& label, int textRow, MotionFocus motionFocus)
     : wxControl(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxDefaultValidator, "control"),
+      label_(label),
       textRow_(textRow),
       motionFocus_(motionFocus) {
     if (parent) SetBackgroundColour(parent->GetBackgroundColour());
@@ -39,6 +40,11 @@ bool MySliderBase::Disable() {
     bool result = Enable(false);
     Repaint();
     return result;
+}
+
+void MySliderBase::SetSliderLabel(const wxString& label) {
+    label_ = label;
+    Repaint();
 }
 
 void MySliderBase::Repaint() {
@@ -65,6 +71,10 @@ void MySliderBase::ClearToParentBackground(wxDC& dc) const {
     wxColour background = GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour();
     dc.SetBackground(wxBrush(background));
     dc.Clear();
+}
+
+wxString MySliderBase::NumberText(int value, const wxString& replacement) {
+    return replacement.empty() ? wxString::Format("%i", value) : replacement;
 }
 
 wxPoint MySliderBase::ArrowStep(int keyCode) {

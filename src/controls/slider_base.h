@@ -23,15 +23,19 @@ public:
     bool Enable(bool enable = true) override;
     bool Disable();
 
+    // The label drawn at the start of the text row; repaints.
+    void SetSliderLabel(const wxString& label);
+
 protected:
     // Who takes the keyboard focus when the pointer moves over the slider (it is always borrowed
     // when the pointer enters an enabled slider).
     enum class MotionFocus { OnEnterOnly, WhileEnabled, Always };
 
     // textRow: the height of the text row (0 for none).
-    MySliderBase(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, int textRow,
-                 MotionFocus motionFocus);
+    MySliderBase(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, const wxString& label,
+                 int textRow, MotionFocus motionFocus);
 
+    const wxString& GetSliderLabel() const { return label_; }
     bool IsHovered() const { return hovered_; }
     bool InTextRow(int y) const { return textRow_ > 0 && y < textRow_; }
     void Repaint();
@@ -49,6 +53,8 @@ protected:
     const wxPoint& FineAnchorAt() const { return fineAnchorAt_; }
     const wxPoint& FineAnchorValues() const { return fineAnchorValues_; }
 
+    // A value as the text row shows it: the replacement text, or the number when there is none.
+    static wxString NumberText(int value, const wxString& replacement);
     // The arrow keys as steps: left (-1, 0), right (1, 0), up (0, 1), down (0, -1); any other
     // key (0, 0).
     static wxPoint ArrowStep(int keyCode);
@@ -84,6 +90,7 @@ private:
     void OnMouseWheel(wxMouseEvent& event);
     void OnSize(wxSizeEvent& event);
 
+    wxString label_;
     const int textRow_;
     const MotionFocus motionFocus_;
     bool hovered_ = false;
