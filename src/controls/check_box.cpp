@@ -11,8 +11,6 @@
 #include <memory>
 
 namespace {
-void EmptyErase(wxEraseEvent&) {}
-
 // The transparent canvas the pictures start from: "bitmapEmpty" when the resources hold it, else
 // an equal fully transparent 100 x 100 image.
 wxImage EmptyCanvas() {
@@ -48,17 +46,15 @@ wxBitmap DrawCheckBoxPicture(const wxColour& boxColour, const wxColour& tickColo
     return wxBitmap(image);
 }
 
-wxBEGIN_EVENT_TABLE(MyCheckBox, wxPanel)
+wxBEGIN_EVENT_TABLE(MyCheckBox, MyHoverPanel)
     EVT_LEFT_DOWN(MyCheckBox::OnLeftDown)
     EVT_LEFT_DCLICK(MyCheckBox::OnLeftDown)
-    EVT_ENTER_WINDOW(MyCheckBox::OnEnterWindow)
-    EVT_LEAVE_WINDOW(MyCheckBox::OnLeaveWindow)
     EVT_PAINT(MyCheckBox::OnPaint)
 wxEND_EVENT_TABLE()
 
 MyCheckBox::MyCheckBox(wxWindow* parent, wxWindowID id, const wxString& label, const wxSize& size,
                        const wxColour& boxColour, const wxColour& disabledBoxColour)
-    : wxPanel(parent, id, wxDefaultPosition, size, wxBORDER_NONE | wxTAB_TRAVERSAL, "panel"), label_(label) {
+    : MyHoverPanel(parent, id, wxDefaultPosition, size), label_(label) {
     if (parent) SetBackgroundColour(parent->GetBackgroundColour());
     checkedBitmap_ = DrawCheckBoxPicture(GetThemeColor(SPECIAL_COLOR), boxColour);
     uncheckedBitmap_ = DrawCheckBoxPicture(boxColour);
@@ -100,40 +96,21 @@ bool MyCheckBox::Enable(bool enable) {
 void MyCheckBox::OnLeftDown(wxMouseEvent& event) {
     if (!IsEnabled()) return;
     value_ = !value_;
-    if (GetParent()) {
-        wxCommandEvent command(wxEVT_CHECKBOX, event.GetId());
-        command.SetInt(0);
-        wxPostEvent(GetParent(), command);
-    }
+    PostCheckEvent(event.GetId());
     Refresh();
     Update();
-}
-
-void MyCheckBox::OnEnterWindow(wxMouseEvent& event) {
-    hovered_ = true;
-    Refresh(true);
-    event.Skip();
-}
-
-void MyCheckBox::OnLeaveWindow(wxMouseEvent& event) {
-    hovered_ = false;
-    Refresh(true);
-    event.Skip();
 }
 
 void MyCheckBox::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     dc.SetFont(kit::KitFont(8));
-    if (bindEraseOnPaint_) {
-        Bind(wxEVT_ERASE_BACKGROUND, &EmptyErase);
-        bindEraseOnPaint_ = false;
-    }
+    TakeFirstPaint();
     wxColour background = GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour();
     dc.SetBackground(wxBrush(background));
     dc.Clear();
     if (IsEnabled()) {
         dc.DrawBitmap(value_ ? checkedBitmap_ : uncheckedBitmap_, 0, 0, true);
-        dc.SetTextForeground(hovered_ ? GetThemeColor(SPECIAL_COLOR) : GetThemeColor(TEXT_ENABLED_COLOR));
+        dc.SetTextForeground(IsHovered() ? GetThemeColor(SPECIAL_COLOR) : GetThemeColor(TEXT_ENABLED_COLOR));
     } else {
         dc.SetTextForeground(GetThemeColor(TEXT_DISABLED_COLOR));
         dc.DrawBitmap(value_ ? disabledCheckedBitmap_ : disabledUncheckedBitmap_, 0, 0, true);

@@ -3,14 +3,15 @@
 // wxEVT_CHECKBOX with the control's id to the parent; the handler reads the value back.
 #pragma once
 
+#include "controls/hover_panel.h"
+
 #include <wx/bitmap.h>
-#include <wx/panel.h>
 
 // A box picture as the kit's check controls draw it: a transparent 100 x 100 bitmap with a
 // 14 x 14 rounded box at (1, 1) in `boxColour` and, when `tickColour` is valid, a tick in it.
 wxBitmap DrawCheckBoxPicture(const wxColour& boxColour, const wxColour& tickColour = wxNullColour);
 
-class MyCheckBox : public wxPanel {
+class MyCheckBox : public MyHoverPanel {
 public:
     MyCheckBox(wxWindow* parent, wxWindowID id, const wxString& label, const wxSize& size,
                const wxColour& boxColour, const wxColour& disabledBoxColour);
@@ -21,7 +22,7 @@ public:
     bool GetValue() const { return value_; }
     bool IsChecked() const { return value_; }
     const wxString& GetCheckLabel() const { return label_; }
-    bool IsHovered() const { return hovered_; }
+    using MyHoverPanel::IsHovered;
 
     // False when the control's own flag already equals `enable`; otherwise repaints at once.
     bool Enable(bool enable = true) override;
@@ -32,14 +33,10 @@ public:
 private:
     void FitToLabel();
     void OnLeftDown(wxMouseEvent& event);
-    void OnEnterWindow(wxMouseEvent& event);
-    void OnLeaveWindow(wxMouseEvent& event);
     void OnPaint(wxPaintEvent& event);
 
     wxString label_;
     bool value_ = false;
-    bool hovered_ = false;
-    bool bindEraseOnPaint_ = true;
     wxBitmap checkedBitmap_, uncheckedBitmap_, disabledCheckedBitmap_, disabledUncheckedBitmap_;
     int boxHeight_ = 16, boxWidth_ = 16;
 

@@ -1,6 +1,7 @@
 #include "controls/colour_channel.h"
 
 #include "controls/kit_helpers.h"
+#include "controls/parent_event.h"
 #include "controls/spin_ctrl.h"
 #include "controls/text_ctrl.h"
 #include "controls/theme.h"
@@ -12,47 +13,29 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 
-wxBEGIN_EVENT_TABLE(myColorPickerSlider, wxControl)
+wxBEGIN_EVENT_TABLE(myColorPickerSlider, myColorPickerControl)
     EVT_PAINT(myColorPickerSlider::OnPaint)
-    EVT_ENTER_WINDOW(myColorPickerSlider::OnEnterWindow)
-    EVT_LEAVE_WINDOW(myColorPickerSlider::OnLeaveWindow)
-    EVT_LEFT_UP(myColorPickerSlider::OnLeftUp)
-    EVT_LEFT_DOWN(myColorPickerSlider::OnLeftDown)
-    EVT_MOTION(myColorPickerSlider::OnMotion)
-    EVT_MOUSEWHEEL(myColorPickerSlider::OnMouseWheel)
-    EVT_MOUSE_CAPTURE_LOST(myColorPickerSlider::OnCaptureLost)
-    EVT_ERASE_BACKGROUND(myColorPickerSlider::OnEraseBackground)
     EVT_SIZE(myColorPickerSlider::OnSize)
 wxEND_EVENT_TABLE()
 
 myColorPickerSlider::myColorPickerSlider(wxWindow* parent, wxWindowID id, int value, int a, int b,
                                          ColourFunction colourAt, const wxSize& size, bool horizontal)
-    : wxControl(parent, id, wxDefaultPosition, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxDefaultValidator,
-                "control"),
+    : myColorPickerControl(parent, id, size),
       min_(std::min(a, b)),
       max_(std::max(a, b)),
       value_(kit::ClampInt(value, min_, max_)),
       horizontal_(horizontal),
       colourAt_(std::move(colourAt)) {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(wxSize(size.x > 0 ? size.x : 11, size.y > 0 ? size.y : 11));
 }
 
-myColorPickerSlider::~myColorPickerSlider() {
-    if (HasCapture()) ReleaseMouse();
-}
+myColorPickerSlider::~myColorPickerSlider() {}
 
 void myColorPickerSlider::SetValue(int value) { value_ = kit::ClampInt(value, min_, max_); }
 
 void myColorPickerSlider::RefreshNow() {
     Refresh();
     Update();
-}
-
-void myColorPickerSlider::PostSliderEvent() {
-    if (!GetParent()) return;
-    wxCommandEvent event(wxEVT_SLIDER, GetId());
-    wxPostEvent(GetParent(), event);
 }
 
 int myColorPickerSlider::ValueFromPosition(int min, int max, int length, int p) {
@@ -112,54 +95,21 @@ void myColorPickerSlider::OnPaint(wxPaintEvent&) {
     dc.DrawRoundedRectangle(wxRect(ThumbPosition(size, horizontal_, min_, max_, value_), wxSize(11, 11)), 2.0);
 }
 
-void myColorPickerSlider::OnEnterWindow(wxMouseEvent&) {
-    if (!HasFocus()) {
-        previousFocus_ = FindFocus();
-        SetFocus();
-    }
-    Refresh();
-}
-
-void myColorPickerSlider::OnLeaveWindow(wxMouseEvent&) {
-    if (previousFocus_) previousFocus_->SetFocus();
-    Refresh();
-}
-
-void myColorPickerSlider::OnLeftDown(wxMouseEvent& event) {
-    if (!HasFocus()) SetFocus();
-    if (!HasCapture()) CaptureMouse();
+void myColorPickerSlider::PressAt(const wxMouseEvent& event) {
     value_ = ValueAt(event);
-    previousFocus_ = nullptr;
     RefreshNow();
-    PostSliderEvent();
 }
 
-void myColorPickerSlider::OnMotion(wxMouseEvent& event) {
-    if (!event.LeftIsDown()) return;
+bool myColorPickerSlider::DragTo(const wxMouseEvent& event) {
     int v = ValueAt(event);
-    if (v == value_) return;
+    if (v == value_) return false;
     value_ = v;
-    RefreshNow();
-    PostSliderEvent();
+    return true;
 }
 
-void myColorPickerSlider::OnLeftUp(wxMouseEvent&) {
-    if (HasCapture()) ReleaseMouse();
-    Refresh();
+void myColorPickerSlider::StepByWheel(bool towardsUser, const wxMouseEvent&) {
+    value_ = kit::ClampInt(towardsUser ? value_ + 1 : value_ - 1, min_, max_);
 }
-
-void myColorPickerSlider::OnMouseWheel(wxMouseEvent& event) {
-    if (!HasFocus() || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelRotation() == 0) return;
-    value_ = kit::ClampInt(event.GetWheelRotation() < 0 ? value_ + 1 : value_ - 1, min_, max_);
-    RefreshNow();
-    PostSliderEvent();
-}
-
-void myColorPickerSlider::OnCaptureLost(wxMouseCaptureLostEvent&) {
-    if (HasCapture()) ReleaseMouse();
-}
-
-void myColorPickerSlider::OnEraseBackground(wxEraseEvent&) {}
 
 void myColorPickerSlider::OnSize(wxSizeEvent&) { RefreshNow(); }
 
@@ -208,11 +158,7 @@ void myColorPickerChannel::SetValue(int value) {
 
 void myColorPickerChannel::RefreshBar() { bar_->RefreshNow(); }
 
-void myColorPickerChannel::PostSliderEvent() {
-    if (!GetParent()) return;
-    wxCommandEvent event(wxEVT_SLIDER, GetId());
-    wxPostEvent(GetParent(), event);
-}
+void myColorPickerChannel::PostSliderEvent() { kit::PostToParent(this, wxEVT_SLIDER, GetId()); }
 
 void myColorPickerChannel::OnBar(wxCommandEvent&) {
     const int v = bar_->GetValue();

@@ -9,17 +9,17 @@
 // posts wxEVT_SLIDER with the row's id to the row's parent. SetValue posts nothing.
 #pragma once
 
+#include "controls/colour_picker_control.h"
 #include "controls/mixins.h"
 
 #include <functional>
 
 #include <wx/control.h>
-#include <wx/weakref.h>
 
 class MySpinCtrl;
 class MyTextCtrl;
 
-class myColorPickerSlider : public wxControl, public MyNumberBase {
+class myColorPickerSlider : public myColorPickerControl {
 public:
     // Writes the red, green and blue (0..255) of the colour at t.
     using ColourFunction = std::function<void(float t, int* r, int* g, int* b)>;
@@ -35,7 +35,6 @@ public:
     // Clamps; no repaint, no event.
     void SetValue(int value);
     void RefreshNow();
-    void PostSliderEvent();
 
     // The value of pointer coordinate p along a bar of that length (0 for an empty bar).
     static int ValueFromPosition(int min, int max, int length, int p);
@@ -46,20 +45,14 @@ public:
 
 private:
     int ValueAt(const wxMouseEvent& event) const;
+    void PressAt(const wxMouseEvent& event) override;
+    bool DragTo(const wxMouseEvent& event) override;
+    void StepByWheel(bool towardsUser, const wxMouseEvent& event) override;
     void OnPaint(wxPaintEvent& event);
-    void OnEnterWindow(wxMouseEvent& event);
-    void OnLeaveWindow(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnMouseWheel(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnEraseBackground(wxEraseEvent& event);
     void OnSize(wxSizeEvent& event);
 
     int min_, max_, value_;
     bool horizontal_;
-    wxWeakRef<wxWindow> previousFocus_;
     ColourFunction colourAt_;
 
     wxDECLARE_EVENT_TABLE();

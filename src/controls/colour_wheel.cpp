@@ -13,32 +13,20 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 }
 
-wxBEGIN_EVENT_TABLE(myColorPickerCircleCtrl, wxControl)
+wxBEGIN_EVENT_TABLE(myColorPickerCircleCtrl, myColorPickerControl)
     EVT_PAINT(myColorPickerCircleCtrl::OnPaint)
-    EVT_ENTER_WINDOW(myColorPickerCircleCtrl::OnEnterWindow)
-    EVT_LEAVE_WINDOW(myColorPickerCircleCtrl::OnLeaveWindow)
-    EVT_LEFT_UP(myColorPickerCircleCtrl::OnLeftUp)
-    EVT_LEFT_DOWN(myColorPickerCircleCtrl::OnLeftDown)
-    EVT_MOTION(myColorPickerCircleCtrl::OnMotion)
-    EVT_MOUSEWHEEL(myColorPickerCircleCtrl::OnMouseWheel)
-    EVT_MOUSE_CAPTURE_LOST(myColorPickerCircleCtrl::OnCaptureLost)
-    EVT_ERASE_BACKGROUND(myColorPickerCircleCtrl::OnEraseBackground)
 wxEND_EVENT_TABLE()
 
 myColorPickerCircleCtrl::myColorPickerCircleCtrl(wxWindow* parent, int hue, int saturation, DrawFunction draw,
                                                  const wxSize& size)
-    : wxControl(parent, kWindowId, wxDefaultPosition, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE,
-                wxDefaultValidator, "control"),
+    : myColorPickerControl(parent, kWindowId, size),
       draw_(std::move(draw)) {
     saturation_ = kit::ClampInt(saturation, min_, max_);
     hue_ = kit::ClampInt(hue, 0, 360);
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(size);
 }
 
-myColorPickerCircleCtrl::~myColorPickerCircleCtrl() {
-    if (HasCapture()) ReleaseMouse();
-}
+myColorPickerCircleCtrl::~myColorPickerCircleCtrl() {}
 
 void myColorPickerCircleCtrl::SetHueSaturation(int hue, int saturation) {
     bool changed = false;
@@ -54,12 +42,6 @@ void myColorPickerCircleCtrl::SetHueSaturation(int hue, int saturation) {
         Refresh();
         Update();
     }
-}
-
-void myColorPickerCircleCtrl::PostSliderEvent() {
-    if (!GetParent()) return;
-    wxCommandEvent event(wxEVT_SLIDER, GetId());
-    wxPostEvent(GetParent(), event);
 }
 
 void myColorPickerCircleCtrl::PointToHueSaturation(const wxSize& size, int x, int y, int* hue, int* saturation) {
@@ -100,63 +82,27 @@ void myColorPickerCircleCtrl::OnPaint(wxPaintEvent&) {
     dc.DrawRoundedRectangle(ThumbRect(GetSize(), hue_, saturation_), 2.0);
 }
 
-void myColorPickerCircleCtrl::OnEnterWindow(wxMouseEvent&) {
-    if (!HasFocus()) {
-        previousFocus_ = FindFocus();
-        SetFocus();
-    }
-    Refresh();
-}
-
-void myColorPickerCircleCtrl::OnLeaveWindow(wxMouseEvent&) {
-    if (previousFocus_) previousFocus_->SetFocus();
-    Refresh();
-}
-
-void myColorPickerCircleCtrl::OnLeftDown(wxMouseEvent& event) {
-    if (!HasFocus()) SetFocus();
-    if (!HasCapture()) CaptureMouse();
+void myColorPickerCircleCtrl::PressAt(const wxMouseEvent& event) {
     PointToHueSaturation(GetSize(), event.GetX(), event.GetY(), &hue_, &saturation_);
-    previousFocus_ = nullptr;
     Refresh();
-    PostSliderEvent();
 }
 
-void myColorPickerCircleCtrl::OnMotion(wxMouseEvent& event) {
-    if (!event.LeftIsDown()) return;
+bool myColorPickerCircleCtrl::DragTo(const wxMouseEvent& event) {
     int hue, saturation;
     PointToHueSaturation(GetSize(), event.GetX(), event.GetY(), &hue, &saturation);
-    if (hue == hue_ && saturation == saturation_) return;
+    if (hue == hue_ && saturation == saturation_) return false;
     hue_ = hue;
     saturation_ = saturation;
-    Refresh();
-    Update();
-    PostSliderEvent();
+    return true;
 }
 
-void myColorPickerCircleCtrl::OnLeftUp(wxMouseEvent&) {
-    if (HasCapture()) ReleaseMouse();
-    Refresh();
-}
-
-void myColorPickerCircleCtrl::OnMouseWheel(wxMouseEvent& event) {
-    // GTK sends smooth-scroll deltas and sideways scrolling: one step by the sign, vertical only.
-    if (!HasFocus() || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelRotation() == 0) return;
-    const int step = event.GetWheelRotation() < 0 ? -1 : 1;
+void myColorPickerCircleCtrl::StepByWheel(bool towardsUser, const wxMouseEvent& event) {
+    const int step = towardsUser ? -1 : 1;
     if (event.ControlDown() || event.ShiftDown())
         hue_ = (hue_ + 360 + step) % 360;
     else
         saturation_ = kit::ClampInt(saturation_ + step, min_, max_);
-    Refresh();
-    Update();
-    PostSliderEvent();
 }
-
-void myColorPickerCircleCtrl::OnCaptureLost(wxMouseCaptureLostEvent&) {
-    if (HasCapture()) ReleaseMouse();
-}
-
-void myColorPickerCircleCtrl::OnEraseBackground(wxEraseEvent&) {}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -7,15 +7,13 @@
 // posts wxEVT_SLIDER with the control's id to the parent; SetHueSaturation posts nothing.
 #pragma once
 
-#include "controls/mixins.h"
+#include "controls/colour_picker_control.h"
 
 #include <functional>
 
 #include <wx/bitmap.h>
-#include <wx/control.h>
-#include <wx/weakref.h>
 
-class myColorPickerCircleCtrl : public wxControl, public MyNumberBase {
+class myColorPickerCircleCtrl : public myColorPickerControl {
 public:
     using DrawFunction = std::function<void(wxDC&)>;
     static constexpr int kWindowId = 12;
@@ -27,7 +25,6 @@ public:
     int GetSaturation() const { return saturation_; }
     // Clamps hue into 0..360 and saturation into 0..100; repaints at once when either changed.
     void SetHueSaturation(int hue, int saturation);
-    void PostSliderEvent();
 
     // The hue and saturation of the point (x, y) of a control of that size: the centre gives
     // hue 180 and saturation 0, the rim and beyond saturation 100.
@@ -36,21 +33,16 @@ public:
     static wxRect ThumbRect(const wxSize& size, int hue, int saturation);
 
 private:
+    void PressAt(const wxMouseEvent& event) override;
+    bool DragTo(const wxMouseEvent& event) override;
+    // Control or Shift turn the hue, else the saturation changes.
+    void StepByWheel(bool towardsUser, const wxMouseEvent& event) override;
     void OnPaint(wxPaintEvent& event);
-    void OnEnterWindow(wxMouseEvent& event);
-    void OnLeaveWindow(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnMouseWheel(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnEraseBackground(wxEraseEvent& event);
 
     int hue_ = 0;
     int saturation_ = 0;
     const int min_ = 0;
     const int max_ = 100;
-    wxWeakRef<wxWindow> previousFocus_;
     DrawFunction draw_;
 
     wxDECLARE_EVENT_TABLE();

@@ -11,22 +11,16 @@
 #include <wx/graphics.h>
 #include <wx/utils.h>
 
-namespace {
-void EmptyErase(wxEraseEvent&) {}
-}
-
-wxBEGIN_EVENT_TABLE(MyRadioButton, wxPanel)
+wxBEGIN_EVENT_TABLE(MyRadioButton, MyHoverPanel)
     EVT_LEFT_DOWN(MyRadioButton::OnLeftDown)
     EVT_LEFT_DCLICK(MyRadioButton::OnLeftDown)
     EVT_MOTION(MyRadioButton::OnMotion)
-    EVT_ENTER_WINDOW(MyRadioButton::OnEnterWindow)
-    EVT_LEAVE_WINDOW(MyRadioButton::OnLeaveWindow)
     EVT_PAINT(MyRadioButton::OnPaint)
 wxEND_EVENT_TABLE()
 
 MyRadioButton::MyRadioButton(wxWindow* parent, wxWindowID id, int count, const wxString labels[],
                              const wxPoint& pos)
-    : wxPanel(parent, id, pos, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL, "panel"),
+    : MyHoverPanel(parent, id, pos, wxDefaultSize),
       count_(count > 0 ? count : 0) {
     SetForegroundColour(GetThemeColor(TEXT_ENABLED_COLOR));
     SetBackgroundColour(GetThemeColor(WINDOW_BACKGROUND_COLOR));
@@ -58,11 +52,7 @@ bool MyRadioButton::Enable(bool enable) {
 void MyRadioButton::OnLeftDown(wxMouseEvent& event) {
     if (!enabled_) return;
     selection_ = event.GetY() / kRowHeight;
-    if (GetParent()) {
-        wxCommandEvent command(wxEVT_CHECKBOX, event.GetId());
-        command.SetInt(0);
-        wxPostEvent(GetParent(), command);
-    }
+    PostCheckEvent(event.GetId());
     Refresh();
     Update();
 }
@@ -75,26 +65,10 @@ void MyRadioButton::OnMotion(wxMouseEvent& event) {
     }
 }
 
-void MyRadioButton::OnEnterWindow(wxMouseEvent& event) {
-    hovered_ = true;
-    Refresh(true);
-    event.Skip();
-}
-
-void MyRadioButton::OnLeaveWindow(wxMouseEvent& event) {
-    hovered_ = false;
-    Refresh(true);
-    event.Skip();
-}
-
 void MyRadioButton::OnPaint(wxPaintEvent&) {
     ++paintCount_;
     wxPaintDC paintDc(this);
-    if (bindEraseOnPaint_) {
-        SetSize(GetBestLayoutSize());
-        Bind(wxEVT_ERASE_BACKGROUND, &EmptyErase);
-        bindEraseOnPaint_ = false;
-    }
+    if (TakeFirstPaint()) SetSize(GetBestLayoutSize());
     // The buffer is the control's own size (not the parent's): the visible result is the same.
     wxSize size = GetClientSize();
     if (size.x <= 0 || size.y <= 0) return;
@@ -109,7 +83,7 @@ void MyRadioButton::OnPaint(wxPaintEvent&) {
         gc->SetFont(kit::KitFont(8), GetThemeColor(TEXT_ENABLED_COLOR));
     }
     int pointerRow = -1;
-    if (hovered_ && kit::IsPointerOver(this)) pointerRow = ScreenToClient(wxGetMousePosition()).y / kRowHeight;
+    if (IsHovered() && kit::IsPointerOver(this)) pointerRow = ScreenToClient(wxGetMousePosition()).y / kRowHeight;
     for (int i = 0; i < count_; ++i) {
         int top = 1 + kRowHeight * i;
         wxColour pen, text;
@@ -118,7 +92,7 @@ void MyRadioButton::OnPaint(wxPaintEvent&) {
             if (dot) {
                 pen = text = GetThemeColor(SPECIAL_COLOR);
             } else {
-                text = (hovered_ && pointerRow == i) ? GetThemeColor(SPECIAL_COLOR) : GetThemeColor(TEXT_ENABLED_COLOR);
+                text = (IsHovered() && pointerRow == i) ? GetThemeColor(SPECIAL_COLOR) : GetThemeColor(TEXT_ENABLED_COLOR);
                 pen = GetThemeColor(ACTIVE_WIDGET_COLOR);
             }
         } else {

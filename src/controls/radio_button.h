@@ -3,10 +3,11 @@
 // with the control's id to the parent; the receiver reads GetSelection.
 #pragma once
 
-#include <wx/arrstr.h>
-#include <wx/panel.h>
+#include "controls/hover_panel.h"
 
-class MyRadioButton : public wxPanel {
+#include <wx/arrstr.h>
+
+class MyRadioButton : public MyHoverPanel {
 public:
     static constexpr int kRowHeight = 19;
 
@@ -30,17 +31,13 @@ public:
 private:
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
-    void OnEnterWindow(wxMouseEvent& event);
-    void OnLeaveWindow(wxMouseEvent& event);
     void OnPaint(wxPaintEvent& event);
 
     wxArrayString labels_;
     bool enabled_ = true;
-    bool hovered_ = false;
     int count_;
     int selection_ = 0;
     int maxLabelWidth_ = 0;
-    bool bindEraseOnPaint_ = true;
     int hoverRow_ = -1;
     int paintCount_ = 0;
 

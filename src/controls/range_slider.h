@@ -4,13 +4,9 @@
 // nothing. Low never passes high.
 #pragma once
 
-#include "controls/kit_helpers.h"
+#include "controls/slider_base.h"
 
-#include "controls/mixins.h"
-
-#include <wx/control.h>
-
-class MyRangeSlider : public wxControl, public MyNumberBase {
+class MyRangeSlider : public MySliderBase {
 public:
     enum class Thumb { None, Low, High };
 
@@ -26,17 +22,13 @@ public:
     int GetMin() const { return min_; }
     int GetMax() const { return max_; }
     Thumb GetActiveThumb() const { return activeThumb_; }
-    const wxString& GetSliderLabel() const { return label_; }
-    bool IsHovered() const { return hovered_; }
+    using MySliderBase::GetSliderLabel;
+    using MySliderBase::IsHovered;
 
-    void SetSliderLabel(const wxString& label);
     void SetLowText(const wxString& text);
     void SetHighText(const wxString& text);
     // The value text as painted: "low - high" with the replacement texts where set.
     wxString ValueText() const;
-
-    bool Enable(bool enable = true) override;
-    bool Disable();
 
     // Geometry for a client width w.
     // A thumb's x for a value; an empty range (min == max) puts both thumbs at the track's start.
@@ -48,26 +40,19 @@ public:
     static Thumb ThumbForPress(int v, int low, int high);
 
 private:
-    void PostSliderEvent();
-    void Repaint();
+    void PressAt(const wxMouseEvent& event) override;
+    // The anchor of a fine drag is the value of the thumb being dragged.
+    wxPoint CurrentValues() const override;
+    bool DragTo(const wxMouseEvent& event, bool fine) override;
+    bool StepByWheel(int step, const wxMouseEvent& event) override;
+    // Left and right move the low thumb, up and down the high one.
+    bool StepByKey(const wxPoint& step) override;
     void OnPaint(wxPaintEvent& event);
-    void OnEnterWindow(wxMouseEvent& event);
-    void OnLeaveWindow(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnMouseWheel(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnSize(wxSizeEvent& event);
-    void OnCharHook(wxKeyEvent& event);
 
-    wxString label_;
     wxString lowText_, highText_;
     int low_, high_;
     int min_, max_;
     Thumb activeThumb_ = Thumb::None;
-    bool hovered_ = false;
-    kit::BorrowedFocus borrowedFocus_;
 
     wxDECLARE_EVENT_TABLE();
 };

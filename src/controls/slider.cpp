@@ -8,66 +8,34 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 namespace {
-// The fine-drag anchor, shared by all sliders (only one window holds the capture at a time).
-struct FineDrag {
-    bool shiftWasDown = false;
-    int anchorValue = 0;
-    int anchorX = 0;
-} g_fineDrag;
-
 void EmptyErase(wxEraseEvent&) {}
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(MySlider, wxControl)
+wxBEGIN_EVENT_TABLE(MySlider, MySliderBase)
     EVT_PAINT(MySlider::OnPaint)
-    EVT_ENTER_WINDOW(MySlider::OnEnterWindow)
-    EVT_LEAVE_WINDOW(MySlider::OnLeaveWindow)
-    EVT_LEFT_UP(MySlider::OnLeftUp)
-    EVT_LEFT_DOWN(MySlider::OnLeftDown)
-    EVT_MOTION(MySlider::OnMotion)
-    EVT_MOUSEWHEEL(MySlider::OnMouseWheel)
-    EVT_MOUSE_CAPTURE_LOST(MySlider::OnCaptureLost)
-    EVT_SIZE(MySlider::OnSize)
-    EVT_CHAR_HOOK(MySlider::OnCharHook)
 wxEND_EVENT_TABLE()
 
 MySlider::MySlider(wxWindow* parent, wxWindowID id, const wxString& label, int value, int a, int b,
                    const wxPoint& pos, const wxSize& size, int textAlignment, bool showText)
-    : wxControl(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxDefaultValidator, "control"),
+    : MySliderBase(parent, id, pos, size, label, showText ? 13 : 0, MotionFocus::Always),
       min_(std::min(a, b)),
       max_(std::max(a, b)),
-      label_(label),
       textAlignment_(textAlignment),
       showText_(showText) {
     value_ = kit::ClampInt(value, min_, max_);
-    if (parent) SetBackgroundColour(parent->GetBackgroundColour());
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
 }
 
 MySlider::~MySlider() {}
 
 int MySlider::ThumbX(int value, int min, int max, int width) {
-    // An empty range (min == max) puts the thumb at the start instead of dividing by zero.
-    float ratio = max > min ? static_cast<float>(static_cast<long long>(value) - min) /
-                                  static_cast<float>(static_cast<long long>(max) - min)
-                            : 0.0f;
-    return static_cast<int>(9.0f + static_cast<float>(width - 19) * ratio);
+    return static_cast<int>(9.0f + static_cast<float>(width - 19) * AxisRatio(value, min, max));
 }
 
 int MySlider::ValueFromPosition(int x, int min, int max, int width) {
-    int track = width - 18;
-    // A slider too narrow for a track gives its minimum (never a value outside the range).
-    if (track <= 0) return min;
-    int offset = kit::ClampInt(x - 9, 0, track);
-    float v = static_cast<float>(offset) / static_cast<float>(track) *
-                  static_cast<float>(static_cast<long long>(max) - min) +
-              0.5f;
-    long long result = static_cast<long long>(min) + static_cast<long long>(v);
-    return result > max ? max : (result < min ? min : static_cast<int>(result));
+    return AxisValue(x - 9, width - 18, min, max);
 }
 
 int MySlider::ValueTextX(int alignment, int width, int textWidth, int thumbX) {
@@ -82,20 +50,17 @@ int MySlider::ValueTextX(int alignment, int width, int textWidth, int thumbX) {
 }
 
 int MySlider::FineDragValue(int x, int anchorX, int anchorValue, int min, int max) {
-    float v = static_cast<float>(x - anchorX) * 0.5f + static_cast<float>(anchorValue);
-    if (v <= static_cast<float>(min)) return min;
-    if (v >= static_cast<float>(max)) return max;
-    return kit::ClampInt(static_cast<int>(v), min, max);
+    return LimitFineValue(static_cast<float>(x - anchorX) * 0.5f + static_cast<float>(anchorValue), min, max);
 }
 
 wxString MySlider::ShownValueText() const {
-    return valueText_.empty() ? wxString::Format("%i", value_) : valueText_;
+    return NumberText(value_, valueText_);
 }
 
 wxRect MySlider::LabelRectIn(wxDC& dc) const {
     if (!showText_) return wxRect();
     dc.SetFont(kit::KitFont(8));
-    return wxRect(wxPoint(9, 1), dc.GetTextExtent(label_));
+    return wxRect(wxPoint(9, 1), dc.GetTextExtent(GetSliderLabel()));
 }
 
 wxRect MySlider::ValueTextRectIn(wxDC& dc) const {
@@ -134,43 +99,10 @@ void MySlider::SetRange(int a, int b) {
     Update();
 }
 
-void MySlider::SetSliderLabel(const wxString& label) {
-    label_ = label;
-    Refresh();
-    Update();
-}
-
 void MySlider::SetValueText(const wxString& text) {
     valueText_ = text;
     Refresh();
     Update();
-}
-
-bool MySlider::Enable(bool enable) {
-    if (IsThisEnabled() == enable) return false;
-    wxControl::Enable(enable);
-    Refresh();
-    Update();
-    return true;
-}
-
-bool MySlider::Disable() {
-    if (IsEnabled()) {
-        Refresh();
-        Update();
-    }
-    return Enable(false);
-}
-
-void MySlider::PostSliderEvent() {
-    if (!GetParent()) return;
-    wxCommandEvent event(wxEVT_SLIDER, GetId());
-    event.SetInt(0);
-    wxPostEvent(GetParent(), event);
-}
-
-void MySlider::TakeFocusOnHover() {
-    borrowedFocus_.Take(this);
 }
 
 void MySlider::OnPaint(wxPaintEvent&) {
@@ -185,135 +117,57 @@ void MySlider::OnPaint(wxPaintEvent&) {
     int r = showText_ ? 13 : (h - 7) / 2;
     int thumbX = ThumbX(value_, min_, max_, w);
 
-    wxColour labelColour, valueColour, barColour, thumbColour;
-    if (IsEnabled()) {
-        labelColour = GetThemeColor(ACTIVE_WIDGET_COLOR);
-        valueColour = GetThemeColor(SPECIAL_COLOR);
-        barColour = GetThemeColor(SLIDER_BAR_COLOR);
-        thumbColour = (HasCapture() || hovered_) ? GetThemeColor(SPECIAL_COLOR) : GetThemeColor(SLIDER_THUMB_COLOR);
-    } else {
-        labelColour = valueColour = barColour = thumbColour = GetThemeColor(DISABLED_WIDGET_COLOR);
-    }
-    wxColour background = GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour();
-    dc.SetBackground(wxBrush(background));
-    dc.Clear();
+    const Colours colours = PaintColours();
+    ClearToParentBackground(dc);
 
     if (showText_) {
         dc.SetFont(kit::KitFont(8));
-        dc.SetTextForeground(labelColour);
-        dc.DrawText(label_, LabelRectIn(dc).GetPosition());
+        dc.SetTextForeground(colours.label);
+        dc.DrawText(GetSliderLabel(), LabelRectIn(dc).GetPosition());
         if (textAlignment_ >= 0 && textAlignment_ <= 2) {
-            dc.SetTextForeground(valueColour);
+            dc.SetTextForeground(colours.value);
             dc.DrawText(ShownValueText(), ValueTextRectIn(dc).GetPosition());
         }
     }
-    dc.SetPen(wxPen(barColour, 1, wxPENSTYLE_SOLID));
-    dc.SetBrush(wxBrush(barColour));
+    dc.SetPen(wxPen(colours.bar, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(colours.bar));
     if (w - thumbX - 10 > 0) dc.DrawRoundedRectangle(thumbX, r + 5, w - thumbX - 10, 1, 1);
-    dc.SetPen(wxPen(thumbColour, 1, wxPENSTYLE_SOLID));
-    dc.SetBrush(wxBrush(thumbColour));
+    dc.SetPen(wxPen(colours.thumb, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(colours.thumb));
     if (thumbX - 9 > 0) dc.DrawRoundedRectangle(9, r + 5, thumbX - 9, 1, 1);
     dc.DrawRoundedRectangle(thumbX - 4, r + 2, 9, 7, 2);
 }
 
-void MySlider::OnEnterWindow(wxMouseEvent& event) {
-    if (!IsEnabled()) return;
-    TakeFocusOnHover();
-    hovered_ = !InTextRow(event.GetY());
-    Refresh();
-    Update();
+void MySlider::PressAt(const wxMouseEvent& event) {
+    value_ = ValueFromPosition(event.GetX(), min_, max_, GetClientSize().x);
 }
 
-void MySlider::OnLeaveWindow(wxMouseEvent&) {
-    if (!IsEnabled() || HasCapture()) return;
-    borrowedFocus_.GiveBack();
-    hovered_ = false;
-    Refresh();
-    Update();
+bool MySlider::DragTo(const wxMouseEvent& event, bool fine) {
+    int v = fine ? FineDragValue(event.GetX(), FineAnchorAt().x, FineAnchorValues().x, min_, max_)
+                 : ValueFromPosition(event.GetX(), min_, max_, GetClientSize().x);
+    if (v == value_) return false;
+    value_ = v;
+    return true;
 }
 
-void MySlider::OnLeftDown(wxMouseEvent& event) {
-    if (!IsEnabled() || InTextRow(event.GetY())) return;
-    if (!HasFocus()) SetFocus();
-    if (!HasCapture()) CaptureMouse();
-    bool shift = event.ShiftDown();
-    if (!shift) value_ = ValueFromPosition(event.GetX(), min_, max_, GetClientSize().x);
-    borrowedFocus_.Forget();
-    Refresh();
-    Update();
-    if (!shift) PostSliderEvent();
-}
-
-void MySlider::OnMotion(wxMouseEvent& event) {
-    if (!HasFocus()) TakeFocusOnHover();
-    if (!IsEnabled()) return;
-    if (HasCapture() && event.LeftIsDown()) {
-        bool shift = event.ShiftDown();
-        if (!g_fineDrag.shiftWasDown && shift) {
-            g_fineDrag.anchorValue = value_;
-            g_fineDrag.anchorX = event.GetX();
-        }
-        g_fineDrag.shiftWasDown = shift;
-        int v = shift ? FineDragValue(event.GetX(), g_fineDrag.anchorX, g_fineDrag.anchorValue, min_, max_)
-                      : ValueFromPosition(event.GetX(), min_, max_, GetClientSize().x);
-        if (v == value_) return;
-        value_ = v;
-        Refresh();
-        Update();
-        PostSliderEvent();
-        return;
-    }
-    bool hovered = !InTextRow(event.GetY());
-    if (hovered != hovered_) {
-        hovered_ = hovered;
-        Refresh();
-        Update();
-    }
-}
-
-void MySlider::OnLeftUp(wxMouseEvent& event) {
-    if (!IsEnabled() || !HasCapture()) return;
-    ReleaseMouse();
-    g_fineDrag.shiftWasDown = false;
-    if (!showText_)
-        hovered_ = true;
-    else
-        hovered_ = GetClientRect().Contains(event.GetPosition()) && event.GetY() >= 13;
-    Refresh();
-    Update();
-    if (wxWindow* top = wxGetTopLevelParent(this)) top->SetFocus();
-}
-
-void MySlider::OnCaptureLost(wxMouseCaptureLostEvent&) {
-    if (HasCapture()) ReleaseMouse();
-    g_fineDrag.shiftWasDown = false;
-}
-
-void MySlider::OnMouseWheel(wxMouseEvent& event) {
-    if (!IsEnabled() || InTextRow(event.GetY()) || !HasFocus() || HasCapture()) return;
-    // GTK also sends horizontal (smooth) scrolling here: only the vertical wheel steps.
-    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
-    int step = event.GetWheelRotation() < 0 ? 1 : -1;
+bool MySlider::StepByWheel(int step, const wxMouseEvent&) {
     value_ = kit::ClampInt(value_ + step, min_, max_);
-    Refresh();
-    Update();
-    PostSliderEvent();
+    return true;
 }
 
-void MySlider::OnSize(wxSizeEvent&) { Refresh(); }
+bool MySlider::StepByKey(const wxPoint& step) {
+    value_ = kit::ClampInt(value_ + step.x + step.y, min_, max_);
+    return true;
+}
 
 void MySlider::OnCharHook(wxKeyEvent& event) {
     if (!IsEnabled()) return;
-    int step = 0;
-    switch (event.GetKeyCode()) {
-        case WXK_LEFT:
-        case WXK_DOWN: step = -1; break;
-        case WXK_UP:
-        case WXK_RIGHT: step = 1; break;
-        default: event.Skip(); return;
+    const wxPoint step = ArrowStep(event.GetKeyCode());
+    if (step == wxPoint(0, 0)) {
+        event.Skip();
+        return;
     }
-    value_ = kit::ClampInt(value_ + step, min_, max_);
-    Refresh();
-    Update();
+    StepByKey(step);
+    Repaint();
     PostSliderEvent();
 }

@@ -3,15 +3,11 @@
 // wxEVT_SLIDER with the slider's id to the parent; setters post nothing.
 #pragma once
 
-#include "controls/kit_helpers.h"
-
-#include "controls/mixins.h"
-
-#include <wx/control.h>
+#include "controls/slider_base.h"
 
 class wxDC;
 
-class MySlider : public wxControl, public MyNumberBase {
+class MySlider : public MySliderBase {
 public:
     // textAlignment: 0 centred, 1 right-aligned, 2 centred over the thumb (kept inside the slider),
     // other values no value text.
@@ -29,11 +25,7 @@ public:
     void SetMax(int max) { SetRange(min_ <= max ? min_ : max, max); }
     void SetMin(int min) { SetRange(min, max_ >= min ? max_ : min); }
 
-    void SetSliderLabel(const wxString& label);
     void SetValueText(const wxString& text);
-
-    bool Enable(bool enable = true) override;
-    bool Disable();
 
     // Geometry, in client pixels for a client width w.
     // The thumb's centre for the value (9 at the minimum; also for an empty range).
@@ -45,7 +37,7 @@ public:
     // The fine-drag value: half a unit per pixel from the anchor, limited to [min, max].
     static int FineDragValue(int x, int anchorX, int anchorValue, int min, int max);
 
-    bool IsHovered() const { return hovered_; }
+    using MySliderBase::IsHovered;
 
     // Where the label and the value text are drawn now, in client pixels (empty rectangles
     // when the slider shows no texts).
@@ -53,31 +45,23 @@ public:
     wxRect GetValueTextRect() const;
 
 private:
-    void PostSliderEvent();
-    void TakeFocusOnHover();
-    bool InTextRow(int y) const { return showText_ && y < 13; }
     wxString ShownValueText() const;
     wxRect LabelRectIn(wxDC& dc) const;
     wxRect ValueTextRectIn(wxDC& dc) const;
 
+    void PressAt(const wxMouseEvent& event) override;
+    wxPoint CurrentValues() const override { return wxPoint(value_, 0); }
+    bool DragTo(const wxMouseEvent& event, bool fine) override;
+    bool StepByWheel(int step, const wxMouseEvent& event) override;
+    bool StepByKey(const wxPoint& step) override;
+    // Arrow keys step the value even while it is dragged; a disabled slider swallows keys.
+    void OnCharHook(wxKeyEvent& event) override;
     void OnPaint(wxPaintEvent& event);
-    void OnEnterWindow(wxMouseEvent& event);
-    void OnLeaveWindow(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnMouseWheel(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnSize(wxSizeEvent& event);
-    void OnCharHook(wxKeyEvent& event);
 
     int value_;
     int min_, max_;
-    wxString label_;
     wxString valueText_;
-    kit::BorrowedFocus borrowedFocus_;
     int textAlignment_;
-    bool hovered_ = false;
     bool showText_;
     bool bindEraseOnPaint_ = true;
 

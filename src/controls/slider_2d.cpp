@@ -5,61 +5,21 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/intl.h>
-#include <wx/toplevel.h>
 
 #include <algorithm>
 
 namespace {
-// The fine-drag anchor of the two-dimensional sliders.
-struct FineDrag {
-    bool shiftWasDown = false;
-    bool controlDown = false;
-    int anchorX = 0, anchorY = 0;
-    int anchorValueX = 0, anchorValueY = 0;
-} g_fineDrag;
-
 constexpr int kTextRow = 15;
-
-int AxisValue(int offset, int length, int min, int max) {
-    if (length <= 0) return min;  // no area: the minimum, never a value outside the range
-    offset = kit::ClampInt(offset, 0, length);
-    float v = static_cast<float>(offset) / static_cast<float>(length) *
-                  static_cast<float>(static_cast<long long>(max) - min) +
-              0.5f;
-    long long result = static_cast<long long>(min) + static_cast<long long>(v);
-    return result > max ? max : (result < min ? min : static_cast<int>(result));
-}
-
-float AxisRatio(int v, int min, int max) {
-    if (max <= min) return 0.0f;
-    return static_cast<float>(static_cast<long long>(v) - min) / static_cast<float>(static_cast<long long>(max) - min);
-}
-
-int LimitFloat(float f, int min, int max) {
-    if (f <= static_cast<float>(min)) return min;
-    if (f >= static_cast<float>(max)) return max;
-    return kit::ClampInt(static_cast<int>(f), min, max);
-}
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(MySlider2d, wxControl)
+wxBEGIN_EVENT_TABLE(MySlider2d, MySliderBase)
     EVT_PAINT(MySlider2d::OnPaint)
-    EVT_ENTER_WINDOW(MySlider2d::OnEnterWindow)
-    EVT_LEAVE_WINDOW(MySlider2d::OnLeaveWindow)
-    EVT_LEFT_UP(MySlider2d::OnLeftUp)
-    EVT_LEFT_DOWN(MySlider2d::OnLeftDown)
-    EVT_MOTION(MySlider2d::OnMotion)
-    EVT_MOUSEWHEEL(MySlider2d::OnMouseWheel)
-    EVT_MOUSE_CAPTURE_LOST(MySlider2d::OnCaptureLost)
     EVT_ERASE_BACKGROUND(MySlider2d::OnEraseBackground)
-    EVT_SIZE(MySlider2d::OnSize)
-    EVT_CHAR_HOOK(MySlider2d::OnCharHook)
 wxEND_EVENT_TABLE()
 
 MySlider2d::MySlider2d(wxWindow* parent, wxWindowID id, const wxString& label, int x, int a, int b, int y, int c,
                        int d, const wxPoint& pos, const wxSize& size)
-    : wxControl(parent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxDefaultValidator, "control"),
-      label_(label.BeforeFirst('_')),
+    : MySliderBase(parent, id, pos, size, label.BeforeFirst('_'), kTextRow, MotionFocus::WhileEnabled),
       xMin_(std::min(a, b)),
       xMax_(std::max(a, b)),
       yMin_(std::min(c, d)),
@@ -68,8 +28,6 @@ MySlider2d::MySlider2d(wxWindow* parent, wxWindowID id, const wxString& label, i
     y_ = kit::ClampInt(y, yMin_, yMax_);
     savedX_ = x_;
     savedY_ = y_;
-    if (parent) SetBackgroundColour(parent->GetBackgroundColour());
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetToolTip(_("Press Shift key for accuracy, Control key to keep aspect ratio"));
 }
 
@@ -89,11 +47,11 @@ void MySlider2d::ValuesFromPosition(const wxPoint& p, const wxSize& client, int 
 }
 
 int MySlider2d::FineX(int px, int anchorX, int anchorValue, int min, int max) {
-    return LimitFloat(static_cast<float>(px - anchorX) * 0.5f + static_cast<float>(anchorValue), min, max);
+    return LimitFineValue(static_cast<float>(px - anchorX) * 0.5f + static_cast<float>(anchorValue), min, max);
 }
 
 int MySlider2d::FineY(int py, int anchorY, int anchorValue, int min, int max) {
-    return LimitFloat(static_cast<float>(anchorValue) - static_cast<float>(py - anchorY) * 0.5f, min, max);
+    return LimitFineValue(static_cast<float>(anchorValue) - static_cast<float>(py - anchorY) * 0.5f, min, max);
 }
 
 wxPoint MySlider2d::WheelDelta(int step, bool shift, bool control) {
@@ -101,11 +59,6 @@ wxPoint MySlider2d::WheelDelta(int step, bool shift, bool control) {
     if (shift) return wxPoint(step, -step);
     if (control) return wxPoint(0, -step);
     return wxPoint(step, 0);
-}
-
-void MySlider2d::Repaint() {
-    Refresh();
-    Update();
 }
 
 void MySlider2d::PinSwitchedOffAxes() {
@@ -134,11 +87,6 @@ void MySlider2d::SetYRange(int value, int min, int max) {
     Repaint();
 }
 
-void MySlider2d::SetSliderLabel(const wxString& label) {
-    label_ = label;
-    Repaint();
-}
-
 void MySlider2d::SetXText(const wxString& text) {
     xText_ = text;
     Repaint();
@@ -150,9 +98,7 @@ void MySlider2d::SetYText(const wxString& text) {
 }
 
 wxString MySlider2d::ValueText() const {
-    wxString x = xText_.empty() ? wxString::Format("%i", x_) : xText_;
-    wxString y = yText_.empty() ? wxString::Format("%i", y_) : yText_;
-    return x + ", " + y;
+    return NumberText(x_, xText_) + ", " + NumberText(y_, yText_);
 }
 
 void MySlider2d::EnableX(bool on) {
@@ -169,52 +115,26 @@ void MySlider2d::EnableY(bool on) {
     Repaint();
 }
 
-bool MySlider2d::Enable(bool enable) {
-    if (IsThisEnabled() == enable) return false;
-    bool result = wxControl::Enable(enable);
-    Repaint();
-    return result;
-}
-
-bool MySlider2d::Disable() {
-    if (!IsThisEnabled()) return false;
-    bool result = Enable(false);
-    Repaint();
-    return result;
-}
-
-void MySlider2d::PostSliderEvent() {
-    if (!GetParent()) return;
-    wxCommandEvent event(wxEVT_SLIDER, GetId());
-    wxPostEvent(GetParent(), event);
-}
-
 void MySlider2d::OnPaint(wxPaintEvent&) {
     PinSwitchedOffAxes();
     wxAutoBufferedPaintDC dc(this);
     wxSize client = GetClientSize();
     int w = client.x, h = client.y;
-    wxColour labelColour, valueColour, areaColour, knobColour;
+    const Colours colours = PaintColours();
+    const wxColour& knobColour = colours.thumb;
     const wxColour& disabled = GetThemeColor(DISABLED_WIDGET_COLOR);
-    if (IsEnabled()) {
-        labelColour = GetThemeColor(ACTIVE_WIDGET_COLOR);
-        valueColour = GetThemeColor(SPECIAL_COLOR);
-        areaColour = GetThemeColor(SLIDER_BAR_COLOR);
-        knobColour = (HasCapture() || hovered_) ? GetThemeColor(SPECIAL_COLOR) : GetThemeColor(SLIDER_THUMB_COLOR);
-    } else {
-        labelColour = valueColour = knobColour = disabled;
+    wxColour areaColour = colours.bar;
+    if (!IsEnabled()) {
         unsigned char grey = static_cast<unsigned char>((disabled.Red() - 20) & 0xff);
         areaColour = wxColour(grey, grey, grey);
     }
-    wxColour background = GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour();
-    dc.SetBackground(wxBrush(background));
-    dc.Clear();
+    ClearToParentBackground(dc);
     if (w <= 0 || h <= 0) return;
     dc.SetFont(kit::KitFont(8));
-    dc.SetTextForeground(labelColour);
-    dc.DrawText(label_, 10, 0);
+    dc.SetTextForeground(colours.label);
+    dc.DrawText(GetSliderLabel(), 10, 0);
     wxString text = ValueText();
-    dc.SetTextForeground(valueColour);
+    dc.SetTextForeground(colours.value);
     dc.DrawText(text, w - 12 - dc.GetTextExtent(text).x, 0);
 
     dc.SetPen(wxPen(areaColour, 1));
@@ -231,119 +151,44 @@ void MySlider2d::OnPaint(wxPaintEvent&) {
     dc.DrawRoundedRectangle(knob.x - 4, knob.y - 3, 9, 7, 2);
 }
 
-void MySlider2d::OnEnterWindow(wxMouseEvent& event) {
-    if (!IsEnabled()) return;
-    borrowedFocus_.Take(this);
-    hovered_ = event.GetY() >= kTextRow;
-    Repaint();
+void MySlider2d::PressAt(const wxMouseEvent& event) {
+    int x, y;
+    ValuesFromPosition(event.GetPosition(), GetClientSize(), xMin_, xMax_, yMin_, yMax_, x, y);
+    if (xEnabled_) x_ = x;
+    if (yEnabled_) y_ = y;
 }
 
-void MySlider2d::OnLeaveWindow(wxMouseEvent&) {
-    if (!IsEnabled() || HasCapture()) return;
-    borrowedFocus_.GiveBack();
-    hovered_ = false;
-    Repaint();
-}
-
-void MySlider2d::OnLeftDown(wxMouseEvent& event) {
-    if (!IsEnabled() || event.GetY() < kTextRow) return;
-    if (!HasFocus()) SetFocus();
-    if (!HasCapture()) CaptureMouse();
-    bool shift = event.ShiftDown();
-    if (!shift) {
-        int x, y;
+bool MySlider2d::DragTo(const wxMouseEvent& event, bool fine) {
+    int x, y;
+    if (fine) {
+        x = FineX(event.GetX(), FineAnchorAt().x, FineAnchorValues().x, xMin_, xMax_);
+        y = FineY(event.GetY(), FineAnchorAt().y, FineAnchorValues().y, yMin_, yMax_);
+    } else {
         ValuesFromPosition(event.GetPosition(), GetClientSize(), xMin_, xMax_, yMin_, yMax_, x, y);
-        if (xEnabled_) x_ = x;
-        if (yEnabled_) y_ = y;
     }
-    borrowedFocus_.Forget();
-    Repaint();
-    if (!shift) PostSliderEvent();
+    // Control keeps the aspect: y follows x (limited to its own range).
+    if (event.ControlDown()) y = kit::ClampInt(x, yMin_, yMax_);
+    if (x == x_ && y == y_) return false;
+    x_ = x;
+    y_ = y;
+    PinSwitchedOffAxes();
+    return true;
 }
 
-void MySlider2d::OnMotion(wxMouseEvent& event) {
-    if (!IsEnabled()) return;
-    borrowedFocus_.Take(this);
-    if (HasCapture() && event.LeftIsDown()) {
-        bool shift = event.ShiftDown();
-        if (!g_fineDrag.shiftWasDown && shift) {
-            g_fineDrag.anchorX = event.GetX();
-            g_fineDrag.anchorY = event.GetY();
-            g_fineDrag.anchorValueX = x_;
-            g_fineDrag.anchorValueY = y_;
-        }
-        g_fineDrag.controlDown = event.ControlDown();
-        g_fineDrag.shiftWasDown = shift;
-        int x, y;
-        if (shift) {
-            x = FineX(event.GetX(), g_fineDrag.anchorX, g_fineDrag.anchorValueX, xMin_, xMax_);
-            y = FineY(event.GetY(), g_fineDrag.anchorY, g_fineDrag.anchorValueY, yMin_, yMax_);
-        } else {
-            ValuesFromPosition(event.GetPosition(), GetClientSize(), xMin_, xMax_, yMin_, yMax_, x, y);
-        }
-        // Control keeps the aspect: y follows x (limited to its own range).
-        if (g_fineDrag.controlDown) y = kit::ClampInt(x, yMin_, yMax_);
-        if (x == x_ && y == y_) return;
-        x_ = x;
-        y_ = y;
-        PinSwitchedOffAxes();
-        Repaint();
-        PostSliderEvent();
-        return;
-    }
-    bool hovered = event.GetY() >= kTextRow;
-    if (hovered != hovered_) {
-        hovered_ = hovered;
-        Repaint();
-    }
-}
-
-void MySlider2d::OnLeftUp(wxMouseEvent& event) {
-    if (!IsEnabled() || !HasCapture()) return;
-    ReleaseMouse();
-    g_fineDrag.shiftWasDown = false;
-    hovered_ = GetClientRect().Contains(event.GetPosition()) && event.GetY() >= kTextRow;
-    Repaint();
-    if (wxWindow* top = wxGetTopLevelParent(this)) top->SetFocus();
-}
-
-void MySlider2d::OnCaptureLost(wxMouseCaptureLostEvent&) {
-    if (HasCapture()) ReleaseMouse();
-    g_fineDrag.shiftWasDown = false;
-    g_fineDrag.controlDown = false;
-}
-
-void MySlider2d::OnMouseWheel(wxMouseEvent& event) {
-    if (!IsEnabled() || event.GetY() < kTextRow || !HasFocus() || HasCapture()) return;
-    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
-    int step = event.GetWheelRotation() < 0 ? 1 : -1;
+bool MySlider2d::StepByWheel(int step, const wxMouseEvent& event) {
     wxPoint delta = WheelDelta(step, event.ShiftDown(), event.ControlDown());
     x_ = kit::ClampInt(x_ + delta.x, xMin_, xMax_);
     y_ = kit::ClampInt(y_ + delta.y, yMin_, yMax_);
     PinSwitchedOffAxes();
-    Repaint();
-    PostSliderEvent();
+    return true;
+}
+
+bool MySlider2d::StepByKey(const wxPoint& step) {
+    const int oldX = x_, oldY = y_;
+    if (step.x != 0) x_ = kit::ClampInt(x_ + step.x, xMin_, xMax_);
+    if (step.y != 0) y_ = kit::ClampInt(y_ + step.y, yMin_, yMax_);
+    PinSwitchedOffAxes();
+    return x_ != oldX || y_ != oldY;
 }
 
 void MySlider2d::OnEraseBackground(wxEraseEvent&) {}
-
-void MySlider2d::OnSize(wxSizeEvent&) { Refresh(); }
-
-void MySlider2d::OnCharHook(wxKeyEvent& event) {
-    if (!IsEnabled() || HasCapture()) {
-        event.Skip();
-        return;
-    }
-    int oldX = x_, oldY = y_;
-    switch (event.GetKeyCode()) {
-        case WXK_LEFT: x_ = kit::ClampInt(x_ - 1, xMin_, xMax_); break;
-        case WXK_RIGHT: x_ = kit::ClampInt(x_ + 1, xMin_, xMax_); break;
-        case WXK_UP: y_ = kit::ClampInt(y_ + 1, yMin_, yMax_); break;
-        case WXK_DOWN: y_ = kit::ClampInt(y_ - 1, yMin_, yMax_); break;
-        default: event.Skip(); return;
-    }
-    PinSwitchedOffAxes();
-    if (x_ == oldX && y_ == oldY) return;
-    Repaint();
-    PostSliderEvent();
-}

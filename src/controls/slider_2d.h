@@ -4,13 +4,9 @@
 // wxEVT_SLIDER with the control's id to the parent; setters post nothing.
 #pragma once
 
-#include "controls/kit_helpers.h"
+#include "controls/slider_base.h"
 
-#include "controls/mixins.h"
-
-#include <wx/control.h>
-
-class MySlider2d : public wxControl, public MyNumberBase {
+class MySlider2d : public MySliderBase {
 public:
     MySlider2d(wxWindow* parent, wxWindowID id, const wxString& label, int x, int a, int b, int y, int c, int d,
                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
@@ -27,9 +23,8 @@ public:
     int GetXMax() const { return xMax_; }
     int GetYMin() const { return yMin_; }
     int GetYMax() const { return yMax_; }
-    const wxString& GetSliderLabel() const { return label_; }
+    using MySliderBase::GetSliderLabel;
 
-    void SetSliderLabel(const wxString& label);
     void SetXText(const wxString& text);
     void SetYText(const wxString& text);
     wxString ValueText() const;
@@ -39,9 +34,6 @@ public:
     void EnableY(bool on);
     bool IsXEnabled() const { return xEnabled_; }
     bool IsYEnabled() const { return yEnabled_; }
-
-    bool Enable(bool enable = true) override;
-    bool Disable();
 
     // Geometry for a client size (w, h). The knob centre for the values; an empty axis range
     // puts the knob at that axis's start (left, bottom).
@@ -56,28 +48,20 @@ public:
     static wxPoint WheelDelta(int step, bool shift, bool control);
 
 private:
-    void PostSliderEvent();
-    void Repaint();
     void PinSwitchedOffAxes();
+    void PressAt(const wxMouseEvent& event) override;
+    wxPoint CurrentValues() const override { return wxPoint(x_, y_); }
+    bool DragTo(const wxMouseEvent& event, bool fine) override;
+    bool StepByWheel(int step, const wxMouseEvent& event) override;
+    bool StepByKey(const wxPoint& step) override;
     void OnPaint(wxPaintEvent& event);
-    void OnEnterWindow(wxMouseEvent& event);
-    void OnLeaveWindow(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnMouseWheel(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
-    void OnSize(wxSizeEvent& event);
-    void OnCharHook(wxKeyEvent& event);
 
-    wxString label_, xText_, yText_;
+    wxString xText_, yText_;
     int x_, y_;
     int xMin_, xMax_, yMin_, yMax_;
-    bool hovered_ = false;
     bool xEnabled_ = true, yEnabled_ = true;
     int savedX_, savedY_;
-    kit::BorrowedFocus borrowedFocus_;
 
     wxDECLARE_EVENT_TABLE();
 };

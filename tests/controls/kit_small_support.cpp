@@ -1,6 +1,7 @@
 #include "kit_small_support.h"
 
 #include "controls_gui_support.h"
+#include "real_input.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,23 +16,8 @@
 #include <wx/translation.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
-#include <wx/xrc/xmlres.h>
-
-#include "resources/application_resources.h"
 
 namespace kittest {
-
-namespace {
-// The embedded resource document, so that controls find their pictures by name.
-class ResourceEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        wxXmlResource::Get()->InitAllHandlers();
-        InitXmlResource();
-    }
-};
-const ::testing::Environment* const g_resources = ::testing::AddGlobalTestEnvironment(new ResourceEnvironment);
-}  // namespace
 
 EventLog::EventLog(wxWindow* window, std::vector<wxEventType> types) : window_(window), types_(std::move(types)) {
     for (wxEventType type : types_) window_->Bind(wxEventTypeTag<wxCommandEvent>(type), &EventLog::OnEvent, this);
@@ -47,26 +33,13 @@ int EventLog::Count(wxEventType type) const {
     return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const LoggedEvent& e) { return e.type == type; }));
 }
 
-void RealMoveScreen(const wxPoint& screen) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(screen);
-    ctest::PumpUntil([&] { return wxGetMousePosition() == screen; }, 1000);
-    ctest::Pump(40);
-}
+void RealMoveScreen(const wxPoint& screen) { realinput::MoveTo(screen); }
 
 void RealMove(wxWindow* window, int x, int y) { RealMoveScreen(window->ClientToScreen(wxPoint(x, y))); }
 
-void RealPress() {
-    wxUIActionSimulator sim;
-    sim.MouseDown();
-    ctest::Pump(60);
-}
+void RealPress() { realinput::Press(); }
 
-void RealRelease() {
-    wxUIActionSimulator sim;
-    sim.MouseUp();
-    ctest::Pump(60);
-}
+void RealRelease() { realinput::Release(); }
 
 void RealClick(wxWindow* window, int x, int y) {
     RealMove(window, x, y);
@@ -90,11 +63,7 @@ void RealModifier(int keyCode, bool down) {
     ctest::Pump(40);
 }
 
-void RealKey(int keyCode) {
-    wxUIActionSimulator sim;
-    sim.Char(keyCode);
-    ctest::Pump(60);
-}
+void RealKey(int keyCode) { realinput::Key(keyCode); }
 
 std::string SaveWindowShot(wxWindow* window, const std::string& name) {
     window->Refresh();

@@ -4,6 +4,7 @@
 #include "controls/theme.h"
 
 #include "controls_gui_support.h"
+#include "real_input.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +12,10 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
-#include <wx/uiaction.h>
-#include <wx/xrc/xmlres.h>
-
-#include "resources/application_resources.h"
 
 namespace menutest {
 
 namespace {
-// The embedded resource document, so that items find the submenu arrow by name.
-class ResourceEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        wxXmlResource::Get()->InitAllHandlers();
-        InitXmlResource();
-    }
-};
-const ::testing::Environment* const g_resources = ::testing::AddGlobalTestEnvironment(new ResourceEnvironment);
-
 class RecorderPanel : public wxPanel {
 public:
     RecorderPanel(wxWindow* parent, const wxSize& size, std::vector<int>* commands, int* presses)
@@ -69,24 +56,11 @@ wxPoint CentreOf(const wxWindow* window) {
     return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
 }
 
-void RealMove(const wxPoint& screen) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(screen);
-    ctest::PumpUntil([&] { return wxGetMousePosition() == screen; }, 1000);
-    ctest::Pump(40);
-}
+void RealMove(const wxPoint& screen) { realinput::MoveTo(screen); }
 
-void RealPress() {
-    wxUIActionSimulator sim;
-    sim.MouseDown();
-    ctest::Pump(60);
-}
+void RealPress() { realinput::Press(); }
 
-void RealRelease() {
-    wxUIActionSimulator sim;
-    sim.MouseUp();
-    ctest::Pump(60);
-}
+void RealRelease() { realinput::Release(); }
 
 void RealClick(const wxPoint& screen) {
     RealMove(screen);
@@ -94,11 +68,7 @@ void RealClick(const wxPoint& screen) {
     RealRelease();
 }
 
-void RealKey(int keyCode) {
-    wxUIActionSimulator sim;
-    sim.Char(keyCode);
-    ctest::Pump(60);
-}
+void RealKey(int keyCode) { realinput::Key(keyCode); }
 
 wxImage GrabScreen(const wxRect& rect) {
     ctest::Pump(30);
