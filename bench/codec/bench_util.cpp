@@ -74,6 +74,18 @@ void RemoveFolder(const std::string& path)
         std::filesystem::remove_all(path, ignored);
 }
 
+std::string MakeClipInTempFolder(const std::string& name, const std::string& size, int seconds, std::string* dir)
+{
+    *dir = MakeTempFolder();
+    const std::string clip = *dir + "/" + name;
+    if (!dir->empty() && MakeH264Clip(clip, size, seconds))
+        return clip;
+    fprintf(stderr, "could not make the clip with ffmpeg\n");
+    RemoveFolder(*dir);
+    dir->clear();
+    return "";
+}
+
 bool MakeH264Clip(const std::string& path, const std::string& size, int seconds)
 {
     printf("making %s (%s, %d s)...\n", path.c_str(), size.c_str(), seconds);

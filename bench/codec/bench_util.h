@@ -22,5 +22,8 @@ std::string MakeTempFolder();
 void RemoveFolder(const std::string& path);
 // Makes an H.264 clip of ffmpeg's test source: size "WxH", seconds at 25 fps, GOP 50 with B-frames.
 bool MakeH264Clip(const std::string& path, const std::string& size, int seconds);
+// MakeH264Clip into a fresh temporary folder (*dir, for RemoveFolder): the clip's path, or empty
+// when it could not be made (said on stderr; nothing is left behind).
+std::string MakeClipInTempFolder(const std::string& name, const std::string& size, int seconds, std::string* dir);
 
 }  // namespace codecbench

@@ -73,13 +73,10 @@ int main(int argc, char** argv)
     const int conversionThreads = codecbench::OptionValue(argc, argv, "--conversion-threads", 0);  // 0: the decoder's default
     const int seconds = codecbench::OptionValue(argc, argv, "--seconds", 5);
     av_log_set_level(AV_LOG_ERROR);
-    const std::string dir = codecbench::MakeTempFolder();
-    const std::string clip = dir + "/clip4k.mp4";
-    if (!codecbench::MakeH264Clip(clip, "3840x2160", seconds)) {
-        fprintf(stderr, "could not make the clip with ffmpeg\n");
-        codecbench::RemoveFolder(dir);
+    std::string dir;
+    const std::string clip = codecbench::MakeClipInTempFolder("clip4k.mp4", "3840x2160", seconds, &dir);
+    if (clip.empty())
         return 1;
-    }
     // The decoder's own thread count (see the stream reader): one per core, at most 4.
     const int decodeThreads = std::min(std::max(av_cpu_count(), 1), 4);
     const codecbench::Command ffmpeg = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-threads",

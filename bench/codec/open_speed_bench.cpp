@@ -40,13 +40,10 @@ int main(int argc, char** argv)
     const int runs = codecbench::OptionValue(argc, argv, "--runs", 3);
     const int seconds = codecbench::OptionValue(argc, argv, "--seconds", 60);
     av_log_set_level(AV_LOG_ERROR);
-    const std::string dir = codecbench::MakeTempFolder();
-    const std::string clip = dir + "/clip1080.mp4";
-    if (!codecbench::MakeH264Clip(clip, "1920x1080", seconds)) {
-        fprintf(stderr, "could not make the clip with ffmpeg\n");
-        codecbench::RemoveFolder(dir);
+    std::string dir;
+    const std::string clip = codecbench::MakeClipInTempFolder("clip1080.mp4", "1920x1080", seconds, &dir);
+    if (clip.empty())
         return 1;
-    }
     const int frames = seconds * 25;
     const codecbench::Command ffprobe = {"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
                                          "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", clip};

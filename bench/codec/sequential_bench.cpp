@@ -12,13 +12,10 @@ extern "C" {
 int main()
 {
     av_log_set_level(AV_LOG_ERROR);
-    const std::string dir = codecbench::MakeTempFolder();
-    const std::string clip = dir + "/clip1080.mp4";
-    if (!codecbench::MakeH264Clip(clip, "1920x1080", 10)) {
-        fprintf(stderr, "could not make the clip with ffmpeg\n");
-        codecbench::RemoveFolder(dir);
+    std::string dir;
+    const std::string clip = codecbench::MakeClipInTempFolder("clip1080.mp4", "1920x1080", 10, &dir);
+    if (clip.empty())
         return 1;
-    }
     double t0 = codecbench::NowSeconds();
     DecoderContext* dc = nullptr;
     int ret = decodeOpen(&dc, clip.c_str(), false, nullptr, 250);

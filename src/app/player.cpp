@@ -340,7 +340,6 @@ void Player::ReleaseFrameBuffers() {
     {
         PlayerLockGuard guard(lock);
         FreeBuffers();
-        effectMask = nullptr;
         currentList = nullptr;
         DeleteVertexList(clipboardList);
         clipboardList = nullptr;
@@ -799,8 +798,8 @@ void Player::PaintView(wxDC& dc, const wxSize& client) {
             if (renderAgain || composeAgain) {
                 ScaleView();
                 ++paintScales;
+                memory.DrawBitmap(viewBitmap, geometry.marginLeft, geometry.marginTop);
             }
-            if (renderAgain || composeAgain) memory.DrawBitmap(viewBitmap, geometry.marginLeft, geometry.marginTop);
         }
         memory.SelectObject(wxNullBitmap);
         dc.DrawBitmap(*backBuffer, 0, 0);

@@ -38,19 +38,21 @@ bool seiHasRecoveryPoint(const uint8_t* data, uint32_t size)
         rbsp.push_back(data[i]);
     }
     size_t pos = 0;
+    // A message's type and size: bytes of 0xFF summed up to the first other byte; false when the
+    // payload ends first.
+    auto readValue = [&rbsp, &pos](uint32_t* value) {
+        *value = 0;
+        while (pos < rbsp.size() && rbsp[pos] == 0xFF)
+            *value += rbsp[pos++];
+        if (pos >= rbsp.size())
+            return false;
+        *value += rbsp[pos++];
+        return true;
+    };
     while (pos + 1 < rbsp.size()) {
-        uint32_t type = 0;
-        while (pos < rbsp.size() && rbsp[pos] == 0xFF)
-            type += rbsp[pos++];
-        if (pos >= rbsp.size())
+        uint32_t type = 0, payload = 0;
+        if (!readValue(&type) || !readValue(&payload))
             return false;
-        type += rbsp[pos++];
-        uint32_t payload = 0;
-        while (pos < rbsp.size() && rbsp[pos] == 0xFF)
-            payload += rbsp[pos++];
-        if (pos >= rbsp.size())
-            return false;
-        payload += rbsp[pos++];
         if (type == kSeiRecoveryPoint)
             return true;
         pos += payload;
