@@ -3,6 +3,7 @@
 // face.
 #include <wx/aui/aui.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/statusbr.h>
 
 #include "controls/menu_bar.h"
@@ -225,6 +226,47 @@ TEST_F(FrameTest, KeysMoveAndCycleThePreset) {
         }
     }
     EXPECT_EQ(sizePreset, before);
+}
+
+// Every preset keeps the window, its toolbar and its status fields inside the display's work area
+// (a preset larger than the area is cut to it), and the cycle back to 0 returns the user's size.
+// Also run on a 1280 x 800 screen (mainwindow.cmake), where every preset is larger than the area.
+TEST_F(FrameTest, PresetsStayInsideTheWorkAreaAndTheCycleReturnsTheUsersSize) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    ASSERT_TRUE(OpenFixture(video));
+    sizePreset = 0;
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    // Low on the screen, as a user leaves it: a 1024-high preset would pass the bottom edge.
+    const wxRect user(area.x + 40, area.y + area.height / 3, std::min(900, area.width - 80),
+                      std::min(560, area.height / 2));
+    frame->SetSize(user);
+    ASSERT_TRUE(mwtest::PumpUntil([&] { return frame->GetRect() == user; })) << "the window manager moved the window";
+    auto inside = [&](wxWindow* window) {
+        const wxRect r(window->GetScreenPosition(), window->GetSize());
+        return area.Contains(r.GetTopLeft()) && area.Contains(r.GetBottomRight());
+    };
+    for (int preset = 1; preset <= 3; ++preset) {
+        SCOPED_TRACE(preset);
+        wxKeyEvent r = Key('R', true);
+        frame->OnCharHook(r);
+        ASSERT_EQ(sizePreset, preset);
+        const wxSize named = SizePresetSize(preset);
+        const wxSize expected(std::min(named.x, area.width), std::min(named.y, area.height));
+        EXPECT_TRUE(mwtest::PumpUntil([&] { return frame->GetSize() == expected; }))
+            << "size " << frame->GetSize().x << "x" << frame->GetSize().y;
+        mwtest::Pump(50);
+        EXPECT_EQ(frame->windowSize, expected);
+        EXPECT_TRUE(inside(frame)) << "window at " << frame->GetPosition().x << "," << frame->GetPosition().y;
+        EXPECT_TRUE(inside(Toolbar())) << "the video toolbar leaves the work area";
+        for (MyStaticText* field : frame->statusTexts) EXPECT_TRUE(inside(field)) << "a status field leaves the work area";
+    }
+    wxKeyEvent r = Key('R', true);
+    frame->OnCharHook(r);
+    EXPECT_EQ(sizePreset, 0);
+    EXPECT_TRUE(mwtest::PumpUntil([&] { return frame->GetSize() == user.GetSize(); }))
+        << "back at the free size: " << frame->GetSize().x << "x" << frame->GetSize().y;
+    EXPECT_TRUE(inside(frame));
 }
 
 TEST_F(FrameTest, StatusShowsSizeAndFaces) {

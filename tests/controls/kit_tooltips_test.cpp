@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
@@ -70,6 +72,50 @@ TEST(KitTooltips, AnOpeningDialogHidesTheTooltip) {
         dialog.ShowModal();
         EXPECT_EQ(whileOpen, 0) << "a tooltip stayed on screen over the dialog";
     }
+    ctest::PointerAway();
+}
+
+// The most tooltips on screen at once while the event loop runs for about the given time.
+int MostTooltipsDuring(int milliseconds) {
+    int most = 0;
+    for (int waited = 0; waited < milliseconds; waited += 20) {
+        ctest::Pump(20);
+        most = std::max(most, TooltipsOnScreen());
+    }
+    return most;
+}
+
+// While a modal dialog is up, no tooltip of another window shows: not one whose timer started
+// just before the dialog opened (the pointer resting on a button of the main window), not one
+// under a pointer moved over the main window; the main window's tooltips return afterwards.
+TEST(KitTooltips, NoTooltipOfAnotherWindowWhileAModalDialogIsUp) {
+    ctest::PointerAway();
+    DialogWatch watch;
+    ctest::Host host;
+    auto* button = new MyTextButton(host.panel(), wxID_ANY, "Load a file", wxPoint(20, 20), wxSize(90, 29));
+    button->SetToolTip("Load a file");
+    ctest::Pump(100);
+    // The pointer comes to rest on the button; its tooltip timer runs when the dialog opens.
+    kittest::RealMove(button, 20, 10);
+    kittest::RealMove(button, 24, 12);
+    MyMessageDialog dialog(nullptr, "Do you really want to cancel?", wxYES_NO);
+    int afterTimer = -1, afterMoves = -1;
+    wxTheApp->CallAfter([&] {
+        ctest::PumpUntil([&] { return dialog.IsShownOnScreen(); });
+        afterTimer = MostTooltipsDuring(1500);
+        // Real moves over the main window while the dialog is up.
+        kittest::RealMove(button, 40, 14);
+        kittest::RealMove(button, 44, 16);
+        afterMoves = MostTooltipsDuring(1500);
+        dialog.EndModal(wxID_CANCEL);
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(afterTimer, 0) << "the tooltip whose timer ran out after the dialog opened showed over it";
+    EXPECT_EQ(afterMoves, 0) << "a tooltip of the main window showed while the dialog was up";
+    // Closed: the main window's tooltip shows again.
+    kittest::RealMove(button, 30, 10);
+    kittest::RealMove(button, 34, 12);
+    EXPECT_TRUE(ctest::PumpUntil([] { return TooltipsOnScreen() > 0; }, 4000)) << "the tooltip did not come back";
     ctest::PointerAway();
 }
 
