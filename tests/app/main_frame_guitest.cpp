@@ -5,7 +5,10 @@
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/statusbr.h>
+#include <wx/translation.h>
 
+#include "app/language_setup.h"
+#include "app/shortcuts.h"
 #include "controls/menu_bar.h"
 #include "controls/menu_popup.h"
 #include "controls/static_text.h"
@@ -278,6 +281,57 @@ TEST_F(FrameTest, StatusShowsSizeAndFaces) {
     EXPECT_EQ(frame->GetStatusText(1), wxString::Format("%dx%d", frame->width, frame->height));
     EXPECT_EQ(frame->GetStatusText(2), "1 face in this frame");
     EXPECT_EQ(frame->GetTitle(), "Veilpix - selfie-1.jpg");
+}
+
+// The main window with two faces, in English, German and Russian: the status field counts them
+// in the language's plural form; a screenshot of each for a person to look at.
+TEST_F(FrameTest, ScreenshotsOfTwoFacesInThreeLanguages) {
+    const std::string first = vptest::FacePhoto("selfie-1.jpg"), second = vptest::FacePhoto("selfie-2.jpg");
+    VP_REQUIRE_FILE(first);
+    VP_REQUIRE_FILE(second);
+    if (!ptest::SharedDetector()) GTEST_SKIP() << "no detector model";
+    // The two photos side by side, at one height.
+    wxImage a(wxString::FromUTF8(first)), b(wxString::FromUTF8(second));
+    ASSERT_TRUE(a.IsOk() && b.IsOk());
+    const int h = 480;
+    a.Rescale(a.GetWidth() * h / a.GetHeight(), h, wxIMAGE_QUALITY_HIGH);
+    b.Rescale(b.GetWidth() * h / b.GetHeight(), h, wxIMAGE_QUALITY_HIGH);
+    wxImage both(a.GetWidth() + b.GetWidth(), h);
+    both.Paste(a, 0, 0);
+    both.Paste(b, a.GetWidth(), 0);
+    const std::string photo = home.file("two-faces.png");
+    ASSERT_TRUE(both.SaveFile(wxString::FromUTF8(photo), wxBITMAP_TYPE_PNG));
+
+    struct Case {
+        const char* code;
+        int language;
+        const char* twoFaces;
+    };
+    const Case cases[] = {{"en", wxLANGUAGE_ENGLISH, "2 faces in this frame"},
+                          {"de", wxLANGUAGE_GERMAN, "2 Gesichter in diesem Bild"},
+                          {"ru", wxLANGUAGE_RUSSIAN, "2 лица в этом кадре"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        TearDown();
+        ASSERT_TRUE(LoadInterfaceCatalogs(c.language, wxString::FromUTF8(vptest::ProgramDir() + "/Languages")));
+        SetUp();
+        frame->SetSize(1280, 800);
+        mwtest::Pump(100);
+        ASSERT_TRUE(OpenFixture(photo));
+        frame->RefreshInterfaceState();
+        mwtest::Pump(300);
+        ASSERT_NE(frame->faceMasker, nullptr);
+        const int faces = frame->faceMasker->faceCount;
+        EXPECT_EQ(frame->GetStatusText(2), FacesText(faces));
+        if (faces == 2) {
+            EXPECT_EQ(frame->GetStatusText(2).utf8_string(), c.twoFaces);
+        }
+        vptest::SaveScreenshot(frame, std::string("main-window-two-faces-") + c.code);
+        vptest::SaveScreenshot(frame->GetStatusBar(), std::string("main-window-two-faces-status-") + c.code);
+    }
+    TearDown();
+    wxTranslations::Set(nullptr);
+    SetUp();
 }
 
 TEST_F(FrameTest, ScreenshotOfABlurredFace) {
