@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -143,6 +144,15 @@ void RestoreTooltipsAfter(wxDialog* dialog) {
     g_silenced.erase(found);
 }
 
+// Modal in effect: shown modally, or shown with every other window disabled (the toolkit's
+// application-modal progress window).
+bool IsModalInEffect(wxDialog* dialog) {
+    if (dialog->IsModal()) return true;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top != dialog && top->IsShown() && !top->IsEnabled()) return true;
+    return false;
+}
+
 }  // namespace
 
 int WatchShownDialogs(wxEvent& event) {
@@ -157,12 +167,16 @@ int WatchShownDialogs(wxEvent& event) {
     HideTooltips();
     ApplyThemeToNativeWidgets();
     ThemeNativeWidgetsOf(dialog);
-    // The dialog is shown before it becomes modal: decide once its modal loop runs.
-    wxWeakRef<wxDialog> shown(dialog);
-    if (dialog->IsModal()) SilenceTooltipsOutside(dialog);
-    else if (wxTheApp) wxTheApp->CallAfter([shown] {
-        if (shown && shown->IsModal() && shown->IsShown()) SilenceTooltipsOutside(shown.get());
-    });
+    // A dialog run by ShowModal is shown before it becomes modal: then decide once its modal
+    // loop runs.
+    if (IsModalInEffect(dialog)) {
+        SilenceTooltipsOutside(dialog);
+    } else if (wxTheApp) {
+        wxWeakRef<wxDialog> shown(dialog);
+        wxTheApp->CallAfter([shown] {
+            if (shown && shown->IsShown() && IsModalInEffect(shown.get())) SilenceTooltipsOutside(shown.get());
+        });
+    }
     return wxEventFilter::Event_Skip;
 }
 

@@ -10,6 +10,7 @@
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/progdlg.h>
 
 #include "controls/message_box.h"
 #include "controls/native_theme.h"
@@ -113,6 +114,34 @@ TEST(KitTooltips, NoTooltipOfAnotherWindowWhileAModalDialogIsUp) {
     EXPECT_EQ(afterTimer, 0) << "the tooltip whose timer ran out after the dialog opened showed over it";
     EXPECT_EQ(afterMoves, 0) << "a tooltip of the main window showed while the dialog was up";
     // Closed: the main window's tooltip shows again.
+    kittest::RealMove(button, 30, 10);
+    kittest::RealMove(button, 34, 12);
+    EXPECT_TRUE(ctest::PumpUntil([] { return TooltipsOnScreen() > 0; }, 4000)) << "the tooltip did not come back";
+    ctest::PointerAway();
+}
+
+// The toolkit's application-modal progress window (the export's) is modal too.
+TEST(KitTooltips, NoTooltipOfAnotherWindowUnderTheApplicationModalProgressWindow) {
+    ctest::PointerAway();
+    DialogWatch watch;
+    ctest::Host host;
+    auto* button = new MyTextButton(host.panel(), wxID_ANY, "Load a file", wxPoint(20, 20), wxSize(90, 29));
+    button->SetToolTip("Load a file");
+    ctest::Pump(100);
+    kittest::RealMove(button, 20, 10);
+    kittest::RealMove(button, 24, 12);
+    auto* progress = new wxProgressDialog(" ", "Exporting video...", 100, host.frame(), wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    progress->Move(900, 600);  // away from the button under the pointer
+    progress->Update(10);
+    const int afterTimer = MostTooltipsDuring(1500);
+    kittest::RealMove(button, 40, 14);
+    kittest::RealMove(button, 44, 16);
+    const int afterMoves = MostTooltipsDuring(1500);
+    progress->Update(100);
+    delete progress;
+    ctest::Pump(100);
+    EXPECT_EQ(afterTimer, 0) << "the tooltip whose timer ran out after the progress window opened showed";
+    EXPECT_EQ(afterMoves, 0) << "a tooltip of the main window showed under the progress window";
     kittest::RealMove(button, 30, 10);
     kittest::RealMove(button, 34, 12);
     EXPECT_TRUE(ctest::PumpUntil([] { return TooltipsOnScreen() > 0; }, 4000)) << "the tooltip did not come back";
