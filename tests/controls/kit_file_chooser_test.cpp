@@ -7,7 +7,6 @@
 #include <gtk/gtk.h>
 
 #include <wx/app.h>
-#include <wx/eventfilter.h>
 #include <wx/filedlg.h>
 
 #include <algorithm>
@@ -19,16 +18,12 @@
 #include "controls/native_theme.h"
 #include "controls/theme.h"
 #include "controls_gui_support.h"
+#include "kit_small_support.h"
 #include "test_support.h"
 
 namespace {
 
-class DialogWatch : public wxEventFilter {
-public:
-    DialogWatch() { wxEvtHandler::AddFilter(this); }
-    ~DialogWatch() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override { return kit::WatchShownDialogs(event); }
-};
+using kittest::DialogWatch;
 
 struct Label {
     GtkWidget* widget;
