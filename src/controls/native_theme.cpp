@@ -101,7 +101,7 @@ namespace {
 // The widgets whose tooltips are off while a modal dialog is up, per open modal dialog (the
 // innermost last). Each widget is referenced until its tooltip is back.
 struct SilencedTooltips {
-    wxDialog* dialog;
+    const wxObject* dialog;  // compared only: the destroy event comes when it is no longer a dialog
     std::vector<GtkWidget*> widgets;
 };
 std::vector<SilencedTooltips> g_silenced;
@@ -114,7 +114,7 @@ void SilenceTooltipsIn(GtkWidget* widget, gpointer data) {
     if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), SilenceTooltipsIn, data);
 }
 
-bool IsSilencedFor(wxDialog* dialog) {
+bool IsSilencedFor(const wxObject* dialog) {
     return std::any_of(g_silenced.begin(), g_silenced.end(), [&](const SilencedTooltips& s) { return s.dialog == dialog; });
 }
 
@@ -134,7 +134,7 @@ void SilenceTooltipsOutside(wxDialog* dialog) {
     g_silenced.push_back(std::move(silenced));
 }
 
-void RestoreTooltipsAfter(wxDialog* dialog) {
+void RestoreTooltipsAfter(const wxObject* dialog) {
     auto found = std::find_if(g_silenced.begin(), g_silenced.end(), [&](const SilencedTooltips& s) { return s.dialog == dialog; });
     if (found == g_silenced.end()) return;
     for (GtkWidget* widget : found->widgets) {
@@ -157,10 +157,14 @@ bool IsModalInEffect(wxDialog* dialog) {
 
 int WatchShownDialogs(wxEvent& event) {
     const wxEventType type = event.GetEventType();
-    if (type != wxEVT_SHOW && type != wxEVT_DESTROY) return wxEventFilter::Event_Skip;
+    if (type == wxEVT_DESTROY) {
+        RestoreTooltipsAfter(event.GetEventObject());
+        return wxEventFilter::Event_Skip;
+    }
+    if (type != wxEVT_SHOW) return wxEventFilter::Event_Skip;
     auto* dialog = wxDynamicCast(event.GetEventObject(), wxDialog);
     if (!dialog) return wxEventFilter::Event_Skip;
-    if (type == wxEVT_DESTROY || !static_cast<wxShowEvent&>(event).IsShown()) {
+    if (!static_cast<wxShowEvent&>(event).IsShown()) {
         RestoreTooltipsAfter(dialog);
         return wxEventFilter::Event_Skip;
     }

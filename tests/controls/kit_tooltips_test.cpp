@@ -1,5 +1,5 @@
-// A tooltip on screen is hidden when a dialog opens over it (the application's event filter
-// passes every event to kit::WatchShownDialogs).
+// A tooltip on screen is hidden when a dialog opens over it, and no other window shows one while a
+// modal dialog is up (the application's event filter passes every event to kit::WatchShownDialogs).
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -111,8 +111,7 @@ TEST(KitTooltips, NoTooltipOfAnotherWindowWhileAModalDialogIsUp) {
             progress->Move(900, 600);  // away from the button under the pointer
             progress->Update(10);
             sample();
-            progress->Update(100);
-            delete progress;
+            delete progress;  // while shown, as when an export is cancelled
         } else {
             MyMessageDialog dialog(nullptr, "Do you really want to cancel?", wxYES_NO);
             wxTheApp->CallAfter([&] {
