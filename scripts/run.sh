@@ -23,7 +23,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 bash "$here/scripts/setup.sh"
-bash "$here/scripts/build.sh"
+# Only the program and what it needs to start: the program folder (data, runtime library) and the
+# compiled catalogs; the tests and benchmarks are built by scripts/test.sh.
+bash "$here/scripts/build.sh" veilpix catalogs
 
 if [ -z "$media" ]; then
   bash "$here/scripts/make-fixtures.sh" "$build/fixtures" "$shared" >/dev/null

@@ -31,6 +31,7 @@
 #include "controls/menu_popup.h"
 #include "controls/menu_popup_handler.h"
 #include "controls/message_box.h"
+#include "controls/screen_fit.h"
 #include "controls/static_text.h"
 #include "controls/theme.h"
 #include "detector/face_masker.h"
@@ -567,6 +568,26 @@ void MyFrame::ApplySizePreset() {
     OnSize(empty);
 }
 
+wxRect MyFrame::RectInWorkArea(const wxSize& size) const {
+    const wxRect now = GetRect();
+    const wxRect area = kit::WorkAreaAt(wxPoint(now.x + now.width / 2, now.y + now.height / 2));
+    return kit::FitRectInside(wxRect(now.GetPosition(), size), area);
+}
+
+void MyFrame::CycleSizePreset() {
+    const bool normal = !IsMaximized() && !IsIconized();
+    // Leaving the free size: remember the user's own size, which the cycle returns to.
+    if (sizePreset == 0 && normal) freeSize_ = GetSize();
+    sizePreset = (sizePreset + 1) % 4;
+    if (sizePreset != 0) {
+        ApplySizePreset();
+        return;
+    }
+    if (!normal || freeSize_.x <= 0 || freeSize_.y <= 0) return;
+    const wxRect free = RectInWorkArea(freeSize_);
+    if (GetRect() != free) SetSize(free);
+}
+
 void MyFrame::LayoutStatusFields(int clientWidth, bool afterResize) {
     const StatusFieldLayout layout = ComputeStatusFieldLayout(clientWidth, afterResize);
     for (int i = 0; i < 3; ++i)
@@ -579,13 +600,14 @@ void MyFrame::OnSize(wxSizeEvent&) {
     if (normal) {
         windowPos = GetPosition();
         if (sizePreset != 0 && !inSizePreset_) {
-            const wxSize preset = SizePresetSize(sizePreset);
-            windowSize = preset;
-            if (GetSize() != preset) {
+            const wxRect preset = RectInWorkArea(SizePresetSize(sizePreset));
+            windowSize = preset.GetSize();
+            if (GetRect() != preset) {
                 // Guarded: the resize comes back here.
                 inSizePreset_ = true;
                 SetSize(preset);
                 inSizePreset_ = false;
+                windowPos = GetPosition();
             }
         }
         if (windowSize.x > 0 && windowSize.y > 0) normalSize = windowSize;
@@ -634,10 +656,7 @@ void MyFrame::OnCharHook(wxKeyEvent& event) {
 }
 
 void MyFrame::HandleShortcut(const ShortcutAction& action, wxKeyEvent& event) {
-    if (action.cyclePreset) {
-        sizePreset = (sizePreset + 1) % 4;
-        if (sizePreset != 0) ApplySizePreset();
-    }
+    if (action.cyclePreset) CycleSizePreset();
     switch (action.kind) {
     case ShortcutKind::PassOn:
         event.Skip();

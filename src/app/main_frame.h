@@ -295,6 +295,11 @@ private:
     void HandleShortcut(const ShortcutAction& action, wxKeyEvent& event);
     void LayoutStatusFields(int clientWidth, bool afterResize);
     void ApplySizePreset();
+    // Ctrl+R: the next preset; back at 0 (free) the size the user had before the presets returns.
+    void CycleSizePreset();
+    // The frame's rectangle with the given size, cut to and moved inside the work area of the
+    // display that holds the frame.
+    wxRect RectInWorkArea(const wxSize& size) const;
     void SetStatusField(int field, const wxString& text);
     VideoToolbar* Toolbar() const;
 
@@ -302,6 +307,7 @@ private:
     FaceDetector* faceDetector = nullptr;
     CommandDispatcher dispatcher;
     bool inSizePreset_ = false;
+    wxSize freeSize_{0, 0};  // the user's size when the presets began
     wxString sizeTextShown_;
     wxString facesTextShown_;
     int facesShown_ = 0;

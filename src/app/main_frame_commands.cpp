@@ -71,7 +71,7 @@ bool MyFrame::LoadSettingsFile() {
 
 void MyFrame::SaveSettingsFile() {
     if (GetUserDataFolder().empty()) {
-        ShowText(_("Plovex Face Blurring configuration file cannot be saved. Cannot access the folder"));
+        ShowText(_("Veilpix configuration file cannot be saved. Cannot access the folder"));
         return;
     }
     if (normalSize.x <= 0) normalSize.x = 1280;
@@ -97,7 +97,7 @@ void MyFrame::SaveSettingsFile() {
     if (recentImages)
         for (uint64_t i = 0; i < recentImages->GetCount(); ++i) values.recentImages.push_back(recentImages->GetHistoryFile(i));
     if (!WriteSettingsFile(SettingsFilePath(), values))
-        ShowText(_("Plovex Face Blurring configuration file cannot be saved. It may be used by another application"));
+        ShowText(_("Veilpix configuration file cannot be saved. It may be used by another application"));
 }
 
 // --- Update check -------------------------------------------------------------------------------

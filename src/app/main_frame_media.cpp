@@ -152,7 +152,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         // A still image needs no tool; a video needs both.
         const MediaTools tools = FindMediaTools();
         if (!tools.Present())
-            return fail(OPEN_TOOL_MISSING, _("A component of the application is missing. Please re-install Plovex"));
+            return fail(OPEN_TOOL_MISSING, _("A component of the application is missing. Please re-install Veilpix"));
         const wxString userFolder = GetUserDataFolder();
         OpenProgress progress(this, _("Scanning file..."));
         ProbeOptions options;

@@ -4,6 +4,7 @@
 
 #include <wx/defs.h>
 #include <wx/intl.h>
+#include <wx/translation.h>
 
 namespace {
 int Upper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
@@ -58,7 +59,13 @@ ShortcutAction DecideShortcut(const ShortcutInput& input) {
 }
 
 wxString FacesText(int faces) {
-    return wxString::Format("%d ", faces) + (faces >= 2 ? _("faces in this frame") : _("face in this frame"));
+    // The catalog's plural form for the number where a catalog has the text; with no translation
+    // in force, "face" below 2 (also for 0) and "faces" from 2 on.
+    const wxTranslations* translations = wxTranslations::Get();
+    const wxString* translated = translations ? translations->GetTranslatedString(
+        "face in this frame", static_cast<unsigned>(faces < 0 ? 0 : faces)) : nullptr;
+    if (translated) return wxString::Format("%d ", faces) + *translated;
+    return wxString::Format("%d ", faces) + wxPLURAL("face in this frame", "faces in this frame", faces >= 2 ? 2 : 1);
 }
 
 wxString MediaSizeText(int width, int height, float fps, int frameCount, int mediaKind) {

@@ -30,7 +30,8 @@ struct ShortcutAction {
 
 ShortcutAction DecideShortcut(const ShortcutInput& input);
 
-// "%d face in this frame" / "%d faces in this frame" (2 and more), translated.
+// "%d face in this frame" / "%d faces in this frame" in the catalog's plural form for the number;
+// with no translation in force "faces" from 2 on, "face" otherwise (also for 0).
 wxString FacesText(int faces);
 // "%dx%d  -  %.2ffps" for a video, "%dx%d" for a still image or an image kind 2 or 4.
 wxString MediaSizeText(int width, int height, float fps, int frameCount, int mediaKind);

@@ -16,7 +16,7 @@ wxArrayString ModelSearchPaths(const wxString& programFolder, const wxString& cu
 }
 
 wxString MissingModelMessage(const wxString& programFolder, const wxString& currentFolder) {
-    wxString text = _("Some components of the application are missing. Please re-install Plovex Face Blurring");
+    wxString text = _("Some components of the application are missing. Please re-install Veilpix");
     text += "\n\n";
     text += _("The face detector model data6l.dat was not found. It was looked for at:");
     for (const wxString& path : ModelSearchPaths(programFolder, currentFolder)) text += "\n" + path;

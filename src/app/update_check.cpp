@@ -126,7 +126,7 @@ int RunUpdateCheck(const UpdateCheckConfig& config, const wxString& builtInVersi
 
 wxString UpdateCheckMessage(int code) {
     switch (code) {
-        case UPDATE_NOT_NEWER: return _("You are using the last version of Plovex");
+        case UPDATE_NOT_NEWER: return _("You are using the last version of Veilpix");
         case UPDATE_NO_CONNECTION: return _("Cannot connect to download server. Please check your internet connection");
         case UPDATE_INVALID_VERSION: return _("Problem with the version number");
         default: return wxString();

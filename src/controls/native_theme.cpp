@@ -4,9 +4,15 @@
 
 #include <gtk/gtk.h>
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace kit {
 
@@ -73,7 +79,11 @@ void ApplyThemeToNativeWidgets() {
 void ThemeNativeWidgetsOf(wxWindow* window) {
     if (!window) return;
     GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
-    if (widget) gtk_style_context_add_class(gtk_widget_get_style_context(widget), kThemedStyleClass);
+    // A dialog the toolkit takes whole from GTK (the file and folder choosers, the colour and font
+    // choosers) has parts the style sheet does not cover, such as the choosers' sidebar and lists:
+    // it stays in the system's theme, as the toolkit's message box does apart from its own rules.
+    if (!widget || GTK_IS_DIALOG(widget)) return;
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), kThemedStyleClass);
 }
 
 void HideTooltips() {
@@ -86,13 +96,91 @@ void HideTooltips() {
     g_list_free(windows);
 }
 
+namespace {
+
+// The widgets whose tooltips are off while a modal dialog is up, per open modal dialog (the
+// innermost last). Each widget is referenced until its tooltip is back.
+struct SilencedTooltips {
+    const wxObject* dialog;  // compared only: the destroy event comes when it is no longer a dialog
+    std::vector<GtkWidget*> widgets;
+};
+std::vector<SilencedTooltips> g_silenced;
+
+void SilenceTooltipsIn(GtkWidget* widget, gpointer data) {
+    if (gtk_widget_get_has_tooltip(widget)) {
+        static_cast<std::vector<GtkWidget*>*>(data)->push_back(GTK_WIDGET(g_object_ref(widget)));
+        gtk_widget_set_has_tooltip(widget, FALSE);
+    }
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), SilenceTooltipsIn, data);
+}
+
+bool IsSilencedFor(const wxObject* dialog) {
+    return std::any_of(g_silenced.begin(), g_silenced.end(), [&](const SilencedTooltips& s) { return s.dialog == dialog; });
+}
+
+// Turns off the tooltips of every other window (a tooltip whose timer runs out later, or one of a
+// window the pointer moves over, would show above the dialog); the dialog's own stay.
+void SilenceTooltipsOutside(wxDialog* dialog) {
+    if (IsSilencedFor(dialog)) return;
+    SilencedTooltips silenced{dialog, {}};
+    GtkWidget* own = static_cast<GtkWidget*>(dialog->GetHandle());
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWidget* window = GTK_WIDGET(item->data);
+        if (window == own || gtk_window_get_type_hint(GTK_WINDOW(window)) == GDK_WINDOW_TYPE_HINT_TOOLTIP) continue;
+        SilenceTooltipsIn(window, &silenced.widgets);
+    }
+    g_list_free(windows);
+    g_silenced.push_back(std::move(silenced));
+}
+
+void RestoreTooltipsAfter(const wxObject* dialog) {
+    auto found = std::find_if(g_silenced.begin(), g_silenced.end(), [&](const SilencedTooltips& s) { return s.dialog == dialog; });
+    if (found == g_silenced.end()) return;
+    for (GtkWidget* widget : found->widgets) {
+        if (!gtk_widget_in_destruction(widget)) gtk_widget_set_has_tooltip(widget, TRUE);
+        g_object_unref(widget);
+    }
+    g_silenced.erase(found);
+}
+
+// Modal in effect: shown modally, or shown with every other window disabled (the toolkit's
+// application-modal progress window).
+bool IsModalInEffect(wxDialog* dialog) {
+    if (dialog->IsModal()) return true;
+    for (wxWindow* top : wxTopLevelWindows)
+        if (top != dialog && top->IsShown() && !top->IsEnabled()) return true;
+    return false;
+}
+
+}  // namespace
+
 int WatchShownDialogs(wxEvent& event) {
-    if (event.GetEventType() != wxEVT_SHOW) return wxEventFilter::Event_Skip;
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_DESTROY) {
+        RestoreTooltipsAfter(event.GetEventObject());
+        return wxEventFilter::Event_Skip;
+    }
+    if (type != wxEVT_SHOW) return wxEventFilter::Event_Skip;
     auto* dialog = wxDynamicCast(event.GetEventObject(), wxDialog);
-    if (!dialog || !static_cast<wxShowEvent&>(event).IsShown()) return wxEventFilter::Event_Skip;
+    if (!dialog) return wxEventFilter::Event_Skip;
+    if (!static_cast<wxShowEvent&>(event).IsShown()) {
+        RestoreTooltipsAfter(dialog);
+        return wxEventFilter::Event_Skip;
+    }
     HideTooltips();
     ApplyThemeToNativeWidgets();
     ThemeNativeWidgetsOf(dialog);
+    // A dialog run by ShowModal is shown before it becomes modal: then decide once its modal
+    // loop runs.
+    if (IsModalInEffect(dialog)) {
+        SilenceTooltipsOutside(dialog);
+    } else if (wxTheApp) {
+        wxWeakRef<wxDialog> shown(dialog);
+        wxTheApp->CallAfter([shown] {
+            if (shown && shown->IsShown() && IsModalInEffect(shown.get())) SilenceTooltipsOutside(shown.get());
+        });
+    }
     return wxEventFilter::Event_Skip;
 }
 

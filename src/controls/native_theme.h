@@ -1,6 +1,7 @@
 // The toolkit's own widgets in the current theme, and what every dialog gets when it opens.
 //
-// Ownership: the style sheet lives for the program; windows are only marked, never owned.
+// Ownership: the style sheet lives for the program; windows are only marked, never owned; the
+// widgets whose tooltips a modal dialog turns off are referenced until they are turned back on.
 // Errors: a style sheet that does not load leaves the toolkit's look (the toolkit logs why).
 // Threads: the main (GUI) thread only.
 #pragma once
@@ -24,14 +25,18 @@ wxString NativeThemeStyleSheet();
 // loaded; nothing without a display.
 void ApplyThemeToNativeWidgets();
 
-// Marks the window, so that its native widgets follow the theme.
+// Marks the window, so that its native widgets follow the theme. A native GTK dialog (the file,
+// folder, colour and font choosers) is not marked: it keeps the system's theme.
 void ThemeNativeWidgetsOf(wxWindow* window);
 
 // Hides every tooltip on the screen.
 void HideTooltips();
 
 // For the application's event filter: when a dialog is shown, the tooltips are hidden and the
-// dialog's native widgets follow the current theme. Always wxEventFilter::Event_Skip.
+// dialog's native widgets follow the current theme (a native GTK dialog keeps the system's).
+// While a modal dialog is up, no other window shows a tooltip (one whose timer runs out later,
+// or one under a pointer that moves over another window); they come back when the dialog is
+// hidden or destroyed. Always wxEventFilter::Event_Skip.
 int WatchShownDialogs(wxEvent& event);
 
 }  // namespace kit

@@ -2,6 +2,8 @@
 
 #include <wx/display.h>
 
+#include <algorithm>
+
 namespace kit {
 
 wxRect WorkAreaAt(const wxPoint& point) {
@@ -18,6 +20,12 @@ wxPoint FitInside(const wxRect& rect, const wxRect& area) {
     if (p.x < area.x) p.x = area.x;
     if (p.y < area.y) p.y = area.y;
     return p;
+}
+
+wxRect FitRectInside(const wxRect& rect, const wxRect& area) {
+    wxRect fitted(rect.GetPosition(), wxSize(std::min(rect.width, area.width), std::min(rect.height, area.height)));
+    fitted.SetPosition(FitInside(fitted, area));
+    return fitted;
 }
 
 wxPoint KeepOnDisplay(const wxRect& rect) {

@@ -12,6 +12,9 @@ wxRect WorkAreaAt(const wxPoint& point);
 // The top-left corner that keeps the rectangle inside the area: moved left or up when it passes
 // the right or bottom edge, then right or down when it passes the left or top edge.
 wxPoint FitInside(const wxRect& rect, const wxRect& area);
+// The rectangle made no larger than the area (each side at most the area's) and then moved inside
+// it as FitInside does.
+wxRect FitRectInside(const wxRect& rect, const wxRect& area);
 // FitInside of the work area of the display under the rectangle's centre.
 wxPoint KeepOnDisplay(const wxRect& rect);
 

@@ -92,7 +92,7 @@ MyAppThemeDialog::MyAppThemeDialog() {
 
     for (int i = 0; i < kBuiltInThemeCount; ++i) previews_[i] = kit::LoadResourceBitmap("theme_" + builtInThemes[i].name);
     confirmation_ = new MyMessageDialog(
-        wxGetTranslation("The theme change will take effect after you restart Plovex.\nAre you sure you want to continue?"),
+        wxGetTranslation("The theme change will take effect after you restart Veilpix.\nAre you sure you want to continue?"),
         wxYES_NO);
     confirm_ = [this] { return confirmation_->ShowModal(); };
     report_ = [](const wxString& text) { ShowMessage(text); };

@@ -48,7 +48,7 @@ LanguageDialog::LanguageDialog(wxWindow* parent, wxWindowID id, const wxString& 
 
     auto* row3 = new wxBoxSizer(wxHORIZONTAL);
     row3->Add(new wxStaticText(panel, wxID_ANY,
-                               _("If you click OK, Plovex Face Blurring will restart to change the language")),
+                               _("If you click OK, Veilpix will restart to change the language")),
               0, wxALL, 10);
     column->Add(row3, 0, wxALL, 2);
 

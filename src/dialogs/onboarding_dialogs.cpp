@@ -91,10 +91,10 @@ GuiOnboardingDialog::GuiOnboardingDialog(wxWindow* parent, const wxString& headi
         previousButton->SetToolTip(_("Previous help"));
     else
         previousButton->Enable(false);
-    nextButton->SetToolTip(pageIndex < pageCount - 1 ? _("Next help") : _("Use Plovex"));
+    nextButton->SetToolTip(pageIndex < pageCount - 1 ? _("Next help") : _("Use Veilpix"));
 
     // The texts are measured now, so that the page has its size and place before it is shown.
-    title = pageIndex == pageCount - 1 ? _("That's all. Enjoy Plovex!") : _("How Plovex works in 1 minute");
+    title = pageIndex == pageCount - 1 ? _("That's all. Enjoy Veilpix!") : _("How Veilpix works in 1 minute");
     const wxSize t = Measure(title, OnboardingFont(13)), h = Measure(heading, OnboardingFont(14, true)),
                  b = Measure(body, OnboardingFont(12));
     widestText = std::max({t.x, h.x, b.x});

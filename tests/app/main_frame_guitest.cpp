@@ -3,8 +3,12 @@
 // face.
 #include <wx/aui/aui.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/statusbr.h>
+#include <wx/translation.h>
 
+#include "app/language_setup.h"
+#include "app/shortcuts.h"
 #include "controls/menu_bar.h"
 #include "controls/menu_popup.h"
 #include "controls/static_text.h"
@@ -227,6 +231,47 @@ TEST_F(FrameTest, KeysMoveAndCycleThePreset) {
     EXPECT_EQ(sizePreset, before);
 }
 
+// Every preset keeps the window, its toolbar and its status fields inside the display's work area
+// (a preset larger than the area is cut to it), and the cycle back to 0 returns the user's size.
+// Also run on a 1280 x 800 screen (mainwindow.cmake), where every preset is larger than the area.
+TEST_F(FrameTest, PresetsStayInsideTheWorkAreaAndTheCycleReturnsTheUsersSize) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    ASSERT_TRUE(OpenFixture(video));
+    sizePreset = 0;
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    // Low on the screen, as a user leaves it: a 1024-high preset would pass the bottom edge.
+    const wxRect user(area.x + 40, area.y + area.height / 3, std::min(900, area.width - 80),
+                      std::min(560, area.height / 2));
+    frame->SetSize(user);
+    ASSERT_TRUE(mwtest::PumpUntil([&] { return frame->GetRect() == user; })) << "the window manager moved the window";
+    auto inside = [&](wxWindow* window) {
+        const wxRect r(window->GetScreenPosition(), window->GetSize());
+        return area.Contains(r.GetTopLeft()) && area.Contains(r.GetBottomRight());
+    };
+    for (int preset = 1; preset <= 3; ++preset) {
+        SCOPED_TRACE(preset);
+        wxKeyEvent r = Key('R', true);
+        frame->OnCharHook(r);
+        ASSERT_EQ(sizePreset, preset);
+        const wxSize named = SizePresetSize(preset);
+        const wxSize expected(std::min(named.x, area.width), std::min(named.y, area.height));
+        EXPECT_TRUE(mwtest::PumpUntil([&] { return frame->GetSize() == expected; }))
+            << "size " << frame->GetSize().x << "x" << frame->GetSize().y;
+        mwtest::Pump(50);
+        EXPECT_EQ(frame->windowSize, expected);
+        EXPECT_TRUE(inside(frame)) << "window at " << frame->GetPosition().x << "," << frame->GetPosition().y;
+        EXPECT_TRUE(inside(Toolbar())) << "the video toolbar leaves the work area";
+        for (MyStaticText* field : frame->statusTexts) EXPECT_TRUE(inside(field)) << "a status field leaves the work area";
+    }
+    wxKeyEvent r = Key('R', true);
+    frame->OnCharHook(r);
+    EXPECT_EQ(sizePreset, 0);
+    EXPECT_TRUE(mwtest::PumpUntil([&] { return frame->GetSize() == user.GetSize(); }))
+        << "back at the free size: " << frame->GetSize().x << "x" << frame->GetSize().y;
+    EXPECT_TRUE(inside(frame));
+}
+
 TEST_F(FrameTest, StatusShowsSizeAndFaces) {
     const std::string photo = vptest::FacePhoto("selfie-1.jpg");
     VP_REQUIRE_FILE(photo);
@@ -236,6 +281,57 @@ TEST_F(FrameTest, StatusShowsSizeAndFaces) {
     EXPECT_EQ(frame->GetStatusText(1), wxString::Format("%dx%d", frame->width, frame->height));
     EXPECT_EQ(frame->GetStatusText(2), "1 face in this frame");
     EXPECT_EQ(frame->GetTitle(), "Veilpix - selfie-1.jpg");
+}
+
+// The main window with two faces, in English, German and Russian: the status field counts them
+// in the language's plural form; a screenshot of each for a person to look at.
+TEST_F(FrameTest, ScreenshotsOfTwoFacesInThreeLanguages) {
+    const std::string first = vptest::FacePhoto("selfie-1.jpg"), second = vptest::FacePhoto("selfie-2.jpg");
+    VP_REQUIRE_FILE(first);
+    VP_REQUIRE_FILE(second);
+    if (!ptest::SharedDetector()) GTEST_SKIP() << "no detector model";
+    // The two photos side by side, at one height.
+    wxImage a(wxString::FromUTF8(first)), b(wxString::FromUTF8(second));
+    ASSERT_TRUE(a.IsOk() && b.IsOk());
+    const int h = 480;
+    a.Rescale(a.GetWidth() * h / a.GetHeight(), h, wxIMAGE_QUALITY_HIGH);
+    b.Rescale(b.GetWidth() * h / b.GetHeight(), h, wxIMAGE_QUALITY_HIGH);
+    wxImage both(a.GetWidth() + b.GetWidth(), h);
+    both.Paste(a, 0, 0);
+    both.Paste(b, a.GetWidth(), 0);
+    const std::string photo = home.file("two-faces.png");
+    ASSERT_TRUE(both.SaveFile(wxString::FromUTF8(photo), wxBITMAP_TYPE_PNG));
+
+    struct Case {
+        const char* code;
+        int language;
+        const char* twoFaces;
+    };
+    const Case cases[] = {{"en", wxLANGUAGE_ENGLISH, "2 faces in this frame"},
+                          {"de", wxLANGUAGE_GERMAN, "2 Gesichter in diesem Bild"},
+                          {"ru", wxLANGUAGE_RUSSIAN, "2 лица в этом кадре"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        TearDown();
+        ASSERT_TRUE(LoadInterfaceCatalogs(c.language, wxString::FromUTF8(vptest::ProgramDir() + "/Languages")));
+        SetUp();
+        frame->SetSize(1280, 800);
+        mwtest::Pump(100);
+        ASSERT_TRUE(OpenFixture(photo));
+        frame->RefreshInterfaceState();
+        mwtest::Pump(300);
+        ASSERT_NE(frame->faceMasker, nullptr);
+        const int faces = frame->faceMasker->faceCount;
+        EXPECT_EQ(frame->GetStatusText(2), FacesText(faces));
+        if (faces == 2) {
+            EXPECT_EQ(frame->GetStatusText(2).utf8_string(), c.twoFaces);
+        }
+        vptest::SaveScreenshot(frame, std::string("main-window-two-faces-") + c.code);
+        vptest::SaveScreenshot(frame->GetStatusBar(), std::string("main-window-two-faces-status-") + c.code);
+    }
+    TearDown();
+    wxTranslations::Set(nullptr);
+    SetUp();
 }
 
 TEST_F(FrameTest, ScreenshotOfABlurredFace) {

@@ -1,9 +1,14 @@
 // The main window's pure rules: keys x state, status texts, size presets and status fields.
 #include <gtest/gtest.h>
 #include <wx/defs.h>
+#include <wx/init.h>
+#include <wx/intl.h>
+#include <wx/translation.h>
 
+#include "app/language_setup.h"
 #include "app/main_frame.h"
 #include "app/shortcuts.h"
+#include "test_support.h"
 
 namespace {
 
@@ -86,6 +91,41 @@ TEST(StatusTexts, FacesAndMediaSize) {
     EXPECT_EQ(MediaSizeText(640, 480, 0.0f, 1, 1), "640x480");
     EXPECT_EQ(MediaSizeText(1920, 1080, 25.0f, 250, 3), "1920x1080  -  25.00fps");
     EXPECT_EQ(MediaSizeText(320, 200, 10.0f, 40, 2), "320x200");
+}
+
+// The face count takes the catalog's plural form for the number (Russian has three).
+TEST(StatusTexts, FacesTextTakesTheCatalogsPluralForm) {
+    struct Case {
+        int language;
+        int faces;
+        const char* text;
+    };
+    const Case cases[] = {
+        {wxLANGUAGE_ENGLISH, 1, "1 face in this frame"},
+        {wxLANGUAGE_ENGLISH, 2, "2 faces in this frame"},
+        {wxLANGUAGE_ENGLISH, 5, "5 faces in this frame"},
+        {wxLANGUAGE_ENGLISH, 21, "21 faces in this frame"},
+        {wxLANGUAGE_GERMAN, 1, "1 Gesicht in diesem Bild"},
+        {wxLANGUAGE_GERMAN, 2, "2 Gesichter in diesem Bild"},
+        {wxLANGUAGE_GERMAN, 5, "5 Gesichter in diesem Bild"},
+        {wxLANGUAGE_GERMAN, 21, "21 Gesichter in diesem Bild"},
+        {wxLANGUAGE_RUSSIAN, 1, "1 лицо в этом кадре"},
+        {wxLANGUAGE_RUSSIAN, 2, "2 лица в этом кадре"},
+        {wxLANGUAGE_RUSSIAN, 3, "3 лица в этом кадре"},
+        {wxLANGUAGE_RUSSIAN, 5, "5 лиц в этом кадре"},
+        {wxLANGUAGE_RUSSIAN, 11, "11 лиц в этом кадре"},
+        {wxLANGUAGE_RUSSIAN, 21, "21 лицо в этом кадре"},
+        {wxLANGUAGE_RUSSIAN, 22, "22 лица в этом кадре"},
+    };
+    wxInitializer init;  // the catalog search asks the application for its folders
+    ASSERT_TRUE(init.IsOk());
+    const wxString folder = wxString::FromUTF8(vptest::ProgramDir() + "/Languages");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(LoadInterfaceCatalogs(c.language, folder)) << "the built catalogs are in " << folder;
+        EXPECT_EQ(FacesText(c.faces).utf8_string(), c.text);
+    }
+    wxTranslations::Set(nullptr);
 }
 
 TEST(FrameLayout, SizePresetsAndStatusFields) {

@@ -14,3 +14,13 @@ veilpix_test(mainwindow_gui_tests GUI
 veilpix_test(mainwindow_shot_gui_tests GUI
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/main_window_shot_guitest.cpp
   LIBS veilpix_app TIMEOUT 120)
+
+# The status texts are checked against the built catalogs.
+add_dependencies(mainwindow_unit_tests catalogs)
+
+# The window-size presets on a screen smaller than every preset.
+add_test(NAME mainwindow.presets_on_a_small_screen
+  COMMAND "${VEILPIX_PRIVATE_DISPLAY}" "$<TARGET_FILE:mainwindow_gui_tests>"
+          --gtest_filter=FrameTest.PresetsStayInsideTheWorkAreaAndTheCycleReturnsTheUsersSize)
+set_tests_properties(mainwindow.presets_on_a_small_screen PROPERTIES LABELS "gui" TIMEOUT 120
+  ENVIRONMENT "VEILPIX_SCREEN_SIZE=1280x800" WORKING_DIRECTORY "${VEILPIX_TEST_BIN_DIR}")

@@ -194,7 +194,7 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
         EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
         EXPECT_EQ(frame->lastOpenFailure, 0);
         ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[0], "A component of the application is missing. Please re-install Plovex");
+        EXPECT_EQ(messages[0], "A component of the application is missing. Please re-install Veilpix");
         EXPECT_TRUE(messages[1].StartsWith("Error code when opening file: 0\n" + wxString::FromUTF8(video)))
             << messages[1];
         const std::string photo = vptest::FacePhoto("selfie-2.jpg");

@@ -243,7 +243,7 @@ TEST(Components, TheModelIsLookedForBesideTheProgramThenUnderTheCurrentFolder) {
 TEST(Components, TheMissingModelMessageNamesTheFileAndEveryPlaceLookedIn) {
     const wxString text = MissingModelMessage("/opt/vp", "/home/u/work");
     EXPECT_TRUE(text.StartsWith(
-        "Some components of the application are missing. Please re-install Plovex Face Blurring"));
+        "Some components of the application are missing. Please re-install Veilpix"));
     EXPECT_NE(text.Find("data6l.dat was not found"), wxNOT_FOUND) << text;
     EXPECT_NE(text.Find("\n/opt/vp/data/data6l.dat"), wxNOT_FOUND) << text;
     EXPECT_NE(text.Find("\n/home/u/work/data/data6l.dat"), wxNOT_FOUND) << text;

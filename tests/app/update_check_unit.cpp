@@ -223,7 +223,7 @@ TEST(UpdateCheckText, AcceptableVersionsAndMessages) {
     for (const char* bad : {"", "1", "1.0", "1..0", ".1.0", "1.0.0.", "1.0.0\n", " 1.0.0", "+1.0.0", "1.0.a",
                             "1.0.2147483648", "1.0.0.beta6"})
         EXPECT_FALSE(IsAcceptableVersionText(bad)) << bad;
-    EXPECT_EQ(UpdateCheckMessage(UPDATE_NOT_NEWER), "You are using the last version of Plovex");
+    EXPECT_EQ(UpdateCheckMessage(UPDATE_NOT_NEWER), "You are using the last version of Veilpix");
     EXPECT_EQ(UpdateCheckMessage(UPDATE_NO_CONNECTION),
               "Cannot connect to download server. Please check your internet connection");
     EXPECT_EQ(UpdateCheckMessage(UPDATE_INVALID_VERSION), "Problem with the version number");

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 #include <wx/gdicmn.h>
+
+#include "controls/native_theme.h"
 
 #include <string>
 #include <vector>
@@ -60,6 +63,15 @@ public:
 private:
     std::string folder_;
     bool ok_ = false;
+};
+
+// While it lives, every event passes the dialog watcher as in the program's event filter
+// (kit::WatchShownDialogs).
+class DialogWatch : public wxEventFilter {
+public:
+    DialogWatch() { wxEvtHandler::AddFilter(this); }
+    ~DialogWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override { return kit::WatchShownDialogs(event); }
 };
 
 // Counts toolkit error messages logged while it lives.

@@ -318,7 +318,7 @@ TEST_F(RangeDialogs, OnboardingPages) {
         GuiOnboardingDialog first(inside, "Open a video", "Drop a file\non the window.", wxPoint(-1, -1), 0, 7);
         EXPECT_FALSE(first.previousButton->IsEnabled());
         EXPECT_EQ(first.nextButton->GetToolTipText(), "Next help");
-        EXPECT_EQ(first.title, "How Plovex works in 1 minute");
+        EXPECT_EQ(first.title, "How Veilpix works in 1 minute");
         EXPECT_EQ(first.GetClientSize().x, std::max(320, first.widestText + 40)) << "a short body keeps 320 pixels";
         EXPECT_EQ(dtest::RunModal(&first, {[&] {
                                                vptest::Pump(150);
@@ -329,8 +329,8 @@ TEST_F(RangeDialogs, OnboardingPages) {
     }
     {
         GuiOnboardingDialog last(inside, "Export", "Done.", wxPoint(20, 20), 6, 7);
-        EXPECT_EQ(last.nextButton->GetToolTipText(), "Use Plovex");
-        EXPECT_EQ(last.title, "That's all. Enjoy Plovex!");
+        EXPECT_EQ(last.nextButton->GetToolTipText(), "Use Veilpix");
+        EXPECT_EQ(last.title, "That's all. Enjoy Veilpix!");
         EXPECT_EQ(dtest::RunModal(&last, {[&] { Press(&last, ID_ONBOARDING_PREVIOUS); }}), -1);
     }
     {

@@ -9,7 +9,8 @@ fi
 tmp="$(mktemp -d)"
 mkfifo "$tmp/display"
 # -displayfd makes the server pick a free display number itself and write it to us.
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+# VEILPIX_SCREEN_SIZE (width x height, 1920x1200 by default) sets the size of the screen.
+Xvfb -displayfd 3 -screen 0 "${VEILPIX_SCREEN_SIZE:-1920x1200}x24" -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 number=""
 read -r -t 20 number <"$tmp/display"
