@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "database/bdd_exceptions.h"
 
 BDD_Connexion::BDD_Connexion() : base(nullptr), ouverte(false) {}
@@ -24,6 +26,52 @@ BDD_Connexion& BDD_Connexion::OuvrirSansPragma(const char* chemin, bool creer)
     sqlite3* handle = nullptr;
     const int drapeaux = SQLITE_OPEN_READWRITE | (creer ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(nom.c_str(), &handle, drapeaux, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
+        base = nullptr;
+        throw BDD_MyException::ErreurConnexion();
+    }
+    base = handle;
+    ouverte = true;
+    return *this;
+}
+
+namespace {
+
+// The path as the path part of a "file:" URI: the characters that would end it or start an
+// escape ('?', '#', '%') and every byte outside printable ASCII are written as %XX.
+std::string CheminUri(const std::string& chemin)
+{
+    static const char chiffres[] = "0123456789ABCDEF";
+    std::string uri;
+    for (unsigned char c : chemin) {
+        if (c <= 0x20 || c >= 0x7F || c == '?' || c == '#' || c == '%') {
+            uri += '%';
+            uri += chiffres[c >> 4];
+            uri += chiffres[c & 15];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
+BDD_Connexion& BDD_Connexion::OuvrirPourExamen(const char* chemin)
+{
+    FermerSiOuverte();
+    if (!chemin || !*chemin)
+        throw BDD_MyException::ErreurConnexion();
+    std::string absolu = chemin;
+    if (absolu[0] != '/') {
+        char dossier[4096];
+        if (!::getcwd(dossier, sizeof dossier))
+            throw BDD_MyException::ErreurConnexion();
+        absolu = std::string(dossier) + "/" + absolu;
+    }
+    const std::string uri = "file:" + CheminUri(absolu) + "?mode=ro&immutable=1";
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
         base = nullptr;
         throw BDD_MyException::ErreurConnexion();
