@@ -286,6 +286,19 @@ TEST(Components, TheInstanceLockIsPerUser) {
     EXPECT_EQ(InstanceCheckerName(), "MyApp-" + wxGetUserId());
 }
 
+// A FIFO under the lock's name refuses the start, and the message names it.
+TEST(Components, ALockNameTakenByAFifoRefusesTheStartNamingTheFile) {
+    vptest::TempDir run;
+    vptest::ScopedEnv runtime("XDG_RUNTIME_DIR", run.path().c_str());
+    ASSERT_EQ(0, ::mkfifo(run.file("MyApp-test").c_str(), 0600));
+    InstanceLock lock;
+    EXPECT_EQ(TakeInstanceLock(lock, "MyApp-test"), InstanceLock::Result::NotALockFile);
+    EXPECT_FALSE(lock.Held());
+    const wxString text = InstanceLockBlockedMessage(wxString::FromUTF8(lock.Path()));
+    EXPECT_NE(text.Find(wxString::FromUTF8(run.file("MyApp-test"))), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("is not a regular file"), wxNOT_FOUND) << text;
+}
+
 // --- Language file and catalogs ---------------------------------------------------------------
 
 std::string ReadAll(const std::string& path) {
