@@ -28,7 +28,6 @@ extern "C" {
 #include "controls/bitmap_buttons.h"
 #include "controls/menu_file_history.h"
 #include "controls/menu_popup.h"
-#include "controls/message_box.h"
 #include "controls/static_text.h"
 #include "detector/face_masker.h"
 #include "platform/folders.h"

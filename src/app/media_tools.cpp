@@ -41,8 +41,9 @@ std::vector<std::string> ProbeBase(const std::string& ffprobe) {
     return {ffprobe, "-hide_banner", "-loglevel", "quiet"};
 }
 
+// Errors only: a failed run's last lines are the reason the open reports.
 std::vector<std::string> FfmpegBase(const std::string& ffmpeg) {
-    return {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "quiet"};
+    return {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error"};
 }
 
 std::vector<std::string> Append(std::vector<std::string> argv, std::initializer_list<std::string> more) {

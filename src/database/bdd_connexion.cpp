@@ -23,8 +23,12 @@ BDD_Connexion& BDD_Connexion::OuvrirSansPragma(const char* chemin, bool creer)
     // such as mode=memory) and ":memory:" as a database in memory, so a relative name is given
     // as "./name".
     const std::string nom = chemin[0] == '/' ? std::string(chemin) : "./" + std::string(chemin);
+    return OuvrirNom(nom, SQLITE_OPEN_READWRITE | (creer ? SQLITE_OPEN_CREATE : 0));
+}
+
+BDD_Connexion& BDD_Connexion::OuvrirNom(const std::string& nom, int drapeaux)
+{
     sqlite3* handle = nullptr;
-    const int drapeaux = SQLITE_OPEN_READWRITE | (creer ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(nom.c_str(), &handle, drapeaux, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
         base = nullptr;
@@ -69,16 +73,7 @@ BDD_Connexion& BDD_Connexion::OuvrirPourExamen(const char* chemin)
             throw BDD_MyException::ErreurConnexion();
         absolu = std::string(dossier) + "/" + absolu;
     }
-    const std::string uri = "file:" + CheminUri(absolu) + "?mode=ro&immutable=1";
-    sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        sqlite3_close(handle);
-        base = nullptr;
-        throw BDD_MyException::ErreurConnexion();
-    }
-    base = handle;
-    ouverte = true;
-    return *this;
+    return OuvrirNom("file:" + CheminUri(absolu) + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 BDD_Connexion& BDD_Connexion::Ouvrir(const char* chemin, bool creer)

@@ -1,6 +1,8 @@
 // The connection to a project file.
 #pragma once
 
+#include <string>
+
 struct sqlite3;
 
 class BDD_Connexion {
@@ -30,4 +32,8 @@ public:
 
     sqlite3* base;
     bool ouverte;
+
+private:
+    // Opens the name as SQLite reads it with these flags; throws ErreurConnexion.
+    BDD_Connexion& OuvrirNom(const std::string& nom, int drapeaux);
 };

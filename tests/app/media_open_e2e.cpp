@@ -2,6 +2,7 @@
 // per-user folder: every fixture container, the failure codes and messages, opening during
 // playback, the progress values, the settings file through the window and the export question.
 #include "main_frame_gui_support.h"
+#include "media_test_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,18 +224,8 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
 TEST_F(MediaOpen, ADamagedVideoIsRefusedInOneMessageWithTheToolsReason) {
     const std::string video = vptest::Fixture("h264_aac.mp4");
     VP_REQUIRE_FILE(video);
-    {
-        std::ifstream in(video, std::ios::binary);
-        std::string head(20000, '\0');
-        in.read(&head[0], static_cast<std::streamsize>(head.size()));
-        std::ofstream(home.file("truncated.mp4"), std::ios::binary) << head;
-    }
-    std::ofstream(home.file("text.mp4")) << "plain text\n";
-    const struct {
-        const char* name;
-        const char* reason;
-    } cases[] = {{"truncated.mp4", "moov atom not found"}, {"text.mp4", "Invalid data found when processing input"}};
-    for (const auto& c : cases) {
+    mediatest::WriteDamagedMedia(video, home);
+    for (const auto& c : mediatest::kDamagedMedia) {
         SCOPED_TRACE(c.name);
         messages.clear();
         const wxString path = wxString::FromUTF8(home.file(c.name));
@@ -254,19 +245,15 @@ TEST_F(MediaOpen, ADecoderRefusalLeavesNoCopiesAndSaysWhy) {
     const std::string video = vptest::Fixture("h264_aac.mp4");
     VP_REQUIRE_FILE(video);
     vptest::TempDir bin;
-    const std::string fake = bin.file("ffmpeg");
-    {
-        // The video copy comes out as garbage; everything else is the real tool's.
-        std::ofstream script(fake);
-        script << "#!/bin/sh\n"
-                  "for last; do :; done\n"
-                  "case \"$last\" in\n"
-                  "  *_plovex_video_1.*) printf 'not a video at all' > \"${last#file:}\"; exit 0 ;;\n"
-                  "esac\n"
-                  "exec /usr/bin/ffmpeg \"$@\"\n";
-    }
-    fs::permissions(fake, fs::perms::owner_all);
-    fs::create_symlink("/usr/bin/ffprobe", bin.file("ffprobe"));
+    // The video copy comes out as garbage; everything else is the real tool's.
+    const std::string fake = mediatest::WriteStandInTool(bin, "ffmpeg",
+                                                         "for last; do :; done\n"
+                                                         "case \"$last\" in\n"
+                                                         "  *_plovex_video_1.*) printf 'not a video at all' > "
+                                                         "\"${last#file:}\"; exit 0 ;;\n"
+                                                         "esac\n"
+                                                         "exec /usr/bin/ffmpeg \"$@\"\n",
+                                                         "ffprobe");
     vptest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
     ASSERT_EQ(FindMediaTools().ffmpeg, fake);
     EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
@@ -381,17 +368,12 @@ TEST_F(MediaOpen, FrameCountZeroFromTheProbesUsesTheDecodersCount) {
     const std::string video = vptest::Fixture("h264_noaudio.mp4");
     VP_REQUIRE_FILE(video);
     vptest::TempDir bin;
-    const std::string fake = bin.file("ffprobe");
-    {
-        std::ofstream script(fake);
-        script << "#!/bin/sh\n"
-                  "case \"$*\" in\n"
-                  "  *nb_frames*|*nb_read_frames*) echo N/A ;;\n"
-                  "  *) exec /usr/bin/ffprobe \"$@\" ;;\n"
-                  "esac\n";
-    }
-    fs::permissions(fake, fs::perms::owner_all);
-    fs::create_symlink("/usr/bin/ffmpeg", bin.file("ffmpeg"));
+    const std::string fake = mediatest::WriteStandInTool(bin, "ffprobe",
+                                                         "case \"$*\" in\n"
+                                                         "  *nb_frames*|*nb_read_frames*) echo N/A ;;\n"
+                                                         "  *) exec /usr/bin/ffprobe \"$@\" ;;\n"
+                                                         "esac\n",
+                                                         "ffmpeg");
     const Probed expected = ProbeFixture(video);
     vptest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
     ASSERT_EQ(FindMediaTools().ffprobe, fake);

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "media_test_files.h"
 #include "platform/child_process.h"
 
 namespace fs = std::filesystem;
@@ -82,11 +83,11 @@ TEST(MediaToolCommands, ExactVectors) {
                                         "-show_entries", "format=nb_streams", "-select_streams", "a", "-v", "error",
                                         "-of", "compact=p=0:nk=1"}));
     EXPECT_EQ(AudioExtractCommand("ffmpeg", s, "/u/_plovex_video_2.mp3"),
-              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "quiet", "-y", "-i",
+              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
                                         "file:/m/a b.avi", "-map", "0:a:0", "-vn", "-acodec", "copy",
                                         "file:/u/_plovex_video_2.mp3"}));
     EXPECT_EQ(VideoCopyCommand("ffmpeg", s, "/u/_plovex_video_1.avi"),
-              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "quiet", "-y", "-i",
+              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
                                         "file:/m/a b.avi", "-map", "0:v:0", "-vcodec", "copy", "-an",
                                         "file:/u/_plovex_video_1.avi"}));
     EXPECT_EQ(CountFramesCommand("ffprobe", s),
@@ -382,8 +383,10 @@ TEST(MediaProbeEdges, FailuresNameTheirStep) {
     // A per-user folder that does not exist: the audio cannot be extracted.
     std::string source = vptest::Fixture("h264_aac.mp4");
     if (vptest::FileExists(source)) {
-        EXPECT_EQ(ProbeAndPrepare(tools, source, user.file("no-such-folder")).failure,
-                  PROBE_AUDIO_EXTRACTION_FAILED);
+        const ProbeResult result = ProbeAndPrepare(tools, source, user.file("no-such-folder"));
+        EXPECT_EQ(result.failure, PROBE_AUDIO_EXTRACTION_FAILED);
+        // ffmpeg's own reason.
+        EXPECT_NE(result.reason.find("No such file or directory"), std::string::npos) << result.reason;
     }
 }
 
@@ -394,19 +397,8 @@ TEST(MediaProbeEdges, ADamagedOrForeignFileIsRefusedWithTheToolsReason) {
     const std::string source = vptest::Fixture("h264_aac.mp4");
     VP_REQUIRE_FILE(source);
     vptest::TempDir media, user;
-    {
-        // The first 20 kB of an MP4 whose index comes last: the index is missing.
-        std::ifstream in(source, std::ios::binary);
-        std::string head(20000, '\0');
-        in.read(&head[0], static_cast<std::streamsize>(head.size()));
-        std::ofstream(media.file("truncated.mp4"), std::ios::binary) << head;
-    }
-    std::ofstream(media.file("text.mp4")) << "plain text\n";
-    const struct {
-        const char* name;
-        const char* reason;
-    } cases[] = {{"truncated.mp4", "moov atom not found"}, {"text.mp4", "Invalid data found when processing input"}};
-    for (const auto& c : cases) {
+    mediatest::WriteDamagedMedia(source, media);
+    for (const auto& c : mediatest::kDamagedMedia) {
         SCOPED_TRACE(c.name);
         const ProbeResult result = ProbeAndPrepare(tools, media.file(c.name), user.path());
         EXPECT_EQ(result.failure, PROBE_STREAM_COUNT_FAILED);

@@ -88,14 +88,14 @@ inline void Blend(const cv::Mat& effect, const cv::Mat& mask, cv::Mat& frame, in
         }
 }
 
-// The rendered frame: effect 0 a green tint, 1 a blur, 2 a pixelation, laid in through the effect
-// mask; any other effect leaves the frame as it is.
-inline void Render(cv::Mat& frame, const cv::Mat& effectMask, int effect, int strength, int feather) {
+// The effect image of the whole frame and its opacity: effect 0 a green tint, 1 a blur, 2 a
+// pixelation; an empty image for any other effect.
+inline cv::Mat EffectImage(const cv::Mat& frame, int effect, int strength, int* opacity) {
     cv::Mat image;
-    int opacity = 0;
+    *opacity = 0;
     if (effect == 0) {
         image = cv::Mat(frame.size(), CV_8UC3, cv::Scalar(0, 255, 0));
-        opacity = 255 - 30 * strength;
+        *opacity = 255 - 30 * strength;
     } else if (effect == 1) {
         cv::GaussianBlur(frame, image, cv::Size(0, 0), 3.0 * strength, 3.0 * strength, cv::BORDER_REFLECT_101);
     } else if (effect == 2) {
@@ -108,10 +108,16 @@ inline void Render(cv::Mat& frame, const cv::Mat& effectMask, int effect, int st
         cv::Mat small;
         cv::resize(blurred, small, cv::Size(w, h), 0, 0, cv::INTER_CUBIC);
         cv::resize(small, image, frame.size(), 0, 0, cv::INTER_NEAREST);
-    } else {
-        return;
     }
-    Blend(image, effectMask, frame, feather, opacity);
+    return image;
+}
+
+// The rendered frame: the effect image laid in through the effect mask; any other effect leaves
+// the frame as it is.
+inline void Render(cv::Mat& frame, const cv::Mat& effectMask, int effect, int strength, int feather) {
+    int opacity = 0;
+    const cv::Mat image = EffectImage(frame, effect, strength, &opacity);
+    if (!image.empty()) Blend(image, effectMask, frame, feather, opacity);
 }
 
 // Faces (grey levels 0, 1, 2, ... as the masker draws them) at every edge and corner of a frame

@@ -93,23 +93,11 @@ TEST(RenderEffect, PixelateMakesBlocksOfThreeTimesTheStrength) {
 
 namespace {
 
-// The effects exactly as the whole-frame rule says, to hold the faster code to the same bytes.
+// The effects exactly as the whole-frame rule says, through the program's own blend, to hold the
+// faster code that renders only around the faces to the same bytes.
 void ReferenceRender(cv::Mat& src, const cv::Mat& mask, int effect, int s, int f) {
-    cv::Mat eff;
     int opacity = 0;
-    if (effect == 0) {
-        eff = cv::Mat(src.size(), CV_8UC3, cv::Scalar(0, 255, 0));
-        opacity = 255 - 30 * s;
-    } else if (effect == 1) {
-        cv::GaussianBlur(src, eff, cv::Size(0, 0), 3.0 * s, 3.0 * s);
-    } else {
-        cv::GaussianBlur(src, eff, cv::Size(0, 0), 3.0, 3.0);
-        const float k = 3.0f * s;
-        cv::Mat small;
-        cv::resize(eff, small, cv::Size(std::max(1, int(src.cols / k + 0.5)), std::max(1, int(src.rows / k + 0.5))), 0, 0,
-                   cv::INTER_CUBIC);
-        cv::resize(small, eff, src.size(), 0, 0, cv::INTER_NEAREST);
-    }
+    const cv::Mat eff = effectref::EffectImage(src, effect, s, &opacity);
     BlendThroughMask(eff, mask, src, f, opacity);
 }
 
