@@ -244,11 +244,13 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
             DeleteTempVideos();
             lastOpenFailure = OPEN_DECODER_FAILED;
             // The decoder's own words for its error code follow the program's sentence.
+            const wxString decoderText = DecoderErrorText(rc);
             lastOpenReason = OpenFailureDetail(
                 path, wxString::Format(_("The video decoder could not read the file (error %d)."), rc) +
-                          (DecoderErrorText(rc).empty() ? wxString() : "\n" + DecoderErrorText(rc)));
-            HeldOpenMessage::Report(wxString::Format("%s %d. ", _("Error code when opening file:"), OPEN_DECODER_FAILED) +
-                                    _("Perhaps because of an invalid character in the file name") + lastOpenReason);
+                          (decoderText.empty() ? wxString() : "\n" + decoderText));
+            HeldOpenMessage::Report(
+                wxString::Format("%s %d. ", _("Error code when opening file:"), OPEN_DECODER_FAILED) +
+                _("Perhaps because of an invalid character in the file name") + lastOpenReason);
             return false;
         }
         const VideoProps* props = decodeGetProps(opened);

@@ -218,7 +218,8 @@ void BDD_Projet::OuvrirBase(const char* chemin, bool creer, bool verifier)
         const std::unique_ptr<BDD_Architecture::Contenu> contenu =
             etatFichier.st_size > 0 ? ExaminerSansModifier(chemin) : nullptr;
         const bool projet = contenu && *contenu == BDD_Architecture::Contenu::Projet;
-        const bool videACreer = creer && (etatFichier.st_size == 0 || (contenu && *contenu == BDD_Architecture::Contenu::Vide));
+        const bool videACreer =
+            creer && (etatFichier.st_size == 0 || (contenu && *contenu == BDD_Architecture::Contenu::Vide));
         if (!projet && !videACreer) {
             journaliser("Le fichier n'est pas un projet : il est laissé tel quel.");
             etat = EtatBase::Refusee;

@@ -45,7 +45,8 @@ inline cv::Mat BoxPass(const cv::Mat& in, int radius, bool horizontal) {
                 sum += horizontal ? in.at<unsigned char>(y, at) : in.at<unsigned char>(at, x);
             }
             const float product = static_cast<float>(sum) * k;
-            out.at<unsigned char>(y, x) = static_cast<unsigned char>(static_cast<int>(static_cast<double>(product) + 0.5));
+            const int rounded = static_cast<int>(static_cast<double>(product) + 0.5);
+            out.at<unsigned char>(y, x) = static_cast<unsigned char>(rounded);
         }
     return out;
 }
