@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/language_setup.h"
 #include "app/main_frame.h"
+#include "app/media_tools.h"
 #include "app/project_bridge.h"
 #include "resources/application_resources.h"
 #include "app/usage_statistics.h"
@@ -27,6 +28,7 @@
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -91,6 +93,17 @@ FrameGeometry DefaultFrameGeometry(const wxSize& display) {
     return geometry;
 }
 
+FrameGeometry ReadFrameGeometry(const wxString& path, const wxSize& display, bool* read) {
+    const FrameGeometry defaults = DefaultFrameGeometry(display);
+    FrameGeometry geometry = defaults;
+    const bool wasRead = ReadConfigurationFile(path, display, geometry);
+    // A size of 0 or less (a value that is not a number) stands for no size at all.
+    if (geometry.width <= 0) geometry.width = defaults.width;
+    if (geometry.height <= 0) geometry.height = defaults.height;
+    if (read) *read = wasRead;
+    return geometry;
+}
+
 bool FindModelFolder(const wxString& programFolder, wxString* dataFolder) {
     *dataFolder = programFolder + "/data/";
     if (wxFileName::FileExists(*dataFolder + "data6l.dat")) return true;
@@ -108,6 +121,17 @@ InstanceLock::Result TakeInstanceLock(InstanceLock& lock, const wxString& name) 
     return lock.Take(InstanceLock::Folder(fallback.utf8_string()), name.utf8_string());
 }
 
+wxString InstanceLockBlockedMessage(const wxString& path) {
+    return wxString::Format(_("The program cannot make sure that it runs only once: %s is not a regular file. "
+                              "Remove it and start the program again."),
+                            path);
+}
+
+int RemoveStaleTemporaries() {
+    const wxString folder = GetUserDataFolder();
+    return folder.empty() ? 0 : DeleteStaleTemporaries(folder.utf8_string());
+}
+
 int FilterEscapeKey(wxEvent& event, bool haveMainFrame, const std::function<void()>& repaintPlayer) {
     auto* key = dynamic_cast<wxKeyEvent*>(&event);
     if (!key || key->GetKeyCode() != WXK_ESCAPE) return wxEventFilter::Event_Skip;
@@ -119,14 +143,22 @@ int FilterEscapeKey(wxEvent& event, bool haveMainFrame, const std::function<void
     return wxEventFilter::Event_Processed;
 }
 
-bool StartProgramAgain() {
+bool StartProgramAgain(const std::vector<std::string>& arguments) {
     char path[4096];
     ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) return false;
     path[length] = '\0';
-    // An argument vector: the path is never parsed by a shell.
-    const char* argv[] = {path, nullptr};
-    return wxExecute(argv, wxEXEC_ASYNC) > 0;
+    // An argument vector: neither the path nor an argument is ever parsed by a shell.
+    std::vector<const char*> argv{path};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    return wxExecute(argv.data(), wxEXEC_ASYNC) > 0;
+}
+
+void StartWithCommandLineMedia(MyFrame& frame, const CommandLineFile& named) {
+    frame.Start(named.path);
+    if (named.frame > 0 && frame.IsMediaLoaded() && frame.GetFrameCount() > 1)
+        frame.GoToFrame(std::min(named.frame, frame.GetFrameCount() - 1));
 }
 
 namespace {
@@ -155,7 +187,7 @@ MyApp::MyApp() = default;
 MyApp::~MyApp() {
     // Released before a restart, so that the new start can take it.
     instanceLock.Release();
-    if (restartRequested) StartProgramAgain();
+    if (restartRequested) StartProgramAgain(restartArguments);
     faceDetector.reset();
     delete usageStatistics;
     usageStatistics = nullptr;
@@ -173,17 +205,23 @@ void MyApp::SetSplashStatus(const wxString& text) {
 
 bool MyApp::ReadConfiguration() {
     playerMode = 2;
-    return ReadConfigurationFile(UserDataFile(".veilpix.cfg"), DisplaySize(), geometry);
+    bool read = false;
+    geometry = ReadFrameGeometry(UserDataFile(".veilpix.cfg"), DisplaySize(), &read);
+    return read;
 }
 
-void MyApp::LanguageChanged() {
-    if (mainFrame) mainFrame->SaveSettings();
-    restartRequested = true;
-    ExitMainLoop();
+void MyApp::KeepMediaForRestart(const wxString& mediaPath, int frame) {
+    restartArguments = RestartArguments(mediaPath, frame);
 }
+
+void MyApp::LanguageChanged() { RequestRestart(); }
 
 bool MyApp::RequestRestart() {
-    if (mainFrame) mainFrame->SaveSettings();
+    if (mainFrame) {
+        mainFrame->SaveSettings();
+        KeepMediaForRestart(mainFrame->IsMediaLoaded() ? mainFrame->mediaPath : wxString(),
+                            mainFrame->GetCurrentFrame());
+    }
     restartRequested = true;
     ExitMainLoop();
     return false;
@@ -211,11 +249,19 @@ bool MyApp::OnInit() {
 
     // One instance per user: a second start is refused with a message and ends here (see
     // TakeInstanceLock: a lock the system releases when the process dies).
-    if (TakeInstanceLock(instanceLock, InstanceCheckerName()) == InstanceLock::Result::HeldElsewhere) {
+    const InstanceLock::Result lock = TakeInstanceLock(instanceLock, InstanceCheckerName());
+    if (lock == InstanceLock::Result::HeldElsewhere) {
         wxMessageBox(_("Another application instance is already running, cannot continue"), "Message",
                      wxOK | wxCENTRE);
         return false;
     }
+    if (lock == InstanceLock::Result::NotALockFile) {
+        wxMessageBox(InstanceLockBlockedMessage(wxString::FromUTF8(instanceLock.Path())), "Message", wxOK | wxCENTRE);
+        return false;
+    }
+    // Only this run can be using the per-user folder now: what a run that crashed or was killed
+    // left there goes.
+    if (lock == InstanceLock::Result::Taken) RemoveStaleTemporaries();
 
     // The detector model must be in the program folder's data/ (or ./data/); without it the
     // program says so and ends.
@@ -305,7 +351,7 @@ bool MyApp::OnInit() {
     // that is not UTF-8 is reported, not dropped).
     const CommandLineFile named = CommandLineMediaFile(argc == 2 ? argv[1] : wxString());
     if (named.unreadable) ShowMessage(named.message);
-    mainFrame->Start(named.path);
+    StartWithCommandLineMedia(*mainFrame, named);
 
     // The update check: when the user accepts a newer version, the program ends here.
     return mainFrame->CheckForUpdate() != 0;

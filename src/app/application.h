@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -20,6 +21,7 @@ class MiniDmpSender;
 class MySplashScreen;
 class UsageStatistics;
 class MyFrame;
+struct CommandLineFile;
 
 // The main window class the start-up builds.
 using MainFrame = MyFrame;
@@ -43,6 +45,10 @@ int ReadTextLine(char buffer[1024], std::FILE* file);
 bool ReadConfigurationFile(const wxString& path, const wxSize& display, FrameGeometry& geometry);
 // 1280 x 720, centred on the display (integer division).
 FrameGeometry DefaultFrameGeometry(const wxSize& display);
+// The main window's geometry at start-up: every key the file at `path` gives (ReadConfigurationFile),
+// and for each key it does not give (or a size of 0 or less) the value of DefaultFrameGeometry, key
+// by key. *read (when given) tells whether the file was read.
+FrameGeometry ReadFrameGeometry(const wxString& path, const wxSize& display, bool* read = nullptr);
 
 // The folder that holds the detector model "data6l.dat": "<program folder>/data/" first, then
 // "data/" under the current folder. False (the last folder tried in *dataFolder) when neither
@@ -52,17 +58,28 @@ bool FindModelFolder(const wxString& programFolder, wxString* dataFolder);
 // The name of the single-instance lock: "MyApp-" and the user's login name.
 wxString InstanceCheckerName();
 // Takes the single-instance lock of that name in $XDG_RUNTIME_DIR, else in the per-user folder,
-// else in the temporary folder. Only HeldElsewhere refuses the start: a lock that cannot be made
-// lets the program run as if it held one.
+// else in the temporary folder. HeldElsewhere and NotALockFile (something that is not a regular
+// file has the lock's name) refuse the start; a lock that cannot be made at all lets the program
+// run as if it held one.
 InstanceLock::Result TakeInstanceLock(InstanceLock& lock, const wxString& name);
+// What the start-up says when NotALockFile refuses it, naming the lock's path.
+wxString InstanceLockBlockedMessage(const wxString& path);
+// Deletes the temporaries a run that ended without cleaning up left in the per-user folder
+// (DeleteStaleTemporaries); called only while this run holds the instance lock. Returns the count.
+int RemoveStaleTemporaries();
 
 // What the application's event filter does with an event: Escape key events never reach a
 // window once the main window exists; the key press (char hook) and the key release repaint the
 // player in full.
 int FilterEscapeKey(wxEvent& event, bool haveMainFrame, const std::function<void()>& repaintPlayer);
 
-// The program's executable ("/proc/self/exe" resolved), started again without arguments.
-bool StartProgramAgain();
+// The program's executable ("/proc/self/exe" resolved), started again with the arguments given
+// (none by default).
+bool StartProgramAgain(const std::vector<std::string>& arguments = {});
+
+// The main window's start with what the command line names: the settings, then the file, shown
+// at the frame named (kept inside the video).
+void StartWithCommandLineMedia(MyFrame& frame, const CommandLineFile& named);
 
 class MyApp : public wxApp {
 public:
@@ -75,13 +92,13 @@ public:
     // Sets the application folder and the data folder; true when the model file is there.
     bool CheckComponents(wxString& dataFolder);
     void SetSplashStatus(const wxString& text);
-    // Reads the window geometry of ".veilpix.cfg"; true when the file was read.
+    // Reads the window geometry of ".veilpix.cfg" (ReadFrameGeometry); true when the file was read.
     bool ReadConfiguration();
-    // Saves the main window's settings, asks for a start after this one ends and ends the main
-    // loop; returns false.
+    // Saves the main window's settings and the media it shows (KeepMediaForRestart), asks for a
+    // start after this one ends and ends the main loop; returns false.
     bool RequestRestart();
-    // After the language dialog confirmed another language: saves the main window's settings,
-    // asks for a start after this one ends and ends the main loop (which does nothing while the
+    // After the language dialog confirmed another language: saves the main window's settings and
+    // the media it shows, asks for a start after this one ends and ends the main loop (which does nothing while the
     // start-up itself runs: the first run's choice takes effect at the next start).
     void LanguageChanged();
 
@@ -90,6 +107,9 @@ public:
     // Builds the counters' report, frees them and forgets them (the main window's close).
     void ReleaseUsageStatistics();
     void SetRestartRequested(bool restart) { restartRequested = restart; }
+    // What the restarted program opens, and at which frame: the media open now (empty: none).
+    void KeepMediaForRestart(const wxString& mediaPath, int frame);
+    const std::vector<std::string>& GetRestartArguments() const { return restartArguments; }
     bool IsRestartRequested() const { return restartRequested; }
     // The face detector; null when the runtime could not be created.
     FaceDetector* GetFaceDetector() const { return faceDetector.get(); }
@@ -105,6 +125,7 @@ private:
     MiniDmpSender* crashReporter = nullptr;
     UsageStatistics* usageStatistics = nullptr;
     bool restartRequested = false;
+    std::vector<std::string> restartArguments;  // the restarted program's command line
     int playerMode = 2;
     FrameGeometry geometry;
     MySplashScreen* splashScreen = nullptr;

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cstdio>
+#include <string>
 
 #include <wx/intl.h>
 
@@ -68,14 +69,51 @@ wxString PrintableName(const std::string& bytes) {
     return wxString::FromUTF8(out);
 }
 
+const char* const kFrameOption = "--frame";
+
+namespace {
+
+// A frame number: decimal digits only, at most 2^31 - 1.
+bool ParseFrameNumber(const char* text, int* frame) {
+    long long value = 0;
+    if (!text || !*text) return false;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + (*p - '0');
+        if (value > 0x7FFFFFFF) return false;
+    }
+    *frame = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> RestartArguments(const wxString& mediaPath, int frame) {
+    if (mediaPath.empty()) return {};
+    const std::string path = mediaPath.utf8_string();
+    if (frame <= 0) return {path};
+    return {kFrameOption, std::to_string(frame), path};
+}
+
 CommandLineFile MediaFileFromArguments(int argc, const char* const* argv) {
     CommandLineFile file;
-    if (argc != 2 || !argv || !argv[1]) return file;
-    const std::string name = argv[1];
+    if (!argv) return file;
+    const char* named = nullptr;
+    if (argc == 2) {
+        named = argv[1];
+    } else if (argc == 4 && argv[1] && std::string(argv[1]) == kFrameOption && ParseFrameNumber(argv[2], &file.frame)) {
+        named = argv[3];
+    }
+    if (!named) {
+        file.frame = 0;
+        return file;
+    }
+    const std::string name = named;
     if (IsValidUtf8(name)) {
         file.path = wxString::FromUTF8(name);
         return file;
     }
+    file.frame = 0;
     file.unreadable = true;
     file.message = _("A file name on the command line is not valid UTF-8 and cannot be opened.") + "\n" +
                    PrintableName(name);

@@ -146,7 +146,11 @@ void MyFrame::LanguageCommand() {
     const int result = dialog.ShowModal();
     if (result == wxID_OK && dialog.GetSelection() != dialog.initialLanguage) {
         SaveSettingsFile();
-        if (MyApp* app = dynamic_cast<MyApp*>(wxTheApp)) app->SetRestartRequested(true);
+        // The restarted program opens the media shown now, at the frame shown.
+        if (MyApp* app = dynamic_cast<MyApp*>(wxTheApp)) {
+            app->KeepMediaForRestart(IsMediaLoaded() ? mediaPath : wxString(), GetCurrentFrame());
+            app->SetRestartRequested(true);
+        }
         if (wxTheApp) wxTheApp->ExitMainLoop();
     }
 }

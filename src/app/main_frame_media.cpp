@@ -12,6 +12,10 @@
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include "app/application.h"
 #include "app/editor_panel.h"
 #include "app/export_tools.h"
@@ -24,7 +28,6 @@
 #include "controls/bitmap_buttons.h"
 #include "controls/menu_file_history.h"
 #include "controls/menu_popup.h"
-#include "controls/message_box.h"
 #include "controls/static_text.h"
 #include "detector/face_masker.h"
 #include "platform/folders.h"
@@ -52,6 +55,43 @@ wxString OpenFailureDetail(const wxString& path, const wxString& reason) {
     if (!reason.empty()) detail += "\n" + reason;
     return detail;
 }
+
+// FFmpeg's text for an error code the decoder passed through ("Invalid data found when processing
+// input"); its generic text for the codes that are not FFmpeg's.
+wxString DecoderErrorText(int code) {
+    // -1 is the decoder's own "failed" (not FFmpeg's EPERM): it has no text of its own.
+    if (code == -1) return wxString();
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    if (av_strerror(code, text, sizeof text) < 0 && text[0] == '\0') return wxString();
+    return wxString::FromUTF8(text);
+}
+
+// A failed open says what happened in one message. A caller that adds what it did about the
+// failure (the file selectors, the recent-files lists) holds the open's text while the open runs
+// and shows the whole as one message; without a holder the open shows its text itself. GUI
+// thread only.
+class HeldOpenMessage {
+public:
+    HeldOpenMessage() : previous_(current_) { current_ = &text_; }
+    ~HeldOpenMessage() { current_ = previous_; }
+    HeldOpenMessage(const HeldOpenMessage&) = delete;
+    HeldOpenMessage& operator=(const HeldOpenMessage&) = delete;
+    const wxString& Text() const { return text_; }
+    // Keeps the text for the holder, or shows it when there is none.
+    static void Report(const wxString& text) {
+        if (current_)
+            *current_ = text;
+        else
+            MyFrame::ShowText(text);
+    }
+
+private:
+    static wxString* current_;
+    wxString text_;
+    wxString* previous_;
+};
+
+wxString* HeldOpenMessage::current_ = nullptr;
 
 // A progress window yields to the running event loop when it updates: none without one.
 bool CanShowProgress() { return wxTheApp && wxEventLoopBase::GetActive(); }
@@ -123,10 +163,12 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
     lastOpenReason.clear();
 
     auto fail = [this, &path](int code, const wxString& firstMessage, const wxString& reason = wxString()) {
+        // The streams the tools may have copied for this file go with the failed open.
+        DeleteTempVideos();
         lastOpenFailure = code;
         lastOpenReason = OpenFailureDetail(path, reason);
-        if (!firstMessage.empty()) ShowText(firstMessage);
-        if (code >= 0) ShowText(CommonOpenMessage(code) + lastOpenReason);
+        HeldOpenMessage::Report((firstMessage.empty() ? wxString() : firstMessage + "\n") + CommonOpenMessage(code) +
+                                lastOpenReason);
         return false;
     };
 
@@ -199,11 +241,16 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         if (rc < 0 && opened) decodeClose(&opened);
         ParseProgress::End(&parse);
         if (rc < 0) {
+            DeleteTempVideos();
             lastOpenFailure = OPEN_DECODER_FAILED;
+            // The decoder's own words for its error code follow the program's sentence.
+            const wxString decoderText = DecoderErrorText(rc);
             lastOpenReason = OpenFailureDetail(
-                path, wxString::Format(_("The video decoder could not read the file (error %d)."), rc));
-            ShowText(wxString::Format("%s %d. ", _("Error code when opening file:"), OPEN_DECODER_FAILED) +
-                     _("Perhaps because of an invalid character in the file name") + lastOpenReason);
+                path, wxString::Format(_("The video decoder could not read the file (error %d)."), rc) +
+                          (decoderText.empty() ? wxString() : "\n" + decoderText));
+            HeldOpenMessage::Report(
+                wxString::Format("%s %d. ", _("Error code when opening file:"), OPEN_DECODER_FAILED) +
+                _("Perhaps because of an invalid character in the file name") + lastOpenReason);
             return false;
         }
         const VideoProps* props = decodeGetProps(opened);
@@ -227,20 +274,12 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         try {
             loaded = player->LoadImage(path);
         } catch (const std::exception&) {
-            if (questionHook)
-                questionHook(_("Problem reading image"));
-            else
-                MyMessageDialog(_("Problem reading image"), wxOK).ShowModal();
             player->ReleaseFrameBuffers();
-            lastOpenFailure = OPEN_NOT_AN_IMAGE;
-            lastOpenReason = OpenFailureDetail(path, _("Problem reading image"));
-            return false;
+            return fail(OPEN_NOT_AN_IMAGE, wxString(), _("Problem reading image"));
         }
         if (!loaded) {
             player->ReleaseFrameBuffers();
-            lastOpenFailure = OPEN_NOT_AN_IMAGE;
-            lastOpenReason = OpenFailureDetail(path, _("The file is not an image."));
-            return false;
+            return fail(OPEN_NOT_AN_IMAGE, wxString(), _("The file is not an image."));
         }
         width = player->width;
         height = player->height;
@@ -384,8 +423,9 @@ void MyFrame::ChooseAndOpenMedia(int kind, bool fromLoadButton) {
     if (!chosen.empty()) {
         Update();
         player->SetDefaultOpenFolder(wxFileName(chosen).GetPath());
+        HeldOpenMessage held;
         if (!OpenMediaWithTools(chosen, image ? 1 : 3))
-            ShowText((image ? _("Cannot open the image file") : _("Cannot open the video file")) + lastOpenReason);
+            ShowText((image ? _("Cannot open the image file") : _("Cannot open the video file")) + "\n" + held.Text());
     }
     if (player) {
         player->SetHintHidden(false);
@@ -408,9 +448,13 @@ void MyFrame::OpenRecentEntry(int id) {
     lastSelectedPath = path;
     if (path.empty()) return;
     Update();
+    HeldOpenMessage held;
     if (!OpenMediaWithTools(path, kind)) {
-        ShowText(kind == 3 ? _("The video will be removed from the recent video list")
-                           : _("The image will be removed from the recent image list"));
+        // What happened, then what the program does about it, in one message.
+        ShowText((kind == 3 ? _("Cannot open the video file") : _("Cannot open the image file")) + "\n" + held.Text() +
+                 "\n\n" +
+                 (kind == 3 ? _("The video will be removed from the recent video list")
+                            : _("The image will be removed from the recent image list")));
         const int position = history->FindFile(path);
         if (position >= 0) history->RemoveFileFromHistory(position);
     }

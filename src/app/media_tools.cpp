@@ -41,8 +41,9 @@ std::vector<std::string> ProbeBase(const std::string& ffprobe) {
     return {ffprobe, "-hide_banner", "-loglevel", "quiet"};
 }
 
+// Errors only: a failed run's last lines are the reason the open reports.
 std::vector<std::string> FfmpegBase(const std::string& ffmpeg) {
-    return {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "quiet"};
+    return {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error"};
 }
 
 std::vector<std::string> Append(std::vector<std::string> argv, std::initializer_list<std::string> more) {
@@ -54,7 +55,7 @@ std::vector<std::string> Append(std::vector<std::string> argv, std::initializer_
 
 std::vector<std::string> StreamCountCommand(const std::string& ffprobe, const std::string& source) {
     return Append(ProbeBase(ffprobe), {ToolPathArgument(source), "-show_entries", "format=nb_streams",
-                                       "-select_streams", "a", "-v", "0", "-of", "compact=p=0:nk=1"});
+                                       "-select_streams", "a", "-v", "error", "-of", "compact=p=0:nk=1"});
 }
 
 std::vector<std::string> AudioCodecCommand(const std::string& ffprobe, const std::string& source) {
@@ -333,12 +334,27 @@ void DeleteTempVideos() {
     DeleteFilesWithPrefix(folder.utf8_string(), kTempVideoPrefix);
 }
 
+namespace {
+
+// Deletes folder/name when it is a regular file (never what a link points to); 1 when deleted.
+int DeleteRegularFile(const std::string& folder, const char* name) {
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(path.c_str()) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
 void DeleteTempImages() {
     wxString folder = GetUserDataFolder();
     if (folder.empty()) return;
     std::string dir = folder.utf8_string();
     DeleteFilesWithPrefix(dir, kTempImagePrefix);
-    std::string gif = dir + "/tmp.gif";
-    struct stat info;
-    if (::lstat(gif.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(gif.c_str());
+    DeleteRegularFile(dir, "tmp.gif");
+}
+
+int DeleteStaleTemporaries(const std::string& folder) {
+    if (folder.empty()) return 0;
+    return DeleteFilesWithPrefix(folder, kTempVideoPrefix) + DeleteFilesWithPrefix(folder, kTempImagePrefix) +
+           DeleteRegularFile(folder, "tmp.png") + DeleteRegularFile(folder, "tmp.gif");
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "database/bdd_exceptions.h"
 
 BDD_Connexion::BDD_Connexion() : base(nullptr), ouverte(false) {}
@@ -21,8 +23,12 @@ BDD_Connexion& BDD_Connexion::OuvrirSansPragma(const char* chemin, bool creer)
     // such as mode=memory) and ":memory:" as a database in memory, so a relative name is given
     // as "./name".
     const std::string nom = chemin[0] == '/' ? std::string(chemin) : "./" + std::string(chemin);
+    return OuvrirNom(nom, SQLITE_OPEN_READWRITE | (creer ? SQLITE_OPEN_CREATE : 0));
+}
+
+BDD_Connexion& BDD_Connexion::OuvrirNom(const std::string& nom, int drapeaux)
+{
     sqlite3* handle = nullptr;
-    const int drapeaux = SQLITE_OPEN_READWRITE | (creer ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(nom.c_str(), &handle, drapeaux, nullptr) != SQLITE_OK) {
         sqlite3_close(handle);
         base = nullptr;
@@ -31,6 +37,43 @@ BDD_Connexion& BDD_Connexion::OuvrirSansPragma(const char* chemin, bool creer)
     base = handle;
     ouverte = true;
     return *this;
+}
+
+namespace {
+
+// The path as the path part of a "file:" URI: the characters that would end it or start an
+// escape ('?', '#', '%') and every byte outside printable ASCII are written as %XX.
+std::string CheminUri(const std::string& chemin)
+{
+    static const char chiffres[] = "0123456789ABCDEF";
+    std::string uri;
+    for (unsigned char c : chemin) {
+        if (c <= 0x20 || c >= 0x7F || c == '?' || c == '#' || c == '%') {
+            uri += '%';
+            uri += chiffres[c >> 4];
+            uri += chiffres[c & 15];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
+BDD_Connexion& BDD_Connexion::OuvrirPourExamen(const char* chemin)
+{
+    FermerSiOuverte();
+    if (!chemin || !*chemin)
+        throw BDD_MyException::ErreurConnexion();
+    std::string absolu = chemin;
+    if (absolu[0] != '/') {
+        char dossier[4096];
+        if (!::getcwd(dossier, sizeof dossier))
+            throw BDD_MyException::ErreurConnexion();
+        absolu = std::string(dossier) + "/" + absolu;
+    }
+    return OuvrirNom("file:" + CheminUri(absolu) + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 BDD_Connexion& BDD_Connexion::Ouvrir(const char* chemin, bool creer)

@@ -1,6 +1,8 @@
 // The connection to a project file.
 #pragma once
 
+#include <string>
+
 struct sqlite3;
 
 class BDD_Connexion {
@@ -16,6 +18,11 @@ public:
     BDD_Connexion& Ouvrir(const char* chemin, bool creer = true);
     // The same without the pragma.
     BDD_Connexion& OuvrirSansPragma(const char* chemin, bool creer = true);
+    // Opens an existing file only to look at it, changing nothing: read-only and as immutable,
+    // so that SQLite takes no lock and neither rolls back a journal nor reads, replays or deletes
+    // a write-ahead log or its shared-memory file (what it reads is the main file as it lies).
+    // Throws BDD_MyException::ErreurConnexion; the connection stays closed.
+    BDD_Connexion& OuvrirPourExamen(const char* chemin);
     // Closes the handle when it is open; does nothing otherwise.
     void FermerSiOuverte();
     // Closes the handle (harmless when already closed) and returns SQLite's result of the close.
@@ -25,4 +32,8 @@ public:
 
     sqlite3* base;
     bool ouverte;
+
+private:
+    // Opens the name as SQLite reads it with these flags; throws ErreurConnexion.
+    BDD_Connexion& OuvrirNom(const std::string& nom, int drapeaux);
 };

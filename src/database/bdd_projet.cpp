@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -186,10 +187,45 @@ bool PasseVerificationRapide(sqlite3* base)
 
 }  // namespace
 
+namespace {
+
+// What an existing file holds, found without changing it (BDD_Connexion::OuvrirPourExamen): null
+// when it cannot be told (not a database, unreadable).
+std::unique_ptr<BDD_Architecture::Contenu> ExaminerSansModifier(const char* chemin)
+{
+    try {
+        BDD_Connexion examen;
+        examen.OuvrirPourExamen(chemin);
+        BDD_Architecture architecture(examen.base);
+        return std::make_unique<BDD_Architecture::Contenu>(architecture.Examiner());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 void BDD_Projet::OuvrirBase(const char* chemin, bool creer, bool verifier)
 {
     LibererObjets();
     etat = EtatBase::Fermee;
+    // A file that is there may be anything: it is looked at without being changed first, and
+    // only a project (or, when one is to be made, a database without tables) is opened for
+    // writing, which lets SQLite recover it (roll back a journal, replay a write-ahead log).
+    // Anything else is refused as it lies, with its side files.
+    struct stat etatFichier;
+    if (chemin && ::stat(chemin, &etatFichier) == 0 && S_ISREG(etatFichier.st_mode)) {
+        const std::unique_ptr<BDD_Architecture::Contenu> contenu =
+            etatFichier.st_size > 0 ? ExaminerSansModifier(chemin) : nullptr;
+        const bool projet = contenu && *contenu == BDD_Architecture::Contenu::Projet;
+        const bool videACreer =
+            creer && (etatFichier.st_size == 0 || (contenu && *contenu == BDD_Architecture::Contenu::Vide));
+        if (!projet && !videACreer) {
+            journaliser("Le fichier n'est pas un projet : il est laissé tel quel.");
+            etat = EtatBase::Refusee;
+            return;
+        }
+    }
     try {
         connexion.reset(new BDD_Connexion());
         connexion->Ouvrir(chemin, creer);

@@ -13,16 +13,21 @@ InstanceLock::~InstanceLock() { Release(); }
 
 InstanceLock::Result InstanceLock::Take(const std::string& folder, const std::string& name) {
     Release();
+    path_.clear();
     if (folder.empty() || name.empty()) return Result::Unavailable;
     const std::string path = folder + "/" + name;
+    path_ = path;
     // No link is followed and nothing but a regular file is used (a FIFO would block the open).
     // O_CLOEXEC: a program started from this one does not inherit, and so keep, the lock.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) return Result::Unavailable;
+    // Anything else under the lock's name could stand for a lock that another start cannot see:
+    // such a lock cannot be taken.
     struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return Result::NotALockFile;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return errno == ELOOP || errno == EISDIR || errno == ENXIO ? Result::NotALockFile : Result::Unavailable;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return Result::Unavailable;
+        return Result::NotALockFile;
     }
     int locked;
     do {

@@ -11,7 +11,9 @@ public:
     enum class Result {
         Taken,        // this process holds the lock now
         HeldElsewhere,  // another running process holds it
-        Unavailable,  // the file cannot be made or is not a regular file: no lock is held
+        NotALockFile,   // something that is not a regular file (a FIFO, a link, a device, a
+                        // folder) has the lock's name: the lock cannot be taken, no lock is held
+        Unavailable,    // the file cannot be made (no folder, no permission): no lock is held
     };
 
     InstanceLock() = default;
@@ -24,6 +26,8 @@ public:
     // Gives the lock up (a program started afterwards can take it); harmless when none is held.
     void Release();
     bool Held() const { return fd_ >= 0; }
+    // The lock file's path of the last Take (empty before the first).
+    const std::string& Path() const { return path_; }
 
     // Where such locks live: $XDG_RUNTIME_DIR (emptied by the system at log-out) when it names
     // a folder by an absolute path, else `fallback` (the per-user folder).
@@ -31,4 +35,5 @@ public:
 
 private:
     int fd_ = -1;
+    std::string path_;
 };

@@ -2,7 +2,9 @@
 // per-user folder: every fixture container, the failure codes and messages, opening during
 // playback, the progress values, the settings file through the window and the export question.
 #include "main_frame_gui_support.h"
+#include "media_test_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 
 #include <wx/evtloop.h>
 
+#include "app/application.h"
+#include "app/command_line.h"
 #include "app/export_tools.h"
 #include "app/media_tools.h"
 #include "app/settings_file.h"
@@ -153,11 +157,11 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     frame->fileChooserHook = [this](int) { return wxString::FromUTF8(home.file("notes.png")); };
     frame->ChooseAndOpenMedia(1, false);
     EXPECT_EQ(frame->lastOpenFailure, 1);
-    ASSERT_EQ(messages.size(), 2u);
-    // The messages keep their text and add the file and the reason.
+    // One message: what failed, its code, the file and the reason.
+    ASSERT_EQ(messages.size(), 1u);
     const wxString notes = wxString::FromUTF8(home.file("notes.png"));
-    EXPECT_EQ(messages[0], "Error code when opening file: 1\n" + notes + "\nThe file is not an image.");
-    EXPECT_EQ(messages[1], "Cannot open the image file\n" + notes + "\nThe file is not an image.");
+    EXPECT_EQ(messages[0],
+              "Cannot open the image file\nError code when opening file: 1\n" + notes + "\nThe file is not an image.");
     EXPECT_FALSE(frame->videoLoaded || frame->imageLoaded);
     EXPECT_EQ(TempVideoCount(UserFolder()), 0);
     EXPECT_EQ(frame->decoder, nullptr);
@@ -179,11 +183,13 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     frame->recentVideos->AddFileToHistory(wxString::FromUTF8(gone));
     frame->OpenRecentEntry(266);
     EXPECT_EQ(frame->lastOpenFailure, 2);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(messages[0].StartsWith("Error code when opening file: 2\n" + wxString::FromUTF8(gone) + "\n"))
+    // One message: what happened, why, and what the program does about it.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].StartsWith("Cannot open the video file\nError code when opening file: 2\n" +
+                                       wxString::FromUTF8(gone) + "\n"))
         << messages[0];
     EXPECT_NE(messages[0].Find("No such file or directory"), wxNOT_FOUND) << "the tool's reason: " << messages[0];
-    EXPECT_EQ(messages[1], "The video will be removed from the recent video list");
+    EXPECT_TRUE(messages[0].EndsWith("\n\nThe video will be removed from the recent video list")) << messages[0];
     EXPECT_EQ(frame->recentVideos->FindFile(wxString::FromUTF8(gone)), -1);
 
     // Tools missing: a video fails with code 0, a still image still opens.
@@ -193,10 +199,11 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
         if (FindMediaTools().Present()) GTEST_SKIP() << "ffmpeg lies beside the program";
         EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
         EXPECT_EQ(frame->lastOpenFailure, 0);
-        ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[0], "A component of the application is missing. Please re-install Veilpix");
-        EXPECT_TRUE(messages[1].StartsWith("Error code when opening file: 0\n" + wxString::FromUTF8(video)))
-            << messages[1];
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].StartsWith("A component of the application is missing. Please re-install Veilpix\n"
+                                           "Error code when opening file: 0\n" +
+                                           wxString::FromUTF8(video)))
+            << messages[0];
         const std::string photo = vptest::FacePhoto("selfie-2.jpg");
         if (vptest::FileExists(photo)) {
             EXPECT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(photo), 1));
@@ -210,6 +217,83 @@ TEST_F(MediaOpen, FailureCodesAndMessages) {
     EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(home.file("text.mp4")), 3));
     EXPECT_EQ(frame->lastOpenFailure, 2);
     EXPECT_FALSE(frame->imageLoaded || frame->videoLoaded);
+}
+
+// A damaged video and a text file named .mp4, chosen in the file selector: one message with the
+// program's words and the tool's own reason.
+TEST_F(MediaOpen, ADamagedVideoIsRefusedInOneMessageWithTheToolsReason) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    mediatest::WriteDamagedMedia(video, home);
+    for (const auto& c : mediatest::kDamagedMedia) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const wxString path = wxString::FromUTF8(home.file(c.name));
+        frame->fileChooserHook = [&](int) { return path; };
+        frame->ChooseAndOpenMedia(3, false);
+        EXPECT_EQ(frame->lastOpenFailure, 2);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].StartsWith("Cannot open the video file\nError code when opening file: 2\n" + path))
+            << messages[0];
+        EXPECT_NE(messages[0].Find(c.reason), wxNOT_FOUND) << messages[0];
+    }
+}
+
+// The decoder refuses what the tools copied: the copies go, and the message gives the decoder's
+// own reason after the program's words.
+TEST_F(MediaOpen, ADecoderRefusalLeavesNoCopiesAndSaysWhy) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    vptest::TempDir bin;
+    // The video copy comes out as garbage; everything else is the real tool's.
+    const std::string fake = mediatest::WriteStandInTool(bin, "ffmpeg",
+                                                         "for last; do :; done\n"
+                                                         "case \"$last\" in\n"
+                                                         "  *_plovex_video_1.*) printf 'not a video at all' > "
+                                                         "\"${last#file:}\"; exit 0 ;;\n"
+                                                         "esac\n"
+                                                         "exec /usr/bin/ffmpeg \"$@\"\n",
+                                                         "ffprobe");
+    vptest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+    ASSERT_EQ(FindMediaTools().ffmpeg, fake);
+    EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+    EXPECT_EQ(frame->lastOpenFailure, 8);
+    EXPECT_EQ(TempVideoCount(UserFolder()), 0) << "the copies stayed in the per-user folder";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].StartsWith(
+        "Error code when opening file: 8. Perhaps because of an invalid character in the file name\n" +
+        wxString::FromUTF8(video) + "\nThe video decoder could not read the file (error "))
+        << messages[0];
+    EXPECT_NE(messages[0].Find("Invalid data found when processing input"), wxNOT_FOUND) << messages[0];
+}
+
+// A restart (after a language change) reopens the media that was open at the frame shown: the
+// restart's command line names both, and the start opens the file there.
+TEST_F(MediaOpen, ARestartReopensTheMediaAtTheFrameShown) {
+    const std::string video = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(video);
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+    const int shown = std::min(17, frame->GetFrameCount() - 1);
+    ASSERT_GT(shown, 0);
+    frame->GoToFrame(shown);
+    const std::vector<std::string> arguments = RestartArguments(frame->mediaPath, frame->GetCurrentFrame());
+    EXPECT_EQ(arguments, (std::vector<std::string>{"--frame", std::to_string(shown), video}));
+    frame->CloseMediaWithTools();
+    std::vector<const char*> argv{"veilpix"};
+    for (const std::string& a : arguments) argv.push_back(a.c_str());
+    StartWithCommandLineMedia(*frame, MediaFileFromArguments(static_cast<int>(argv.size()), argv.data()));
+    EXPECT_TRUE(frame->videoLoaded);
+    EXPECT_EQ(frame->mediaPath, wxString::FromUTF8(video));
+    EXPECT_EQ(frame->GetCurrentFrame(), shown);
+    // The one-argument command line opens at the first frame, as it always did; a frame past the
+    // end shows the last one.
+    const char* one[] = {"veilpix", video.c_str()};
+    StartWithCommandLineMedia(*frame, MediaFileFromArguments(2, one));
+    EXPECT_EQ(frame->GetCurrentFrame(), 0);
+    const char* past[] = {"veilpix", "--frame", "99999", video.c_str()};
+    StartWithCommandLineMedia(*frame, MediaFileFromArguments(4, past));
+    EXPECT_EQ(frame->GetCurrentFrame(), frame->GetFrameCount() - 1);
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // Names the libraries could read as a protocol open their own file, by its absolute path; a file
@@ -250,11 +334,11 @@ TEST_F(MediaOpen, HostileNamesOpenTheirOwnFileAndFilesThatAreNotRegularAreRefuse
         messages.clear();
         EXPECT_FALSE(frame->OpenMediaWithTools(fifo, c.kind));
         EXPECT_EQ(frame->lastOpenFailure, c.code);
-        ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[0], fifo + " is not a regular file and cannot be opened.");
-        // The code message, then the file and the reason.
-        EXPECT_TRUE(messages[1].StartsWith(wxString::Format("Error code when opening file: %d\n", c.code))) << messages[1];
-        EXPECT_NE(messages[1].Find(fifo), wxNOT_FOUND) << messages[1];
+        // One message: the reason, then the code line and the file.
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].StartsWith(fifo + " is not a regular file and cannot be opened.\n" +
+                                           wxString::Format("Error code when opening file: %d\n", c.code) + fifo))
+            << messages[0];
         EXPECT_FALSE(frame->imageLoaded || frame->videoLoaded);
     }
     messages.clear();
@@ -284,17 +368,12 @@ TEST_F(MediaOpen, FrameCountZeroFromTheProbesUsesTheDecodersCount) {
     const std::string video = vptest::Fixture("h264_noaudio.mp4");
     VP_REQUIRE_FILE(video);
     vptest::TempDir bin;
-    const std::string fake = bin.file("ffprobe");
-    {
-        std::ofstream script(fake);
-        script << "#!/bin/sh\n"
-                  "case \"$*\" in\n"
-                  "  *nb_frames*|*nb_read_frames*) echo N/A ;;\n"
-                  "  *) exec /usr/bin/ffprobe \"$@\" ;;\n"
-                  "esac\n";
-    }
-    fs::permissions(fake, fs::perms::owner_all);
-    fs::create_symlink("/usr/bin/ffmpeg", bin.file("ffmpeg"));
+    const std::string fake = mediatest::WriteStandInTool(bin, "ffprobe",
+                                                         "case \"$*\" in\n"
+                                                         "  *nb_frames*|*nb_read_frames*) echo N/A ;;\n"
+                                                         "  *) exec /usr/bin/ffprobe \"$@\" ;;\n"
+                                                         "esac\n",
+                                                         "ffmpeg");
     const Probed expected = ProbeFixture(video);
     vptest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
     ASSERT_EQ(FindMediaTools().ffprobe, fake);

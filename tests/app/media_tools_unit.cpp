@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "media_test_files.h"
 #include "platform/child_process.h"
 
 namespace fs = std::filesystem;
@@ -79,14 +80,14 @@ TEST(MediaToolCommands, ExactVectors) {
     const std::string s = "/m/a b.avi";
     EXPECT_EQ(StreamCountCommand("/usr/bin/ffprobe", s),
               (std::vector<std::string>{"/usr/bin/ffprobe", "-hide_banner", "-loglevel", "quiet", "file:/m/a b.avi",
-                                        "-show_entries", "format=nb_streams", "-select_streams", "a", "-v", "0",
+                                        "-show_entries", "format=nb_streams", "-select_streams", "a", "-v", "error",
                                         "-of", "compact=p=0:nk=1"}));
     EXPECT_EQ(AudioExtractCommand("ffmpeg", s, "/u/_plovex_video_2.mp3"),
-              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "quiet", "-y", "-i",
+              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
                                         "file:/m/a b.avi", "-map", "0:a:0", "-vn", "-acodec", "copy",
                                         "file:/u/_plovex_video_2.mp3"}));
     EXPECT_EQ(VideoCopyCommand("ffmpeg", s, "/u/_plovex_video_1.avi"),
-              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "quiet", "-y", "-i",
+              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
                                         "file:/m/a b.avi", "-map", "0:v:0", "-vcodec", "copy", "-an",
                                         "file:/u/_plovex_video_1.avi"}));
     EXPECT_EQ(CountFramesCommand("ffprobe", s),
@@ -382,9 +383,52 @@ TEST(MediaProbeEdges, FailuresNameTheirStep) {
     // A per-user folder that does not exist: the audio cannot be extracted.
     std::string source = vptest::Fixture("h264_aac.mp4");
     if (vptest::FileExists(source)) {
-        EXPECT_EQ(ProbeAndPrepare(tools, source, user.file("no-such-folder")).failure,
-                  PROBE_AUDIO_EXTRACTION_FAILED);
+        const ProbeResult result = ProbeAndPrepare(tools, source, user.file("no-such-folder"));
+        EXPECT_EQ(result.failure, PROBE_AUDIO_EXTRACTION_FAILED);
+        // ffmpeg's own reason.
+        EXPECT_NE(result.reason.find("No such file or directory"), std::string::npos) << result.reason;
     }
+}
+
+// A damaged or foreign file is refused with the tool's own reason, not only a code.
+TEST(MediaProbeEdges, ADamagedOrForeignFileIsRefusedWithTheToolsReason) {
+    MediaTools tools = Tools();
+    if (!tools.Present()) GTEST_SKIP() << "ffmpeg/ffprobe absent";
+    const std::string source = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(source);
+    vptest::TempDir media, user;
+    mediatest::WriteDamagedMedia(source, media);
+    for (const auto& c : mediatest::kDamagedMedia) {
+        SCOPED_TRACE(c.name);
+        const ProbeResult result = ProbeAndPrepare(tools, media.file(c.name), user.path());
+        EXPECT_EQ(result.failure, PROBE_STREAM_COUNT_FAILED);
+        EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+    }
+}
+
+// What a run that crashed left behind goes at the next start: this program's own names only.
+TEST(MediaTempFiles, StaleTemporariesAreThisProgramsNamesOnly) {
+    vptest::TempDir tmp;
+    const std::string folder = tmp.file("veilpix");
+    fs::create_directories(folder + "/_plovex_video_sub");
+    const char* const ours[] = {"_plovex_video_1.mp4", "_plovex_video_2.m4a", "_plovex_video_1.rewrap.mp4",
+                                "_plovex_image_000001.png", "tmp.png", "tmp.gif"};
+    const char* const others[] = {".veilpix.cfg", "language.txt", "tmp.png.bak", "tmp.jpg", "my_plovex_video_1.mp4",
+                                  "x_plovex_image_1.png", "keep.mp4"};
+    for (const char* name : ours) std::ofstream(folder + "/" + name) << "x";
+    for (const char* name : others) std::ofstream(folder + "/" + name) << "x";
+    // A link with one of the names is not followed: what it points to stays, and so does the link.
+    std::ofstream(tmp.file("outside.mp4")) << "x";
+    fs::create_symlink(tmp.file("outside.mp4"), folder + "/_plovex_video_9.mp4");
+    EXPECT_EQ(DeleteStaleTemporaries(folder), 6);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename().string());
+    std::set<std::string> expected(std::begin(others), std::end(others));
+    expected.insert({"_plovex_video_sub", "_plovex_video_9.mp4"});
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(fs::exists(tmp.file("outside.mp4")));
+    EXPECT_EQ(DeleteStaleTemporaries(""), 0);
+    EXPECT_EQ(DeleteStaleTemporaries(folder + "/missing"), 0);
 }
 
 // A tool that never ends (a FIFO it waits on, a hung process) is stopped at the time limit.

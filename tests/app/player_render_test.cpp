@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "../core/player_effects_reference.h"
 #include "app/player.h"
 #include "player_test_support.h"
 
@@ -187,6 +188,64 @@ TEST(PlayerRenderNoFace, FrameWithoutFacesRendersAsTheSource) {
     host.effect = 2;
     EXPECT_TRUE(player->Render());
     frame->Destroy();
+}
+
+// A host whose "detection" draws faces at every edge and corner of the frame (and two crowded in
+// the middle), as the masker draws them.
+class EdgeFacesHost : public ptest::FakeHost {
+public:
+    bool ProcessFrame(AIFaceMasker& m, const cv::Mat& frame) override {
+        ++processCalls;
+        effectref::FacesAtEveryEdge(frame.size()).copyTo(m.mask);
+        m.faceCount = 10;
+        return true;
+    }
+};
+
+// The player's mask update and rendering on small frames with faces at every edge and corner:
+// the effect mask and the displayed pixels equal the plain reference byte for byte.
+TEST(PlayerRenderReference, SmallFramesWithFacesAtEveryEdgeEqualThePlainReference) {
+    vptest::TempDir dir;
+    for (const cv::Size size : {cv::Size(40, 30), cv::Size(65, 47), cv::Size(160, 120), cv::Size(211, 90)}) {
+        cv::Mat picture(size, CV_8UC3);
+        cv::randu(picture, 0, 256);
+        cv::GaussianBlur(picture, picture, cv::Size(0, 0), 0.8);
+        const std::string path = dir.file("small.png");
+        ASSERT_TRUE(cv::imwrite(path, picture));
+        EdgeFacesHost host;
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "player");
+        auto* player = new Player(frame, &host);
+        player->SetSourceKind(1);
+        ASSERT_TRUE(player->LoadImage(path));
+        ASSERT_EQ(player->width, size.width);
+        host.MakeMasker(player->width, player->height, nullptr);
+        const cv::Mat source = cv::Mat(size, CV_8UC3, player->sourceBuffer).clone();
+        const cv::Mat faces = effectref::FacesAtEveryEdge(size);
+        for (int padding : {0, 4, 20}) {
+            host.padding = padding;
+            player->UpdateMasks();
+            ASSERT_NE(player->effectMask, nullptr);
+            cv::Mat refEffect, refInverted;
+            effectref::Masks(faces, padding, refEffect, refInverted);
+            ASSERT_EQ(cv::countNonZero(*player->effectMask != refEffect), 0) << "p " << padding;
+            for (int effect = 0; effect < 3; ++effect)
+                for (int strength : {1, 10})
+                    for (int feather : {0, 4, 20}) {
+                        host.effect = effect;
+                        host.strength = strength;
+                        host.feather = feather;
+                        ASSERT_TRUE(player->Render());
+                        cv::Mat reference = source.clone();
+                        effectref::Render(reference, refEffect, effect, strength, feather);
+                        const cv::Mat shown(size, CV_8UC3, player->displayBuffer);
+                        const cv::Mat d = shown != reference;
+                        ASSERT_EQ(cv::countNonZero(d.reshape(1)), 0)
+                            << size << " p " << padding << " effect " << effect << " s " << strength << " f "
+                            << feather;
+                    }
+        }
+        frame->Destroy();
+    }
 }
 
 }  // namespace

@@ -92,9 +92,20 @@ home=$(new_home one)
 printf en > "$home/config/veilpix/language.txt"
 # A lock file left by a power loss, holding the id of a live unrelated process: no refusal.
 echo $$ > "$home/run/MyApp-$(id -un)"
+# What a run that was killed left in the per-user folder: this program's temporaries go at the
+# start, once the instance lock is taken; nothing else does.
+user="$home/config/veilpix"
+for f in _plovex_video_1.mp4 _plovex_video_2.m4a _plovex_image_000001.png tmp.png tmp.gif keep.txt; do
+  echo x > "$user/$f"
+done
 start "$home" "$root" "$prog"; first=$started
 if w=$(wait_window Veilpix 30); then
   sleep 1.5
+  left=$(cd "$user" && ls _plovex_* tmp.png tmp.gif 2>/dev/null | tr '\n' ' ')
+  if [ -z "$left" ] && [ -f "$user/keep.txt" ]; then pass "stale temporaries removed at the start"
+  else fail "after the start the per-user folder still holds '$left' (keep.txt: $(ls "$user/keep.txt" 2>&1))"; fi
+  # The running program's own temporary, which a refused second start must leave alone.
+  echo x > "$user/_plovex_video_2.m4a"
   geo=$(xwininfo -id "$w")
   x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geo"); y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geo")
   ww=$(awk '/Width:/ {print $2}' <<<"$geo"); hh=$(awk '/Height:/ {print $2}' <<<"$geo")
@@ -116,6 +127,8 @@ if w=$(wait_window Veilpix 30); then
     press_return "$m"
     if wait_gone "$second" 10; then pass "second instance refused and ended"
     else fail "second instance still running after its refusal"; stop "$second"; fi
+    [ -f "$user/_plovex_video_2.m4a" ] && pass "the refused start left the running program's temporaries" \
+      || fail "the refused second start removed the running program's temporary file"
   else
     fail "no refusal box for the second instance"; stop "$second"
   fi
@@ -124,6 +137,25 @@ else
   fail "no main window: $(cat "$home/out.log")"
 fi
 stop "$first"
+fi
+
+# 2b. The lock's name is taken by a FIFO: the lock cannot be taken, the start says so, naming the
+#     file, and ends without touching the per-user folder.
+home=$(new_home twob); printf en > "$home/config/veilpix/language.txt"
+lockname="$home/run/MyApp-$(id -un)"
+mkfifo "$lockname"
+echo x > "$home/config/veilpix/_plovex_video_1.mp4"
+start "$home" "$root" "$prog"; p=$started
+if m=$(wait_pid_window "$p" 20); then
+  title=$(xdotool getwindowname "$m" 2>/dev/null)
+  press_return "$m"
+  if wait_gone "$p" 10; then pass "a FIFO under the lock's name refuses the start"
+  else fail "the program runs with a FIFO under the lock's name"; stop "$p"; fi
+  [ -z "$(find_windows Veilpix)" ] || fail "a main window appeared with a FIFO under the lock's name ($title)"
+  [ -f "$home/config/veilpix/_plovex_video_1.mp4" ] || fail "the refused start removed a temporary file"
+  [ -p "$lockname" ] || fail "the FIFO under the lock's name was replaced"
+else
+  fail "no refusal with a FIFO under the lock's name: $(cat "$home/out.log")"; stop "$p"
 fi
 
 # A program folder of our own: the program and the runtime library, without data/.

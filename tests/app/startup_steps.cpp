@@ -182,6 +182,38 @@ TEST(Configuration, GeometryKeysAsTheFileGivesThem) {
     EXPECT_FALSE(ReadConfigurationFile("", wxSize(1920, 1200), g));
 }
 
+// A file with lines but without some keys (garbage, binary, only a position): each missing key
+// takes its default, so the window is never 0 x 0 at 0, 0 (and that size is never written back).
+TEST(Configuration, EachMissingKeyTakesItsDefault) {
+    const FrameGeometry d = DefaultFrameGeometry(wxSize(1920, 1200));
+    const ConfigCase cases[] = {
+        {"garbage", "hello\nworld\n", true, d},
+        {"binary", std::string("\x7f" "ELF\x02\x01\0\0\n\xff\xfe\n", 12), true, d},
+        {"only x and y", "mainFrameX=10\nmainFrameY=20\n", true, G(10, 20, 1280, 720, false)},
+        {"only the width", "mainFrameWidth=800\n", true, G(d.x, d.y, 800, 720, false)},
+        {"sizes that are not numbers", "mainFrameWidth=abc\nmainFrameHeight=-5\n", true, d},
+        {"complete", "mainFrameX=1\nmainFrameY=2\nmainFrameWidth=900\nmainFrameHeight=500\n", true,
+         G(1, 2, 900, 500, false)},
+        {"empty file", "", false, d},
+    };
+    vptest::TempDir temp;
+    for (const ConfigCase& c : cases) {
+        const std::string path = temp.file("cfg");
+        std::ofstream(path, std::ios::binary) << c.content;
+        bool read = !c.read;
+        const FrameGeometry g = ReadFrameGeometry(path, wxSize(1920, 1200), &read);
+        EXPECT_EQ(read, c.read) << c.name;
+        EXPECT_EQ(g.x, c.expected.x) << c.name;
+        EXPECT_EQ(g.y, c.expected.y) << c.name;
+        EXPECT_EQ(g.width, c.expected.width) << c.name;
+        EXPECT_EQ(g.height, c.expected.height) << c.name;
+        EXPECT_EQ(g.maximized, c.expected.maximized) << c.name;
+    }
+    const FrameGeometry missing = ReadFrameGeometry(temp.file("missing"), wxSize(1024, 768));
+    EXPECT_EQ(missing.x, -128);
+    EXPECT_EQ(missing.width, 1280);
+}
+
 TEST(Configuration, AFifoOrADeviceCountsAsAMissingFile) {
     // Reading either would never end: the start-up would never show its window.
     vptest::TempDir temp;
@@ -252,6 +284,19 @@ TEST(Components, TheMissingModelMessageNamesTheFileAndEveryPlaceLookedIn) {
 
 TEST(Components, TheInstanceLockIsPerUser) {
     EXPECT_EQ(InstanceCheckerName(), "MyApp-" + wxGetUserId());
+}
+
+// A FIFO under the lock's name refuses the start, and the message names it.
+TEST(Components, ALockNameTakenByAFifoRefusesTheStartNamingTheFile) {
+    vptest::TempDir run;
+    vptest::ScopedEnv runtime("XDG_RUNTIME_DIR", run.path().c_str());
+    ASSERT_EQ(0, ::mkfifo(run.file("MyApp-test").c_str(), 0600));
+    InstanceLock lock;
+    EXPECT_EQ(TakeInstanceLock(lock, "MyApp-test"), InstanceLock::Result::NotALockFile);
+    EXPECT_FALSE(lock.Held());
+    const wxString text = InstanceLockBlockedMessage(wxString::FromUTF8(lock.Path()));
+    EXPECT_NE(text.Find(wxString::FromUTF8(run.file("MyApp-test"))), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("is not a regular file"), wxNOT_FOUND) << text;
 }
 
 // --- Language file and catalogs ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/image_processing.h"
+#include "player_effects_reference.h"
 
 namespace {
 
@@ -92,23 +93,11 @@ TEST(RenderEffect, PixelateMakesBlocksOfThreeTimesTheStrength) {
 
 namespace {
 
-// The effects exactly as the whole-frame rule says, to hold the faster code to the same bytes.
+// The effects exactly as the whole-frame rule says, through the program's own blend, to hold the
+// faster code that renders only around the faces to the same bytes.
 void ReferenceRender(cv::Mat& src, const cv::Mat& mask, int effect, int s, int f) {
-    cv::Mat eff;
     int opacity = 0;
-    if (effect == 0) {
-        eff = cv::Mat(src.size(), CV_8UC3, cv::Scalar(0, 255, 0));
-        opacity = 255 - 30 * s;
-    } else if (effect == 1) {
-        cv::GaussianBlur(src, eff, cv::Size(0, 0), 3.0 * s, 3.0 * s);
-    } else {
-        cv::GaussianBlur(src, eff, cv::Size(0, 0), 3.0, 3.0);
-        const float k = 3.0f * s;
-        cv::Mat small;
-        cv::resize(eff, small, cv::Size(std::max(1, int(src.cols / k + 0.5)), std::max(1, int(src.rows / k + 0.5))), 0, 0,
-                   cv::INTER_CUBIC);
-        cv::resize(small, eff, src.size(), 0, 0, cv::INTER_NEAREST);
-    }
+    const cv::Mat eff = effectref::EffectImage(src, effect, s, &opacity);
     BlendThroughMask(eff, mask, src, f, opacity);
 }
 
@@ -233,6 +222,85 @@ TEST(RenderEffect, ConsecutiveFramesWithMovingFacesEqualTheWholeFrameRule) {
         const cv::Mat d = fast != reference;
         ASSERT_EQ(cv::countNonZero(d.reshape(1)), 0) << "step " << step;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Small frames with faces at every edge and corner and two crowded in the middle, where every
+// part of the mask meets the frame's border or another part: the masks and the rendered pixels
+// equal the plain reference (whole-frame filters, scalar feather and blend) byte for byte.
+TEST(RenderEffect, SmallFramesWithFacesAtEveryEdgeEqualThePlainReference) {
+    const cv::Size sizes[] = {{24, 18}, {40, 30}, {65, 47}, {97, 33}};
+    for (const cv::Size& size : sizes) {
+        cv::Mat frame(size, CV_8UC3);
+        cv::randu(frame, 0, 256);
+        cv::GaussianBlur(frame, frame, cv::Size(0, 0), 0.8);
+        const cv::Mat faces = effectref::FacesAtEveryEdge(size);
+        for (int padding : {0, 1, 4, 20}) {
+            const std::string label = std::to_string(size.width) + "x" + std::to_string(size.height) + " p " +
+                                      std::to_string(padding);
+            cv::Mat effect, inverted, alone, refEffect, refInverted;
+            BuildEffectMasks(faces, padding, effect, inverted);
+            BuildEffectMask(faces, padding, alone);
+            effectref::Masks(faces, padding, refEffect, refInverted);
+            ASSERT_EQ(cv::countNonZero(effect != refEffect), 0) << label;
+            ASSERT_EQ(cv::countNonZero(alone != refEffect), 0) << label;
+            const cv::Mat diff3 = inverted != refInverted;
+            ASSERT_EQ(cv::countNonZero(diff3.reshape(1)), 0) << label;
+            for (int e = 0; e < 3; ++e)
+                for (int s : {1, 4, 10})
+                    for (int f : {0, 1, 4, 20}) {
+                        cv::Mat fast = frame.clone(), reference = frame.clone();
+                        RenderEffect(fast, effect, e, s, f);
+                        effectref::Render(reference, refEffect, e, s, f);
+                        const cv::Mat d = fast != reference;
+                        ASSERT_EQ(cv::countNonZero(d.reshape(1)), 0)
+                            << label << " effect " << e << " s " << s << " f " << f;
+                    }
+        }
+    }
+}
+
+// Crowded small frames (many faces close together, parts that touch, merge and meet the border):
+// both masks equal the plain reference at every padding.
+TEST(BuildEffectMasks, CrowdedSmallFramesEqualThePlainReference) {
+    cv::RNG rng(31);
+    for (int round = 0; round < 200; ++round) {
+        const cv::Size size(rng.uniform(8, 90), rng.uniform(8, 70));
+        cv::Mat faces(size, CV_8UC1, cv::Scalar(255));
+        const int count = rng.uniform(1, 12);
+        for (int i = 0; i < count; ++i)
+            cv::ellipse(faces, cv::Point(rng.uniform(-3, size.width + 3), rng.uniform(-3, size.height + 3)),
+                        cv::Size(rng.uniform(1, 9), rng.uniform(1, 9)), rng.uniform(0, 180), 0, 360, cv::Scalar(i),
+                        cv::FILLED);
+        for (int padding : {0, 1, 2, 3, 6, 20}) {
+            cv::Mat effect, inverted, refEffect, refInverted;
+            BuildEffectMasks(faces, padding, effect, inverted);
+            effectref::Masks(faces, padding, refEffect, refInverted);
+            ASSERT_EQ(cv::countNonZero(effect != refEffect), 0) << "round " << round << " p " << padding;
+            const cv::Mat diff3 = inverted != refInverted;
+            ASSERT_EQ(cv::countNonZero(diff3.reshape(1)), 0) << "round " << round << " p " << padding;
+        }
+    }
+}
+
+// The blend and the feather on their own, with every mask value, against the plain reference.
+TEST(RenderEffect, TheBlendAndTheFeatherEqualThePlainReference) {
+    cv::Mat effect(31, 45, CV_8UC3), frame(31, 45, CV_8UC3), mask(31, 45, CV_8UC1);
+    cv::randu(effect, 0, 256);
+    cv::randu(frame, 0, 256);
+    for (int i = 0; i < mask.cols * mask.rows; ++i) mask.data[i] = static_cast<unsigned char>(i % 256);
+    mask(cv::Rect(10, 5, 12, 9)).setTo(255);  // a block the feather keeps at 255 inside
+    for (int f : {0, 1, 3, 20})
+        for (int opacity : {0, 135, 255, -45}) {
+            cv::Mat fast = frame.clone(), reference = frame.clone();
+            BlendThroughMask(effect, mask, fast, f, opacity);
+            effectref::Blend(effect, mask, reference, f, opacity);
+            const cv::Mat d = fast != reference;
+            ASSERT_EQ(cv::countNonZero(d.reshape(1)), 0) << "f " << f << " opacity " << opacity;
+        }
 }
 
 }  // namespace

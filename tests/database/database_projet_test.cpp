@@ -8,6 +8,8 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "database/bdd_connexion.h"
 #include "database/bdd_exceptions.h"
@@ -296,6 +298,67 @@ TEST(BddProjet, OpenFailures)
     bdd::FrameDefaults r = Reglages();
     EXPECT_NO_THROW(BDD_Projet::Ouvrir(wxString::FromUTF8(sansReglages), r));
     AttendreEgaux(r, Reglages());
+}
+
+// Another program's database that a killed writer left to be recovered: SQLite would roll back
+// its journal or replay its write-ahead log (rewriting the file, deleting the side files) as
+// soon as the file is read for writing. Refused, it lies exactly as it was, with its side files.
+TEST(BddProjet, AForeignDatabaseAwaitingRecoveryIsRefusedUnchanged)
+{
+    MessagesEnregistres messages;
+    vptest::TempDir dossier;
+    // The writer: a child process that leaves its work half done and dies without closing.
+    auto ecrivainMort = [](const std::string& chemin, const char* requetes) {
+        const pid_t enfant = ::fork();
+        if (enfant == 0) {
+            sqlite3* base = nullptr;
+            if (sqlite3_open(chemin.c_str(), &base) != SQLITE_OK ||
+                sqlite3_exec(base, requetes, nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(1);
+            ::_exit(0);
+        }
+        int statut = 0;
+        ::waitpid(enfant, &statut, 0);
+        return WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+    };
+    const char* const remplir =
+        "CREATE TABLE clients(nom TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+        "INSERT INTO clients SELECT hex(randomblob(400)) FROM n;";
+    // A database in write-ahead-log mode whose last commits are only in the log.
+    const std::string wal = dossier.file("journal-wal.db");
+    Executer(wal, remplir);
+    ASSERT_TRUE(ecrivainMort(wal, "PRAGMA journal_mode = WAL; UPDATE clients SET nom = 'x';"));
+    // A database with a hot journal: a transaction that spilled changed pages into the file.
+    const std::string chaud = dossier.file("journal-chaud.db");
+    Executer(chaud, remplir);
+    ASSERT_TRUE(ecrivainMort(chaud, "PRAGMA cache_size = 2; BEGIN; UPDATE clients SET nom = hex(randomblob(300));"));
+
+    const struct {
+        std::string chemin;
+        std::vector<std::string> annexes;
+    } cas[] = {{wal, {wal + "-wal", wal + "-shm"}}, {chaud, {chaud + "-journal"}}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.chemin);
+        for (const std::string& annexe : c.annexes) ASSERT_TRUE(vptest::FileExists(annexe)) << annexe;
+        std::vector<std::string> avant{LireFichier(c.chemin)};
+        for (const std::string& annexe : c.annexes) avant.push_back(LireFichier(annexe));
+        messages.messages.clear();
+        bdd::FrameDefaults inchange;
+        EXPECT_THROW(BDD_Projet::Ouvrir(wxString::FromUTF8(c.chemin), inchange), BDD_MyException::Erreur);
+        EXPECT_EQ(messages.messages, std::vector<std::string>{kCorrompu});
+        // Creating a project there refuses it just as unchanged.
+        const auto cree = BDD_Projet::Creer(wxString::FromUTF8(c.chemin), "/v/a.mp4", "a", 10, 64, 48, 0, 25.0f,
+                                            bdd::FrameDefaults());
+        EXPECT_FALSE(cree->EstOuvert());
+        std::vector<std::string> apres{LireFichier(c.chemin)};
+        for (const std::string& annexe : c.annexes) {
+            EXPECT_TRUE(vptest::FileExists(annexe)) << annexe << " was deleted";
+            apres.push_back(LireFichier(annexe));
+        }
+        ASSERT_EQ(avant.size(), apres.size());
+        for (size_t i = 0; i < avant.size(); ++i) EXPECT_TRUE(avant[i] == apres[i]) << "file " << i << " changed";
+    }
 }
 
 TEST(BddProjet, FailedOpenKeepsNoFileOpen)

@@ -71,8 +71,9 @@ TEST(InstanceLock, OddFilesAndFoldersHoldNoLock) {
     ASSERT_EQ(0, ::mkfifo(folder.file("fifo").c_str(), 0600));
     ASSERT_EQ(0, ::symlink("/dev/null", folder.file("link").c_str()));
     InstanceLock lock;
-    EXPECT_EQ(InstanceLock::Result::Unavailable, lock.Take(folder.path(), "fifo"));
-    EXPECT_EQ(InstanceLock::Result::Unavailable, lock.Take(folder.path(), "link"));
+    // Something else under the lock's name is a lock that cannot be taken, not a missing one.
+    EXPECT_EQ(InstanceLock::Result::NotALockFile, lock.Take(folder.path(), "fifo"));
+    EXPECT_EQ(InstanceLock::Result::NotALockFile, lock.Take(folder.path(), "link"));
     EXPECT_EQ(InstanceLock::Result::Unavailable, lock.Take(folder.file("missing"), "lock"));
     EXPECT_EQ(InstanceLock::Result::Unavailable, lock.Take("", "lock"));
     EXPECT_FALSE(lock.Held());
@@ -88,6 +89,30 @@ TEST(InstanceLock, TheRuntimeFolderFirst) {
         vptest::ScopedEnv env("XDG_RUNTIME_DIR", value);
         EXPECT_EQ("/per/user", InstanceLock::Folder("/per/user")) << value;
     }
+}
+
+// A FIFO, a link to a device or to a regular file, a folder: none of them can be locked for good,
+// so none lets the start go on as if no other instance could run; the path is there to be named.
+TEST(InstanceLock, AnythingButARegularFileUnderTheNameCannotBeTaken) {
+    vptest::TempDir folder;
+    std::ofstream(folder.file("target")) << "";
+    ASSERT_EQ(0, ::mkfifo(folder.file("fifo").c_str(), 0600));
+    ASSERT_EQ(0, ::symlink("/dev/zero", folder.file("zero").c_str()));
+    ASSERT_EQ(0, ::symlink(folder.file("target").c_str(), folder.file("link").c_str()));
+    ASSERT_EQ(0, ::mkdir(folder.file("dir").c_str(), 0700));
+    for (const char* name : {"fifo", "zero", "link", "dir"}) {
+        InstanceLock lock;
+        EXPECT_EQ(InstanceLock::Result::NotALockFile, lock.Take(folder.path(), name)) << name;
+        EXPECT_FALSE(lock.Held()) << name;
+        EXPECT_EQ(lock.Path(), folder.file(name)) << name;
+        // Nothing was written through the name.
+        struct stat info;
+        ASSERT_EQ(0, ::lstat(folder.file(name).c_str(), &info)) << name;
+        EXPECT_FALSE(S_ISREG(info.st_mode)) << name;
+    }
+    struct stat info;
+    ASSERT_EQ(0, ::stat(folder.file("target").c_str(), &info));
+    EXPECT_EQ(info.st_size, 0);
 }
 
 }  // namespace

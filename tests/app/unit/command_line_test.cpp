@@ -36,6 +36,57 @@ TEST(CommandLine, TheNamedFileOrAReportedName) {
     }
 }
 
+// A restart passes the open media and its frame; the program started with them reads them back.
+TEST(CommandLine, TheRestartsArgumentsNameTheMediaAndItsFrame) {
+    const struct {
+        const char* path;  // UTF-8
+        int frame;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"", 0, {}},
+        {"", 12, {}},
+        {"/v/clip.mp4", 0, {"/v/clip.mp4"}},
+        {"/v/clip.mp4", 41, {"--frame", "41", "/v/clip.mp4"}},
+        {"/v/\xc3\xa9t\xc3\xa9 --frame.mp4", 7, {"--frame", "7", "/v/\xc3\xa9t\xc3\xa9 --frame.mp4"}},
+        {"--frame", 3, {"--frame", "3", "--frame"}},
+    };
+    for (const auto& c : cases) {
+        const wxString path = wxString::FromUTF8(c.path);
+        const std::vector<std::string> arguments = RestartArguments(path, c.frame);
+        EXPECT_EQ(arguments, c.arguments) << c.path << " " << c.frame;
+        std::vector<const char*> argv{"veilpix"};
+        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        const CommandLineFile file = MediaFileFromArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(file.path, path) << c.path;
+        EXPECT_EQ(file.frame, c.path[0] ? c.frame : 0) << c.path;
+        EXPECT_FALSE(file.unreadable);
+    }
+}
+
+TEST(CommandLine, OnlyAWholeFrameOptionNamesAFrame) {
+    const struct {
+        std::vector<const char*> argv;
+        const char* path;
+        int frame;
+    } cases[] = {
+        {{"veilpix", "--frame"}, "--frame", 0},  // one argument is always the file
+        {{"veilpix", "--frame", "5", "/a.mp4"}, "/a.mp4", 5},
+        {{"veilpix", "--frame", "-5", "/a.mp4"}, "", 0},
+        {{"veilpix", "--frame", "5x", "/a.mp4"}, "", 0},
+        {{"veilpix", "--frame", "", "/a.mp4"}, "", 0},
+        {{"veilpix", "--frame", "99999999999", "/a.mp4"}, "", 0},
+        {{"veilpix", "--frames", "5", "/a.mp4"}, "", 0},
+        {{"veilpix", "--frame", "5"}, "", 0},
+        {{"veilpix", "--frame", "5", "/v/\xff.mp4"}, "", 0},
+    };
+    for (const auto& c : cases) {
+        const CommandLineFile file = MediaFileFromArguments(static_cast<int>(c.argv.size()), c.argv.data());
+        const std::string label = c.argv.size() > 2 ? std::string(c.argv[2]) : std::string(c.argv[1]);
+        EXPECT_EQ(file.path, wxString::FromUTF8(c.path)) << label;
+        EXPECT_EQ(file.frame, c.frame) << label;
+    }
+}
+
 TEST(CommandLine, ControlCharactersAreShownAsBytes) {
     EXPECT_EQ(PrintableName("a\nb\x7f"), "a\\x0Ab\\x7F");
     EXPECT_TRUE(IsValidUtf8("\xf0\x9f\x98\x80"));
