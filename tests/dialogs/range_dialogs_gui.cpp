@@ -87,10 +87,12 @@ protected:
             EXPECT_GE(r.x, 0) << child->GetLabel();
             EXPECT_LE(r.GetRight(), area.x) << child->GetLabel();
             EXPECT_LE(r.GetBottom(), area.y) << child->GetLabel();
-            if (auto* text = dynamic_cast<wxStaticText*>(child); text && !(text->GetWindowStyle() & wxST_NO_AUTORESIZE))
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && !(text->GetWindowStyle() & wxST_NO_AUTORESIZE)) {
                 EXPECT_GE(r.width, text->GetTextExtent(text->GetLabel()).x) << text->GetLabel();
-            if (auto* button = dynamic_cast<MyTextButton*>(child))
+            }
+            if (auto* button = dynamic_cast<MyTextButton*>(child)) {
                 EXPECT_GE(r.width, button->GetTextExtent(button->GetLabel()).x + 4) << button->GetLabel();
+            }
         }
     }
 };

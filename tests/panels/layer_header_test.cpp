@@ -1,13 +1,11 @@
 // The header rows: hide and lock, the caption, the colour, the reset question, the selection and
 // what a header paints.
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
-
-#include <functional>
 
 #include "controls/bitmap_buttons.h"
 #include "controls/bitmap_toggle_buttons.h"
@@ -173,23 +171,24 @@ TEST_F(HeaderTest, ColourButtonOpensTheProgramsPicker) {
     wxUIActionSimulator sim;
     auto clickWith = [&](int endButton, const wxColour& colour) {
         bool opened = false;
-        std::function<void()> drive = [&] {
+        // A timer drives the dialog once its modal loop runs (timers fire in every loop).
+        wxTimer poll;
+        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             myColorPickerDialog* dialog = FindColorPickerDialog();
-            if (!dialog || !dialog->IsModal()) {
-                wxTheApp->CallAfter(drive);
-                return;
-            }
+            if (opened || !dialog || !dialog->IsModal()) return;
             opened = true;
+            poll.Stop();
             dialog->SetRGB(colour.Red(), colour.Green(), colour.Blue());
             paneltest::ClickButton(dialog->FindWindow(endButton));
-        };
-        wxTheApp->CallAfter(drive);
+        });
+        poll.Start(20);
         const wxPoint centre = button->ClientToScreen(wxPoint(6, 6));
         sim.MouseMove(centre);
         vptest::PumpUntil([&] { return wxGetMousePosition() == centre; }, 1000);
         vptest::Pump(40);
         sim.MouseClick();
         vptest::PumpUntil([&] { return opened && !FindColorPickerDialog()->IsModal(); }, 3000);
+        poll.Stop();
         vptest::Pump(60);
         return opened;
     };
