@@ -1,8 +1,9 @@
 // A window with the layer panels over a sample layer store, for a person to try them: the demo's
 // window answers the panels' commands the way the program's main window would (new, duplicate,
-// delete and move layers, rename, recolour, lock, hide, go to a frame).
+// delete and move layers, rename, recolour, lock, hide, go to a frame). It speaks the language of
+// the program's own setting (language.txt of the per-user folder), as the program does.
 //
-//   panels_demo [--quit-after MS]
+//   panels_demo [--quit-after MS]   (the run then ends by printing the new-layer button's tooltip)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
+#include "app/language_setup.h"
 #include "core/layer_buffers.h"
 #include "core/vertex_list.h"
 #include "layers/layer.h"
@@ -103,6 +105,10 @@ public:
         }
     }
     bool IsPlaying() const override { return false; }
+    wxString NewLayerTip() const {
+        wxWindow* button = manager_->GetButton(LayerManager::ID_NEW_LAYER);
+        return button ? button->GetToolTipText() : wxString();
+    }
 
 private:
     Layer* NewLayer(int id, int position) {
@@ -138,6 +144,7 @@ public:
         wxInitAllImageHandlers();
         wxXmlResource::Get()->InitAllHandlers();
         InitXmlResource();
+        SetUpInterfaceLanguage();
         auto* frame = new DemoFrame;
         frame->Show();
         for (int i = 1; i + 1 < argc; ++i)
@@ -145,7 +152,8 @@ public:
                 const int ms = std::atoi(argv[i + 1].utf8_str());
                 auto* timer = new wxTimer(frame);
                 frame->Bind(wxEVT_TIMER, [frame](wxTimerEvent&) {
-                    std::printf("panels demo: shown and closed\n");
+                    std::printf("panels demo: shown and closed; new layer: \"%s\"\n",
+                                frame->NewLayerTip().utf8_str().data());
                     frame->Close(true);
                 });
                 timer->StartOnce(ms);

@@ -24,6 +24,8 @@
 #include "app/video_toolbar.h"
 #include "codec/decode.h"
 #include "controls/colour_picker_dialog.h"
+#include "controls/font_ctrl.h"
+#include "controls/theme_dialog.h"
 #include "controls/bitmap_buttons.h"
 #include "controls/bitmap_toggle_buttons.h"
 #include "controls/menu_bar.h"
@@ -225,8 +227,10 @@ MyFrame::~MyFrame() {
     manager.UnInit();
     ReleaseMedia(MediaRelease::WindowDestroyed);
     if (MyMenuPopupHandler::Get()->GetCommandTarget() == this) MyMenuPopupHandler::Get()->SetCommandTarget(nullptr);
-    // The colour picker is kept between uses; it goes with the main window.
+    // The kit's shared dialogs are kept between uses; they go with the main window.
+    MyAppThemeDialog::DestroyInstance();
     DestroyColorPickerDialog();
+    MyFontCtrl::DestroyFontDialog();
     delete recentVideos;
     recentVideos = nullptr;
     delete recentImages;

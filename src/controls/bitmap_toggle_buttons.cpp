@@ -37,7 +37,7 @@ MyBitmapToggleButton1::MyBitmapToggleButton1(wxWindow* parent, wxWindowID id, co
 MyBitmapToggleButton1::MyBitmapToggleButton1(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
                                              const wxPoint& pos, const wxSize& size, bool noSelectedBackground,
                                              MyBitmapToggleButton1Group* group)
-    : wxPanel(parent, id, pos, size, wxBORDER_NONE, "panel"),
+    : wxPanel(parent, id, pos, size, wxBORDER_NONE | MyBitmapToggleButton1::kSingleBitmapStyle, "panel"),
       noSelectedBackground_(noSelectedBackground),
       onBitmap_(bitmap),
       offBitmap_(bitmap) {

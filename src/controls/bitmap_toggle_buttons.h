@@ -30,6 +30,8 @@ public:
     // Two bitmaps (on, off); a new button is on.
     MyBitmapToggleButton1(wxWindow* parent, wxWindowID id, const wxBitmap& onBitmap, const wxBitmap& offBitmap,
                           const wxPoint& pos, const wxSize& size, bool noSelectedBackground);
+    // The style bit the one-bitmap form adds to wxBORDER_NONE.
+    static constexpr long kSingleBitmapStyle = 2;
     // One bitmap for both states; starts off and joins the group when one is given.
     MyBitmapToggleButton1(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
                           const wxSize& size, bool noSelectedBackground, MyBitmapToggleButton1Group* group);

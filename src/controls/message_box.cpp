@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 29;
+// The least room beside a row of buttons whose labels are wider than the buttons' usual width.
+constexpr int kMinButtonMargin = 20;
 
 bool IsEnterKey(int code) { return code == WXK_RETURN || code == WXK_NUMPAD_ENTER; }
 
@@ -170,7 +172,8 @@ void MyMessageDialog::DoLayout() {
     int buttonsTop = textHeight_ + 60;
     int width = 300;
     // The buttons share the widest label's width (at least 50 pixels) and stand 30 pixels apart,
-    // centred; the box is wide enough for the row with 50 pixels at each side.
+    // centred. The box is as wide as its style asks; only a row of longer labels (a translation)
+    // widens it, to keep kMinButtonMargin pixels at each side of the row.
     std::vector<MyTextButton*> row;
     for (MyTextButton* b : {okButton_, yesButton_, noButton_, cancelButton_})
         if (b) row.push_back(b);
@@ -183,7 +186,7 @@ void MyMessageDialog::DoLayout() {
     else if (style_ == (wxYES_NO | wxCANCEL))
         width = std::max(textWidth_ + 100, 300);
     if (!row.empty()) {
-        width = std::max(width, rowWidth + 100);
+        width = std::max(width, rowWidth + 2 * kMinButtonMargin);
         SetClientSize(width, clientHeight);
         int x = (width - rowWidth) / 2;
         for (MyTextButton* b : row) {

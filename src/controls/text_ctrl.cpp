@@ -40,8 +40,8 @@ MyTextCtrl::MyTextCtrl(wxWindow* parent, wxWindowID id, const wxString& text, co
     if (fontSize >= 0) SetFontSize(this, fontSize);
     SetForegroundColour(GetThemeColor(TEXT_ENABLED_COLOR));
     SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
-    // The entry keeps the size it was given even when its natural height is larger.
-    if (size.y > 0) SetMinSize(wxSize(-1, size.y));
+    // The entry keeps the size it was given, in a sizer too, even when its natural size differs.
+    if (size.x > 0 || size.y > 0) SetMinSize(wxSize(size.x > 0 ? size.x : -1, size.y > 0 ? size.y : -1));
 }
 
 MyTextCtrl::~MyTextCtrl() {}

@@ -59,7 +59,7 @@ MyAppThemeModel::MyAppThemeModel(wxWindow* parent, wxWindowID id)
     MyRadioButton* radio3 = Radio(p, "RadioButton 3", 0);
     radio3->Disable();
     grid->Add(radio3, 1, wxEXPAND);
-    MyCheckBox* check3 = Check(p, "CheckBox 3", true);
+    MyCheckBox* check3 = Check(p, "CheckBox 3", false);
     check3->Disable();
     grid->Add(check3, 1, wxEXPAND);
     grid->Add(EmptyPanel(p), 0);

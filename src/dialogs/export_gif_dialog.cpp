@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include <wx/checkbox.h>
+#include "controls/check_box.h"
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -47,10 +47,8 @@ ExportGIFDialog::ExportGIFDialog(wxWindow* parent, const wxImage& frame, ExportS
     range.Build(panel, column, _("Input duration (sec)"), first, last, frameCount, fps);
     column->AddSpacer(20);
 
-    pingPongBox = new wxCheckBox(panel, ID_EXPORT_PING_PONG, _("Ping pong"));
-    pingPongBox->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
-    pingPongBox->SetForegroundColour(GetThemeColor(TEXT_DISABLED_COLOR));
-    pingPongBox->SetFont(DialogSmallFont());
+    pingPongBox = new MyCheckBox(panel, ID_EXPORT_PING_PONG, _("Ping pong"), wxDefaultSize,
+                                 GetThemeColor(DARK_BACKGROUND_COLOR), GetThemeColor(TEXT_DISABLED_COLOR));
     pingPongBox->SetValue(settings.pingPong);
     column->Add(pingPongBox, 0, wxALL, 10);
     column->AddSpacer(10);

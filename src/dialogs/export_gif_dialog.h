@@ -7,7 +7,7 @@
 #include "dialogs/export_crop_dialog.h"
 #include "dialogs/export_range.h"
 
-class wxCheckBox;
+class MyCheckBox;
 
 class ExportGIFDialog : public ExportCropDialog {
 public:
@@ -37,7 +37,7 @@ public:
     float fps = 1.0f;
     ExportRangeFields range;
     MySpinCtrl* gifFpsField = nullptr;
-    wxCheckBox* pingPongBox = nullptr;
+    MyCheckBox* pingPongBox = nullptr;
     MySlider* frameStepSlider = nullptr;
     wxStaticText* outputDurationText = nullptr;
 

@@ -1,11 +1,13 @@
 #include "dialogs/export_range.h"
 
 #include "controls/spin_ctrl.h"
+#include "controls/text_ctrl.h"
 #include "controls/theme.h"
 #include "dialogs/dialog_rows.h"
 #include "dialogs/export_crop_dialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -57,10 +59,12 @@ bool ExportRangeFields::InOrder() const { return From() <= To(); }
 void ExportRangeFields::OnFrameRangeChanged() {
     const int a = From(), b = To();
     const wxColour error = GetThemeColor(ERROR_BACKGROUND_COLOR), normal = GetThemeColor(DARK_BACKGROUND_COLOR);
-    from->SetBackgroundColour(a < 1 || a > b ? error : normal);
-    to->SetBackgroundColour(a > b || b > frameCount ? error : normal);
-    from->Refresh();
-    to->Refresh();
+    // The number field covers the spin control: it shows the mark.
+    for (auto [field, bad] : {std::pair{from, a < 1 || a > b}, std::pair{to, a > b || b > frameCount}}) {
+        field->SetBackgroundColour(bad ? error : normal);
+        field->GetTextCtrl()->SetBackgroundColour(bad ? error : normal);
+        field->Refresh();
+    }
     duration->SetValue(RangeSeconds(b - a + 1, fps));
     start->SetValue(RangeSeconds(a, fps));
 }

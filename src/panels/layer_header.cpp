@@ -8,12 +8,12 @@
 
 #include "controls/bitmap_buttons.h"
 #include "controls/bitmap_toggle_buttons.h"
+#include "controls/colour_button.h"
 #include "controls/menu_popup.h"
 #include "controls/text_ctrl.h"
 #include "controls/theme.h"
 #include "layers/layer.h"
 #include "layers/layer_store.h"
-#include "panels/colour_button.h"
 #include "panels/layer_manager.h"
 #include "panels/layer_row.h"
 #include "panels/panel_buttons.h"
@@ -77,11 +77,14 @@ Header::Header(LayerRow* row, LayerManager* manager, wxWindow* parent)
     SetBackgroundColour(GetThemeColor(WINDOW_BACKGROUND_COLOR));
 
     if (layer) layer->GetColour(colour_);
-    colourCtrl_ = new LayerColourButton(this, ID_COLOUR, wxColour(colour_[0], colour_[1], colour_[2], 255),
-                                        wxPoint(2, 2), wxSize(13, 13));
+    colourCtrl_ = new MyColorCtrl(this, ID_COLOUR, wxColour(colour_[0], colour_[1], colour_[2], 255),
+                                  wxPoint(2, 2), wxSize(13, 13));
     colourCtrl_->SetToolTip(_("Change color"));
     rowIndex_ = row->GetIndex();
 
+    // The wheel over any part of the header scrolls the rows, as over the grid.
+    Bind(wxEVT_MOUSEWHEEL, &Header::OnMouseWheel, this);
+    for (wxWindow* child : GetChildren()) child->Bind(wxEVT_MOUSEWHEEL, &Header::OnMouseWheel, this);
     Bind(wxEVT_LEFT_DOWN, &Header::OnLeftDown, this);
     captionCtrl_->Bind(wxEVT_LEFT_DOWN, &Header::OnLeftDown, this);
     captionCtrl_->Bind(wxEVT_KILL_FOCUS, &Header::OnKillFocus, this);
@@ -142,6 +145,10 @@ void Header::RandomColour(unsigned char rgb[3]) {
     for (int i = 0; i < 3; ++i) rgb[i] = static_cast<unsigned char>(std::rand() % 255 + 1);
 }
 
+void Header::OnMouseWheel(wxMouseEvent& event) {
+    if (vopDisplay* grid = manager_->GetGrid()) grid->OnMouseWheel(event);
+}
+
 void Header::OnLeftDown(wxMouseEvent& event) {
     const bool onCaption = event.GetEventObject() == captionCtrl_;
     if (onCaption) committedCaption_ = captionCtrl_->GetValue();
@@ -150,6 +157,10 @@ void Header::OnLeftDown(wxMouseEvent& event) {
         manager_->CollapseSelection();
         manager_->NotifyCurrentLayer(layerId_);
     }
+    // A click on the strip takes the keyboard focus from any caption field (which commits it)
+    // to the grid, so that typing never renames another layer than the selected one.
+    wxWindow* grid = manager_->GetGrid();
+    if (!onCaption && grid) grid->SetFocus();
     if (onCaption) {
         captionCtrl_->SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
         captionCtrl_->SetForegroundColour(GetThemeColor(SPECIAL_COLOR));

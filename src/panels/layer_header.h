@@ -10,7 +10,7 @@
 #include "panels/panel_buttons.h"
 
 class Layer;
-class LayerColourButton;
+class MyColorCtrl;
 class LayerManager;
 class LayerRow;
 class MyBitmapButton1;
@@ -66,7 +66,7 @@ public:
     MyBitmapButton1* GetCopyPasteButton() const { return copyPasteButton_; }
     MyBitmapToggleButton1* GetHideButton() const { return hideButton_; }
     MyBitmapToggleButton1* GetLockButton() const { return lockButton_; }
-    LayerColourButton* GetColourCtrl() const { return colourCtrl_; }
+    MyColorCtrl* GetColourCtrl() const { return colourCtrl_; }
     MyMenuPopup* GetEffectsMenu() const { return effectsMenu_; }
     // What the header paints, into `dc` of the header's size.
     void Draw(wxDC& dc);
@@ -80,6 +80,7 @@ private:
     void OnTextEnter(wxCommandEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
     void OnKillFocus(wxFocusEvent& event);
     void CommitText();
     static void SetToggle(MyBitmapToggleButton1* button, bool value);
@@ -102,7 +103,7 @@ private:
     wxBitmap bitmapHidden_, bitmapResetLayer_, bitmapCopyPasteEffects_, bitmapVisible_, bitmapLock_, bitmapUnlock_;
     Layer* layer_ = nullptr;
     MyMenuPopup* effectsMenu_ = nullptr;
-    LayerColourButton* colourCtrl_ = nullptr;
+    MyColorCtrl* colourCtrl_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -58,6 +58,10 @@ LayerManager::LayerManager(wxWindow* parent, LayerPanelsHost* host, LayerStore* 
     rowsArea_ = new wxPanel(mainPanel_, wxID_ANY, wxDefaultPosition, wxSize(w - 7, h), wxBORDER_NONE);
     rowsPanel_ = new vopPanel(rowsArea_);
     headerColumn_ = new layerDisplay(rowsArea_);
+    // The wheel over the names column (below the rows too) scrolls the rows as over the grid.
+    headerColumn_->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+        if (grid_) grid_->OnMouseWheel(event);
+    });
     timeLine_ = new TimeLine(topBar_, wxSize(std::max(1, w - 600), TimeLine::kHeight));
     buttonBar_ = new wxPanel(topBar_, wxID_ANY, wxDefaultPosition, wxSize(kBarWidth, kBarHeight), 0);
     grid_ = new vopDisplay(rowsPanel_, this, wxDefaultPosition, wxSize(593, 1));
@@ -80,7 +84,7 @@ LayerManager::LayerManager(wxWindow* parent, LayerPanelsHost* host, LayerStore* 
         b->Disable();
         return b;
     };
-    buttonNewLayer_ = button(ID_NEW_LAYER, "bitmapNewLayer", 0, _("Add new layer (L)"), false);
+    buttonNewLayer_ = button(ID_NEW_LAYER, "bitmapNewLayer", 0, _("Add new layer"), false);
     buttonBackgroundLayer_ = button(ID_BACKGROUND_LAYER, "bitmapNewBackgroundLayer", 24,
                                     _("Add new background layer (the mask covers the whole images)"), false);
     buttonDuplicateLayer_ = button(ID_DUPLICATE_LAYER, "bitmapDuplicateLayer", 48, _("Duplicate current layer"), false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <gtk/gtk.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 
@@ -18,6 +19,26 @@ vopDisplay::vopDisplay(wxWindow* parent, LayerManager* manager, const wxPoint& p
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetScrollRate(0, kRowHeight);
     SetBackgroundColour(GetThemeColor(DARK_BACKGROUND_COLOR));
+    // The horizontal bar takes its own room below the rows: GTK's overlay bar would lie over the
+    // last row, with nothing to scroll it out from under the bar.
+    // The bar is drawn in the theme's scroll bar colours, as the kit's own bars are.
+    GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
+    if (!widget || !GTK_IS_SCROLLED_WINDOW(widget)) return;
+    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(widget);
+    gtk_scrolled_window_set_overlay_scrolling(scrolled, FALSE);
+    GtkWidget* bar = gtk_scrolled_window_get_hscrollbar(scrolled);
+    if (!bar) return;
+    const wxString css = wxString::Format(
+        "scrollbar, scrollbar trough { background-color: %s; background-image: none; border: none; padding: 1px; } "
+        "scrollbar slider { background-color: %s; border: none; border-radius: 2px; margin: 0; min-height: 5px; "
+        "min-width: 20px; }",
+        GetThemeColor(SCROLLBAR_MARGIN_COLOR).GetAsString(wxC2S_HTML_SYNTAX),
+        GetThemeColor(SCROLLBAR_COLOR).GetAsString(wxC2S_HTML_SYNTAX));
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.utf8_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(bar), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
 }
 
 vopDisplay::~vopDisplay() = default;

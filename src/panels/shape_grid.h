@@ -81,6 +81,9 @@ public:
     void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
     // Thumb tracking forwarded by the rows panel.
     void OnScroll(wxScrollWinEvent& event);
+    // The wheel scrolls the rows (horizontally with Shift or a horizontal wheel); the header
+    // column forwards its wheel here.
+    void OnMouseWheel(wxMouseEvent& event);
 
     // Greying of hidden or locked layers.
     static wxColour Grey(const wxColour& c);
@@ -97,7 +100,6 @@ private:
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
-    void OnMouseWheel(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
     void OnPaint(wxPaintEvent& event);

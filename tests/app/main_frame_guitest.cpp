@@ -9,9 +9,12 @@
 
 #include "app/language_setup.h"
 #include "app/shortcuts.h"
+#include "controls/colour_picker_dialog.h"
+#include "controls/font_ctrl.h"
 #include "controls/menu_bar.h"
 #include "controls/menu_popup.h"
 #include "controls/static_text.h"
+#include "controls/theme_dialog.h"
 #include "core/layer_buffers.h"
 #include "detector/face_masker.h"
 #include "main_frame_gui_support.h"
@@ -199,6 +202,20 @@ TEST_F(FrameTest, DestroyingTheWindowWithMediaOpenFreesTheMedia) {
         mwtest::Pump(30);
         SetUp();
     }
+}
+
+TEST_F(FrameTest, DestroyingTheWindowTearsDownTheKitsSharedDialogs) {
+    MyAppThemeDialog::GetInstance();
+    GetColorPickerDialog();
+    MyFontCtrl::GetFontDialog();
+    ASSERT_TRUE(MyAppThemeDialog::HasInstance() && FindColorPickerDialog() && MyFontCtrl::HasFontDialog());
+    frame->GetDispatcher().SetCommandObserver(nullptr);
+    delete frame;
+    frame = nullptr;
+    EXPECT_FALSE(MyAppThemeDialog::HasInstance());
+    EXPECT_EQ(FindColorPickerDialog(), nullptr);
+    EXPECT_FALSE(MyFontCtrl::HasFontDialog());
+    mwtest::Pump(30);
 }
 
 TEST_F(FrameTest, KeysMoveAndCycleThePreset) {

@@ -333,6 +333,20 @@ TEST_F(ButtonTest, ToggleButton1UngroupedTogglesOnPressAndDoubleClick) {
     EXPECT_EQ(0u, host.events().size());
 }
 
+TEST_F(ButtonTest, ToggleButton1WithOneBitmapStartsOffInItsGroupWithStyleBitTwo) {
+    MyBitmapToggleButton1Group group;
+    auto* two = new MyBitmapToggleButton1(host.panel(), 411, MakeTestBitmap(), MakeTestBitmap(), wxPoint(10, 10),
+                                          wxSize(24, 24), false);
+    auto* one = new MyBitmapToggleButton1(host.panel(), 412, MakeTestBitmap(), wxPoint(40, 10), wxSize(24, 24),
+                                          false, &group);
+    EXPECT_EQ(2L, one->GetWindowStyleFlag() & 2L);
+    EXPECT_EQ(static_cast<long>(wxBORDER_NONE), one->GetWindowStyleFlag() & wxBORDER_MASK);
+    EXPECT_EQ(0L, two->GetWindowStyleFlag() & 2L);
+    EXPECT_FALSE(one->GetValue());
+    EXPECT_TRUE(one->IsGrouped());
+    EXPECT_FALSE(two->IsGrouped());
+}
+
 TEST_F(ButtonTest, ToggleButton2TogglesOnReleaseOverIt) {
     MyBitmapToggleButton2Group group;
     auto* a = new MyBitmapToggleButton2(host.panel(), 420, MakeTestBitmap(), wxNullBitmap, wxPoint(10, 10),

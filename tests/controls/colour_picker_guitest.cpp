@@ -730,6 +730,10 @@ TEST_P(ColourScreenshot, DialogInTheme) {
         std::string name = std::string("colour-picker-") + theme + "-" + language;
         std::string path = vptest::SaveScreenshot(&dialog, name);
         EXPECT_TRUE(vptest::FileExists(path)) << path;
+        // The kit's title bar across the top, in the theme's dark background.
+        const wxImage shot = ctest::Grab(&dialog);
+        EXPECT_TRUE(ctest::Near(GetThemeColor(DARK_BACKGROUND_COLOR), ctest::TitleBarPixel(shot)))
+            << theme << ": " << ctest::TitleBarPixel(shot).GetAsString().utf8_string();
         dialog.ShowMore(false);
         ctest::Pump(150);
         vptest::SaveScreenshot(&dialog, name + "-less");

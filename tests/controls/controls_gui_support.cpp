@@ -127,6 +127,8 @@ wxColour PixelAt(const wxImage& image, int x, int y) {
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
+wxColour TitleBarPixel(const wxImage& dialog) { return PixelAt(dialog, dialog.GetWidth() - 40, 7); }
+
 bool Near(const wxColour& a, const wxColour& b, int tolerance) {
     return std::abs(a.Red() - b.Red()) <= tolerance && std::abs(a.Green() - b.Green()) <= tolerance &&
            std::abs(a.Blue() - b.Blue()) <= tolerance;

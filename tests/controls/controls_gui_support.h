@@ -57,5 +57,9 @@ wxImage Grab(wxWindow* window);
 wxColour PixelAt(const wxImage& image, int x, int y);
 // Same colour within a small tolerance per channel (antialiasing, colour depth).
 bool Near(const wxColour& a, const wxColour& b, int tolerance = 6);
+// In a picture of a dialog with the kit's 15-pixel title bar across its top: a pixel of the bar
+// 40 pixels from its right end, beside the title and the close box, where the bar shows its
+// background (DARK_BACKGROUND_COLOR).
+wxColour TitleBarPixel(const wxImage& dialog);
 
 }  // namespace ctest

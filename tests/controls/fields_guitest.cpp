@@ -1,9 +1,17 @@
+#include "controls/colour_picker_dialog.h"
+#include "controls/font_dialog.h"
+#include "controls/font_panels.h"
+#include "controls/hex_colour_field.h"
 #include "controls/spin_ctrl.h"
 #include "controls/text_ctrl.h"
 #include "controls/theme.h"
+#include "controls/theme_sample_dialog.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include <wx/sizer.h>
 #include <wx/uiaction.h>
 
 #include "controls_gui_support.h"
@@ -102,6 +110,53 @@ TEST_F(FieldTest, FieldKeepsItsSmallHeightAndThemeBackground) {
     EXPECT_TRUE(ctest::Near(GetThemeColor(DARK_BACKGROUND_COLOR), ctest::PixelAt(image, 10 + 30, 10 + 7)))
         << ctest::PixelAt(image, 40, 17).GetAsString().utf8_string();
     EXPECT_TRUE(ctest::Near(GetThemeColor(DARK_BACKGROUND_COLOR), ctest::PixelAt(image, 10 + 1, 10 + 1)));
+}
+
+TEST_F(FieldTest, FieldKeepsItsWidthInASizer) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* field = new MyTextCtrl(host.panel(), wxID_ANY, "", wxDefaultPosition, wxSize(200, 14), 8);
+    sizer->Add(field, 0);
+    host.panel()->SetSizer(sizer);
+    host.panel()->Layout();
+    EXPECT_EQ(wxSize(200, 14), field->GetSize());
+    EXPECT_EQ(wxSize(200, 14), field->GetEffectiveMinSize());
+}
+
+// The fields of the kit's dialogs come out at the sizes the dialogs make them with.
+TEST_F(FieldTest, DialogFieldsKeepTheirSizes) {
+    const wxArrayString faces = [] {
+        wxArrayString f;
+        f.Add("DejaVu Sans");
+        return f;
+    }();
+    struct Case {
+        const char* name;
+        std::function<wxDialog*()> make;
+        std::function<MyTextCtrl*(wxDialog*)> field;
+        wxSize size;
+    } cases[] = {
+        {"font search", [&] { return new myFontDialog(wxID_ANY, wxDefaultPosition, &faces); },
+         [](wxDialog* d) { return static_cast<myFontDialog*>(d)->GetFacePanel()->GetTextCtrl(); }, wxSize(350, 21)},
+        {"colour hex", [] { return new myColorPickerDialog(nullptr, wxID_ANY, wxColour(0, 0, 255)); },
+         [](wxDialog* d) -> MyTextCtrl* { return static_cast<myColorPickerDialog*>(d)->GetHexField(); },
+         wxSize(80, 14)},
+        {"theme sample text", [] { return new MyAppThemeModel(nullptr); },
+         [](wxDialog* d) -> MyTextCtrl* {
+             for (wxWindow* child : static_cast<MyAppThemeModel*>(d)->GetContent()->GetChildren())
+                 if (auto* text = dynamic_cast<MyTextCtrl*>(child)) return text;
+             return nullptr;
+         },
+         wxSize(110, 19)},
+    };
+    for (const Case& c : cases) {
+        wxDialog* dialog = c.make();
+        MyTextCtrl* field = c.field(dialog);
+        ASSERT_NE(nullptr, field) << c.name;
+        dialog->Layout();
+        EXPECT_EQ(c.size, field->GetSize()) << c.name;
+        dialog->Destroy();
+    }
+    ctest::Pump(30);
 }
 
 TEST_F(FieldTest, IntegerFieldClampsAndParsesSafely) {

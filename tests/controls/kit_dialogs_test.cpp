@@ -113,7 +113,9 @@ TEST_P(KitDialogLanguages, QuestionWithAPictureScreenshot) {
     // needs it (German "Abbrechen").
     EXPECT_EQ(yes.width, cancel.width);
     EXPECT_EQ(2 * (yes.width + 30), cancel.x - yes.x);
-    if (std::string(GetParam()) == "en") EXPECT_EQ(160, cancel.x - yes.x);
+    if (std::string(GetParam()) == "en") {
+        EXPECT_EQ(160, cancel.x - yes.x);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, KitDialogLanguages, ::testing::Values("en", "de", "ru"));

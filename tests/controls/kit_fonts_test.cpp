@@ -356,6 +356,12 @@ TEST_P(KitFontLanguages, FontDialogScreenshot) {
     myFontDialog dialog(wxID_ANY, wxDefaultPosition);
     WhileModal([&] {
         kittest::SaveWindowShot(&dialog, std::string("kit-font-dialog-") + GetParam());
+        // The title bar in the dark background; below the buttons a 10-pixel strip of the
+        // dialog's own WINDOW_BACKGROUND_COLOR.
+        const wxImage shot = ctest::Grab(&dialog);
+        EXPECT_TRUE(ctest::Near(GetThemeColor(DARK_BACKGROUND_COLOR), ctest::TitleBarPixel(shot)));
+        EXPECT_TRUE(ctest::Near(GetThemeColor(WINDOW_BACKGROUND_COLOR), ctest::PixelAt(shot, 5, shot.GetHeight() - 4)))
+            << ctest::PixelAt(shot, 5, shot.GetHeight() - 4).GetAsString().utf8_string();
         kittest::RealClick(dialog.FindWindow(wxID_CANCEL), 10, 10);
         EndIfStillModal(&dialog);
     });

@@ -1,5 +1,6 @@
 // The theme chooser (choice, accent colour, the bytes of the theme file and the next start) and
 // the theme sample dialog in every built-in theme.
+#include "controls/check_box.h"
 #include "controls/colour_button.h"
 #include "controls/font_list_box.h"
 #include "controls/theme.h"
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
+#include <vector>
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/statbmp.h>
@@ -175,6 +178,10 @@ TEST_P(KitThemeLanguages, ChooserScreenshot) {
     EXPECT_EQ(wxID_CANCEL, RunChooser([&](MyAppThemeDialog* d) {
         ClickRow(d, 3);
         kittest::SaveWindowShot(d, std::string("kit-theme-chooser-") + GetParam());
+        // The kit's title bar across the top, in the theme's dark background.
+        const wxImage shot = ctest::Grab(d);
+        EXPECT_TRUE(ctest::Near(GetThemeColor(DARK_BACKGROUND_COLOR), ctest::TitleBarPixel(shot)))
+            << ctest::TitleBarPixel(shot).GetAsString().utf8_string();
         ClickCancel(d);
     }));
 }
@@ -189,6 +196,14 @@ TEST_P(KitThemeSamples, SampleDialogInEveryTheme) {
     MyAppThemeModel dialog(nullptr);
     EXPECT_EQ(wxSize(400, 400), dialog.GetClientSize());
     EXPECT_EQ("Theme Model", dialog.GetTitle());
+    // The check boxes: ticked, not ticked, and disabled without a tick.
+    std::vector<std::tuple<wxString, bool, bool>> checks;
+    for (wxWindow* child : dialog.GetContent()->GetChildren())
+        if (auto* check = dynamic_cast<MyCheckBox*>(child))
+            checks.emplace_back(check->GetCheckLabel(), check->GetValue(), check->IsEnabled());
+    const std::vector<std::tuple<wxString, bool, bool>> expected = {
+        {"CheckBox 1", true, true}, {"CheckBox 2", false, true}, {"CheckBox 3", false, false}};
+    EXPECT_EQ(expected, checks);
     dialog.Show();
     ctest::PumpUntil([&] { return dialog.IsShownOnScreen(); }, 1000);
     ctest::Pump(150);
@@ -198,7 +213,9 @@ TEST_P(KitThemeSamples, SampleDialogInEveryTheme) {
     const wxRect content(wxPoint(0, 0), dialog.GetContent()->GetClientSize());
     for (wxWindow* child : dialog.GetContent()->GetChildren()) {
         const wxRect r = child->GetRect();
-        if (r.width > 0 && r.height > 0) EXPECT_TRUE(content.Contains(r)) << child->GetName();
+        if (r.width > 0 && r.height > 0) {
+            EXPECT_TRUE(content.Contains(r)) << child->GetName();
+        }
     }
     dialog.Hide();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <wx/app.h>
@@ -129,26 +130,28 @@ TEST_F(MessageBoxTest, DialogStylesLayoutAndResults) {
         int style;
         int pressed;  // button id to click, or 0 for Enter
         int expected;
-        int minWidth;
+        int minWidth;  // with a short text the width is exactly this (0: the text's width + 100)
         int buttons;
+        const char* text;
     } cases[] = {
-        {wxOK, wxID_OK, wxID_OK, 0, 1},
-        {wxOK, 0, wxID_OK, 0, 1},
-        {wxYES_NO, wxID_YES, wxID_YES, 240, 2},
-        {wxYES_NO, wxID_NO, wxID_NO, 240, 2},
-        {wxYES_NO | wxCANCEL, wxID_CANCEL, wxID_CANCEL, 300, 3},
-        {wxYES_NO | wxCANCEL, wxID_YES, wxID_YES, 300, 3},
+        {wxOK, wxID_OK, wxID_OK, 0, 1, "Continue?"},
+        {wxOK, 0, wxID_OK, 0, 1, "Ok."},
+        {wxYES_NO, wxID_YES, wxID_YES, 240, 2, "Continue?"},
+        {wxYES_NO, wxID_NO, wxID_NO, 240, 2, "Continue?"},
+        {wxYES_NO | wxCANCEL, wxID_CANCEL, wxID_CANCEL, 300, 3, "Continue?"},
+        {wxYES_NO | wxCANCEL, wxID_YES, wxID_YES, 300, 3, "Continue?"},
     };
     for (const Case& c : cases) {
-        MyMessageDialog dialog(nullptr, "Continue?", c.style);
+        MyMessageDialog dialog(nullptr, c.text, c.style);
         std::vector<MyTextButton*> buttons;
         for (MyTextButton* b : {dialog.GetYesButton(), dialog.GetNoButton(), dialog.GetCancelButton(),
                                 dialog.GetOkButton()})
             if (b) buttons.push_back(b);
         ASSERT_EQ(static_cast<size_t>(c.buttons), buttons.size()) << c.style;
-        wxSize t = MeasureMessageText("Continue?");
+        wxSize t = MeasureMessageText(c.text);
         wxSize client = dialog.GetClientSize();
-        EXPECT_GE(client.x, c.minWidth);
+        // In English the labels fit the 50-pixel buttons: the box is as wide as its style says.
+        EXPECT_EQ(c.minWidth ? std::max(c.minWidth, t.x + 100) : t.x + 100, client.x) << c.style << " " << c.text;
         EXPECT_EQ(t.y + 119, client.y);
         for (size_t i = 0; i < buttons.size(); ++i) {
             EXPECT_EQ(t.y + 60, buttons[i]->GetPosition().y);

@@ -49,7 +49,7 @@ TEST_F(ThemeTest, KeysAreSpelledAsInTheThemeFileAndNullTerminated) {
     EXPECT_EQ(nullptr, themeColorKeys[kThemeColorCount]);
 }
 
-TEST_F(ThemeTest, BuiltInTablesHoldTheSpecifiedColours) {
+TEST_F(ThemeTest, BuiltInThemesHoldTheirColoursAndNames) {
     struct Case {
         int theme;
         MyAppThemeColor key;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/bitmap_message_dialog.h"
@@ -69,6 +70,8 @@ ExportSettings Clip() {
 using DrawnTexts = std::function<std::vector<wxRect>(wxDialog*)>;
 
 struct DialogCase {
+    DialogCase(const char* n, std::function<wxDialog*()> m, DrawnTexts d = {})
+        : name(n), make(std::move(m)), drawn(std::move(d)) {}
     const char* name;
     std::function<wxDialog*()> make;
     DrawnTexts drawn;  // may be empty

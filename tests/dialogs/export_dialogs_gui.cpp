@@ -187,7 +187,8 @@ TEST(ExportVideoDialogTest, SizeFieldsCanBeClearedAndRetypedWithRealKeys) {
     wxUIActionSimulator keys;
     auto type = [&](const char* text) {
         for (const char* c = text; *c; ++c) {
-            keys.Char(*c == '\b' ? WXK_BACK : *c == '\r' ? WXK_RETURN : *c);
+            const int code = *c == '\b' ? static_cast<int>(WXK_BACK) : *c == '\r' ? static_cast<int>(WXK_RETURN) : *c;
+            keys.Char(code);
             vptest::Pump(40);
         }
     };

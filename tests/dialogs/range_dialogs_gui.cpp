@@ -2,15 +2,20 @@
 // choices in, settings out, OK and Cancel, refusals, and their layout in the longest languages.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <initializer_list>
+
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/translation.h>
 #include <wx/xrc/xmlres.h>
 
 #include "controls/bitmap_buttons.h"
+#include "controls/check_box.h"
 #include "controls/radio_button.h"
 #include "controls/slider.h"
 #include "controls/spin_ctrl.h"
@@ -82,13 +87,33 @@ protected:
             EXPECT_GE(r.x, 0) << child->GetLabel();
             EXPECT_LE(r.GetRight(), area.x) << child->GetLabel();
             EXPECT_LE(r.GetBottom(), area.y) << child->GetLabel();
-            if (auto* text = dynamic_cast<wxStaticText*>(child); text && !(text->GetWindowStyle() & wxST_NO_AUTORESIZE))
+            if (auto* text = dynamic_cast<wxStaticText*>(child); text && !(text->GetWindowStyle() & wxST_NO_AUTORESIZE)) {
                 EXPECT_GE(r.width, text->GetTextExtent(text->GetLabel()).x) << text->GetLabel();
-            if (auto* button = dynamic_cast<MyTextButton*>(child))
+            }
+            if (auto* button = dynamic_cast<MyTextButton*>(child)) {
                 EXPECT_GE(r.width, button->GetTextExtent(button->GetLabel()).x + 4) << button->GetLabel();
+            }
         }
     }
 };
+
+// The number fields show ERROR_BACKGROUND_COLOR when marked, DARK_BACKGROUND_COLOR otherwise, on
+// the screen (a pixel beside the digits, once GTK's colour transition is over).
+void ExpectMarked(wxWindow* dialog, std::initializer_list<MySpinCtrl*> fields, bool marked) {
+    const wxColour want = GetThemeColor(marked ? ERROR_BACKGROUND_COLOR : DARK_BACKGROUND_COLOR);
+    vptest::Pump(400);
+    const wxImage shot = vptest::Capture(dialog);
+    for (MySpinCtrl* field : fields) {
+        EXPECT_EQ(field->GetBackgroundColour(), want);
+        const wxRect r = field->GetTextCtrl()->GetScreenRect();
+        const wxPoint at = dialog->ScreenToClient(r.GetPosition()) + wxPoint(2, r.height / 2);
+        const wxColour seen(shot.GetRed(at.x, at.y), shot.GetGreen(at.x, at.y), shot.GetBlue(at.x, at.y));
+        EXPECT_LE(std::abs(seen.Red() - want.Red()) + std::abs(seen.Green() - want.Green()) +
+                      std::abs(seen.Blue() - want.Blue()),
+                  12)
+            << seen.GetAsString().utf8_string() << " instead of " << want.GetAsString().utf8_string();
+    }
+}
 
 TEST_F(RangeDialogs, GifDurationsFollowTheFramesAndTheRate) {
     struct Case {
@@ -154,7 +179,9 @@ TEST_F(RangeDialogs, GifDialogChoicesComeBack) {
                                    },
                                    [&] {
                                        EXPECT_TRUE(d.IsModal()) << "a range out of order is refused";
+                                       ExpectMarked(&d, {d.range.from, d.range.to}, true);
                                        Spin(&d, d.range.to, 180);
+                                       ExpectMarked(&d, {d.range.from, d.range.to}, false);
                                        Press(&d, ID_EXPORT_OK);
                                    }});
     EXPECT_EQ(end, wxID_OK);
@@ -174,6 +201,43 @@ TEST_F(RangeDialogs, GifDialogChoicesComeBack) {
     ExportGIFDialog again(nullptr, Frame(1080, 1920), Clip(50, 25.0f, 1, 50), wxID_ANY, wxSize(1080, 1920), "GIF");
     EXPECT_EQ(again.heightField->GetTextCtrl()->GetMin(), 228);
     EXPECT_EQ(dtest::RunModal(&again, {[&] { Press(&again, ID_EXPORT_CANCEL); }}), wxID_CANCEL);
+}
+
+// "Ping pong" is the kit's check box: its box in DARK_BACKGROUND_COLOR, in TEXT_DISABLED_COLOR
+// while disabled; a press on it toggles it and doubles the output duration.
+TEST_F(RangeDialogs, GifPingPongIsTheKitsCheckBox) {
+    ExportSettings s = Clip(250, 25.0f, 1, 100);
+    s.gifFps = 10;
+    s.frameStep = 1;
+    ExportGIFDialog d(nullptr, Frame(640, 480), s, wxID_ANY, wxSize(640, 480), "Export animated GIF");
+    d.ApplyFrameStep(s);
+    MyCheckBox* box = d.pingPongBox;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetCheckLabel(), "Ping pong");
+    EXPECT_EQ(box->GetId(), ID_EXPORT_PING_PONG);
+    EXPECT_FALSE(box->GetValue());
+    auto boxPixel = [&] {
+        const wxImage shot = vptest::Capture(box);
+        return wxColour(shot.GetRed(8, 8), shot.GetGreen(8, 8), shot.GetBlue(8, 8));
+    };
+    wxColour enabled, disabled;
+    EXPECT_EQ(dtest::RunModal(&d, {[&] {
+                                       vptest::Pump(100);
+                                       enabled = boxPixel();
+                                       box->Enable(false);
+                                       disabled = boxPixel();
+                                       box->Enable(true);
+                                       wxMouseEvent press(wxEVT_LEFT_DOWN);
+                                       press.SetEventObject(box);
+                                       press.SetId(box->GetId());
+                                       box->GetEventHandler()->ProcessEvent(press);
+                                   },
+                                   [&] { Press(&d, ID_EXPORT_CANCEL); }}),
+              wxID_CANCEL);
+    EXPECT_EQ(enabled, GetThemeColor(DARK_BACKGROUND_COLOR));
+    EXPECT_EQ(disabled, GetThemeColor(TEXT_DISABLED_COLOR));
+    EXPECT_TRUE(box->GetValue());
+    EXPECT_EQ(d.outputDurationText->GetLabel(), "20.0") << "100 frames at 10 per second, there and back";
 }
 
 TEST_F(RangeDialogs, SequenceDialogKeepsTheRatioAndEvenSizes) {
@@ -308,6 +372,24 @@ TEST_F(RangeDialogs, ImageSequenceDurations) {
     EXPECT_EQ(d.GetFrameCount(), 60);
 }
 
+TEST_F(RangeDialogs, OnboardingPageGeometry) {
+    // Title 230 x 20, heading 100 x 22, body 150 x 40, logo 24 x 24, Next picture 38 x 38.
+    const OnboardingPageLayout narrow = ComputeOnboardingPageLayout(
+        wxSize(230, 20), wxSize(100, 22), wxSize(150, 40), wxSize(24, 24), wxSize(38, 38), 38);
+    EXPECT_EQ(narrow.width, 320);
+    EXPECT_EQ(narrow.height, 40 + 22 + 20 + 24 + 120);
+    EXPECT_EQ(narrow.buttonY, 40 + 22 + 20 - 19 + 101);
+    EXPECT_EQ(narrow.previousX, 95 - 38 - 25);
+    EXPECT_EQ(narrow.nextX, 225 + 25);
+    EXPECT_EQ(narrow.headingY, 22 + 45);
+    EXPECT_EQ(narrow.bodyY, 44 + 65);
+    // A body of 400 pixels: 40 pixels wider than the widest text.
+    const OnboardingPageLayout wide = ComputeOnboardingPageLayout(
+        wxSize(230, 20), wxSize(100, 22), wxSize(400, 40), wxSize(24, 24), wxSize(38, 38), 38);
+    EXPECT_EQ(wide.width, 440);
+    EXPECT_EQ(wide.nextX, 285 + 25);
+}
+
 TEST_F(RangeDialogs, OnboardingPages) {
     EXPECT_EQ(OnboardingDotX(320, 7, 0), 95);
     EXPECT_EQ(OnboardingDotX(320, 7, 1), 95 + 21);
@@ -319,7 +401,10 @@ TEST_F(RangeDialogs, OnboardingPages) {
         EXPECT_FALSE(first.previousButton->IsEnabled());
         EXPECT_EQ(first.nextButton->GetToolTipText(), "Next help");
         EXPECT_EQ(first.title, "How Veilpix works in 1 minute");
-        EXPECT_EQ(first.GetClientSize().x, std::max(320, first.widestText + 40)) << "a short body keeps 320 pixels";
+        EXPECT_EQ(first.GetClientSize().x, 320) << "a short body keeps 320 pixels";
+        EXPECT_EQ(first.GetClientSize().y,
+                  first.titleHeight + first.headingHeight + first.bodyHeight + first.logo.GetHeight() + 120)
+            << "texts + logo + 120";
         EXPECT_EQ(dtest::RunModal(&first, {[&] {
                                                vptest::Pump(150);
                                                vptest::SaveScreenshot(&first, "onboarding-first-page");
@@ -376,7 +461,9 @@ TEST_F(RangeDialogs, LayoutInTheLongestLanguages) {
         // The preset labels pass through the catalog.
         auto* social = static_cast<ExportSocialNetworkDialog*>(dialogs[2].first);
         EXPECT_EQ(social->presetLabels[1], wxGetTranslation("Story ad 9:16 (1080 x 1920)"));
-        if (std::string(code) == "de") EXPECT_EQ(social->presetLabels[1], "Story-Anzeige 9:16 (1080 x 1920)");
+        if (std::string(code) == "de") {
+            EXPECT_EQ(social->presetLabels[1], "Story-Anzeige 9:16 (1080 x 1920)");
+        }
         for (auto& [dialog, name] : dialogs) {
             SCOPED_TRACE(name);
             if (auto* gif = dynamic_cast<ExportGIFDialog*>(dialog)) gif->ApplyFrameStep(s);

@@ -97,10 +97,16 @@ TEST(EffectDefinitions, HasTheTotalsOfTheTable) {
             const int kind = std::stoi(tokens[pos + 1]);
             EXPECT_GE(nameIndex, 0);
             EXPECT_LT(nameIndex, 142);
-            if (kind == 12) EXPECT_EQ(previousKind, 11) << "effect " << id;
-            if (kind == 14) EXPECT_EQ(previousKind, 13) << "effect " << id;
+            if (kind == 12) {
+                EXPECT_EQ(previousKind, 11) << "effect " << id;
+            }
+            if (kind == 14) {
+                EXPECT_EQ(previousKind, 13) << "effect " << id;
+            }
             const wxString name = PARAMETER_NAMES[nameIndex];
-            if (kind >= 11 && kind <= 14) EXPECT_TRUE(name.Contains("_(")) << name;
+            if (kind >= 11 && kind <= 14) {
+                EXPECT_TRUE(name.Contains("_(")) << name;
+            }
             for (int t = 0; t < 7; ++t) emptyTokens += tokens[pos + t].empty();
             ++kinds[kind];
             previousKind = kind;

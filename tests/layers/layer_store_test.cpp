@@ -456,7 +456,7 @@ TEST_F(StoreTest, SplitInTheMiddle) {
     AddLayer(1);
     Key(1, 10, 20);
     Key(1, 14, 40);
-    InterpolationSegment* segment = store->CreateSegment(1, 10, 14);
+    ASSERT_NE(store->CreateSegment(1, 10, 14), nullptr);
     const int total = store->GetTotalShapeCount();
     VertexList* list = store->SplitSegment(1, 12);
     ASSERT_NE(list, nullptr);

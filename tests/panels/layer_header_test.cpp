@@ -4,9 +4,13 @@
 #include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "controls/bitmap_buttons.h"
 #include "controls/bitmap_toggle_buttons.h"
+#include "controls/colour_button.h"
+#include "controls/colour_picker_dialog.h"
 #include "controls/menu_popup.h"
 #include "controls/theme.h"
 #include "gui_support.h"
@@ -155,6 +159,55 @@ TEST_F(HeaderTest, ColourPickUpdatesHeaderStoreAndGrid) {
     // A selected header paints in that colour.
     const wxImage image = Painted(header(1));
     EXPECT_EQ(paneltest::PixelAt(image, 200, 8), wxColour(10, 200, 30));
+}
+
+// A real click on a header's colour button opens the program's own colour picker; Ok recolours
+// the layer, Cancel leaves it.
+TEST_F(HeaderTest, ColourButtonOpensTheProgramsPicker) {
+    MyColorCtrl* button = header(1)->GetColourCtrl();
+    EXPECT_EQ(button->GetId(), 26);
+    EXPECT_EQ(button->GetRect(), wxRect(2, 2, 13, 13));
+    EXPECT_EQ(button->GetToolTipText(), "Change color");
+    wxUIActionSimulator sim;
+    auto clickWith = [&](int endButton, const wxColour& colour) {
+        bool opened = false;
+        // A timer drives the dialog once its modal loop runs (timers fire in every loop).
+        wxTimer poll;
+        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            myColorPickerDialog* dialog = FindColorPickerDialog();
+            if (opened || !dialog || !dialog->IsModal()) return;
+            opened = true;
+            poll.Stop();
+            dialog->SetRGB(colour.Red(), colour.Green(), colour.Blue());
+            paneltest::ClickButton(dialog->FindWindow(endButton));
+        });
+        poll.Start(20);
+        const wxPoint centre = button->ClientToScreen(wxPoint(6, 6));
+        sim.MouseMove(centre);
+        vptest::PumpUntil([&] { return wxGetMousePosition() == centre; }, 1000);
+        vptest::Pump(40);
+        sim.MouseClick();
+        vptest::PumpUntil([&] { return opened && !FindColorPickerDialog()->IsModal(); }, 3000);
+        poll.Stop();
+        vptest::Pump(60);
+        return opened;
+    };
+    m()->SelectRow(0);
+    host.Clear();
+    ASSERT_TRUE(clickWith(kColourIdOk, wxColour(10, 200, 30)));
+    unsigned char rgb[3];
+    sample->store()->GetLayerColour(2, rgb);
+    EXPECT_EQ(wxColour(rgb[0], rgb[1], rgb[2]), wxColour(10, 200, 30));
+    EXPECT_EQ(button->GetColour(), wxColour(10, 200, 30));
+    EXPECT_EQ(host.Count(LAYER_CMD_LAYER_COLOUR), 1);
+    EXPECT_EQ(m()->GetCurrentLayerId(), 2);
+    ASSERT_TRUE(clickWith(kColourIdCancel, wxColour(90, 90, 90)));
+    sample->store()->GetLayerColour(2, rgb);
+    EXPECT_EQ(wxColour(rgb[0], rgb[1], rgb[2]), wxColour(10, 200, 30));
+    EXPECT_EQ(host.Count(LAYER_CMD_LAYER_COLOUR), 1);
+    sim.MouseMove(wxPoint(1500, 900));
+    DestroyColorPickerDialog();
+    vptest::Pump(40);
 }
 
 TEST_F(HeaderTest, LockedSelectedHeaderUsesTheLockedColour) {

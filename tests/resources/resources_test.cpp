@@ -210,7 +210,7 @@ TEST_F(ResourcesTest, HandlerStepAddsNoSecondMemoryHandler) {
     EXPECT_EQ(HandlerCounter::MemoryHandlers(), before);
 }
 
-TEST_F(ResourcesTest, DocumentHasTheSpecifiedForm) {
+TEST_F(ResourcesTest, DocumentListsTheNamedPicturesInOrder) {
     const std::string text = ResourceDocumentText();
     std::vector<std::string> lines = Lines(text);
     const auto& names = ExpectedNames();
