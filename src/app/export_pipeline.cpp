@@ -1,10 +1,17 @@
 #include "app/export_pipeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 ExportPipeline::ExportPipeline(int workers, int capacity, RenderFunction render, WriteFunction write)
-    : render_(std::move(render)), write_(std::move(write)), capacity_(std::max(1, capacity)) {
+    : ExportPipeline(workers, capacity, PrepareFunction(), std::move(render), std::move(write)) {}
+
+ExportPipeline::ExportPipeline(int workers, int capacity, PrepareFunction prepare, RenderFunction render,
+                               WriteFunction write)
+    : prepare_(std::move(prepare)), render_(std::move(render)), write_(std::move(write)),
+      capacity_(std::max(1, capacity)) {
+    if (prepare_) preparer_ = std::thread([this] { PrepareLoop(); });
     for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { WorkerLoop(); });
     writer_ = std::thread([this] { WriterLoop(); });
 }
@@ -12,15 +19,32 @@ ExportPipeline::ExportPipeline(int workers, int capacity, RenderFunction render,
 ExportPipeline::~ExportPipeline() { Stop(true); }
 
 bool ExportPipeline::Push(ExportFrame frame) {
+    for (;;) {
+        const PushResult r = TryPush(frame, 1000);
+        if (r != FULL) return r == ACCEPTED;
+    }
+}
+
+ExportPipeline::PushResult ExportPipeline::TryPush(ExportFrame& frame, int waitMs) {
     std::unique_lock<std::mutex> guard(mutex_);
-    changed_.wait(guard, [&] { return dropping_ || closing_ || static_cast<int>(slots_.size()) < capacity_; });
-    if (dropping_ || closing_) return false;
+    const bool room = changed_.wait_for(guard, std::chrono::milliseconds(std::max(0, waitMs)), [&] {
+        return dropping_ || closing_ || static_cast<int>(slots_.size()) < capacity_;
+    });
+    if (dropping_ || closing_) return STOPPED;
+    if (!room) return FULL;
     auto slot = std::make_shared<Slot>();
     slot->frame = std::move(frame);
+    slot->prepared = !prepare_;
     slots_.push_back(std::move(slot));
     mostHeld_ = std::max(mostHeld_, static_cast<int>(slots_.size()));
     changed_.notify_all();
-    return true;
+    return ACCEPTED;
+}
+
+bool ExportPipeline::WaitWritten(int waitMs) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    return changed_.wait_for(guard, std::chrono::milliseconds(std::max(0, waitMs)),
+                             [&] { return dropping_ || slots_.empty(); });
 }
 
 bool ExportPipeline::Finish() {
@@ -39,11 +63,48 @@ void ExportPipeline::Stop(bool drop) {
         if (drop) dropping_ = true;
         changed_.notify_all();
     }
+    if (preparer_.joinable()) preparer_.join();
     for (std::thread& t : workers_) t.join();
     writer_.join();
     std::lock_guard<std::mutex> guard(mutex_);
     joined_ = true;
     slots_.clear();
+}
+
+void ExportPipeline::PrepareLoop() {
+    std::unique_lock<std::mutex> guard(mutex_);
+    for (;;) {
+        std::shared_ptr<Slot> slot;
+        changed_.wait(guard, [&] {
+            if (dropping_) return true;
+            for (const auto& s : slots_)
+                if (!s->prepared) return true;
+            return closing_;
+        });
+        if (dropping_) return;
+        for (const auto& s : slots_)  // the oldest frame not prepared: frame order
+            if (!s->prepared) {
+                slot = s;
+                break;
+            }
+        if (!slot) return;
+        guard.unlock();
+        bool ok = false;
+        try {
+            ok = prepare_(slot->frame);
+        } catch (...) {
+            ok = false;
+        }
+        guard.lock();
+        slot->prepared = true;
+        if (!ok) {
+            // Not rendered: the writer reports it in its turn.
+            slot->taken = slot->done = true;
+            slot->ok = false;
+            slot->prepareFailed = true;
+        }
+        changed_.notify_all();
+    }
 }
 
 void ExportPipeline::WorkerLoop() {
@@ -53,12 +114,14 @@ void ExportPipeline::WorkerLoop() {
         changed_.wait(guard, [&] {
             if (dropping_) return true;
             for (const auto& s : slots_)
-                if (!s->taken) return true;
-            return closing_;
+                if (s->prepared && !s->taken) return true;
+            bool allPrepared = true;
+            for (const auto& s : slots_) allPrepared = allPrepared && s->prepared;
+            return closing_ && allPrepared;
         });
         if (dropping_) return;
         for (const auto& s : slots_)
-            if (!s->taken) {
+            if (s->prepared && !s->taken) {
                 slot = s;
                 break;
             }
@@ -89,7 +152,7 @@ void ExportPipeline::WriterLoop() {
         std::shared_ptr<Slot> slot = slots_.front();
         guard.unlock();
         bool ok = slot->ok;
-        Failure failure = ok ? NONE : RENDER_FAILED;
+        Failure failure = ok ? NONE : slot->prepareFailed ? PREPARE_FAILED : RENDER_FAILED;
         if (ok) {
             try {
                 ok = write_(slot->frame, slot->bytes);

@@ -103,9 +103,8 @@ bool Player::ExportImage(wxString path) {
                                    : wxString::Format(_("The format \"%s\" cannot be written."), extension);
     } else if (folder.empty()) {
         reason = _("The per-user folder cannot be created.");
-    } else if (wxDirExists(path) || !wxDirExists(output.GetPath()) || !wxFileName::IsDirWritable(output.GetPath()) ||
-               (output.FileExists() && !output.IsFileWritable())) {
-        reason = wxString::Format(_("The folder %s cannot be written."), output.GetPath());
+    } else if (const wxString problem = OutputFileProblem(path); !problem.empty()) {
+        reason = problem;
     } else if (!Render()) {
         reason = _("The frame could not be shown with its face mask.");
     }
@@ -149,8 +148,9 @@ bool Player::ExportImage(wxString path) {
         } catch (const std::exception& e) {
             reason = wxString::FromUTF8(e.what());
         }
-        if (reason.empty() && !MoveIntoPlace(temporary, path))
-            reason = wxString::Format(_("The file %s cannot be written."), path);
+        wxString moveFailure;
+        if (reason.empty() && !MoveIntoPlace(temporary, path, &moveFailure))
+            reason = wxString::Format(_("The file %s cannot be written."), path) + "\n" + moveFailure;
         RemoveIfPresent(temporary);
     }
 
