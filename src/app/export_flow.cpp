@@ -20,7 +20,12 @@ wxString ChooseExportFile(const ExportEnvironment& env, const wxString& message,
                           const std::function<wxString(const wxString&, int)>& fixPath, wxWindow* repaint) {
     wxString path = ExportSelectFile(env, message, folder, name, filter, filterIndex);
     if (path.empty()) return path;
-    if (fixPath) path = fixPath(path, filterIndex ? *filterIndex : 0);
+    if (fixPath) {
+        const wxString fixed = fixPath(path, filterIndex ? *filterIndex : 0);
+        // The dialog asked about the name it gave; a name changed here is asked about again.
+        if (fixed != path && wxFileName::FileExists(fixed) && !ExportConfirmReplace(env, fixed)) return wxString();
+        path = fixed;
+    }
     if (repaint) {
         repaint->Refresh();
         repaint->Update();

@@ -18,8 +18,9 @@ class wxWindow;
 int RunExportDialog(const ExportEnvironment& env, wxDialog& dialog, wxPoint& lastPosition, wxWindow* repaint);
 
 // Asks for the output file (through the environment's hook); "" when the user cancelled. A chosen
-// path goes through fixPath (path, chosen filter index) and `repaint` is repainted at once, before
-// the export starts.
+// path goes through fixPath (path, chosen filter index); when that changes the name to one of an
+// existing file, the user is asked whether to replace it ("" for No). `repaint` is repainted at
+// once, before the export starts.
 wxString ChooseExportFile(const ExportEnvironment& env, const wxString& message, const wxString& folder,
                           const wxString& name, const wxString& filter, int* filterIndex,
                           const std::function<wxString(const wxString&, int)>& fixPath, wxWindow* repaint);

@@ -360,6 +360,12 @@ bool ExportConfirmCancel(const ExportEnvironment& env) {
            wxYES;
 }
 
+bool ExportConfirmReplace(const ExportEnvironment& env, const wxString& path) {
+    if (env.confirmReplace) return env.confirmReplace(path);
+    return wxMessageBox(wxString::Format(_("The file %s already exists. Do you want to replace it?"), path),
+                        wxEmptyString, wxYES_NO | wxICON_QUESTION) == wxYES;
+}
+
 void ExportCountAction(const ExportEnvironment& env, int action) {
     if (env.countAction) env.countAction(action);
 }

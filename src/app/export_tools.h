@@ -140,6 +140,9 @@ struct ExportEnvironment {
     std::function<bool(int, const wxString&)> progress;
     // The "Do you really want to cancel?" question; true for Yes.
     std::function<bool()> confirmCancel;
+    // Whether an existing file that the save dialog did not ask about (its name was given the
+    // chosen type's extension after the dialog) may be replaced; true for Yes.
+    std::function<bool(const wxString&)> confirmReplace;
     // Counts a usage action (4 image export, 6 video export); default does nothing.
     std::function<void(int)> countAction;
     // Shows the busy notes while the tools run (off in tests).
@@ -153,4 +156,5 @@ wxString ExportSelectFile(const ExportEnvironment& env, const wxString& message,
                           const wxString& name, const wxString& filter, int* filterIndex);
 int ExportRunDialog(const ExportEnvironment& env, wxWindow* dialog);
 bool ExportConfirmCancel(const ExportEnvironment& env);
+bool ExportConfirmReplace(const ExportEnvironment& env, const wxString& path);
 void ExportCountAction(const ExportEnvironment& env, int action);

@@ -9,6 +9,7 @@
 
 #include "app/export_flow.h"
 #include "app/export_tools.h"
+#include "app/file_patterns.h"
 #include "dialogs/export_gif_dialog.h"
 
 void Player::ExportGifDialog() {
@@ -39,7 +40,7 @@ void Player::ExportGifDialog() {
     int filterIndex = 0;
     const wxString path = ChooseExportFile(
         env, _("Export animated GIF"), exportSettings.defaultSaveFolder, env.mediaName + "_blurred.gif",
-        _("GIF files (*.gif)|*.gif|All files (*.*)|*.*"), &filterIndex,
+        BuildWildcard({GifSaveEntry()}, true), &filterIndex,
         [](const wxString& chosen, int) { return ForceExtension(chosen, "gif"); }, GetParent());
     if (path.empty()) return;
     SetLastSavePath(wxFileName(path).GetPath());

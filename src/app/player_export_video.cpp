@@ -30,6 +30,7 @@
 #include "app/export_flow.h"
 #include "app/export_pipeline.h"
 #include "app/export_tools.h"
+#include "app/file_patterns.h"
 #include "app/video_toolbar.h"
 #include "core/image_processing.h"
 #include "core/player_effects.h"
@@ -138,8 +139,7 @@ void Player::ExportVideoDialog() {
     const wxString format = exportSettings.formatName.empty() ? wxString("MP4") : exportSettings.formatName;
     const wxString lower = format.Lower();
     const wxString name = env.mediaName + "_blurred." + lower;
-    const wxString filter = format + " files (*." + lower + ")|*." + lower + ";*." + format + "|" +
-                            _("All files (*.*)") + "|*";
+    const wxString filter = BuildWildcard({VideoSaveEntry(format)}, true);
     int filterIndex = 0;
     // The first folder is the media's own.
     const wxString folder =
