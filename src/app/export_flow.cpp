@@ -7,10 +7,9 @@
 
 #include "app/export_tools.h"
 
-int RunExportDialog(const ExportEnvironment& env, wxDialog& dialog, wxPoint& lastPosition, wxWindow* repaint) {
+int RunExportDialog(const ExportEnvironment& env, wxDialog& dialog, wxWindow* repaint) {
     dialog.Centre(wxBOTH);
     const int end = ExportRunDialog(env, &dialog);
-    lastPosition = dialog.GetPosition();
     if (repaint) repaint->Refresh();
     return end;
 }

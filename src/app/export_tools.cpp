@@ -240,6 +240,9 @@ wxString OutputFileProblem(const wxString& path) {
         if (S_ISDIR(st.st_mode)) return wxString::Format(_("%s is a folder."), path);
         if (IsReadOnlyFile(st, Narrow(path))) return wxString::Format(_("%s is read-only."), path);
     }
+    const long nameMax = ::pathconf(Narrow(folder).c_str(), _PC_NAME_MAX);
+    if (nameMax > 0 && static_cast<long>(Narrow(name.GetFullName()).size()) > nameMax)
+        return path + ": " + SystemErrorText(ENAMETOOLONG);
     struct stat dir {};
     if (::stat(Narrow(folder).c_str(), &dir) != 0)
         return wxString::Format(_("The folder %s cannot be written."), folder) + "\n" + SystemErrorText(errno);

@@ -27,13 +27,12 @@ void Player::ExportGifDialog() {
         SelectionRange(layerManager->GetSelectionStart(), layerManager->GetSelectionEnd(),
                        layerManager->GetTimelineFrameCount(), &exportSettings.startFrame, &exportSettings.endFrame);
 
-    static wxPoint lastPosition = wxDefaultPosition;
     {
         wxImage frame(width, height, displayBuffer, true);
         ExportGIFDialog dialog(wxGetTopLevelParent(this), frame, exportSettings, wxID_ANY, wxSize(width, height),
-                               _("Export animated GIF"), lastPosition);
+                               _("Export animated GIF"));
         dialog.ApplyFrameStep(exportSettings);
-        if (RunExportDialog(env, dialog, lastPosition, GetParent()) != wxID_OK) return;
+        if (RunExportDialog(env, dialog, GetParent()) != wxID_OK) return;
         dialog.StoreChoices(exportSettings);
     }
 

@@ -43,12 +43,11 @@ void Player::ExportImageDialog() {
     exportSettings.srcWidth = width;
     exportSettings.srcHeight = height;
 
-    static wxPoint lastPosition = wxDefaultPosition;
     {
         wxImage frame(width, height, displayBuffer, true);
         ::ExportImageDialog dialog(wxGetTopLevelParent(this), frame, exportSettings, wxID_ANY, width, height,
-                                   _("Export image"), lastPosition, wxSize(240, 353));
-        if (RunExportDialog(env, dialog, lastPosition, GetParent()) != wxID_OK) return;
+                                   _("Export image"), wxDefaultPosition, wxSize(240, 353));
+        if (RunExportDialog(env, dialog, GetParent()) != wxID_OK) return;
         dialog.StoreCropChoices(exportSettings);
     }
 

@@ -127,12 +127,11 @@ void Player::ExportVideoDialog() {
     exportSettings.startFrame = 1;
     exportSettings.endFrame = frameCount;
 
-    static wxPoint lastPosition = wxDefaultPosition;
     {
         wxImage frame(width, height, displayBuffer, true);
         ::ExportVideoDialog dialog(wxGetTopLevelParent(this), frame, exportSettings, wxID_ANY, width, height,
-                                   _("Export video"), lastPosition, wxSize(240, 400));
-        if (RunExportDialog(env, dialog, lastPosition, GetParent()) != wxID_OK) return;
+                                   _("Export video"), wxDefaultPosition, wxSize(240, 400));
+        if (RunExportDialog(env, dialog, GetParent()) != wxID_OK) return;
         dialog.StoreChoices(exportSettings);
     }
 

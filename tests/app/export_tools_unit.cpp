@@ -244,7 +244,8 @@ TEST(ExportNames, OutputProblemsAreNamed) {
                  {readOnly, "is read-only"},
                  {dir.path(), "is a folder"},
                  {file + "/x.png", "cannot be written"},
-                 {dir.file("missing/x.png"), "cannot be written"}};
+                 {dir.file("missing/x.png"), "cannot be written"},
+                 {dir.file(std::string(300, 'n') + ".png"), "File name too long"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const wxString problem = OutputFileProblem(wxString::FromUTF8(c.path));
