@@ -134,8 +134,9 @@ void ExportPipeline::WorkerLoop() {
         } catch (...) {
             ok = false;
         }
-        // The inputs are not needed any more: free them before the frame waits for its turn.
-        slot->frame.picture.release();
+        // The inputs are not needed any more: free them before the frame waits for its turn (a
+        // render that gives no bytes left its result in the frame's picture).
+        if (!slot->bytes.empty()) slot->frame.picture.release();
         slot->frame.mask.release();
         guard.lock();
         slot->ok = ok;

@@ -38,7 +38,8 @@ struct ExportFrame {
 
 class ExportPipeline {
 public:
-    // Renders and encodes one frame into `bytes`; false for a failure. Runs on a worker thread.
+    // Renders and encodes one frame into `bytes` (or, leaving `bytes` empty, into the frame's
+    // picture); false for a failure. Runs on a worker thread.
     using RenderFunction = std::function<bool(ExportFrame& frame, std::vector<unsigned char>& bytes)>;
     // Writes one encoded frame; false for a failure. Runs on the writer thread, in frame order.
     using WriteFunction = std::function<bool(const ExportFrame& frame, const std::vector<unsigned char>& bytes)>;

@@ -64,8 +64,8 @@ std::unique_ptr<wxBusyInfo> ShowBusy(const ExportEnvironment& env, wxWindow* par
 }
 
 // The frames rendered at once, and the most frames the export holds (each its source picture and
-// mask until it is rendered, then its raw bytes until it is written).
-constexpr int kExportWorkers = 2;
+// mask until it is rendered, then its rendered picture until it is written).
+constexpr int kExportWorkers = 1;
 constexpr int kExportFramesHeld = 4;
 
 // While the export runs the player does not paint (its buffers are in use): this handler, pushed
@@ -288,14 +288,21 @@ int Player::ExportFrames(wxString path) {
         [&](ExportFrame& f, std::vector<unsigned char>& bytes) {
             RenderEffect(f.picture, f.mask, f.effect, f.strength, f.feather);
             f.mask.release();
-            const cv::Mat picture = ExportPictureRgb(f.picture, s, true);
+            cv::Mat picture = ExportPictureRgb(f.picture, s, true);
             if (picture.size() != pictureSize || picture.type() != CV_8UC3) return false;
+            if (picture.isContinuous()) {
+                f.picture = picture;  // written as it is: no copy
+                return true;
+            }
             bytes.resize(rowBytes * static_cast<size_t>(picture.rows));
             for (int r = 0; r < picture.rows; ++r) std::memcpy(bytes.data() + rowBytes * r, picture.ptr(r), rowBytes);
             return true;
         },
-        [&](const ExportFrame&, const std::vector<unsigned char>& bytes) {
-            if (encoder.Write(bytes.data(), bytes.size())) return true;
+        [&](const ExportFrame& f, const std::vector<unsigned char>& bytes) {
+            const bool whole = bytes.empty();
+            const unsigned char* data = whole ? f.picture.data : bytes.data();
+            const size_t size = whole ? f.picture.total() * f.picture.elemSize() : bytes.size();
+            if (data && encoder.Write(data, size)) return true;
             encoderStopped = true;
             return false;
         });
