@@ -1,6 +1,7 @@
-// What the application benchmarks share: the toolkit started without a main loop, and their
-// inputs from the command line ([seconds] [model] [photo]), defaulting to the program folder's
-// model (else the shared one) and the shared face photo.
+// What the application benchmarks share: the toolkit started without a main loop, their inputs
+// from the command line ([seconds] [model] [photo]), defaulting to the program folder's model
+// (else the shared one) and the shared face photo, the main window with a clip opened, a clip with
+// three faces, and the peak memory of child processes.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -18,9 +20,18 @@
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/init.h>
 
+#include <wx/xrc/xmlres.h>
+
 #include "app/display_setup.h"
+#include "app/editor_panel.h"
+#include "app/main_frame.h"
+#include "controls/radio_button.h"
+#include "detector/face_detector.h"
+#include "resources/application_resources.h"
 #include "platform/child_process.h"
 
 namespace benchapp {
@@ -125,6 +136,54 @@ inline bool MakeThreeFaceClip(const std::string& ffmpeg, const std::string& shar
     const ProcessResult made = RunProcess(argv);
     if (error) *error = made.error;
     return made.ok() && Exists(clip);
+}
+
+// Runs an event loop of the kind the program's main loop is until the predicate holds (checked
+// every few milliseconds) or the time is over; returns the predicate's last value.
+inline bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs) {
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    const auto start = Clock::now();
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done() || Seconds(start, Clock::now()) * 1000 > timeoutMs) loop.Exit();
+    });
+    timer.Start(5);
+    loop.Run();
+    timer.Stop();
+    return done();
+}
+
+inline void RunLoopFor(int ms) {
+    const auto start = Clock::now();
+    RunLoopUntil([&] { return Seconds(start, Clock::now()) * 1000 >= ms; }, ms + 1000);
+}
+
+// The program's main window, shown, with "Blur" chosen at the default strength, feather and
+// padding, and the clip opened through the tools as the program opens a video; its messages and
+// questions (answered No) go to the error output. Null (said why) when the clip cannot be opened.
+inline MyFrame* MainWindowWithClip(FaceDetector& detector, const std::string& clip) {
+    wxXmlResource::Get()->InitAllHandlers();
+    InitXmlResource();
+    MyFrame::messageHook = [](const wxString& text) { std::fprintf(stderr, "message: %s\n", text.utf8_str().data()); };
+    MyFrame::questionHook = [](const wxString& text) {
+        std::fprintf(stderr, "question (answered no): %s\n", text.utf8_str().data());
+        return static_cast<int>(wxID_NO);
+    };
+    const wxString programFolder = wxString::FromUTF8(VEILPIX_BIN_DIR);
+    auto* window = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(1280, 800), nullptr, programFolder,
+                               programFolder + "/data/", 2);
+    window->SetFaceDetector(&detector);
+    window->Show();
+    RunLoopFor(200);
+    window->playerContainer->GetEffectChoice()->SetSelection(1);
+    wxCommandEvent choice(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + 1);
+    window->playerContainer->GetEventHandler()->ProcessEvent(choice);
+    if (!window->OpenMediaWithTools(wxString::FromUTF8(clip), 3)) {
+        std::fprintf(stderr, "the main window cannot open the clip\n");
+        return nullptr;
+    }
+    RunLoopFor(300);
+    return window;
 }
 
 struct Inputs {

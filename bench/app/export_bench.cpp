@@ -15,58 +15,33 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <thread>
 
 #include <opencv2/core.hpp>
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/image.h>
-#include <wx/timer.h>
-#include <wx/xrc/xmlres.h>
 
-#include "app/editor_panel.h"
 #include "app/export_tools.h"
 #include "app/main_frame.h"
 #include "app/player.h"
 #include "bench_inputs.h"
 #include "bench_report.h"
 #include "codec/decode.h"
-#include "controls/radio_button.h"
 #include "core/command_dispatcher.h"
 #include "core/image_processing.h"
 #include "detector/face_detector.h"
 #include "detector/face_masker.h"
 #include "platform/child_process.h"
-#include "resources/application_resources.h"
 
 namespace {
 
 using benchapp::Clock;
 using benchapp::Exists;
+using benchapp::RunLoopFor;
+using benchapp::RunLoopUntil;
 using benchapp::Seconds;
-
-// Runs an event loop of the kind the program's main loop is until the predicate holds (checked
-// every few milliseconds) or the time is over; returns the predicate's last value.
-bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs) {
-    wxGUIEventLoop loop;
-    wxTimer timer;
-    const auto start = Clock::now();
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (done() || Seconds(start, Clock::now()) * 1000 > timeoutMs) loop.Exit();
-    });
-    timer.Start(5);
-    loop.Run();
-    timer.Stop();
-    return done();
-}
-
-void RunLoopFor(int ms) {
-    const auto start = Clock::now();
-    RunLoopUntil([&] { return Seconds(start, Clock::now()) * 1000 >= ms; }, ms + 1000);
-}
 
 void Line(const char* name, double seconds, int frames) {
     std::printf("  %-44s %7.2f s  %6.1f frames/s  %7.2f ms/frame\n", name, seconds, frames / seconds,
@@ -117,28 +92,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load the model %s\n", model.c_str());
         return 2;
     }
-    wxXmlResource::Get()->InitAllHandlers();
-    InitXmlResource();
-    MyFrame::messageHook = [](const wxString& text) { std::fprintf(stderr, "message: %s\n", text.utf8_str().data()); };
-    MyFrame::questionHook = [](const wxString& text) {
-        std::fprintf(stderr, "question (answered no): %s\n", text.utf8_str().data());
-        return static_cast<int>(wxID_NO);
-    };
-    const wxString programFolder = wxString::FromUTF8(VEILPIX_BIN_DIR);
-    auto* window = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(1280, 800), nullptr, programFolder,
-                               programFolder + "/data/", 2);
-    window->SetFaceDetector(&detector);
-    window->Show();
-    RunLoopFor(200);
-    // "Blur" at the default strength, feather and padding.
-    window->playerContainer->GetEffectChoice()->SetSelection(1);
-    wxCommandEvent choice(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + 1);
-    window->playerContainer->GetEventHandler()->ProcessEvent(choice);
-    if (!window->OpenMediaWithTools(wxString::FromUTF8(clip), 3)) {
-        std::fprintf(stderr, "the main window cannot open the clip\n");
-        std::_Exit(2);
-    }
-    RunLoopFor(300);
+    MyFrame* window = benchapp::MainWindowWithClip(detector, clip);
+    if (!window) std::_Exit(2);
     Player* player = window->player;
     const int frames = player->frameCount;
     auto toFirstFrame = [&] {

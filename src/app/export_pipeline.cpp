@@ -71,30 +71,44 @@ void ExportPipeline::Stop(bool drop) {
     slots_.clear();
 }
 
+std::shared_ptr<ExportPipeline::Slot> ExportPipeline::NextSlot(std::unique_lock<std::mutex>& guard,
+                                                               bool (*ready)(const Slot&),
+                                                               bool (*pending)(const Slot&)) {
+    std::shared_ptr<Slot> slot;
+    changed_.wait(guard, [&] {
+        slot.reset();
+        if (dropping_) return true;
+        bool waiting = false;
+        for (const auto& s : slots_) {  // the oldest first: frame order
+            if (ready(*s)) {
+                slot = s;
+                return true;
+            }
+            waiting = waiting || (pending && pending(*s));
+        }
+        return closing_ && !waiting;
+    });
+    return slot;
+}
+
+namespace {
+template <class F>
+bool Guarded(F&& f) {
+    try {
+        return f();
+    } catch (...) {
+        return false;
+    }
+}
+}  // namespace
+
 void ExportPipeline::PrepareLoop() {
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
-        std::shared_ptr<Slot> slot;
-        changed_.wait(guard, [&] {
-            if (dropping_) return true;
-            for (const auto& s : slots_)
-                if (!s->prepared) return true;
-            return closing_;
-        });
-        if (dropping_) return;
-        for (const auto& s : slots_)  // the oldest frame not prepared: frame order
-            if (!s->prepared) {
-                slot = s;
-                break;
-            }
-        if (!slot) return;
+        const std::shared_ptr<Slot> slot = NextSlot(guard, [](const Slot& s) { return !s.prepared; }, nullptr);
+        if (!slot) return;  // dropping, or closing with every frame prepared
         guard.unlock();
-        bool ok = false;
-        try {
-            ok = prepare_(slot->frame);
-        } catch (...) {
-            ok = false;
-        }
+        const bool ok = Guarded([&] { return prepare_(slot->frame); });
         guard.lock();
         slot->prepared = true;
         if (!ok) {
@@ -110,30 +124,12 @@ void ExportPipeline::PrepareLoop() {
 void ExportPipeline::WorkerLoop() {
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
-        std::shared_ptr<Slot> slot;
-        changed_.wait(guard, [&] {
-            if (dropping_) return true;
-            for (const auto& s : slots_)
-                if (s->prepared && !s->taken) return true;
-            bool allPrepared = true;
-            for (const auto& s : slots_) allPrepared = allPrepared && s->prepared;
-            return closing_ && allPrepared;
-        });
-        if (dropping_) return;
-        for (const auto& s : slots_)
-            if (s->prepared && !s->taken) {
-                slot = s;
-                break;
-            }
-        if (!slot) return;  // closing and nothing left to take
+        const std::shared_ptr<Slot> slot = NextSlot(
+            guard, [](const Slot& s) { return s.prepared && !s.taken; }, [](const Slot& s) { return !s.prepared; });
+        if (!slot) return;  // dropping, or closing and nothing left to take
         slot->taken = true;
         guard.unlock();
-        bool ok = false;
-        try {
-            ok = render_(slot->frame, slot->bytes);
-        } catch (...) {
-            ok = false;
-        }
+        const bool ok = Guarded([&] { return render_(slot->frame, slot->bytes); });
         // The inputs are not needed any more: free them before the frame waits for its turn (a
         // render that gives no bytes left its result in the frame's picture).
         if (!slot->bytes.empty()) slot->frame.picture.release();
@@ -155,11 +151,7 @@ void ExportPipeline::WriterLoop() {
         bool ok = slot->ok;
         Failure failure = ok ? NONE : slot->prepareFailed ? PREPARE_FAILED : RENDER_FAILED;
         if (ok) {
-            try {
-                ok = write_(slot->frame, slot->bytes);
-            } catch (...) {
-                ok = false;
-            }
+            ok = Guarded([&] { return write_(slot->frame, slot->bytes); });
             if (!ok) failure = WRITE_FAILED;
         }
         guard.lock();

@@ -84,6 +84,10 @@ private:
         std::vector<unsigned char> bytes;
         bool prepared = false, taken = false, done = false, ok = false, prepareFailed = false;
     };
+    // Waits for the oldest slot that `ready` takes; null once the frames are dropped, or when the
+    // pipeline closes and no slot is `pending` (could still become ready). The lock is held.
+    std::shared_ptr<Slot> NextSlot(std::unique_lock<std::mutex>& guard, bool (*ready)(const Slot&),
+                                   bool (*pending)(const Slot&));
     void PrepareLoop();
     void WorkerLoop();
     void WriterLoop();
