@@ -106,11 +106,6 @@ Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePatte
     return EncodeFrom(ffmpeg, fps, {"-f", "image2", "-i", MediaArgument(framePattern)}, quality, avi, video);
 }
 
-Argv EncodeStreamArgv(const std::string& ffmpeg, float fps, const wxString& stream, int quality, bool avi,
-                      const wxString& video) {
-    return EncodeFrom(ffmpeg, fps, {"-f", "image2pipe", "-i", MediaArgument(stream)}, quality, avi, video);
-}
-
 Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int height, const wxString& stream,
                          int quality, bool avi, const wxString& video) {
     return EncodeFrom(ffmpeg, fps,

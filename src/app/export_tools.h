@@ -43,12 +43,9 @@ Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, float t0, fl
 // Encoding the numbered frames (framePattern holds "%06d") into a video without audio.
 Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePattern, int quality, bool avi,
                 const wxString& video);
-// The same encoding reading the frames, JPEG files one after the other, from a stream (the named
-// pipe the export writes them into as they are made): the same frames give the same video.
-Argv EncodeStreamArgv(const std::string& ffmpeg, float fps, const wxString& stream, int quality, bool avi,
-                      const wxString& video);
-// The same encoding reading raw frames (packed RGB, width x height, one after the other) from a
-// stream: the encoder gets the rendered pixels themselves, without a JPEG in between.
+// The encoding reading raw frames (packed RGB, width x height, one after the other) from a stream
+// (the named pipe the export writes them into as they are rendered): the encoder gets the rendered
+// pixels themselves, without a JPEG in between; their colour planes are averaged into 4:2:0.
 Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int height, const wxString& stream,
                          int quality, bool avi, const wxString& video);
 // Muxing the encoded video with an audio track (none when audio is empty) into output, copying both.
