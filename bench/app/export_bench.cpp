@@ -5,7 +5,7 @@
 // face detection alone, and an encoder-only ffmpeg run on the same clip with the export's options.
 // Needs a display (xvfb-run).
 //
-//   app_bench_export [seconds=6] [model]
+//   app_bench_export [seconds=8] [model]
 //
 // Result rows: export vs playback (frames per second), export vs detection (wall time against
 // frames x the detection of one frame), the export's peak memory with the encoder's against the
@@ -53,7 +53,7 @@ void Line(const char* name, double seconds, int frames) {
 int main(int argc, char** argv) {
     if (!benchapp::StartToolkit(argc, argv)) return 2;
     wxInitAllImageHandlers();
-    const benchapp::Inputs inputs = benchapp::ReadInputs(argc, argv, 6);
+    const benchapp::Inputs inputs = benchapp::ReadInputs(argc, argv, 8);
     const int seconds = inputs.seconds;
     const std::string& model = inputs.model;
     const std::string faces = std::string(VEILPIX_SHARED_DIR) + "/fixtures/faces";
