@@ -1,19 +1,38 @@
-// What the application benchmarks share: the toolkit started without a main loop, and their
-// inputs from the command line ([seconds] [model] [photo]), defaulting to the program folder's
-// model (else the shared one) and the shared face photo.
+// What the application benchmarks share: the toolkit started without a main loop, their inputs
+// from the command line ([seconds] [model] [photo]), defaulting to the program folder's model
+// (else the shared one) and the shared face photo, the main window with a clip opened, a clip with
+// three faces, and the peak memory of child processes.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/init.h>
 
+#include <wx/xrc/xmlres.h>
+
 #include "app/display_setup.h"
+#include "app/editor_panel.h"
+#include "app/main_frame.h"
+#include "controls/radio_button.h"
+#include "detector/face_detector.h"
+#include "resources/application_resources.h"
+#include "platform/child_process.h"
 
 namespace benchapp {
 
@@ -42,6 +61,130 @@ inline double StatusMb(const char* key) {
 inline double ResidentMb() { return StatusMb("VmRSS"); }
 // Starts a new peak from the memory used now.
 inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The peak resident memory (VmHWM) of another process, in MB; 0 when it is gone or unreadable.
+inline double ProcessPeakMb(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// The pids of this process's children (of every thread) whose command line holds `word`.
+inline std::vector<int> ChildrenWith(const std::string& word) {
+    std::vector<int> pids;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* t = readdir(tasks)) {
+            if (t->d_name[0] == '.') continue;
+            std::ifstream children(std::string("/proc/self/task/") + t->d_name + "/children");
+            int pid;
+            while (children >> pid) {
+                std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+                const std::string text((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+                if (text.find(word) != std::string::npos) pids.push_back(pid);
+            }
+        }
+        closedir(tasks);
+    }
+    return pids;
+}
+
+// Watches, while it lives, the children whose command line holds `word` and keeps the highest
+// peak resident memory read from any of them before it ended (read every 10 ms).
+class ChildPeakWatch {
+public:
+    explicit ChildPeakWatch(std::string word) : word_(std::move(word)), thread_([this] { Run(); }) {}
+    ~ChildPeakWatch() { Stop(); }
+    double Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return peakMb_;
+    }
+
+private:
+    void Run() {
+        while (!stop_) {
+            for (int pid : ChildrenWith(word_)) {
+                const double mb = ProcessPeakMb(pid);
+                if (mb > peakMb_) peakMb_ = mb;
+            }
+            usleep(10 * 1000);
+        }
+    }
+    std::string word_;
+    std::atomic<bool> stop_{false};
+    double peakMb_ = 0;
+    std::thread thread_;
+};
+
+// A 1080p clip with three faces (two shared photos side by side, one of them twice, mirrored),
+// a slow zoom over them at 25 fps, with a sine tone; false (with the tool's words) on failure.
+inline bool MakeThreeFaceClip(const std::string& ffmpeg, const std::string& sharedFaces, int seconds,
+                              const std::string& clip, std::string* error) {
+    const std::string a = sharedFaces + "/selfie-1.jpg", b = sharedFaces + "/selfie-2.jpg";
+    const std::string column = "scale=640:1080:force_original_aspect_ratio=decrease,pad=640:1080:(ow-iw)/2:(oh-ih)/2";
+    const std::string filter = "[0:v]" + column + ",split[l][r0];[r0]hflip[r];[1:v]" + column +
+                               "[m];[l][m][r]hstack=3,zoompan=z='1+0.001*on':x='iw/2-(iw/zoom/2)':"
+                               "y='ih/2-(ih/zoom/2)':d=1:s=1920x1080:fps=25,format=yuv420p[v]";
+    const std::vector<std::string> argv = {ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25",
+                                           "-i", a, "-loop", "1", "-framerate", "25", "-i", b, "-f", "lavfi", "-i",
+                                           "sine=frequency=440:sample_rate=44100", "-filter_complex", filter, "-map",
+                                           "[v]", "-map", "2:a", "-t", std::to_string(seconds), "-c:v", "libx264",
+                                           "-preset", "veryfast", "-g", "25", "-bf", "2", "-c:a", "aac", "-b:a", "64k",
+                                           "-shortest", "-y", clip};
+    const ProcessResult made = RunProcess(argv);
+    if (error) *error = made.error;
+    return made.ok() && Exists(clip);
+}
+
+// Runs an event loop of the kind the program's main loop is until the predicate holds (checked
+// every few milliseconds) or the time is over; returns the predicate's last value.
+inline bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs) {
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    const auto start = Clock::now();
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done() || Seconds(start, Clock::now()) * 1000 > timeoutMs) loop.Exit();
+    });
+    timer.Start(5);
+    loop.Run();
+    timer.Stop();
+    return done();
+}
+
+inline void RunLoopFor(int ms) {
+    const auto start = Clock::now();
+    RunLoopUntil([&] { return Seconds(start, Clock::now()) * 1000 >= ms; }, ms + 1000);
+}
+
+// The program's main window, shown, with "Blur" chosen at the default strength, feather and
+// padding, and the clip opened through the tools as the program opens a video; its messages and
+// questions (answered No) go to the error output. Null (said why) when the clip cannot be opened.
+inline MyFrame* MainWindowWithClip(FaceDetector& detector, const std::string& clip) {
+    wxXmlResource::Get()->InitAllHandlers();
+    InitXmlResource();
+    MyFrame::messageHook = [](const wxString& text) { std::fprintf(stderr, "message: %s\n", text.utf8_str().data()); };
+    MyFrame::questionHook = [](const wxString& text) {
+        std::fprintf(stderr, "question (answered no): %s\n", text.utf8_str().data());
+        return static_cast<int>(wxID_NO);
+    };
+    const wxString programFolder = wxString::FromUTF8(VEILPIX_BIN_DIR);
+    auto* window = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(1280, 800), nullptr, programFolder,
+                               programFolder + "/data/", 2);
+    window->SetFaceDetector(&detector);
+    window->Show();
+    RunLoopFor(200);
+    window->playerContainer->GetEffectChoice()->SetSelection(1);
+    wxCommandEvent choice(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + 1);
+    window->playerContainer->GetEventHandler()->ProcessEvent(choice);
+    if (!window->OpenMediaWithTools(wxString::FromUTF8(clip), 3)) {
+        std::fprintf(stderr, "the main window cannot open the clip\n");
+        return nullptr;
+    }
+    RunLoopFor(300);
+    return window;
+}
 
 struct Inputs {
     int seconds = 0;

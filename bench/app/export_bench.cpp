@@ -1,217 +1,227 @@
-// End-to-end speed of the video export on a 1080p clip with a face (made at run time with ffmpeg),
-// beside the same run's stages measured alone: decoding, face detection, rendering with the JPEG
-// writes, and the ffmpeg encode and mux. Prints where the time goes, and the result rows: end to
-// end against decode + detection + encode alone, and the peak resident memory of the export
-// against playback's limit. Needs a display (xvfb-run).
+// Speed and memory of the video export on the program's real path: the main window opens a 1080p
+// clip with three faces (made at run time from the shared face photos) through the tools, the
+// export runs with its progress window, fetching the frames through the main window's dispatch.
+// Beside it, in the same run: the playback of the same clip with the same effect (unpaced), the
+// face detection alone, and an encoder-only ffmpeg run on the same clip with the export's options.
+// Needs a display (xvfb-run).
 //
-//   app_bench_export [seconds=10] [model] [photo]
+//   app_bench_export [seconds=8] [model]
+//
+// Result rows: export vs playback (frames per second), export vs detection (wall time against
+// frames x the detection of one frame), the export's peak memory with the encoder's against the
+// playback peak plus the encoder-only run, the end to end time against decode + detection +
+// encode alone, and the program's peak memory against its fixed limit.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <string>
-#include <vector>
+#include <thread>
 
-#include <opencv2/imgcodecs.hpp>
+#include <opencv2/core.hpp>
 #include <wx/app.h>
 #include <wx/filename.h>
-#include <wx/frame.h>
-#include <wx/init.h>
+#include <wx/image.h>
 
 #include "app/export_tools.h"
-#include "core/image_processing.h"
+#include "app/main_frame.h"
+#include "app/player.h"
 #include "bench_inputs.h"
 #include "bench_report.h"
-#include "app/player.h"
 #include "codec/decode.h"
+#include "core/command_dispatcher.h"
+#include "core/image_processing.h"
 #include "detector/face_detector.h"
 #include "detector/face_masker.h"
 #include "platform/child_process.h"
-#include "platform/folders.h"
 
 namespace {
 
 using benchapp::Clock;
 using benchapp::Exists;
+using benchapp::RunLoopFor;
+using benchapp::RunLoopUntil;
 using benchapp::Seconds;
 
-class DecoderHost : public PlayerHost {
-public:
-    void Dispatch(int id, PlayerCommand* data) override {
-        if (id != EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE || !data || !decoder || !player) return;
-        if (decodeGetFrame(decoder, data->frameIndex) != data->frameIndex) return;
-        player->decodedPicture = decodeGetProps(decoder)->rgb;
-        {
-            PlayerLockGuard guard(player->GetLock());
-            player->CopyFrameLocked(data->frameIndex, guard);
-        }
-        player->UpdateMasks();
-    }
-    AIFaceMasker* GetFaceMasker() override { return masker.get(); }
-    int GetEffectIndex() override { return 1; }
-    int GetStrength() override { return 4; }
-    int GetFeather() override { return 4; }
-    int GetPadding() override { return 4; }
-    void LockDecoder() override {}
-    void UnlockDecoder() override {}
-    bool IsPlaying() override { return false; }
-
-    DecoderContext* decoder = nullptr;
-    Player* player = nullptr;
-    std::unique_ptr<AIFaceMasker> masker;
-};
+void Line(const char* name, double seconds, int frames) {
+    std::printf("  %-44s %7.2f s  %6.1f frames/s  %7.2f ms/frame\n", name, seconds, frames / seconds,
+                1000.0 * seconds / frames);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!benchapp::StartToolkit(argc, argv)) return 2;
-    const benchapp::Inputs inputs = benchapp::ReadInputs(argc, argv, 10);
+    wxInitAllImageHandlers();
+    const benchapp::Inputs inputs = benchapp::ReadInputs(argc, argv, 8);
     const int seconds = inputs.seconds;
     const std::string& model = inputs.model;
-    const std::string& photo = inputs.photo;
+    const std::string faces = std::string(VEILPIX_SHARED_DIR) + "/fixtures/faces";
     const std::string ffmpeg = FindTool("ffmpeg");
-    if (ffmpeg.empty() || !Exists(model) || !Exists(photo)) {
-        std::fprintf(stderr, "needs ffmpeg, the model (%s) and the photo (%s)\n", model.c_str(), photo.c_str());
+    if (ffmpeg.empty() || FindTool("ffprobe").empty() || !Exists(model) || !Exists(faces + "/selfie-2.jpg")) {
+        std::fprintf(stderr, "needs ffmpeg and ffprobe, the model (%s) and the face photos (%s)\n", model.c_str(),
+                     faces.c_str());
         return 2;
     }
+    const unsigned cores = std::thread::hardware_concurrency();
+    std::printf("machine: %u cores, load %s\n", cores, [] {
+        std::FILE* f = std::fopen("/proc/loadavg", "r");
+        static char text[64] = "?";
+        if (f) {
+            if (!std::fgets(text, sizeof text, f)) text[0] = 0;
+            std::fclose(f);
+        }
+        return text;
+    }());
 
     char tmpl[] = "/tmp/veilpix-export-bench-XXXXXX";
     const std::string work = mkdtemp(tmpl);
     setenv("XDG_CONFIG_HOME", work.c_str(), 1);
     const std::string clip = work + "/clip.mp4";
-    const std::string n = std::to_string(seconds);
     auto t0 = Clock::now();
-    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-i", photo, "-f", "lavfi",
-                                     "-i", "sine=frequency=440:sample_rate=48000", "-t", n, "-r", "25", "-vf",
-                                     "scale=1920:1080:force_original_aspect_ratio=decrease,pad=1920:1080:(ow-iw)/2:(oh-ih)/2,"
-                                     "zoompan=z='1+0.002*on':d=1:s=1920x1080:fps=25",
-                                     "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                     "-shortest", "-y", clip});
-    if (!made.ok()) {
-        std::fprintf(stderr, "cannot make the clip: %s\n", made.error.c_str());
+    std::string error;
+    if (!benchapp::MakeThreeFaceClip(ffmpeg, faces, seconds, clip, &error)) {
+        std::fprintf(stderr, "cannot make the clip: %s\n", error.c_str());
         return 2;
     }
-    const std::string audio = work + "/audio.aac";
-    RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-i", clip, "-vn", "-acodec", "copy", "-y", audio});
-    std::printf("clip: %d s of 1920x1080 at 25 fps made in %.1f s\n", seconds, Seconds(t0, Clock::now()));
+    std::printf("clip: %d s of 1920x1080 at 25 fps with three faces, made in %.1f s\n", seconds,
+                Seconds(t0, Clock::now()));
 
     FaceDetector detector;
     if (!detector.ReadModel(model)) {
-        std::fprintf(stderr, "cannot load the model\n");
+        std::fprintf(stderr, "cannot load the model %s\n", model.c_str());
         return 2;
     }
-    DecoderHost host;
-    const int opened = decodeOpen(&host.decoder, clip.c_str(), false, nullptr, 25 * seconds);
-    if (opened < 0 || !host.decoder) {
-        std::fprintf(stderr, "cannot open the clip (%d)\n", opened);
-        return 2;
-    }
-    const VideoProps* props = decodeGetProps(host.decoder);
-    const int frames = static_cast<int>(props->frameCount), w = props->width, h = props->height;
+    MyFrame* window = benchapp::MainWindowWithClip(detector, clip);
+    if (!window) std::_Exit(2);
+    Player* player = window->player;
+    const int frames = player->frameCount;
+    auto toFirstFrame = [&] {
+        PlayerCommand first;
+        first.frameIndex = 0;
+        player->host->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &first);
+        RunLoopFor(100);
+    };
 
-    // Stage 1: decoding alone.
+    // (1) Playback, unpaced: the next-frame command dispatched in a loop, as the playback worker
+    // dispatches it; and the play command itself (the worker, with its decode ahead), which is
+    // unpaced where the playback has no pacing of its own. The faster of the two is the anchor.
+    toFirstFrame();
+    benchapp::ResetPeakMemory();
     t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) decodeGetFrame(host.decoder, i);
-    const double decode = Seconds(t0, Clock::now());
+    for (int i = 1; i < frames; ++i) window->Dispatch(EVT_GET_NEXT_FRAME, static_cast<const CommandData*>(nullptr));
+    const double dispatchTime = Seconds(t0, Clock::now());
+    const int dispatched = window->GetCurrentFrame();
+    toFirstFrame();
+    t0 = Clock::now();
+    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
+    const double playTime = Seconds(t0, Clock::now());
+    const int played = window->GetCurrentFrame();
+    const double playbackPeak = benchapp::PeakResidentMb();
+    const double dispatchFps = dispatched / dispatchTime, playFps = played / playTime;
+    const double playbackFps = std::max(dispatchFps, playFps);
 
-    std::printf("decoded %d frames alone in %.2f s\n", frames, decode);
-    // Stage 2: detection alone (the masker, as the export runs it).
-    double detect = 0;
-    int withFace = 0;
-    {  // its own masker and frame, freed before the export
+    // (2) The export, through the main window's dispatch and the export's own progress window.
+    toFirstFrame();
+    ExportEnvironment& env = player->GetExportEnvironment();
+    env.showBusyInfo = true;
+    const std::string out = work + "/out.mp4";
+    benchapp::ResetPeakMemory();
+    const double residentBefore = benchapp::ResidentMb();
+    double encoderPeak = 0;
+    t0 = Clock::now();
+    int result;
+    {
+        benchapp::ChildPeakWatch watch("rawvideo");
+        result = player->ExportFrames(wxString::FromUTF8(out));
+        encoderPeak = watch.Stop();
+    }
+    const double exportTime = Seconds(t0, Clock::now());
+    const double exportPeak = benchapp::PeakResidentMb();
+    const double exportFps = frames / exportTime;
+    RunLoopFor(100);
+
+    // (3) Alone: decoding, and the detection of each frame (the masker, as the export runs it).
+    DecoderContext* decoder = nullptr;
+    if (decodeOpen(&decoder, clip.c_str(), false, nullptr, frames) < 0 || !decoder) {
+        std::fprintf(stderr, "cannot open the clip\n");
+        std::_Exit(2);
+    }
+    const VideoProps* props = decodeGetProps(decoder);
+    const int w = props->width, h = props->height;
+    t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) decodeGetFrame(decoder, i);
+    const double decodeTime = Seconds(t0, Clock::now());
+    double detectTime = 0;
+    int withFaces = 0, facesSeen = 0;
+    {
         AIFaceMasker masker(w, h, &detector);
         cv::Mat frame(h, w, CV_8UC3);
+        decodeGetFrame(decoder, 0);
+        BufferToMat(props->rgb, frame);
+        masker.Process(frame);  // warms the detector once
         for (int i = 0; i < frames; ++i) {
-            decodeGetFrame(host.decoder, i);
+            decodeGetFrame(decoder, i);
             BufferToMat(props->rgb, frame);
             const auto a = Clock::now();
             masker.Process(frame);
-            detect += Seconds(a, Clock::now());
-            withFace += masker.faceCount > 0;
+            detectTime += Seconds(a, Clock::now());
+            withFaces += masker.faceCount >= 3;
+            facesSeen += masker.faceCount;
         }
     }
+    decodeClose(&decoder);
 
-    std::printf("detected alone in %.2f s\n", detect);
-    // The whole export.
-    auto* window = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(640, 480));
-    auto* player = new Player(window, &host);
-    host.player = player;
-    host.masker = std::make_unique<AIFaceMasker>(w, h, &detector);
-    decodeGetFrame(host.decoder, 0);
-    player->SetSourceKind(3);
-    player->fps = props->fps > 0 ? props->fps : 25.0f;
-    player->AttachVideoFrame(w, h, props->rgb);
-    player->SetFrameCount(frames);
-    player->exportSettings.outWidth = w;
-    player->exportSettings.outHeight = h;
-    player->exportSettings.scale = 1.0f;
-    ExportEnvironment& env = player->GetExportEnvironment();
-    env.audioPath = wxString::FromUTF8(audio);
-    env.showBusyInfo = false;
-    env.showMessage = [](const wxString& t) { std::fprintf(stderr, "message: %s\n", t.utf8_str().data()); };
-    double loopEnd = 0;
-    const auto exportStart = Clock::now();
-    env.progress = [&](int percent, const wxString&) {
-        if (percent >= 100) loopEnd = Seconds(exportStart, Clock::now());
-        return true;
-    };
-    const std::string out = work + "/out.mp4";
-    benchapp::ResetPeakMemory();
-    const double before = benchapp::PeakResidentMb();
-    const int result = player->ExportFrames(wxString::FromUTF8(out));
-    const double total = Seconds(exportStart, Clock::now());
-    const double peak = benchapp::PeakResidentMb();
-
-    // Stage 3: the encode and mux alone, on frames written again (the export removed its own).
-    const wxString folder = GetUserDataFolder();
-    double writeAlone = 0;
-    for (int i = 0; i < frames; ++i) {
-        decodeGetFrame(host.decoder, i);
-        const auto a = Clock::now();
-        cv::Mat bgr = ExportPicture(props->rgb, w, h, player->exportSettings, true);
-        cv::imwrite(std::string(ExportFrameFile(folder, i + 1).utf8_str()), bgr, {cv::IMWRITE_JPEG_QUALITY, 95});
-        writeAlone += Seconds(a, Clock::now());
+    // (4) The encoder-only ffmpeg run on the same clip with the export's options.
+    const ExportSettings& s = player->exportSettings;
+    Argv encodeOnly = {ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-i", MediaArgument(wxString::FromUTF8(clip)),
+                       "-an", "-crf", std::to_string(ExportQualityValue(s.quality, false)), "-vf", "format=yuv420p",
+                       "-y", MediaArgument(wxString::FromUTF8(work + "/encoder_only.mp4"))};
+    double encodeOnlyPeak = 0;
+    t0 = Clock::now();
+    {
+        benchapp::ChildPeakWatch watch("encoder_only");
+        RunProcess(encodeOnly);
+        encodeOnlyPeak = watch.Stop();
     }
-    t0 = Clock::now();
-    // The player's rendering (effect through the feathered mask) alone, on the frame now shown.
-    t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) player->Render();
-    const double render = Seconds(t0, Clock::now());
-    t0 = Clock::now();
-    const wxString encoded = ExportEncodedVideo(folder, "mp4");
-    RunProcess(EncodeArgv(ffmpeg, player->fps, ExportFramePattern(folder), 7, false, encoded));
-    const double encode = Seconds(t0, Clock::now());
-    t0 = Clock::now();
-    RunProcess(MuxArgv(ffmpeg, encoded, env.audioPath, folder + "/muxed.mp4"));
-    const double mux = Seconds(t0, Clock::now());
-    RemoveExportFrames(folder);
+    const double encodeOnlyTime = Seconds(t0, Clock::now());
 
-    const double stages = decode + detect + encode;
-    const double allStages = stages + writeAlone + mux + render;
-    std::printf("export result %d, %d frames, %d with a face\n", result, frames, withFace);
-    std::printf("end to end          %7.2f s  %6.1f frames/s\n", total, frames / total);
-    std::printf("  frame loop        %7.2f s  (decode, detect, render, JPEG)\n", loopEnd);
-    std::printf("  tools after loop  %7.2f s  (encode, mux, move)\n", total - loopEnd);
-    std::printf("stages alone:\n");
-    std::printf("  decode            %7.2f s  %6.1f frames/s\n", decode, frames / decode);
-    std::printf("  detection         %7.2f s  %6.1f frames/s\n", detect, frames / detect);
-    std::printf("  scale+JPEG write  %7.2f s  %6.1f frames/s\n", writeAlone, frames / std::max(writeAlone, 1e-9));
-    std::printf("  render (Blur)     %7.2f s  %6.1f frames/s\n", render, frames / render);
-    std::printf("  ffmpeg encode     %7.2f s  %6.1f frames/s\n", encode, frames / encode);
-    std::printf("  ffmpeg mux        %7.2f s\n", mux);
-    std::printf("end to end / (decode + detection + encode) = %.2f (target <= 1.30)\n", total / stages);
-    std::printf("end to end / (all stages above)            = %.2f\n", total / allStages);
-    std::printf("the rest (mask conversion, copies, repaints): %.2f s\n", total - allStages);
-    std::printf("resident memory: %.0f MB before the export, peak during it %.0f MB\n", before, peak);
+    const double detectOne = detectTime / frames;
+    std::printf("export result %d, %d frames; %d frames with three faces or more (%.1f faces a frame)\n", result,
+                frames, withFaces, static_cast<double>(facesSeen) / frames);
+    Line("export (progress window, dispatch)", exportTime, frames);
+    Line("playback: next-frame command in a loop", dispatchTime, dispatched);
+    Line("playback: the play command (worker)", playTime, played);
+    Line("decode alone", decodeTime, frames);
+    Line("detection alone", detectTime, frames);
+    Line("encoder-only ffmpeg run (decode + encode)", encodeOnlyTime, frames);
+    std::printf("memory: playback peak %.0f MB; export: resident %.0f MB before, peak %.0f MB, encoder peak %.0f MB; "
+                "encoder-only run peak %.0f MB\n",
+                playbackPeak, residentBefore, exportPeak, encoderPeak, encodeOnlyPeak);
+
     using benchreport::Bound;
     using benchreport::Figure;
-    benchreport::Row("export " + n + " s 1080p Blur", Figure(total, "s"),
-                     "decode + detection + encode alone " + Figure(stages, "s"), total / stages, Bound::AtMost, 1.30);
-    benchreport::Row("export peak memory", Figure(peak, "MB"), "playback limit 400 MB + 50 MB", peak / 450.0,
+    const double fpsGoal = cores >= 8 ? 0.90 : 0.75;
+    benchreport::Row("export vs playback 1080p (" + std::to_string(cores) + " cores)", Figure(exportFps, "frames/s"),
+                     "playback unpaced " + Figure(playbackFps, "frames/s"), exportFps / playbackFps, Bound::AtLeast,
+                     fpsGoal);
+    benchreport::Row("export vs detection 1080p", Figure(exportTime, "s"),
+                     std::to_string(frames) + " x detection " + Figure(1000.0 * detectOne, "ms"),
+                     exportTime / (frames * detectOne), Bound::AtMost, 1.25);
+    const double anchor = playbackPeak + 1.05 * encodeOnlyPeak;
+    benchreport::Row("export peak memory with the encoder", Figure(exportPeak + encoderPeak, "MB"),
+                     "playback peak + 1.05 x encoder-only " + Figure(anchor, "MB"), (exportPeak + encoderPeak) / anchor,
                      Bound::AtMost, 1.0);
+    const double stages = decodeTime + detectTime + encodeOnlyTime;
+    benchreport::Row("export " + std::to_string(seconds) + " s 1080p Blur", Figure(exportTime, "s"),
+                     "decode + detection + encode alone " + Figure(stages, "s"), exportTime / stages, Bound::AtMost,
+                     1.30);
+    benchreport::Row("export peak memory", Figure(exportPeak, "MB"), "playback limit 400 MB + 50 MB",
+                     exportPeak / 450.0, Bound::AtMost, 1.0);
 
-    decodeClose(&host.decoder);
+    MyFrame::messageHook = nullptr;
+    MyFrame::questionHook = nullptr;
     wxFileName::Rmdir(wxString::FromUTF8(work), wxPATH_RMDIR_RECURSIVE);
     // No toolkit shutdown: without a main loop the frame's destruction never completes.
     std::fflush(stdout);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -49,11 +50,10 @@ bool ExportEncoderStream::OpenPipe() {
         fd_ = ::open(pipePath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ >= 0) break;
         if (errno != ENXIO && errno != EINTR) return false;
-        if (!running_ || std::chrono::steady_clock::now() > until) return false;
+        if (!running_ || stop_ || std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const int flags = ::fcntl(fd_, F_GETFL);
-    ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    // The pipe stays non-blocking: a full pipe is waited on with poll, which gives up on Cancel.
     return true;
 }
 
@@ -71,8 +71,23 @@ bool ExportEncoderStream::Write(const unsigned char* data, size_t size) {
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
     size_t written = 0;
     while (written < size) {
+        if (stop_) {
+            broken_ = true;
+            break;
+        }
         const ssize_t n = ::write(fd_, data + written, size - written);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            // The encoder has not read what is in the pipe yet: wait for room a little at a time,
+            // so that a Cancel or the encoder's end is seen.
+            pollfd p{fd_, POLLOUT, 0};
+            ::poll(&p, 1, 50);
+            if (!running_) {
+                broken_ = true;
+                break;
+            }
+            continue;
+        }
         if (n <= 0) {
             if (errno == EPIPE) {
                 const timespec none{0, 0};
@@ -85,6 +100,11 @@ bool ExportEncoderStream::Write(const unsigned char* data, size_t size) {
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return !broken_;
+}
+
+void ExportEncoderStream::CloseInput() {
+    if (fd_ < 0 && !broken_ && !pipePath_.empty() && !stop_) OpenPipe();
+    ClosePipe();
 }
 
 void ExportEncoderStream::ClosePipe() {

@@ -4,9 +4,13 @@
 //
 // Ownership: the stream creates the pipe at Start and removes it in Finish (and the destructor).
 // Errors: Start reports why the pipe cannot be made; Write returns false once the encoder stopped
-// reading (it ended or failed: Finish then gives its result); no signal reaches the program.
-// Threads: Start, Finish, Abort and the destructor on one thread; Write on one thread at a time
-// (the export's writer thread), which may differ from the first.
+// reading (it ended or failed: Finish then gives its result) or Cancel was called; no signal
+// reaches the program. No call waits without bound for an encoder that stops reading: Write waits
+// for room in the pipe only until Cancel, CloseInput returns at once, Running tells whether the
+// encoder still runs, and Abort kills it (a stopped process too).
+// Threads: Start, CloseInput, Running, Finish, Abort and the destructor on one thread; Write on
+// one thread at a time (the export's writer thread), which may differ from the first; Cancel on
+// any thread.
 #pragma once
 
 #include <atomic>
@@ -32,7 +36,14 @@ public:
     // Closes the pipe (the encoder sees the end of its input), waits for the encoder and returns
     // its result.
     ProcessResult Finish();
-    // Stops the encoder and waits for it.
+    // Closes the pipe, so that the encoder sees the end of its input; does not wait.
+    void CloseInput();
+    // True while the encoder runs.
+    bool Running() const { return running_; }
+    // Makes a Write in progress (and every later one) give up; any thread, returns at once.
+    void Cancel() { stop_ = true; }
+    // Stops the encoder (killed) and waits for it: its end is bounded, it does not depend on the
+    // encoder reading. Call when no Write runs any more (after Cancel, once the writer left).
     void Abort();
 
 private:

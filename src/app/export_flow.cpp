@@ -7,10 +7,9 @@
 
 #include "app/export_tools.h"
 
-int RunExportDialog(const ExportEnvironment& env, wxDialog& dialog, wxPoint& lastPosition, wxWindow* repaint) {
+int RunExportDialog(const ExportEnvironment& env, wxDialog& dialog, wxWindow* repaint) {
     dialog.Centre(wxBOTH);
     const int end = ExportRunDialog(env, &dialog);
-    lastPosition = dialog.GetPosition();
     if (repaint) repaint->Refresh();
     return end;
 }
@@ -20,7 +19,12 @@ wxString ChooseExportFile(const ExportEnvironment& env, const wxString& message,
                           const std::function<wxString(const wxString&, int)>& fixPath, wxWindow* repaint) {
     wxString path = ExportSelectFile(env, message, folder, name, filter, filterIndex);
     if (path.empty()) return path;
-    if (fixPath) path = fixPath(path, filterIndex ? *filterIndex : 0);
+    if (fixPath) {
+        const wxString fixed = fixPath(path, filterIndex ? *filterIndex : 0);
+        // The dialog asked about the name it gave; a name changed here is asked about again.
+        if (fixed != path && wxFileName::FileExists(fixed) && !ExportConfirmReplace(env, fixed)) return wxString();
+        path = fixed;
+    }
     if (repaint) {
         repaint->Refresh();
         repaint->Update();

@@ -1,5 +1,5 @@
 // The steps that the export flows of the player (video, still image, animated GIF) share: running
-// the export dialog where the user left the last one, choosing the output file, and the pure rules
+// the export dialog centred, choosing the output file, and the pure rules
 // of the animated GIF flow. GUI thread only; the dialogs and file selectors run through the
 // environment's hooks, so tests replace them.
 #pragma once
@@ -13,13 +13,15 @@ struct ExportEnvironment;
 class wxDialog;
 class wxWindow;
 
-// Centres the dialog, runs it modally (through the environment's hook), remembers its position in
-// lastPosition and repaints `repaint` (when not null). Returns the dialog's end code.
-int RunExportDialog(const ExportEnvironment& env, wxDialog& dialog, wxPoint& lastPosition, wxWindow* repaint);
+// Centres the dialog (every time: no position is remembered from the last one), runs it modally
+// (through the environment's hook) and repaints `repaint` (when not null). Returns the dialog's
+// end code.
+int RunExportDialog(const ExportEnvironment& env, wxDialog& dialog, wxWindow* repaint);
 
 // Asks for the output file (through the environment's hook); "" when the user cancelled. A chosen
-// path goes through fixPath (path, chosen filter index) and `repaint` is repainted at once, before
-// the export starts.
+// path goes through fixPath (path, chosen filter index); when that changes the name to one of an
+// existing file, the user is asked whether to replace it ("" for No). `repaint` is repainted at
+// once, before the export starts.
 wxString ChooseExportFile(const ExportEnvironment& env, const wxString& message, const wxString& folder,
                           const wxString& name, const wxString& filter, int* filterIndex,
                           const std::function<wxString(const wxString&, int)>& fixPath, wxWindow* repaint);

@@ -1,10 +1,17 @@
 #include "app/export_pipeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 ExportPipeline::ExportPipeline(int workers, int capacity, RenderFunction render, WriteFunction write)
-    : render_(std::move(render)), write_(std::move(write)), capacity_(std::max(1, capacity)) {
+    : ExportPipeline(workers, capacity, PrepareFunction(), std::move(render), std::move(write)) {}
+
+ExportPipeline::ExportPipeline(int workers, int capacity, PrepareFunction prepare, RenderFunction render,
+                               WriteFunction write)
+    : prepare_(std::move(prepare)), render_(std::move(render)), write_(std::move(write)),
+      capacity_(std::max(1, capacity)) {
+    if (prepare_) preparer_ = std::thread([this] { PrepareLoop(); });
     for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { WorkerLoop(); });
     writer_ = std::thread([this] { WriterLoop(); });
 }
@@ -12,15 +19,32 @@ ExportPipeline::ExportPipeline(int workers, int capacity, RenderFunction render,
 ExportPipeline::~ExportPipeline() { Stop(true); }
 
 bool ExportPipeline::Push(ExportFrame frame) {
+    for (;;) {
+        const PushResult r = TryPush(frame, 1000);
+        if (r != FULL) return r == ACCEPTED;
+    }
+}
+
+ExportPipeline::PushResult ExportPipeline::TryPush(ExportFrame& frame, int waitMs) {
     std::unique_lock<std::mutex> guard(mutex_);
-    changed_.wait(guard, [&] { return dropping_ || closing_ || static_cast<int>(slots_.size()) < capacity_; });
-    if (dropping_ || closing_) return false;
+    const bool room = changed_.wait_for(guard, std::chrono::milliseconds(std::max(0, waitMs)), [&] {
+        return dropping_ || closing_ || static_cast<int>(slots_.size()) < capacity_;
+    });
+    if (dropping_ || closing_) return STOPPED;
+    if (!room) return FULL;
     auto slot = std::make_shared<Slot>();
     slot->frame = std::move(frame);
+    slot->prepared = !prepare_;
     slots_.push_back(std::move(slot));
     mostHeld_ = std::max(mostHeld_, static_cast<int>(slots_.size()));
     changed_.notify_all();
-    return true;
+    return ACCEPTED;
+}
+
+bool ExportPipeline::WaitWritten(int waitMs) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    return changed_.wait_for(guard, std::chrono::milliseconds(std::max(0, waitMs)),
+                             [&] { return dropping_ || slots_.empty(); });
 }
 
 bool ExportPipeline::Finish() {
@@ -39,6 +63,7 @@ void ExportPipeline::Stop(bool drop) {
         if (drop) dropping_ = true;
         changed_.notify_all();
     }
+    if (preparer_.joinable()) preparer_.join();
     for (std::thread& t : workers_) t.join();
     writer_.join();
     std::lock_guard<std::mutex> guard(mutex_);
@@ -46,33 +71,68 @@ void ExportPipeline::Stop(bool drop) {
     slots_.clear();
 }
 
+std::shared_ptr<ExportPipeline::Slot> ExportPipeline::NextSlot(std::unique_lock<std::mutex>& guard,
+                                                               bool (*ready)(const Slot&),
+                                                               bool (*pending)(const Slot&)) {
+    std::shared_ptr<Slot> slot;
+    changed_.wait(guard, [&] {
+        slot.reset();
+        if (dropping_) return true;
+        bool waiting = false;
+        for (const auto& s : slots_) {  // the oldest first: frame order
+            if (ready(*s)) {
+                slot = s;
+                return true;
+            }
+            waiting = waiting || (pending && pending(*s));
+        }
+        return closing_ && !waiting;
+    });
+    return slot;
+}
+
+namespace {
+template <class F>
+bool Guarded(F&& f) {
+    try {
+        return f();
+    } catch (...) {
+        return false;
+    }
+}
+}  // namespace
+
+void ExportPipeline::PrepareLoop() {
+    std::unique_lock<std::mutex> guard(mutex_);
+    for (;;) {
+        const std::shared_ptr<Slot> slot = NextSlot(guard, [](const Slot& s) { return !s.prepared; }, nullptr);
+        if (!slot) return;  // dropping, or closing with every frame prepared
+        guard.unlock();
+        const bool ok = Guarded([&] { return prepare_(slot->frame); });
+        guard.lock();
+        slot->prepared = true;
+        if (!ok) {
+            // Not rendered: the writer reports it in its turn.
+            slot->taken = slot->done = true;
+            slot->ok = false;
+            slot->prepareFailed = true;
+        }
+        changed_.notify_all();
+    }
+}
+
 void ExportPipeline::WorkerLoop() {
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
-        std::shared_ptr<Slot> slot;
-        changed_.wait(guard, [&] {
-            if (dropping_) return true;
-            for (const auto& s : slots_)
-                if (!s->taken) return true;
-            return closing_;
-        });
-        if (dropping_) return;
-        for (const auto& s : slots_)
-            if (!s->taken) {
-                slot = s;
-                break;
-            }
-        if (!slot) return;  // closing and nothing left to take
+        const std::shared_ptr<Slot> slot = NextSlot(
+            guard, [](const Slot& s) { return s.prepared && !s.taken; }, [](const Slot& s) { return !s.prepared; });
+        if (!slot) return;  // dropping, or closing and nothing left to take
         slot->taken = true;
         guard.unlock();
-        bool ok = false;
-        try {
-            ok = render_(slot->frame, slot->bytes);
-        } catch (...) {
-            ok = false;
-        }
-        // The inputs are not needed any more: free them before the frame waits for its turn.
-        slot->frame.picture.release();
+        const bool ok = Guarded([&] { return render_(slot->frame, slot->bytes); });
+        // The inputs are not needed any more: free them before the frame waits for its turn (a
+        // render that gives no bytes left its result in the frame's picture).
+        if (!slot->bytes.empty()) slot->frame.picture.release();
         slot->frame.mask.release();
         guard.lock();
         slot->ok = ok;
@@ -89,13 +149,9 @@ void ExportPipeline::WriterLoop() {
         std::shared_ptr<Slot> slot = slots_.front();
         guard.unlock();
         bool ok = slot->ok;
-        Failure failure = ok ? NONE : RENDER_FAILED;
+        Failure failure = ok ? NONE : slot->prepareFailed ? PREPARE_FAILED : RENDER_FAILED;
         if (ok) {
-            try {
-                ok = write_(slot->frame, slot->bytes);
-            } catch (...) {
-                ok = false;
-            }
+            ok = Guarded([&] { return write_(slot->frame, slot->bytes); });
             if (!ok) failure = WRITE_FAILED;
         }
         guard.lock();

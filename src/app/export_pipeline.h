@@ -1,15 +1,18 @@
-// The frame pipeline of the video export. The GUI thread detects the faces of frame n + 1 while
-// worker threads render frame n (or earlier ones) and encode it as JPEG; one writer thread takes
-// the encoded frames in frame order and hands them on (to their files and the encoder's input).
+// The frame pipeline of the video export. The GUI thread fetches frame n + 1 while one preparing
+// thread detects the faces of frame n (in frame order), worker threads render earlier frames and
+// convert them for the encoder, and one writer thread takes the converted frames in frame order
+// and hands them on (to the encoder's input).
 //
 // Ownership: each frame handed to Push is moved into the pipeline and freed once written; at most
 // `capacity` frames are held at any time, so memory does not grow with the length of the clip.
 // Errors: the first frame whose render or write fails stops the pipeline; later frames are
 // dropped unwritten and Push returns false from then on. Failed() and FailedFrame() tell which.
-// Threads: Push, Finish and the destructor on one thread (the export's); the render function runs
-// on the worker threads (several at once, each on its own frame), the write function on the
-// writer thread only, always in frame order. Finish joins every thread, so what the two functions
-// wrote is visible to the caller afterwards.
+// Threads: Push, TryPush, WaitWritten, Finish and the destructor on one thread (the export's); the
+// prepare function runs on the preparing thread only, in frame order; the render function on the
+// worker threads (several at once, each on its own frame), the write function on the writer thread
+// only, always in frame order. Finish joins every thread, so what the functions wrote is visible
+// to the caller afterwards. TryPush and WaitWritten wait at most the time they are given, so the
+// caller can keep its window alive while a stage is stuck.
 #pragma once
 
 #include <condition_variable>
@@ -30,18 +33,25 @@ struct ExportFrame {
     cv::Mat picture;  // packed RGB of the source frame
     cv::Mat mask;     // the effect mask shown with it
     int effect = 0, strength = 0, feather = 0;
+    int faces = 0;    // set by the prepare function
 };
 
 class ExportPipeline {
 public:
-    // Renders and encodes one frame into `bytes`; false for a failure. Runs on a worker thread.
+    // Renders and encodes one frame into `bytes` (or, leaving `bytes` empty, into the frame's
+    // picture); false for a failure. Runs on a worker thread.
     using RenderFunction = std::function<bool(ExportFrame& frame, std::vector<unsigned char>& bytes)>;
     // Writes one encoded frame; false for a failure. Runs on the writer thread, in frame order.
     using WriteFunction = std::function<bool(const ExportFrame& frame, const std::vector<unsigned char>& bytes)>;
+    // Prepares one frame (its mask) before it is rendered; false for a failure. Runs on the
+    // preparing thread, in frame order.
+    using PrepareFunction = std::function<bool(ExportFrame& frame)>;
 
-    enum Failure { NONE = 0, RENDER_FAILED, WRITE_FAILED };
+    enum Failure { NONE = 0, RENDER_FAILED, WRITE_FAILED, PREPARE_FAILED };
 
     ExportPipeline(int workers, int capacity, RenderFunction render, WriteFunction write);
+    // The same with a prepare stage in front of the render (none when prepare is empty).
+    ExportPipeline(int workers, int capacity, PrepareFunction prepare, RenderFunction render, WriteFunction write);
     ~ExportPipeline();  // stops as Abort does when Finish was not called
     ExportPipeline(const ExportPipeline&) = delete;
     ExportPipeline& operator=(const ExportPipeline&) = delete;
@@ -49,6 +59,14 @@ public:
     // Hands a frame over; waits while `capacity` frames are held. False (the frame dropped) once
     // a failure happened or after Abort.
     bool Push(ExportFrame frame);
+    enum PushResult { ACCEPTED, FULL, STOPPED };
+    // Hands a frame over when there is room within `waitMs` milliseconds: ACCEPTED (the frame
+    // moved in), FULL (the frame stays with the caller; try again) or STOPPED (a failure happened
+    // or the pipeline was aborted; the frame stays with the caller).
+    PushResult TryPush(ExportFrame& frame, int waitMs);
+    // Waits at most waitMs milliseconds for every frame handed over to be written (or dropped);
+    // true when none is left.
+    bool WaitWritten(int waitMs);
     // Waits until every frame handed over is written (or dropped after a failure) and joins the
     // threads. True when every frame was written.
     bool Finish();
@@ -64,12 +82,18 @@ private:
     struct Slot {
         ExportFrame frame;
         std::vector<unsigned char> bytes;
-        bool taken = false, done = false, ok = false;
+        bool prepared = false, taken = false, done = false, ok = false, prepareFailed = false;
     };
+    // Waits for the oldest slot that `ready` takes; null once the frames are dropped, or when the
+    // pipeline closes and no slot is `pending` (could still become ready). The lock is held.
+    std::shared_ptr<Slot> NextSlot(std::unique_lock<std::mutex>& guard, bool (*ready)(const Slot&),
+                                   bool (*pending)(const Slot&));
+    void PrepareLoop();
     void WorkerLoop();
     void WriterLoop();
     void Stop(bool drop);
 
+    PrepareFunction prepare_;
     RenderFunction render_;
     WriteFunction write_;
     const int capacity_;
@@ -83,5 +107,6 @@ private:
     int mostHeld_ = 0;
     bool joined_ = false;
     std::vector<std::thread> workers_;
+    std::thread preparer_;
     std::thread writer_;
 };

@@ -1,7 +1,14 @@
 #include "app/export_tools.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/image_processing.h"
 #include "controls/message_box.h"
@@ -71,15 +78,24 @@ Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, float t0, fl
 }
 
 namespace {
-Argv EncodeFrom(const std::string& ffmpeg, float fps, const char* demuxer, const wxString& input, int quality,
-                bool avi, const wxString& video) {
+// The conversion of raw RGB frames to the encoder's 4:2:0 pictures: the colour planes averaged
+// over each 2 x 2 block, rounded exactly (closer to the rendered frames than the default filter).
+const char* const kRawConversion = "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p";
+
+Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int quality, bool avi,
+                const wxString& video, bool raw = false) {
     Argv argv = ToolStart(ffmpeg);
-    argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps), "-f", demuxer, "-i", MediaArgument(input)});
+    argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps)});
+    argv.insert(argv.end(), input.begin(), input.end());
     const std::string value = std::to_string(ExportQualityValue(quality, avi));
     if (avi)
         argv.insert(argv.end(), {"-qscale", value, "-an"});
     else
-        argv.insert(argv.end(), {"-crf", value, "-vf", "format=yuv420p"});
+        argv.insert(argv.end(), {"-crf", value});
+    if (raw)
+        argv.insert(argv.end(), {"-vf", kRawConversion});
+    else if (!avi)
+        argv.insert(argv.end(), {"-vf", "format=yuv420p"});
     argv.insert(argv.end(), {"-y", MediaArgument(video)});
     return argv;
 }
@@ -87,12 +103,15 @@ Argv EncodeFrom(const std::string& ffmpeg, float fps, const char* demuxer, const
 
 Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePattern, int quality, bool avi,
                 const wxString& video) {
-    return EncodeFrom(ffmpeg, fps, "image2", framePattern, quality, avi, video);
+    return EncodeFrom(ffmpeg, fps, {"-f", "image2", "-i", MediaArgument(framePattern)}, quality, avi, video);
 }
 
-Argv EncodeStreamArgv(const std::string& ffmpeg, float fps, const wxString& stream, int quality, bool avi,
-                      const wxString& video) {
-    return EncodeFrom(ffmpeg, fps, "image2pipe", stream, quality, avi, video);
+Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int height, const wxString& stream,
+                         int quality, bool avi, const wxString& video) {
+    return EncodeFrom(ffmpeg, fps,
+                      {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", std::to_string(width) + "x" +
+                       std::to_string(height), "-i", MediaArgument(stream)},
+                      quality, avi, video, true);
 }
 
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output) {
@@ -156,23 +175,135 @@ bool RemoveIfPresent(const wxString& path) {
     return wxRemoveFile(path);
 }
 
-bool MoveIntoPlace(const wxString& from, const wxString& to) {
-    if (!wxFileExists(from)) return false;
-    {
-        wxLogNull quiet;
-        if (wxRenameFile(from, to, true)) return true;
-        // Another file system: copy beside the target, then rename over it, so a failed copy
-        // never leaves a half-written target.
-        const wxString beside = to + ".part";
-        if (wxCopyFile(from, beside, true)) {
-            if (wxRenameFile(beside, to, true)) {
-                wxRemoveFile(from);
-                return true;
+namespace {
+
+bool CopyAll(int fromFd, int toFd) {
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(fromFd, buffer.data(), buffer.size());
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(toFd, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return false;
             }
-            wxRemoveFile(beside);
+            done += w;
         }
     }
-    return false;
+}
+
+ExportCopyFunction& CopyFunction() {
+    static ExportCopyFunction copy;
+    return copy;
+}
+
+std::string Narrow(const wxString& path) {
+    const wxScopedCharBuffer b = path.fn_str();
+    return std::string(b.data(), b.length());
+}
+
+// The message for a failed write into the folder of `to`.
+wxString WriteFailure(int error, const wxString& to) {
+    const wxString folder = wxFileName(to).GetPath();
+    if (error == ENOSPC || error == EDQUOT)
+        return wxString::Format(_("There is no space left on the disk of %s."), folder);
+    if (error == EROFS) return wxString::Format(_("%s is read-only."), folder);
+    return to + ": " + SystemErrorText(error);
+}
+
+bool IsReadOnlyFile(const struct stat& st, const std::string& path) {
+    // No write bit at all is read-only for everyone (root included); otherwise the system decides.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+}  // namespace
+
+wxString SystemErrorText(int error) { return wxString::FromUTF8(std::strerror(error)); }
+
+void SetExportCopyFunction(ExportCopyFunction copy) { CopyFunction() = std::move(copy); }
+
+wxString OutputFileProblem(const wxString& path) {
+    const wxFileName name(path);
+    const wxString folder = name.GetPath();
+    struct stat st {};
+    if (::stat(Narrow(path).c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return wxString::Format(_("%s is a folder."), path);
+        if (IsReadOnlyFile(st, Narrow(path))) return wxString::Format(_("%s is read-only."), path);
+    }
+    const long nameMax = ::pathconf(Narrow(folder).c_str(), _PC_NAME_MAX);
+    if (nameMax > 0 && static_cast<long>(Narrow(name.GetFullName()).size()) > nameMax)
+        return path + ": " + SystemErrorText(ENAMETOOLONG);
+    struct stat dir {};
+    if (::stat(Narrow(folder).c_str(), &dir) != 0)
+        return wxString::Format(_("The folder %s cannot be written."), folder) + "\n" + SystemErrorText(errno);
+    if (!S_ISDIR(dir.st_mode))
+        return wxString::Format(_("The folder %s cannot be written."), folder) + "\n" + SystemErrorText(ENOTDIR);
+    if (::access(Narrow(folder).c_str(), W_OK | X_OK) != 0)
+        return wxString::Format(_("The folder %s cannot be written."), folder) + "\n" + SystemErrorText(errno);
+    return wxString();
+}
+
+bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason) {
+    auto fail = [&](const wxString& text) {
+        if (reason) *reason = text;
+        return false;
+    };
+    const std::string source = Narrow(from), target = Narrow(to);
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(from + ": " + SystemErrorText(ENOENT));
+    const wxString problem = OutputFileProblem(to);
+    if (!problem.empty()) return fail(problem);
+    if (::rename(source.c_str(), target.c_str()) == 0) return true;
+    if (errno != EXDEV) return fail(WriteFailure(errno, to));
+
+    // Another file system: a temporary file beside the target, complete and on the disk before it
+    // takes the target's name.
+    const wxFileName name(to);
+    std::string temporary = Narrow(name.GetPath() + "/." + name.GetFullName()) + ".XXXXXX";
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail(from + ": " + SystemErrorText(errno));
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return fail(WriteFailure(error, to));
+    }
+    const ExportCopyFunction& copy = CopyFunction();
+    bool ok = copy ? copy(in, out) : CopyAll(in, out);
+    int error = ok ? 0 : errno;
+    if (ok && ::fsync(out) != 0) {
+        ok = false;
+        error = errno;
+    }
+    // The mode a new file gets (the temporary file was made private).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (ok) ::fchmod(out, 0666 & ~mask);
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    ::close(in);
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return fail(WriteFailure(error ? error : EIO, to));
+    }
+    const int folder = ::open(Narrow(name.GetPath()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    ::unlink(source.c_str());
+    return true;
 }
 
 wxString ToolErrorTail(const std::string& error, int lines) {
@@ -227,6 +358,12 @@ bool ExportConfirmCancel(const ExportEnvironment& env) {
            wxYES;
 }
 
+bool ExportConfirmReplace(const ExportEnvironment& env, const wxString& path) {
+    if (env.confirmReplace) return env.confirmReplace(path);
+    return wxMessageBox(wxString::Format(_("The file %s already exists. Do you want to replace it?"), path),
+                        wxEmptyString, wxYES_NO | wxICON_QUESTION) == wxYES;
+}
+
 void ExportCountAction(const ExportEnvironment& env, int action) {
     if (env.countAction) env.countAction(action);
 }
@@ -250,6 +387,21 @@ cv::Mat ExportPicture(const unsigned char* display, int width, int height, const
 }
 
 cv::Mat ExportPictureInPlace(cv::Mat& frame, const ExportSettings& s, bool evenSides) {
+    cv::Mat picture = ExportPictureRgb(frame, s, evenSides);
+    cv::cvtColor(picture, picture, cv::COLOR_RGB2BGR);
+    return picture;
+}
+
+cv::Size ExportPictureSize(int width, int height, const ExportSettings& s, bool evenSides) {
+    const ExportGeometry g = ComputeExportGeometry(width, height, s);
+    const cv::Size scaled = g.resize ? g.scaledSize : cv::Size(width, height);
+    const cv::Rect all(0, 0, scaled.width, scaled.height);
+    cv::Size size = (g.rect & all).size();
+    if (evenSides) size = cv::Size(size.width + size.width % 2, size.height + size.height % 2);
+    return size;
+}
+
+cv::Mat ExportPictureRgb(cv::Mat& frame, const ExportSettings& s, bool evenSides) {
     const ExportGeometry g = ComputeExportGeometry(frame.cols, frame.rows, s);
     cv::Mat scaled = frame;
     if (g.resize) cv::resize(frame, scaled, g.scaledSize, 0, 0, cv::INTER_CUBIC);
@@ -257,6 +409,5 @@ cv::Mat ExportPictureInPlace(cv::Mat& frame, const ExportSettings& s, bool evenS
     const cv::Rect rect = g.rect & all;
     cv::Mat picture = rect == all ? scaled : scaled(rect).clone();
     if (evenSides) picture = EvenSized(picture);
-    cv::cvtColor(picture, picture, cv::COLOR_RGB2BGR);
     return picture;
 }

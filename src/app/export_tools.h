@@ -43,10 +43,11 @@ Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, float t0, fl
 // Encoding the numbered frames (framePattern holds "%06d") into a video without audio.
 Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePattern, int quality, bool avi,
                 const wxString& video);
-// The same encoding reading the frames, JPEG files one after the other, from a stream (the named
-// pipe the export writes them into as they are made): the same frames give the same video.
-Argv EncodeStreamArgv(const std::string& ffmpeg, float fps, const wxString& stream, int quality, bool avi,
-                      const wxString& video);
+// The encoding reading raw frames (packed RGB, width x height, one after the other) from a stream
+// (the named pipe the export writes them into as they are rendered): the encoder gets the rendered
+// pixels themselves, without a JPEG in between; their colour planes are averaged into 4:2:0.
+Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int height, const wxString& stream,
+                         int quality, bool avi, const wxString& video);
 // Muxing the encoded video with an audio track (none when audio is empty) into output, copying both.
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output);
 // Converting a still picture into a GIF file.
@@ -60,6 +61,10 @@ cv::Mat ExportPicture(const unsigned char* display, int width, int height, const
 // The same picture from a rendered frame (packed RGB) that the caller gives up: when neither size
 // nor crop change it, it is converted in place and returned without a copy.
 cv::Mat ExportPictureInPlace(cv::Mat& frame, const ExportSettings& settings, bool evenSides);
+// The size of the picture ExportPictureRgb makes from a frame of width x height.
+cv::Size ExportPictureSize(int width, int height, const ExportSettings& settings, bool evenSides);
+// The same without the conversion to BGR: the picture stays packed RGB.
+cv::Mat ExportPictureRgb(cv::Mat& frame, const ExportSettings& settings, bool evenSides);
 
 // ---------------------------------------------------------------------------------------------
 // Temporary files of the exports, all in the per-user folder (no trailing separator).
@@ -84,9 +89,28 @@ int RemoveExportFrames(const wxString& folder);
 // is logged). False only when the file exists and stays.
 bool RemoveIfPresent(const wxString& path);
 
-// Moves a finished file into place, replacing the target; copies and removes the source when a
-// rename is not possible (another file system). False, with the target untouched, on failure.
-bool MoveIntoPlace(const wxString& from, const wxString& to);
+// Moves a finished file into place, replacing the target. On one file system this is a rename.
+// Across file systems the bytes are copied into a temporary file in the target's own folder, flushed
+// to the disk and renamed over the target, so the target is never opened for writing: it is
+// either the old file or the complete new one. On failure the temporary file is removed, the target
+// and the source are left as they were, false is returned and `reason` (when given) says what
+// failed ("There is no space left on the disk of <folder>.", "<file> is read-only.", the system's
+// error text).
+bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason = nullptr);
+
+// The copy step of MoveIntoPlace: copies everything readable from `fromFd` into `toFd`; false
+// with errno set on failure. Tests replace it (to fail part way) and restore the default with an
+// empty function.
+using ExportCopyFunction = std::function<bool(int fromFd, int toFd)>;
+void SetExportCopyFunction(ExportCopyFunction copy);
+
+// Why an export cannot write `path` (a file to create or replace), checked before anything is
+// written: a folder at that name, a missing or unwritable folder, a read-only file (by its mode
+// bits, whoever runs the program: root is refused too). Empty when the path can be written.
+wxString OutputFileProblem(const wxString& path);
+
+// The system's text for an errno value, for a message.
+wxString SystemErrorText(int error);
 
 // The last lines of a tool's error output, for a message (at most `lines` lines).
 wxString ToolErrorTail(const std::string& error, int lines = 3);
@@ -113,6 +137,9 @@ struct ExportEnvironment {
     std::function<bool(int, const wxString&)> progress;
     // The "Do you really want to cancel?" question; true for Yes.
     std::function<bool()> confirmCancel;
+    // Whether an existing file that the save dialog did not ask about (its name was given the
+    // chosen type's extension after the dialog) may be replaced; true for Yes.
+    std::function<bool(const wxString&)> confirmReplace;
     // Counts a usage action (4 image export, 6 video export); default does nothing.
     std::function<void(int)> countAction;
     // Shows the busy notes while the tools run (off in tests).
@@ -126,4 +153,5 @@ wxString ExportSelectFile(const ExportEnvironment& env, const wxString& message,
                           const wxString& name, const wxString& filter, int* filterIndex);
 int ExportRunDialog(const ExportEnvironment& env, wxWindow* dialog);
 bool ExportConfirmCancel(const ExportEnvironment& env);
+bool ExportConfirmReplace(const ExportEnvironment& env, const wxString& path);
 void ExportCountAction(const ExportEnvironment& env, int action);

@@ -19,6 +19,7 @@ extern "C" {
 #include "app/application.h"
 #include "app/editor_panel.h"
 #include "app/export_tools.h"
+#include "app/file_patterns.h"
 #include "app/image_files.h"
 #include "core/layer_buffers.h"
 #include "app/media_tools.h"
@@ -411,10 +412,7 @@ void MyFrame::ChooseAndOpenMedia(int kind, bool fromLoadButton) {
     if (fileChooserHook) {
         chosen = fileChooserHook(kind);
     } else {
-        const wxString filter =
-            image ? _("Image files (.bmp, .gif, .jpg, .png, .tif, .pgm)|*.bmp;*.gif;*.jpg;*.png;*.tif;*.pgm")
-                  : _("Video files (.avi, .divx, .flv, .m4v, .mkv, .mov, .mp4, .mpg, .mpeg, .mts, .ogg, .ogv, .vob, "
-                      ".webm)|*.avi;*.divx;*.flv;*.m4v;*.mkv;*.mov;*.mp4;*.mpg;*.mpeg;*.mts;*.ogg;*.ogv;*.vob;*.webm");
+        const wxString filter = image ? OpenImageWildcard() : OpenVideoWildcard();
         wxFileDialog dialog(nullptr, image ? _("Select image") : _("Select video"),
                             player->exportSettings.defaultOpenFolder, wxEmptyString, filter, wxFD_OPEN);
         if (dialog.ShowModal() == wxID_OK) chosen = dialog.GetPath();

@@ -365,6 +365,11 @@ public:
     // The main window's part of an export (audio track, media name) and the user-interface hooks.
     struct ExportEnvironment& GetExportEnvironment();
     std::shared_ptr<struct ExportEnvironment> exportEnvironment;
+    // The export's face detection of a frame beside the shown one (any thread; takes the detection
+    // lock, touches neither the shown frame nor its masks): the effect mask and the face count of
+    // `picture`. False when the detection failed (noted and reported as the player's
+    // detection failures are).
+    bool DetectForExport(const cv::Mat& picture, cv::Mat& effect, int* faces);
     // ---- end of the exports block ----
 
     // ---- Animated GIF export (player_export_gif.cpp) ----

@@ -9,6 +9,7 @@
 
 #include "app/export_flow.h"
 #include "app/export_tools.h"
+#include "app/file_patterns.h"
 #include "dialogs/export_gif_dialog.h"
 
 void Player::ExportGifDialog() {
@@ -26,20 +27,19 @@ void Player::ExportGifDialog() {
         SelectionRange(layerManager->GetSelectionStart(), layerManager->GetSelectionEnd(),
                        layerManager->GetTimelineFrameCount(), &exportSettings.startFrame, &exportSettings.endFrame);
 
-    static wxPoint lastPosition = wxDefaultPosition;
     {
         wxImage frame(width, height, displayBuffer, true);
         ExportGIFDialog dialog(wxGetTopLevelParent(this), frame, exportSettings, wxID_ANY, wxSize(width, height),
-                               _("Export animated GIF"), lastPosition);
+                               _("Export animated GIF"));
         dialog.ApplyFrameStep(exportSettings);
-        if (RunExportDialog(env, dialog, lastPosition, GetParent()) != wxID_OK) return;
+        if (RunExportDialog(env, dialog, GetParent()) != wxID_OK) return;
         dialog.StoreChoices(exportSettings);
     }
 
     int filterIndex = 0;
     const wxString path = ChooseExportFile(
         env, _("Export animated GIF"), exportSettings.defaultSaveFolder, env.mediaName + "_blurred.gif",
-        _("GIF files (*.gif)|*.gif|All files (*.*)|*.*"), &filterIndex,
+        BuildWildcard({GifSaveEntry()}, true), &filterIndex,
         [](const wxString& chosen, int) { return ForceExtension(chosen, "gif"); }, GetParent());
     if (path.empty()) return;
     SetLastSavePath(wxFileName(path).GetPath());

@@ -17,6 +17,7 @@
 
 #include "app/export_flow.h"
 #include "app/export_tools.h"
+#include "app/file_patterns.h"
 #include "controls/theme.h"
 #include "dialogs/export_image_dialog.h"
 #include "platform/child_process.h"
@@ -27,14 +28,6 @@ namespace {
 std::string Utf8Path(const wxString& path) {
     const wxScopedCharBuffer b = path.utf8_str();
     return std::string(b.data(), b.length());
-}
-
-// The filter of the save dialog and the extension of each of its entries.
-const char* const kImageExtensions[] = {"bmp", "gif", "jpg", "png", "tif", "xpm"};
-
-wxString ImageFilter() {
-    return _("BMP files (*.bmp)|*.bmp|GIF files (*.gif)|*.gif|JPEG files (*.jpg)|*.jpg;*.jpeg|PNG files "
-             "(*.png)|*.png|TIFF files (*.tif)|*.tif;*.tiff|XPM files (*.xpm)|*.xpm|All files (*.*)|*");
 }
 
 bool IsWritableImageExtension(const wxString& e) {
@@ -50,24 +43,27 @@ void Player::ExportImageDialog() {
     exportSettings.srcWidth = width;
     exportSettings.srcHeight = height;
 
-    static wxPoint lastPosition = wxDefaultPosition;
     {
         wxImage frame(width, height, displayBuffer, true);
         ::ExportImageDialog dialog(wxGetTopLevelParent(this), frame, exportSettings, wxID_ANY, width, height,
-                                   _("Export image"), lastPosition, wxSize(240, 353));
-        if (RunExportDialog(env, dialog, lastPosition, GetParent()) != wxID_OK) return;
+                                   _("Export image"), wxDefaultPosition, wxSize(240, 353));
+        if (RunExportDialog(env, dialog, GetParent()) != wxID_OK) return;
         dialog.StoreCropChoices(exportSettings);
     }
 
-    int filterIndex = 2;  // JPEG
     // The proposed name carries the selected filter's extension; the first folder is the media's.
+    // The type is the chosen filter's: a name without or with another extension is given the
+    // filter's own ("All files" keeps the name, whose extension then decides).
+    const std::vector<FilePatternEntry> entries = ImageSaveEntries();
+    int filterIndex = 2;  // JPEG
     const wxString folder =
         exportSettings.defaultSaveFolder.empty() ? env.mediaFolder : exportSettings.defaultSaveFolder;
     const wxString path = ChooseExportFile(
-        env, _("Export image as"), folder, env.mediaName + "_blurred." + kImageExtensions[filterIndex], ImageFilter(),
-        &filterIndex,
-        [](const wxString& chosen, int index) {
-            return index >= 0 && index < 6 ? WithDefaultExtension(chosen, kImageExtensions[index]) : chosen;
+        env, _("Export image as"), folder, env.mediaName + "_blurred." + entries[filterIndex].extensions.front(),
+        BuildWildcard(entries, true), &filterIndex,
+        [&entries](const wxString& chosen, int index) {
+            return index >= 0 && index < static_cast<int>(entries.size()) ? PathForEntry(chosen, entries[index])
+                                                                           : chosen;
         },
         GetParent());
     if (path.empty()) return;
@@ -103,9 +99,8 @@ bool Player::ExportImage(wxString path) {
                                    : wxString::Format(_("The format \"%s\" cannot be written."), extension);
     } else if (folder.empty()) {
         reason = _("The per-user folder cannot be created.");
-    } else if (wxDirExists(path) || !wxDirExists(output.GetPath()) || !wxFileName::IsDirWritable(output.GetPath()) ||
-               (output.FileExists() && !output.IsFileWritable())) {
-        reason = wxString::Format(_("The folder %s cannot be written."), output.GetPath());
+    } else if (const wxString problem = OutputFileProblem(path); !problem.empty()) {
+        reason = problem;
     } else if (!Render()) {
         reason = _("The frame could not be shown with its face mask.");
     }
@@ -149,8 +144,9 @@ bool Player::ExportImage(wxString path) {
         } catch (const std::exception& e) {
             reason = wxString::FromUTF8(e.what());
         }
-        if (reason.empty() && !MoveIntoPlace(temporary, path))
-            reason = wxString::Format(_("The file %s cannot be written."), path);
+        wxString moveFailure;
+        if (reason.empty() && !MoveIntoPlace(temporary, path, &moveFailure))
+            reason = wxString::Format(_("The file %s cannot be written."), path) + "\n" + moveFailure;
         RemoveIfPresent(temporary);
     }
 

@@ -1,19 +1,22 @@
-// The player's video export: every frame of the range is shown as the preview shows it (frame,
-// face mask, effect), written as a numbered JPEG into the per-user folder, encoded by ffmpeg into
-// a temporary video, muxed with the source's audio and only then moved onto the chosen file.
-// The stages overlap: the GUI thread fetches and detects frame n + 1 while worker threads render
-// and encode frame n (ExportPipeline), and ffmpeg encodes the frames as they are written, reading
-// them through a named pipe (ExportEncoderStream). The pixels are those of the frame-by-frame path.
+// The player's video export: every frame of the range is made as the preview makes it (frame,
+// face mask, effect), encoded by ffmpeg into a temporary video in the per-user folder, muxed with
+// the source's audio and only then moved onto the chosen file.
+// The stages overlap: the GUI thread fetches frame n + 1 while a preparing thread detects the
+// faces of frame n and worker threads render frame n - 1 (ExportPipeline); ffmpeg encodes the
+// rendered frames as they come, reading their raw pixels through a named pipe
+// (ExportEncoderStream). The pixels are those of the frame-by-frame path. The GUI thread never
+// waits long: between short waits it shows the progress and handles the window's events, so
+// Cancel stays in reach even when the encoder stops reading.
 
 #include "app/player.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <wx/busyinfo.h>
 #include <wx/dcclient.h>
@@ -22,10 +25,13 @@
 #include <wx/progdlg.h>
 #include <wx/utils.h>
 
+#include "app/editor_panel.h"
 #include "app/export_encoder_stream.h"
 #include "app/export_flow.h"
 #include "app/export_pipeline.h"
 #include "app/export_tools.h"
+#include "app/file_patterns.h"
+#include "app/video_toolbar.h"
 #include "core/image_processing.h"
 #include "core/player_effects.h"
 #include "controls/theme.h"
@@ -58,16 +64,9 @@ std::unique_ptr<wxBusyInfo> ShowBusy(const ExportEnvironment& env, wxWindow* par
 }
 
 // The frames rendered at once, and the most frames the export holds (each its source picture and
-// mask until it is rendered, then its JPEG bytes until it is written).
-constexpr int kExportWorkers = 2;
-constexpr int kExportFramesHeld = 3;
-
-bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
+// mask until it is rendered, then its rendered picture until it is written).
+constexpr int kExportWorkers = 1;
+constexpr int kExportFramesHeld = 4;
 
 // While the export runs the player does not paint (its buffers are in use): this handler, pushed
 // onto the player, paints the picture of its last paint instead, so that the window behind the
@@ -128,20 +127,18 @@ void Player::ExportVideoDialog() {
     exportSettings.startFrame = 1;
     exportSettings.endFrame = frameCount;
 
-    static wxPoint lastPosition = wxDefaultPosition;
     {
         wxImage frame(width, height, displayBuffer, true);
         ::ExportVideoDialog dialog(wxGetTopLevelParent(this), frame, exportSettings, wxID_ANY, width, height,
-                                   _("Export video"), lastPosition, wxSize(240, 400));
-        if (RunExportDialog(env, dialog, lastPosition, GetParent()) != wxID_OK) return;
+                                   _("Export video"), wxDefaultPosition, wxSize(240, 400));
+        if (RunExportDialog(env, dialog, GetParent()) != wxID_OK) return;
         dialog.StoreChoices(exportSettings);
     }
 
     const wxString format = exportSettings.formatName.empty() ? wxString("MP4") : exportSettings.formatName;
     const wxString lower = format.Lower();
     const wxString name = env.mediaName + "_blurred." + lower;
-    const wxString filter = format + " files (*." + lower + ")|*." + lower + ";*." + format + "|" +
-                            _("All files (*.*)") + "|*";
+    const wxString filter = BuildWildcard({VideoSaveEntry(format)}, true);
     int filterIndex = 0;
     // The first folder is the media's own.
     const wxString folder =
@@ -154,11 +151,23 @@ void Player::ExportVideoDialog() {
     if (ExportFrames(path) == 0) ExportLaunch(env, path);
 }
 
+bool Player::DetectForExport(const cv::Mat& picture, cv::Mat& effect, int* faces) {
+    wxString failure;
+    bool ok;
+    {
+        std::lock_guard<std::mutex> detecting(detectLock);
+        ok = DetectInto(picture, effect, faces, &failure, false);
+    }
+    if (!ok) NoteDetectionFailure(failure);
+    return ok;
+}
+
 int Player::ExportFrames(wxString path) {
     ExportEnvironment& env = GetExportEnvironment();
     const ExportSettings& s = exportSettings;
     const wxString heading = exportFailureHeading.empty() ? _("Cannot export the video, sorry. \n") : exportFailureHeading;
     auto failed = [&](const wxString& reason) { ExportMessage(env, heading + reason); };
+    const wxString cannotCreate = _("Cannot create the file. It may be already open in another program");
 
     // Everything that can be checked is checked before anything is written.
     const int first = std::max(1, s.startFrame);
@@ -191,9 +200,9 @@ int Player::ExportFrames(wxString path) {
         failed(_("The per-user folder cannot be created."));
         return -1;
     }
-    if (wxDirExists(path) || !wxDirExists(output.GetPath()) || !wxFileName::IsDirWritable(output.GetPath()) ||
-        (output.FileExists() && !output.IsFileWritable())) {
-        ExportMessage(env, _("Cannot create the file. It may be already open in another program"));
+    const wxString problem = OutputFileProblem(path);
+    if (!problem.empty()) {
+        ExportMessage(env, cannotCreate + "\n" + problem);
         return 1;
     }
 
@@ -233,53 +242,111 @@ int Player::ExportFrames(wxString path) {
     LastFrameCover cover(this, backBuffer);
     if (top) top->SetCursor(wxCursor(wxCURSOR_WAIT));
 
-    // The encoder runs from the start and reads every frame as it is written.
+    // The encoder runs from the start and reads every frame, raw, as it is rendered.
     const wxString encoded = ExportEncodedVideo(folder, extension);
     const wxString muxed = ExportMuxedVideo(folder, extension);
     RemoveIfPresent(encoded);
     RemoveIfPresent(muxed);
     const bool avi = IsAviExtension(extension);
     const wxString stream = ExportFrameStream(folder);
+    const cv::Size pictureSize = ExportPictureSize(width, height, s, true);
     ExportEncoderStream encoder;
     std::string streamError;
     bool cancelled = false;
     wxString failure;
-    if (!encoder.Start(EncodeStreamArgv(ffmpeg, rate, stream, s.quality, avi, encoded), Utf8Path(stream), &streamError))
+    if (pictureSize.area() <= 0)
+        failure = _("The frames could not be encoded.");
+    else if (!encoder.Start(EncodeRawStreamArgv(ffmpeg, rate, pictureSize.width, pictureSize.height, stream,
+                                                s.quality, avi, encoded),
+                            Utf8Path(stream), &streamError))
         failure = _("The frames could not be encoded.") + "\n" + wxString::FromUTF8(streamError);
 
-    // Rendering and the JPEG of frame n on worker threads while frame n + 1 is detected here; the
-    // frames are written in order, each to its numbered file and to the encoder.
+    // The faces of frame n are detected on the preparing thread while this thread fetches frame
+    // n + 1; frame n - 1 is rendered and converted on the worker threads; the frames reach the
+    // encoder in order. A frame whose detection fails keeps the last good mask, as the preview does.
+    cv::Mat lastGoodMask;
+    {
+        PlayerLockGuard guard(lock);
+        if (effectMask) lastGoodMask = effectMask->clone();
+    }
+    std::atomic<long> facesFound{0};
     std::atomic<bool> encoderStopped{false};
+    const size_t rowBytes = static_cast<size_t>(pictureSize.width) * 3;
     ExportPipeline pipeline(
         kExportWorkers, kExportFramesHeld,
-        [&s](ExportFrame& f, std::vector<unsigned char>& bytes) {
-            if (f.mask.size() != f.picture.size()) return false;
+        [&](ExportFrame& f) {
+            cv::Mat effect;
+            int faces = 0;
+            if (DetectForExport(f.picture, effect, &faces)) {
+                lastGoodMask = effect;
+                facesFound += faces;
+                f.faces = faces;
+            }
+            f.mask = lastGoodMask;  // read only from here on
+            return !f.mask.empty() && f.mask.size() == f.picture.size();
+        },
+        [&](ExportFrame& f, std::vector<unsigned char>& bytes) {
             RenderEffect(f.picture, f.mask, f.effect, f.strength, f.feather);
             f.mask.release();
-            const cv::Mat picture = ExportPictureInPlace(f.picture, s, true);
-            return cv::imencode(".jpg", picture, bytes, {cv::IMWRITE_JPEG_QUALITY, 95});
+            cv::Mat picture = ExportPictureRgb(f.picture, s, true);
+            if (picture.size() != pictureSize || picture.type() != CV_8UC3) return false;
+            if (picture.isContinuous()) {
+                f.picture = picture;  // written as it is: no copy
+                return true;
+            }
+            bytes.resize(rowBytes * static_cast<size_t>(picture.rows));
+            for (int r = 0; r < picture.rows; ++r) std::memcpy(bytes.data() + rowBytes * r, picture.ptr(r), rowBytes);
+            return true;
         },
         [&](const ExportFrame& f, const std::vector<unsigned char>& bytes) {
-            if (!WriteWholeFile(Utf8Path(ExportFrameFile(folder, f.number)), bytes)) return false;
-            if (encoder.Write(bytes.data(), bytes.size())) return true;
+            const bool whole = bytes.empty();
+            const unsigned char* data = whole ? f.picture.data : bytes.data();
+            const size_t size = whole ? f.picture.total() * f.picture.elemSize() : bytes.size();
+            if (data && encoder.Write(data, size)) return true;
             encoderStopped = true;
             return false;
         });
 
-    int n = 1;
-    for (int i = first - 1; failure.empty() && i <= last - 1; ++i, ++n) {
-        GoToFrameWithAiUpdate(i);
+    // Shows the progress and lets the window handle its events; false once the user confirmed
+    // the cancel. Every wait below is short and followed by this, so the window never stops.
+    auto keepAlive = [&](int percent) {
+        const wxString message = wxString::Format("%ld", facesFound.load()) + " " + _("faces detected");
+        const bool goOn = env.progress ? env.progress(percent, message) : progressDialog->Update(percent, message);
+        if (goOn) return true;
+        if (ExportConfirmCancel(env)) {
+            cancelled = true;
+            return false;
+        }
+        if (progressDialog) {
+            progressDialog->Raise();
+            progressDialog->SetFocus();
+            progressDialog->Resume();
+        }
+        return true;
+    };
+    constexpr int kWaitMs = 50;
+
+    // The counters of the window stay on the frame shown before the export, with its picture and
+    // face count: the fetch's counter update is undone before the toolbar paints again.
+    auto* container = dynamic_cast<PlayerContainer*>(GetParent());
+    wxWindow* toolbar = container ? container->GetVideoToolbar() : nullptr;
+    int percent = 0;
+    bool stopped = false;
+    for (int i = first - 1, n = 1; failure.empty() && !cancelled && !stopped && i <= last - 1; ++i, ++n) {
+        if (toolbar) toolbar->Freeze();
+        PlayerCommand fetch;
+        fetch.frameIndex = i;
+        if (host) host->Dispatch(EVT_GET_RANDOM_FRAME, &fetch);
+        if (container) container->SetFrameCount(shownFrame, frameCount);
+        if (toolbar) toolbar->Thaw();
         ExportFrame job;
         job.number = n;
         job.index = i;
         {
-            // What Render would draw: the source with the mask of this frame and the current effect.
             PlayerLockGuard guard(lock);
-            if (effectMask && sourceBuffer && host && effectMask->rows == height &&
-                effectMask->cols == width) {
+            if (currentFrame == i && sourceBuffer && host) {
                 job.picture.create(height, width, CV_8UC3);
                 BufferToMat(sourceBuffer, job.picture);
-                job.mask = effectMask->clone();
                 job.effect = host->GetEffectIndex();
                 job.strength = host->GetStrength();
                 job.feather = host->GetFeather();
@@ -289,41 +356,52 @@ int Player::ExportFrames(wxString path) {
             failure = wxString::Format(_("Frame %d could not be shown with its face mask."), i + 1);
             break;
         }
-        if (!pipeline.Push(std::move(job))) break;  // a frame failed: told below
-        const wxString message = wxString::Format("%ld", static_cast<long>(exportFaceCount)) + " " + _("faces detected");
-        const int k = i - first + 2;
-        const int percent = static_cast<int>(static_cast<float>(k) / static_cast<float>(count) * 100);
-        const bool goOn = env.progress ? env.progress(percent, message) : progressDialog->Update(percent, message);
-        if (!goOn) {
-            if (ExportConfirmCancel(env)) {
-                cancelled = true;
+        for (;;) {
+            const ExportPipeline::PushResult r = pipeline.TryPush(job, kWaitMs);
+            if (r == ExportPipeline::ACCEPTED) break;
+            if (r == ExportPipeline::STOPPED) {  // a frame failed: told below
+                stopped = true;
                 break;
             }
-            if (progressDialog) {
-                progressDialog->Raise();
-                progressDialog->SetFocus();
-                progressDialog->Resume();
-            }
+            if (!keepAlive(percent)) break;
         }
+        if (stopped || cancelled) break;
+        // The last percent waits for the encoder's end.
+        percent = std::min(99, static_cast<int>(static_cast<float>(n + 1) / static_cast<float>(count) * 100));
+        keepAlive(percent);
+    }
+    // The frames handed over reach the encoder, and the encoder ends, while the window lives.
+    if (failure.empty() && !cancelled) {
+        while (!pipeline.WaitWritten(kWaitMs) && keepAlive(percent)) {
+        }
+    }
+    if (failure.empty() && !cancelled && pipeline.Finish()) {
+        encoder.CloseInput();
+        while (encoder.Running() && keepAlive(percent)) wxMilliSleep(kWaitMs);
     }
 
     int result = 0;
     if (cancelled || !failure.empty()) {
+        encoder.Cancel();
         pipeline.Abort();
         encoder.Abort();
-    } else if (!pipeline.Finish()) {
+    } else if (pipeline.Failed() != ExportPipeline::NONE) {
         const int frame = pipeline.FailedIndex() + 1;
-        if (pipeline.Failed() == ExportPipeline::RENDER_FAILED) {
+        if (pipeline.Failed() != ExportPipeline::WRITE_FAILED || !encoderStopped) {
             failure = wxString::Format(_("Frame %d could not be shown with its face mask."), frame);
+            encoder.Cancel();
             encoder.Abort();
-        } else if (encoderStopped) {
-            const ProcessResult encode = encoder.Finish();
-            failure = ToolFailureText(_("The frames could not be encoded."), encode);
-            if (encode.started && encode.exitCode > 0) result = encode.exitCode;
         } else {
-            failure = wxString::Format(_("Frame %d could not be written to %s."), frame,
-                                       ExportFrameFile(folder, frame - first + 1));
-            encoder.Abort();
+            // The encoder stopped reading: it ended (its result tells why) or is ending.
+            encoder.CloseInput();
+            while (encoder.Running() && keepAlive(percent)) wxMilliSleep(kWaitMs);
+            if (cancelled) {
+                encoder.Abort();
+            } else {
+                const ProcessResult encode = encoder.Finish();
+                failure = ToolFailureText(_("The frames could not be encoded."), encode);
+                if (encode.started && encode.exitCode > 0) result = encode.exitCode;
+            }
         }
     }
     if (cancelled) {
@@ -333,6 +411,8 @@ int Player::ExportFrames(wxString path) {
         failed(failure);
         if (result == 0) result = -1;
     } else {
+        if (env.progress)
+            env.progress(100, wxString::Format("%ld", facesFound.load()) + " " + _("faces detected"));
         progressDialog.reset();
         auto busy = ShowBusy(env, top, _("Finishing export"));
         const ProcessResult encode = encoder.Finish();
@@ -350,11 +430,12 @@ int Player::ExportFrames(wxString path) {
             }
             busy.reset();
             wxFileName muxedName(muxed);
+            wxString moveFailure;
             if (!mux.ok() || !muxedName.FileExists() || muxedName.GetSize() == 0) {
                 failed(ToolFailureText(_("The video could not be written."), mux));
                 result = -1;
-            } else if (!MoveIntoPlace(muxed, path)) {
-                ExportMessage(env, _("Cannot create the file. It may be already open in another program"));
+            } else if (!MoveIntoPlace(muxed, path, &moveFailure)) {
+                ExportMessage(env, cannotCreate + "\n" + moveFailure);
                 result = 1;
             } else {
                 result = 0;
@@ -366,6 +447,7 @@ int Player::ExportFrames(wxString path) {
     }
     RemoveIfPresent(encoded);
     RemoveIfPresent(muxed);
+    exportFaceCount = static_cast<int>(facesFound.load());
     if (result == 0 && exportDetectionFailures > 0)
         ExportMessage(env, wxString::Format(_("Face detection failed on %d of the exported frames: the faces in "
                                               "them may not be hidden."),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 
@@ -24,6 +25,57 @@
 #include "test_support.h"
 
 namespace exporttest {
+
+// A small file system of its own (a tmpfs of `kilobytes`), mounted over a fresh folder for the
+// object's lifetime. Mounting needs root with the right to mount: Mounted() is false (and why()
+// says so) where the system refuses it, and the test then skips.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kilobytes) {
+        const ProcessResult r = RunProcess({"mount", "-t", "tmpfs", "-o", "size=" + std::to_string(kilobytes) + "k",
+                                            "tmpfs", folder_.path()});
+        mounted_ = r.ok();
+        why_ = r.error;
+    }
+    ~SmallDisk() {
+        if (mounted_) RunProcess({"umount", folder_.path()});
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    std::string file(const std::string& name) const { return folder_.file(name); }
+    const std::string& path() const { return folder_.path(); }
+
+private:
+    vptest::TempDir folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// The names in a folder (not "." and ".."), hidden ones included.
+inline std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    wxDir dir(wxString::FromUTF8(folder));
+    wxString name;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+         more; more = dir.GetNext(&name))
+        names.push_back(std::string(name.utf8_str()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The bytes of a file ("" when it cannot be read).
+inline std::string FileBytes(const std::string& path) {
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
 
 // ffprobe's answer (quiet but for errors), without the line end.
 inline std::string Probe(const std::vector<std::string>& args) {
@@ -59,14 +111,14 @@ inline std::vector<cv::Mat> DecodeRgb(const std::string& path) {
 class ClipHost : public ptest::FakeHost {
 public:
     void Dispatch(int id, PlayerCommand* data) override {
-        if (id != EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE || !player || !data) return;
+        if ((id != EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE && id != EVT_GET_RANDOM_FRAME) || !player || !data) return;
         const int i = std::clamp(data->frameIndex, 0, static_cast<int>(frames.size()) - 1);
         player->decodedPicture = frames[i].data;
         {
             PlayerLockGuard guard(player->GetLock());
             player->CopyFrameLocked(i, guard);
         }
-        player->UpdateMasks();
+        if (id == EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE) player->UpdateMasks();
         shown.push_back(i);
     }
     // Without real detection every frame has no face (fast); a face test detects for real.

@@ -13,3 +13,7 @@ veilpix_test(export_pipeline_unit
   LIBS veilpix_platform veilpix::opencv Threads::Threads
   LABELS tsan TIMEOUT 120)
 target_include_directories(export_pipeline_unit PRIVATE ${CMAKE_SOURCE_DIR}/src)
+# The wildcards of the open and save dialogs through the GTK chooser's own matching, and the image
+# export's type following the chosen filter.
+veilpix_test(export_file_patterns_gui GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_file_patterns_gui.cpp
+  LIBS veilpix_app veilpix::gtk TIMEOUT 120)

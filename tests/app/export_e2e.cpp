@@ -2,9 +2,14 @@
 // with its mask and effect, ffmpeg encodes and muxes, ffprobe checks the result.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <signal.h>
 #include <sstream>
 
 #include <opencv2/imgcodecs.hpp>
@@ -229,27 +234,40 @@ TEST_F(ExportE2E, FailuresLeaveTheOutputAlone) {
             EXPECT_TRUE(unchanged());
         }
     }
-    {  // an unwritable folder
-        SCOPED_TRACE("unwritable folder");
+    {  // a folder that cannot be written, as root too: its path is a file
+        SCOPED_TRACE("folder that is a file");
         messages.clear();
-        const wxString locked = wxString::FromUTF8(outDir.file("locked"));
-        wxMkdir(locked, 0500);
-        if (!wxFileName::IsDirWritable(locked)) {
-            EXPECT_EQ(player->ExportFrames(locked + "/x.mp4"), 1);
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_FALSE(wxFileExists(locked + "/x.mp4"));
-        }
-        wxFileName::Mkdir(locked, 0700, 0);
-        chmod(locked.utf8_str(), 0700);
-    }
-    {  // a frame that cannot be written stops the export
-        SCOPED_TRACE("unwritable frame");
-        messages.clear();
-        const wxString blocker = userFolder + "/_plovex_image_000005.jpg";
-        wxMkdir(blocker);  // a folder where the fifth frame file should go; RemoveExportFrames leaves folders
-        EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), -1);
+        const wxString notFolder = wxString::FromUTF8(outDir.file("not_a_folder"));
+        wxFFile(notFolder, "w").Write("x");
+        EXPECT_EQ(player->ExportFrames(notFolder + "/x.mp4"), 1);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].Find("Frame 5"), wxNOT_FOUND) << messages[0];
+        EXPECT_NE(messages[0].Find("cannot be written"), wxNOT_FOUND) << messages[0];
+        EXPECT_NE(messages[0].Find(SystemErrorText(ENOTDIR)), wxNOT_FOUND) << messages[0];
+        EXPECT_FALSE(wxFileName::Exists(notFolder + "/x.mp4"));
+    }
+    {  // a read-only file is refused whoever runs the program (root included) and stays as it was
+        SCOPED_TRACE("read-only file");
+        messages.clear();
+        const std::string readOnly = Out("read_only.mp4");
+        wxFFile(wxString::FromUTF8(readOnly), "w").Write("keep me");
+        ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+        EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(readOnly)), 1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].Find("read-only"), wxNOT_FOUND) << messages[0];
+        EXPECT_NE(messages[0].Find("Cannot create the file"), wxNOT_FOUND) << "the program's message is kept";
+        wxString text;
+        wxFFile(wxString::FromUTF8(readOnly)).ReadAll(&text);
+        EXPECT_EQ(text, "keep me");
+        chmod(readOnly.c_str(), 0644);
+    }
+    {  // the encoder cannot write its video: it says why, the output stays
+        SCOPED_TRACE("encoder output blocked");
+        messages.clear();
+        const wxString blocker = ExportEncodedVideo(userFolder, "mp4");
+        wxMkdir(blocker);  // a folder where the encoded video should go
+        EXPECT_NE(player->ExportFrames(wxString::FromUTF8(existing)), 0);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].Find("could not be encoded"), wxNOT_FOUND) << messages[0];
         EXPECT_TRUE(unchanged());
         wxRmdir(blocker);
     }
@@ -328,7 +346,8 @@ TEST_F(ExportE2E, FacesAreHidden) {
 }
 
 // The overlapped export writes the same file, byte for byte, as the frame-by-frame path: each
-// frame shown and rendered by the player, written as a JPEG file, then encoded and muxed.
+// frame shown and rendered by the player, its raw pixels encoded and muxed. Its frames are the
+// rendered frames, closely: at least as close as the frames of the former JPEG route.
 TEST_F(ExportE2E, OverlappedExportEqualsTheFrameByFramePath) {
     const std::string clip = vptest::Fixture("h264_noaudio.mp4");
     VP_REQUIRE_FILE(clip);
@@ -356,19 +375,33 @@ TEST_F(ExportE2E, OverlappedExportEqualsTheFrameByFramePath) {
         const std::string path = Out(c.name);
         ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0) << (messages.empty() ? "" : messages[0]);
 
+        // The frame-by-frame path: shown, rendered, sized; kept raw and as the JPEG files of before.
         const wxString folder = wxString::FromUTF8(outDir.file(std::string("ref_") + c.name));
         ASSERT_TRUE(wxMkdir(folder));
+        const wxString raw = folder + "/frames.rgb";
+        wxFFile rawFile(raw, "wb");
+        std::vector<cv::Mat> rendered;
         for (int i = 0; i < frames; ++i) {
             player->GoToFrameWithAiUpdate(i);
             ASSERT_TRUE(player->Render());
+            cv::Mat frame(h, w, CV_8UC3);
+            std::memcpy(frame.data, player->displayBuffer, static_cast<size_t>(w) * h * 3);
+            const cv::Mat rgb = ExportPictureRgb(frame, s, true).clone();
+            ASSERT_TRUE(rgb.isContinuous());
+            rawFile.Write(rgb.data, rgb.total() * 3);
+            rendered.push_back(rgb);
             const cv::Mat picture = ExportPicture(player->displayBuffer, w, h, s, true);
             ASSERT_TRUE(cv::imwrite(std::string(ExportFrameFile(folder, i + 1).utf8_str()), picture,
                                     {cv::IMWRITE_JPEG_QUALITY, 95}));
         }
+        rawFile.Close();
+        const cv::Size size = rendered[0].size();
+        ASSERT_EQ(size, ExportPictureSize(w, h, s, true));
         const wxString extension = ExportExtension(wxString::FromUTF8(path));
+        const bool avi = IsAviExtension(extension);
         const wxString encoded = ExportEncodedVideo(folder, extension), reference = folder + "/reference." + extension;
-        ASSERT_TRUE(RunProcess(EncodeArgv("ffmpeg", 25.0f, ExportFramePattern(folder), s.quality,
-                                          IsAviExtension(extension), encoded))
+        ASSERT_TRUE(RunProcess(EncodeRawStreamArgv("ffmpeg", 25.0f, size.width, size.height, raw, s.quality, avi,
+                                                   encoded))
                         .ok());
         ASSERT_TRUE(RunProcess(MuxArgv("ffmpeg", encoded, wxString(), reference)).ok());
         // The encoded packets, hashed one by one (a Matroska file also holds random ids, so only
@@ -387,6 +420,23 @@ TEST_F(ExportE2E, OverlappedExportEqualsTheFrameByFramePath) {
             wxFFile(reference, "rb").ReadAll(&expected, wxConvISO8859_1);
             EXPECT_TRUE(exported == expected) << "the exported file differs from the frame-by-frame one";
         }
+
+        // Close to the rendered frames, and no further than the JPEG route's frames.
+        const wxString jpegRoute = folder + "/jpeg." + extension;
+        ASSERT_TRUE(RunProcess(EncodeArgv("ffmpeg", 25.0f, ExportFramePattern(folder), s.quality, avi, jpegRoute)).ok());
+        auto meanPsnr = [&](const std::vector<cv::Mat>& decoded) {
+            EXPECT_EQ(decoded.size(), rendered.size());
+            double sum = 0;
+            const size_t n = std::min(decoded.size(), rendered.size());
+            for (size_t i = 0; i < n; ++i) sum += cv::PSNR(decoded[i], rendered[i]);
+            return n ? sum / static_cast<double>(n) : 0.0;
+        };
+        const double rawPsnr = meanPsnr(DecodeRgb(path));
+        const double jpegPsnr = meanPsnr(DecodeRgb(std::string(jpegRoute.utf8_str())));
+        std::printf("[ figures  ] %s: mean PSNR against the rendered frames %.2f dB (JPEG route %.2f dB)\n", c.name,
+                    rawPsnr, jpegPsnr);
+        EXPECT_GT(rawPsnr, 20.0);
+        EXPECT_GE(rawPsnr, jpegPsnr - 0.1);
     }
     EXPECT_EQ(ExportFiles(), 0);
     EXPECT_FALSE(wxFileName::Exists(ExportFrameStream(userFolder), wxFILE_EXISTS_ANY)) << "the pipe is removed";
@@ -430,6 +480,89 @@ TEST_F(ExportE2E, TheWindowKeepsItsFrameDuringTheExport) {
     };
     ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(Out("shown.mp4"))), 0) << (messages.empty() ? "" : messages[0]);
     EXPECT_GT(during, before * 0.8) << "before the export " << before << ", during it " << during;
+}
+
+// An export onto an existing file on a disk too small for the result: the file keeps its bytes,
+// nothing is left beside it, and the message keeps the program's words and adds the reason.
+TEST_F(ExportE2E, AFullDiskLeavesTheExistingFileAsItWas) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    exporttest::SmallDisk disk(16);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << disk.why();
+    Open(clip, true);
+    struct Case {
+        const char* name;
+        bool video;
+        const char* programWords;
+    } cases[] = {{"clip_blurred.mp4", true, "Cannot create the file"},
+                 {"clip_blurred.png", false, "cannot be written"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const std::string target = disk.file(c.name);
+        wxFFile(wxString::FromUTF8(target), "w").Write("precious");
+        const wxString path = wxString::FromUTF8(target);
+        if (c.video)
+            EXPECT_EQ(player->ExportFrames(path), 1);
+        else
+            EXPECT_FALSE(player->ExportImage(path));
+        EXPECT_EQ(exporttest::FileBytes(target), "precious");
+        EXPECT_EQ(exporttest::FolderNames(disk.path()), std::vector<std::string>{c.name}) << "no partial file beside it";
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].Find(c.programWords), wxNOT_FOUND) << messages[0];
+        EXPECT_NE(messages[0].Find("no space left on the disk of " + wxString::FromUTF8(disk.path())), wxNOT_FOUND)
+            << messages[0];
+        wxRemoveFile(path);
+    }
+    EXPECT_EQ(ExportFiles(), 0);
+}
+
+// The pid of this process's child whose command line holds `word` (0 when none).
+pid_t ChildWith(const std::string& word) {
+    wxArrayString tasks;
+    wxDir dir("/proc/self/task");
+    wxString task;
+    for (bool more = dir.GetFirst(&task, wxEmptyString, wxDIR_DIRS); more; more = dir.GetNext(&task)) {
+        std::ifstream children(std::string("/proc/self/task/") + std::string(task.utf8_str()) + "/children");
+        pid_t pid;
+        while (children >> pid) {
+            std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+            const std::string line((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+            if (line.find(word) != std::string::npos) return pid;
+        }
+    }
+    return 0;
+}
+
+// An encoder that stops reading (stopped with SIGSTOP) does not stop the window: the progress
+// goes on being shown, Cancel is reached and ends the encoder, and nothing reaches the target.
+TEST_F(ExportE2E, AStuckEncoderLeavesCancelInReach) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, true);
+    const std::string existing = Out("existing.mp4");
+    wxFFile(wxString::FromUTF8(existing), "w").Write("precious");
+    pid_t encoder = 0;
+    int callsWhileStuck = 0;
+    player->GetExportEnvironment().progress = [&](int percent, const wxString&) {
+        if (encoder == 0 && percent >= 20) {
+            encoder = ChildWith("rawvideo");
+            EXPECT_GT(encoder, 0) << "the encoder runs";
+            if (encoder > 0) kill(encoder, SIGSTOP);
+            return true;
+        }
+        if (encoder > 0) ++callsWhileStuck;
+        return callsWhileStuck < 40;  // then Cancel, confirmed
+    };
+    EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), 1);
+    EXPECT_GE(callsWhileStuck, 40) << "the progress went on while the encoder was stuck";
+    ASSERT_GT(encoder, 0);
+    EXPECT_NE(kill(encoder, 0), 0) << "the stuck encoder was ended";
+    EXPECT_EQ(exporttest::FileBytes(existing), "precious");
+    EXPECT_EQ(exporttest::FolderNames(outDir.path()), std::vector<std::string>{"existing.mp4"});
+    EXPECT_FALSE(wxFileName::Exists(ExportFrameStream(userFolder), wxFILE_EXISTS_ANY));
+    EXPECT_FALSE(wxFileName::Exists(ExportEncodedVideo(userFolder, "mp4"), wxFILE_EXISTS_ANY));
+    EXPECT_FALSE(player->exporting);
 }
 
 TEST_F(ExportE2E, StillImageFormats) {

@@ -27,7 +27,17 @@ TEST_F(FrameTest, TheGifCommandOpensTheGifDialogForAVideo) {
         wxCommandEvent menu(wxEVT_MENU, 170);
         frame->GetEventHandler()->ProcessEvent(menu);
     };
+    frame->player->GetExportEnvironment().runDialog = record;
     gifCommand();  // no media yet: nothing happens
+    EXPECT_EQ(gifDialogs + otherDialogs, 0) << "no dialog without media";
+
+    const std::string image = vptest::Fixture("seq/img_0000.png");
+    VP_REQUIRE_FILE(image);
+    ASSERT_TRUE(frame->OpenMedia(wxString::FromUTF8(image), 1));
+    ASSERT_TRUE(frame->player->imageLoaded);
+    gifCommand();  // a still image: nothing happens either
+    EXPECT_EQ(gifDialogs + otherDialogs, 0) << "no dialog for a still image";
+
     ASSERT_TRUE(OpenFixture(video));
     frame->player->GetExportEnvironment().runDialog = record;
     gifCommand();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 
@@ -156,18 +157,24 @@ TEST_F(GifExport, FailuresLeaveNoFile) {
         to = 20;
     }
     {
-        SCOPED_TRACE("unwritable folder");
-        messages.clear();
-        const wxString locked = wxString::FromUTF8(outDir.file("locked"));
-        wxMkdir(locked, 0500);
-        if (!wxFileName::IsDirWritable(locked)) {
-            chosen = locked + "/x.gif";
+        // Outputs that cannot be written whoever runs the program (root included).
+        const wxString notFolder = wxString::FromUTF8(outDir.file("not_a_folder"));
+        wxFFile(notFolder, "w").Write("x");
+        const struct {
+            const char* label;
+            wxString path;
+        } unwritable[] = {{"folder that is a file", notFolder + "/x.gif"},
+                          {"name too long", wxString::FromUTF8(outDir.file(std::string(300, 'n') + ".gif"))}};
+        for (const auto& c : unwritable) {
+            SCOPED_TRACE(c.label);
+            messages.clear();
+            chosen = c.path;
             player->ExportGifDialog();
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_NE(messages[0].Find("Cannot create the file"), wxNOT_FOUND) << messages[0];
-            EXPECT_FALSE(wxFileExists(chosen));
+            EXPECT_FALSE(wxFileName::Exists(chosen));
         }
-        chmod(locked.utf8_str(), 0700);
+        wxRemoveFile(notFolder);
     }
     {
         SCOPED_TRACE("no ffmpeg");

@@ -125,6 +125,61 @@ TEST(ExportPipelineTest, AbortDropsTheFramesNotWritten) {
     EXPECT_FALSE(pipeline.Finish()) << "an aborted export is not complete";
 }
 
+// The prepare stage runs in frame order on one thread before the render; a failed preparation is
+// reported as such; TryPush never waits longer than asked while the pipeline is full.
+TEST(ExportPipelineTest, FramesArePreparedInOrderAndTryPushDoesNotWaitForRoom) {
+    std::vector<int> prepared, written;
+    std::atomic<bool> release{false};
+    ExportPipeline pipeline(
+        2, 2,
+        [&](ExportFrame& f) {
+            prepared.push_back(f.number);
+            f.faces = f.number * 10;
+            return true;
+        },
+        [&](ExportFrame& f, std::vector<unsigned char>& bytes) {
+            EXPECT_EQ(f.faces, f.number * 10) << "rendered after its preparation";
+            bytes.assign(1, static_cast<unsigned char>(f.number));
+            return true;
+        },
+        [&](const ExportFrame& f, const std::vector<unsigned char>&) {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a stuck consumer
+            written.push_back(f.number);
+            return true;
+        });
+    int n = 1;
+    ExportFrame frame = MakeFrame(n);
+    int full = 0;
+    while (n <= 6) {
+        const ExportPipeline::PushResult r = pipeline.TryPush(frame, 5);
+        ASSERT_NE(r, ExportPipeline::STOPPED);
+        if (r == ExportPipeline::ACCEPTED) {
+            frame = MakeFrame(++n);
+        } else if (++full == 20) {
+            EXPECT_EQ(frame.number, n) << "a frame not taken stays with the caller";
+            EXPECT_FALSE(pipeline.WaitWritten(5));
+            release = true;  // the consumer goes on
+        }
+    }
+    EXPECT_GE(full, 20) << "TryPush came back while the pipeline was full";
+    EXPECT_TRUE(pipeline.Finish());
+    EXPECT_EQ(prepared, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(written, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
+    ExportPipeline failing(
+        1, 2, [](ExportFrame& f) { return f.number != 3; },
+        [](ExportFrame&, std::vector<unsigned char>& bytes) {
+            bytes.assign(1, 0);
+            return true;
+        },
+        [](const ExportFrame&, const std::vector<unsigned char>&) { return true; });
+    for (int k = 1; k <= 50 && failing.Push(MakeFrame(k)); ++k) {
+    }
+    EXPECT_FALSE(failing.Finish());
+    EXPECT_EQ(failing.Failed(), ExportPipeline::PREPARE_FAILED);
+    EXPECT_EQ(failing.FailedIndex(), 2);
+}
+
 class ExportEncoderStreamTest : public ::testing::Test {
 protected:
     std::string Pipe() const { return folder.file("_plovex_image_stream"); }
@@ -183,6 +238,36 @@ TEST_F(ExportEncoderStreamTest, FinishWithoutAByteAndAbortEndTheReader) {
         stream.Abort();
     }
     EXPECT_FALSE(Exists(Pipe()));
+}
+
+// A reader that opens the pipe and never reads (a stuck encoder): a write waits for room only
+// until Cancel, and Abort ends the reader (a stopped process too) without waiting for it to read.
+TEST_F(ExportEncoderStreamTest, AStuckReaderIsCancelledAndEnded) {
+    struct Case {
+        const char* label;
+        const char* script;  // $0 is the pipe
+    } cases[] = {{"reader that never reads", "exec 3<\"$0\"; exec sleep 1000"},
+                 {"reader stopped with SIGSTOP", "exec 3<\"$0\"; kill -STOP $$; exec sleep 1000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ExportEncoderStream stream;
+        ASSERT_TRUE(stream.Start({"sh", "-c", c.script, Pipe()}, Pipe(), nullptr));
+        const std::vector<unsigned char> chunk(1 << 20, 'x');  // more than the pipe holds
+        std::atomic<bool> returned{false}, result{true};
+        std::thread writer([&] {
+            result = stream.Write(chunk.data(), chunk.size());
+            returned = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(returned) << "the write waits while the reader does not read";
+        EXPECT_TRUE(stream.Running());
+        stream.Cancel();
+        writer.join();
+        EXPECT_FALSE(result) << "a cancelled write fails";
+        stream.Abort();
+        EXPECT_FALSE(stream.Running()) << "the stuck reader was ended";
+        EXPECT_FALSE(Exists(Pipe()));
+    }
 }
 
 TEST_F(ExportEncoderStreamTest, APipeThatCannotBeMadeIsReported) {

@@ -1,7 +1,11 @@
 // The export's ffmpeg argument vectors, quality tables, temporary names and extension rules.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <opencv2/core.hpp>
 #include <wx/filefn.h>
@@ -9,11 +13,10 @@
 #include <wx/ffile.h>
 
 #include "app/export_tools.h"
+#include "clip_export_fixture.h"
 #include "test_support.h"
 
 namespace {
-
-std::string U8(const wxString& s) { return std::string(s.utf8_str()); }
 
 // Every media argument is one element, absolute and behind "file:", whatever the name holds.
 struct PathCase {
@@ -74,9 +77,15 @@ TEST(ExportArgv, CommandLinesOfTheExport) {
         {"encode mkv, quality 1", EncodeArgv(ff, 30.0f, "/u/p%06d.jpg", 1, false, "/u/v.mkv"),
          with({"-framerate", "30.000000", "-f", "image2", "-i", "file:/u/p%06d.jpg", "-crf", "55", "-vf",
                "format=yuv420p", "-y", "file:/u/v.mkv"})},
-        {"encode from the stream", EncodeStreamArgv(ff, 25.0f, "/u/_plovex_image_stream", 7, false, "/u/v.mp4"),
-         with({"-framerate", "25.000000", "-f", "image2pipe", "-i", "file:/u/_plovex_image_stream", "-crf", "25", "-vf",
-               "format=yuv420p", "-y", "file:/u/v.mp4"})},
+        {"encode raw frames from the stream",
+         EncodeRawStreamArgv(ff, 25.0f, 1920, 1080, "/u/_plovex_image_stream", 7, false, "/u/v.mp4"),
+         with({"-framerate", "25.000000", "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "1920x1080", "-i",
+               "file:/u/_plovex_image_stream", "-crf", "25", "-vf",
+               "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p", "-y", "file:/u/v.mp4"})},
+        {"encode raw frames into an AVI", EncodeRawStreamArgv(ff, 30.0f, 320, 240, "/u/s", 10, true, "/u/v.avi"),
+         with({"-framerate", "30.000000", "-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", "320x240", "-i",
+               "file:/u/s", "-qscale", "1", "-an", "-vf", "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p",
+               "-y", "file:/u/v.avi"})},
         {"mux with audio", MuxArgv(ff, "/u/v.mp4", "/u/a b.aac", "/out/x y.mp4"),
          with({"-i", "file:/u/v.mp4", "-i", "file:/u/a b.aac", "-c:v", "copy", "-c:a", "copy", "-y",
                "file:/out/x y.mp4"})},
@@ -155,6 +164,103 @@ TEST(ExportNames, MoveIntoPlaceReplacesTheTarget) {
     EXPECT_EQ(text, "new");
     EXPECT_FALSE(MoveIntoPlace(a, b));  // nothing to move: the target stays
     EXPECT_TRUE(wxFileExists(b));
+}
+
+// Moving across file systems onto an existing file: whatever fails, the file keeps its bytes,
+// nothing is left beside it and the reason is named; a success replaces it whole.
+TEST(ExportNames, MoveIntoPlaceAcrossFileSystemsNeverSpoilsTheTarget) {
+    exporttest::SmallDisk disk(64);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << disk.why();
+    vptest::TempDir source;
+    const std::string precious = "precious bytes of the user";
+    struct Case {
+        const char* label;
+        size_t bytes;                    // size of the finished file
+        bool readOnly;                   // the target's mode is 0444
+        int injectedError;               // the copy fails part way with this errno (0: real copy)
+        const char* reason;              // a part of the message
+    } cases[] = {
+        {"the disk fills up", 200 * 1024, false, 0, "no space left on the disk of"},
+        {"the copy fails part way", 1000, false, EIO, ""},
+        {"the copy finds the disk full", 1000, false, ENOSPC, "no space left on the disk of"},
+        {"the target is read-only", 1000, true, 0, "is read-only"},
+        {"a success", 20 * 1024, false, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string target = disk.file("clip_blurred.mp4");
+        {
+            std::FILE* f = std::fopen(target.c_str(), "wb");
+            ASSERT_TRUE(f);
+            std::fputs(precious.c_str(), f);
+            std::fclose(f);
+        }
+        chmod(target.c_str(), c.readOnly ? 0444 : 0644);
+        const std::string from = source.file("finished.mp4");
+        {
+            const std::string content(c.bytes, 'v');
+            std::FILE* f = std::fopen(from.c_str(), "wb");
+            ASSERT_TRUE(f);
+            std::fwrite(content.data(), 1, content.size(), f);
+            std::fclose(f);
+        }
+        if (c.injectedError) {
+            SetExportCopyFunction([error = c.injectedError](int, int to) {
+                const char half[512] = {};
+                if (::write(to, half, sizeof half) < 0) return false;
+                errno = error;
+                return false;
+            });
+        }
+        wxString reason;
+        const bool moved = MoveIntoPlace(wxString::FromUTF8(from), wxString::FromUTF8(target), &reason);
+        SetExportCopyFunction(nullptr);
+        chmod(target.c_str(), 0644);
+        EXPECT_EQ(exporttest::FolderNames(disk.path()), std::vector<std::string>{"clip_blurred.mp4"})
+            << "nothing is left beside the target";
+        if (!c.reason) {
+            EXPECT_TRUE(moved) << reason;
+            EXPECT_EQ(exporttest::FileBytes(target), std::string(c.bytes, 'v'));
+            EXPECT_FALSE(wxFileExists(wxString::FromUTF8(from)));
+            continue;
+        }
+        EXPECT_FALSE(moved);
+        EXPECT_EQ(exporttest::FileBytes(target), precious) << "the target keeps its bytes";
+        EXPECT_TRUE(wxFileExists(wxString::FromUTF8(from))) << "the source stays on failure";
+        EXPECT_NE(reason.Find(wxString::FromUTF8(c.reason)), wxNOT_FOUND) << reason;
+        if (c.injectedError == EIO) {
+            EXPECT_NE(reason.Find(SystemErrorText(EIO)), wxNOT_FOUND) << "the system's own words: " << reason;
+        } else {
+            EXPECT_NE(reason.Find(wxString::FromUTF8(disk.path())), wxNOT_FOUND) << reason;
+        }
+    }
+}
+
+// The checks before an export: a read-only file is refused by its mode, as root too.
+TEST(ExportNames, OutputProblemsAreNamed) {
+    vptest::TempDir dir;
+    const std::string readOnly = dir.file("ro.png"), file = dir.file("file");
+    wxFFile(wxString::FromUTF8(readOnly), "w").Write("x");
+    chmod(readOnly.c_str(), 0444);
+    wxFFile(wxString::FromUTF8(file), "w").Write("x");
+    struct Case {
+        std::string path;
+        const char* part;  // nullptr: no problem
+    } cases[] = {{dir.file("new.png"), nullptr},
+                 {readOnly, "is read-only"},
+                 {dir.path(), "is a folder"},
+                 {file + "/x.png", "cannot be written"},
+                 {dir.file("missing/x.png"), "cannot be written"},
+                 {dir.file(std::string(300, 'n') + ".png"), "File name too long"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const wxString problem = OutputFileProblem(wxString::FromUTF8(c.path));
+        if (!c.part)
+            EXPECT_TRUE(problem.empty()) << problem;
+        else
+            EXPECT_NE(problem.Find(c.part), wxNOT_FOUND) << problem;
+    }
+    chmod(readOnly.c_str(), 0644);
 }
 
 // The picture of a rendered frame: scaled and cropped by the settings, even sides for video.

@@ -1,0 +1,170 @@
+// The wildcards of the open and save dialogs, applied by the toolkit's own file chooser: every
+// pattern matches names in any case; and the image export writes the type of the filter chosen.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <wx/ffile.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+#include "app/export_tools.h"
+#include "app/file_patterns.h"
+#include "clip_export_fixture.h"
+#include "dialogs/export_image_dialog.h"
+#include "gui_support.h"
+#include "test_support.h"
+
+namespace {
+
+const char* const kNames[] = {"CAM_0001.JPG", "photo.jpeg", "CLIP_0001.MP4", "x.TIF", "y.tiff", "a.Png",
+                              "b.bmp",        "c.GIF",      "d.Avi",         "e.MKV", "f.mov", "g.Mpeg",
+                              "h.xpm",        "i.PGM",      "notes.txt"};
+
+// For each filter of a file dialog made with the wildcard (as the program makes it), the names
+// that the chooser's own matching lets through, by the filter's shown name.
+std::vector<std::pair<std::string, std::set<std::string>>> Listed(const wxString& wildcard, long style,
+                                                                   const std::string& folder) {
+    wxFileDialog dialog(nullptr, "choose", wxString::FromUTF8(folder), wxEmptyString, wildcard, style);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.GetHandle());
+    std::vector<std::pair<std::string, std::set<std::string>>> listed;
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    for (GSList* f = filters; f; f = f->next) {
+        GtkFileFilter* filter = GTK_FILE_FILTER(f->data);
+        std::set<std::string> passed;
+        for (const char* name : kNames) {
+            const std::string path = folder + "/" + name;
+            GtkFileFilterInfo info{};
+            info.contains = static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_FILENAME | GTK_FILE_FILTER_DISPLAY_NAME);
+            info.filename = path.c_str();
+            info.display_name = name;
+            if (gtk_file_filter_filter(filter, &info)) passed.insert(name);
+        }
+        listed.emplace_back(gtk_file_filter_get_name(filter), passed);
+    }
+    g_slist_free(filters);
+    return listed;
+}
+
+std::set<std::string> All() { return std::set<std::string>(std::begin(kNames), std::end(kNames)); }
+
+TEST(FilePatterns, TheChooserListsNamesOfAnyCase) {
+    vptest::TempDir folder;
+    for (const char* name : kNames) wxFFile(wxString::FromUTF8(folder.file(name)), "w").Write("x");
+    using Names = std::set<std::string>;
+    const Names images = {"CAM_0001.JPG", "photo.jpeg", "x.TIF", "y.tiff", "a.Png", "b.bmp", "c.GIF", "i.PGM"};
+    const Names videos = {"CLIP_0001.MP4", "d.Avi", "e.MKV", "f.mov", "g.Mpeg"};
+    struct Case {
+        const char* label;
+        wxString wildcard;
+        long style;
+        std::vector<Names> expected;  // per filter, in the dialog's order
+    } cases[] = {
+        {"open image", OpenImageWildcard(), wxFD_OPEN, {images, All()}},
+        {"open video", OpenVideoWildcard(), wxFD_OPEN, {videos, All()}},
+        {"save image", BuildWildcard(ImageSaveEntries(), true), wxFD_SAVE,
+         {{"b.bmp"}, {"c.GIF"}, {"CAM_0001.JPG", "photo.jpeg"}, {"a.Png"}, {"x.TIF", "y.tiff"}, {"h.xpm"}, All()}},
+        {"save video MP4", BuildWildcard({VideoSaveEntry("MP4")}, true), wxFD_SAVE, {{"CLIP_0001.MP4"}, All()}},
+        {"save video AVI", BuildWildcard({VideoSaveEntry("AVI")}, true), wxFD_SAVE, {{"d.Avi"}, All()}},
+        {"save video MKV", BuildWildcard({VideoSaveEntry("MKV")}, true), wxFD_SAVE, {{"e.MKV"}, All()}},
+        {"save video MOV", BuildWildcard({VideoSaveEntry("MOV")}, true), wxFD_SAVE, {{"f.mov"}, All()}},
+        {"save GIF", BuildWildcard({GifSaveEntry()}, true), wxFD_SAVE, {{"c.GIF"}, All()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto listed = Listed(c.wildcard, c.style, folder.path());
+        ASSERT_EQ(listed.size(), c.expected.size()) << std::string(c.wildcard.utf8_str());
+        for (size_t i = 0; i < listed.size(); ++i) {
+            SCOPED_TRACE(listed[i].first);
+            EXPECT_EQ(listed[i].second, c.expected[i]);
+        }
+        EXPECT_EQ(listed.back().first.rfind("All files", 0), 0u) << "the last entry is \"All files\"";
+    }
+}
+
+TEST(FilePatterns, PatternsAndNames) {
+    EXPECT_EQ(AnyCasePattern("mp4"), "*.[mM][pP]4");
+    EXPECT_EQ(BuildWildcard({FilePatternEntry{"JPEG files", {"jpg", "jpeg"}}}, false),
+              "JPEG files (*.jpg, *.jpeg)|*.[jJ][pP][gG];*.[jJ][pP][eE][gG]");
+    const FilePatternEntry png{"PNG files", {"png"}}, jpeg{"JPEG files", {"jpg", "jpeg"}};
+    EXPECT_EQ(PathForEntry("/a.b/clip_blurred.jpg", png), "/a.b/clip_blurred.png");
+    EXPECT_EQ(PathForEntry("/a.b/clip", png), "/a.b/clip.png");
+    EXPECT_EQ(PathForEntry("/a/x.JPEG", jpeg), "/a/x.JPEG") << "the entry's own extension is kept, in any case";
+}
+
+// The first bytes of each written type.
+std::string TypeOf(const std::string& path) {
+    const std::string b = exporttest::FileBytes(path).substr(0, 9);
+    if (b.rfind("BM", 0) == 0) return "bmp";
+    if (b.rfind("GIF8", 0) == 0) return "gif";
+    if (b.rfind("\xFF\xD8", 0) == 0) return "jpg";
+    if (b.rfind("\x89PNG", 0) == 0) return "png";
+    if (b.rfind(std::string("II*\0", 4), 0) == 0 || b.rfind(std::string("MM\0*", 4), 0) == 0) return "tif";
+    if (b.rfind("/* XPM */", 0) == 0) return "xpm";
+    return "unknown";
+}
+
+class ImageExportType : public exporttest::ClipExportTest {};
+
+// The name the user kept (the offered "..._blurred.jpg") is written in the type of the filter
+// chosen; "All files" keeps the name and its extension decides; a name changed onto an existing
+// file is asked about, and No leaves it alone.
+TEST_F(ImageExportType, TheChosenFilterDecidesTheType) {
+    const std::string clip = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(clip);
+    ASSERT_NO_FATAL_FAILURE(OpenClip(clip, 16, "image type"));
+    ExportEnvironment& e = player->GetExportEnvironment();
+    int chosenIndex = 0;
+    wxString chosenName;
+    e.selectFile = [&](const wxString&, const wxString&, const wxString& name, const wxString&, int* index) {
+        *index = chosenIndex;
+        return wxString::FromUTF8(outDir.file(std::string((chosenName.empty() ? name : chosenName).utf8_str())));
+    };
+    e.runDialog = [](wxWindow* w) {
+        auto* dialog = dynamic_cast<ExportCropDialog*>(w);
+        dialog->scale = SettleCropOnOk(dialog->srcWidth, dialog->srcHeight, dialog->cropRatio, &dialog->outWidth,
+                                       &dialog->outHeight);
+        return static_cast<int>(wxID_OK);
+    };
+    std::vector<wxString> asked;
+    e.confirmReplace = [&](const wxString& path) {
+        asked.push_back(path);
+        return false;
+    };
+    const struct {
+        int index;
+        const char* file;
+        const char* type;
+    } cases[] = {{0, "h264_noaudio_blurred.bmp", "bmp"}, {1, "h264_noaudio_blurred.gif", "gif"},
+                 {2, "h264_noaudio_blurred.jpg", "jpg"}, {3, "h264_noaudio_blurred.png", "png"},
+                 {4, "h264_noaudio_blurred.tif", "tif"}, {5, "h264_noaudio_blurred.xpm", "xpm"},
+                 {6, "h264_noaudio_blurred.jpg", "jpg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const std::string& name : exporttest::FolderNames(outDir.path())) wxRemoveFile(outDir.file(name));
+        messages.clear();
+        chosenIndex = c.index;
+        player->ExportImageDialog();
+        EXPECT_TRUE(messages.empty()) << messages[0];
+        EXPECT_EQ(exporttest::FolderNames(outDir.path()), std::vector<std::string>{c.file});
+        EXPECT_EQ(TypeOf(outDir.file(c.file)), c.type);
+    }
+    EXPECT_TRUE(asked.empty()) << "nothing existed under the names given";
+
+    // PNG chosen over the name "photo.jpg" while "photo.png" exists: asked, No keeps it.
+    wxFFile(wxString::FromUTF8(outDir.file("photo.png")), "w").Write("mine");
+    chosenIndex = 3;
+    chosenName = "photo.jpg";
+    player->ExportImageDialog();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], wxString::FromUTF8(outDir.file("photo.png")));
+    EXPECT_EQ(exporttest::FileBytes(outDir.file("photo.png")), "mine");
+    EXPECT_FALSE(wxFileExists(wxString::FromUTF8(outDir.file("photo.jpg"))));
+}
+
+}  // namespace
