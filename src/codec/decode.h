@@ -4,7 +4,9 @@
 //
 // Frame numbers count decoded frames from 0 in presentation order. A frame comes from a
 // 32-frame cache, from decoding forward, or from a seek to the key frame of its interval
-// (the key-frame seek table is built by a parse pass over the whole file at open time).
+// (the key-frame seek table is built by a parse pass over the whole file at open time). The
+// cache keeps the decoder's frames, or, for sources whose frames are larger than the converted
+// pictures (above 1920 on the longer side), the converted pictures themselves.
 //
 // Conventions: create functions fill an out-pointer; destroy functions free the record and
 // set the pointer to null; pointer arguments and preconditions are checked by assertions that
@@ -53,6 +55,9 @@ struct DecoderContext {
     bool readPackets;
     bool tableFromPackets;
     const char* packetTableReason;
+    // The cache holds converted pictures instead of the decoder's frames (see the file comment).
+    bool cachePictures;
+    struct DecodePrivate* priv;  // the decoder's own state
 };
 
 // Choices of decodeOpen beyond the parse pass's defaults.
@@ -62,6 +67,9 @@ struct DecodeOptions {
     // Only the RGB24 picture is made: props->yuv stays null, and no frame pays for the YUV
     // conversion (for callers that never read the YUV picture).
     bool rgbOnly;
+    // The cache keeps the decoder's frames also where the converted pictures would take less
+    // memory (the pictures are the same either way; for tests and benchmarks that compare).
+    bool cacheDecoderFrames;
 };
 
 // Opens fileName (UTF-8), takes frameCount (the probed count, at least 1) as the number of

@@ -633,46 +633,132 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame)
     return readVideoFrame(sd, frame);
 }
 
-int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber)
+namespace {
+
+// Converts frame into rgb and, when yuv is given, into yuv (both made like the reader's own
+// pictures: output size, rows without gaps, the frames' own buffer references).
+int convertInto(SimpleDecoder* sd, AVFrame* frame, AVFrame* rgb, AVFrame* yuv)
 {
-    CODEC_CHECK(sd != NULL);
-    CODEC_CHECK(frame != NULL);
-    VideoProps* props = sd->props;
     if (frame->width <= 0 || frame->height <= 0 || !frame->data[0])
         return AVERROR_INVALIDDATA;
     // The scalers follow the frame: a size or format change mid-stream makes new ones.
     if (!prepareScalers(sd, frame->width, frame->height, frame->format))
         return AVERROR_PATCHWELCOME;
-    // Both scalers write in place into the pictures of VideoProps (their buffers are the frames'
-    // own references). With threads the two conversions also run side by side, each splitting
-    // its rows over its own threads; they only read the frame and write pictures of their own.
+    // Both scalers write in place into the pictures (their buffers are the frames' own
+    // references). With threads the two conversions also run side by side, each splitting its
+    // rows over its own threads; they only read the frame and write pictures of their own.
     int ret = 0;
-    if (!sd->yuvFrame) {
-        ret = sws_scale_frame(sd->rgbScaler, sd->rgbFrame, frame);  // the RGB picture only
+    if (!yuv) {
+        ret = sws_scale_frame(sd->rgbScaler, rgb, frame);  // the RGB picture only
     } else if (sd->conversionThreads > 1) {
         int yuvRet = 0;
-        std::thread yuv;
+        std::thread other;
         try {
-            yuv = std::thread([sd, frame, &yuvRet] { yuvRet = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame); });
+            other = std::thread([sd, frame, yuv, &yuvRet] { yuvRet = sws_scale_frame(sd->yuvScaler, yuv, frame); });
         } catch (const std::system_error&) {
             yuvRet = 1;  // no thread to be had: the calling thread converts it after the RGB picture
         }
-        ret = sws_scale_frame(sd->rgbScaler, sd->rgbFrame, frame);
-        if (yuv.joinable())
-            yuv.join();
+        ret = sws_scale_frame(sd->rgbScaler, rgb, frame);
+        if (other.joinable())
+            other.join();
         else if (yuvRet == 1)
-            yuvRet = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame);
+            yuvRet = sws_scale_frame(sd->yuvScaler, yuv, frame);
         if (ret >= 0)
             ret = yuvRet;
     } else {
-        ret = sws_scale_frame(sd->rgbScaler, sd->rgbFrame, frame);
+        ret = sws_scale_frame(sd->rgbScaler, rgb, frame);
         if (ret >= 0)
-            ret = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame);
+            ret = sws_scale_frame(sd->yuvScaler, yuv, frame);
     }
+    return ret < 0 ? ret : 0;
+}
+
+// Makes view a picture of the output size in `format` over the bytes of buffer from `offset`
+// (a reference of its own to buffer).
+int pictureView(AVFrame* view, AVBufferRef* buffer, size_t offset, int width, int height, AVPixelFormat format)
+{
+    av_frame_unref(view);
+    view->buf[0] = av_buffer_ref(buffer);
+    if (!view->buf[0])
+        return AVERROR(ENOMEM);
+    int ret = av_image_fill_arrays(view->data, view->linesize, buffer->data + offset, format, width, height, 1);
+    if (ret < 0) {
+        av_frame_unref(view);
+        return ret;
+    }
+    view->width = width;
+    view->height = height;
+    view->format = format;
+    return 0;
+}
+
+}  // namespace
+
+int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(frame != NULL);
+    int ret = convertInto(sd, frame, sd->rgbFrame, sd->yuvFrame);
     if (ret < 0)
         return ret;
-    props->currentFrame = frameNumber;
+    sd->props->currentFrame = frameNumber;
     return 0;
+}
+
+size_t sdPicturesSize(const SimpleDecoder* sd)
+{
+    CODEC_CHECK(sd != NULL);
+    const size_t pixels = static_cast<size_t>(sd->props->width) * sd->props->height;
+    return pixels * 3 + kPictureSlack + (sd->yuvFrame ? pixels * 3 + kPictureSlack : 0);
+}
+
+int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, AVFrame* pictures)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(frame != NULL && buffer != NULL && pictures != NULL);
+    CODEC_CHECK(buffer->size >= sdPicturesSize(sd));
+    const VideoProps* props = sd->props;
+    const size_t yuvOffset = static_cast<size_t>(props->width) * props->height * 3 + kPictureSlack;
+    AVFrame* rgb = av_frame_alloc();
+    AVFrame* yuv = sd->yuvFrame ? av_frame_alloc() : NULL;
+    int ret = rgb && (yuv || !sd->yuvFrame) ? 0 : AVERROR(ENOMEM);
+    if (ret == 0)
+        ret = pictureView(rgb, buffer, 0, props->width, props->height, AV_PIX_FMT_RGB24);
+    if (ret == 0 && yuv)
+        ret = pictureView(yuv, buffer, yuvOffset, props->width, props->height, AV_PIX_FMT_YUV444P);
+    if (ret == 0)
+        ret = convertInto(sd, frame, rgb, yuv);
+    av_frame_free(&rgb);
+    av_frame_free(&yuv);
+    if (ret < 0)
+        return ret;
+    av_frame_unref(pictures);
+    pictures->buf[0] = av_buffer_ref(buffer);
+    if (!pictures->buf[0])
+        return AVERROR(ENOMEM);
+    pictures->data[0] = buffer->data;
+    pictures->linesize[0] = props->width * 3;
+    for (int i = 0; i < 3 && sd->yuvFrame; ++i) {
+        pictures->data[1 + i] = buffer->data + yuvOffset + static_cast<size_t>(i) * props->width * props->height;
+        pictures->linesize[1 + i] = props->width;
+    }
+    pictures->width = props->width;
+    pictures->height = props->height;
+    pictures->format = AV_PIX_FMT_RGB24;
+    return 0;
+}
+
+void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNumber)
+{
+    CODEC_CHECK(sd != NULL && pictures != NULL && pictures->data[0] != NULL);
+    VideoProps* props = sd->props;
+    const size_t pixels = static_cast<size_t>(props->width) * props->height;
+    memcpy(props->rgb, pictures->data[0], pixels * 3);
+    for (int i = 0; i < 3 && props->yuv[i]; ++i) {
+        CODEC_CHECK(pictures->data[1 + i] != NULL);
+        memcpy(props->yuv[i], pictures->data[1 + i], pixels);
+    }
+    props->currentFrame = frameNumber;
 }
 
 int sdSetConversionThreads(SimpleDecoder* sd, int threads)

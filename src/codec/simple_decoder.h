@@ -72,6 +72,15 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame);
 // Converts frame into the pictures (RGB, and YUV unless turned off) and sets currentFrame; 0, or a negative error when the
 // frame cannot be converted (the pictures are then unchanged).
 int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
+// The pictures converted ahead of their showing (a cache that keeps pictures instead of the decoder's
+// frames): sdConvertFrameInto converts frame, with the same scalers and the very bytes of
+// sdConvertFrame, into buffer (at least sdPicturesSize bytes: the RGB picture, then the YUV planes
+// while the YUV picture is made) and makes `pictures` refer to it (data[0] the RGB picture,
+// data[1..3] the YUV planes or null); 0, or a negative error. sdShowPictures copies such pictures
+// into the reader's own and sets currentFrame.
+size_t sdPicturesSize(const SimpleDecoder* sd);
+int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, AVFrame* pictures);
+void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNumber);
 // Sets the number of threads each colour conversion splits its rows over (at least 1; the
 // default is one per core, at most 4). The pictures are the same with any number. 0, or a
 // negative error when the scalers cannot be made again.

@@ -170,7 +170,7 @@ TEST_P(FrameAccuracy, PacketTableEqualsDecodedTable)
     const std::string path = MediaPath(GetParam());
     ASSERT_FALSE(path.empty()) << "the clip could not be made";
     VP_REQUIRE_FILE(path);
-    const DecodeOptions decodeAll{true, false};
+    const DecodeOptions decodeAll{true, false, false};
     DecoderContext* decoded = nullptr;
     ASSERT_EQ(0, decodeOpen(&decoded, path.c_str(), false, nullptr, 10, nullptr, &decodeAll));
     EXPECT_FALSE(decoded->tableFromPackets);
