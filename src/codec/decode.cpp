@@ -308,6 +308,8 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     ParseState state;
     parseStateInit(&state);
     std::vector<int64_t> shown;
+    std::vector<uint8_t> damaged;  // per table entry: a decode error came before one of its frames
+    int64_t errors = dc->sd->decodeErrors;
     int lastPercent = -1;
     int readResult = 0;
     for (;;) {
@@ -318,6 +320,16 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
         if (frame->pkt_dts != AV_NOPTS_VALUE)
             parseAddFrame(&state, dc->table, c, frame->pkt_dts, frame->key_frame != 0);
         shown.push_back(frame->pts);
+        if (dc->sd->decodeErrors != errors && dc->table->size > 0) {
+            // What the decoder makes of the frames after damage can depend on what it decoded
+            // before the interval's key frame: those frames are reached from the start only. The
+            // error may show a few frames late (frame threads): the interval before is marked too.
+            errors = dc->sd->decodeErrors;
+            damaged.resize(dc->table->size, 0);
+            damaged[dc->table->size - 1] = 1;
+            if (dc->table->size > 1)
+                damaged[dc->table->size - 2] = 1;
+        }
         av_frame_unref(frame);
         c += 1;
         int percent = static_cast<int>(c * 100 / props->frameCount);
@@ -340,6 +352,11 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     if (!parseOneFrame) {
         props->frameCount = c;
         frameIdentitySet(&dc->priv->identity, shown);
+        for (size_t i = 0; i < damaged.size(); ++i)
+            if (damaged[i]) {
+                dc->priv->failedSeeks.resize(damaged.size(), 0);
+                dc->priv->failedSeeks[i] = kSeekAttempts + 1;
+            }
     }
     if (dc->table->size == 0)
         seekTableAdd(dc->table, 0, 0);  // no frame had a timestamp: one interval from the start
@@ -407,7 +424,7 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted)
             return ret;
         }
         dc->framesRead += 1;
-        if (frameIdentityKnown(identity)) {
+        if (frameIdentityPts(identity, e.keyframeID) != AV_NOPTS_VALUE) {
             const int64_t n = frameIdentityNumber(identity, out->pts);
             if (n != e.keyframeID) {
                 dropFrame(dc);

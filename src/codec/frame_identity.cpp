@@ -14,11 +14,13 @@ bool frameIdentitySet(FrameIdentity* identity, const std::vector<int64_t>& pts)
     frameIdentityClear(identity);
     std::vector<std::pair<int64_t, int64_t>> byStamp;
     byStamp.reserve(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (pts[i] == AV_NOPTS_VALUE)
-            return false;
-        byStamp.emplace_back(pts[i], static_cast<int64_t>(i));
-    }
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (pts[i] != AV_NOPTS_VALUE)
+            byStamp.emplace_back(pts[i], static_cast<int64_t>(i));
+    // Most frames must be known by their timestamp (a few without one, say where two encodes
+    // were joined, are known by their position between the others).
+    if (byStamp.size() < pts.size() - pts.size() / 16 || byStamp.empty())
+        return false;
     std::sort(byStamp.begin(), byStamp.end());
     for (size_t i = 1; i < byStamp.size(); ++i)
         if (byStamp[i].first == byStamp[i - 1].first)
@@ -56,5 +58,14 @@ bool frameIdentityMatches(const FrameIdentity* identity, int64_t n, int64_t pts)
     CODEC_CHECK(n >= 0);
     if (identity->pts.empty() || static_cast<size_t>(n) >= identity->pts.size())
         return true;
+    if (identity->pts[n] == AV_NOPTS_VALUE)
+        return frameIdentityNumber(identity, pts) < 0;  // not another frame, at least
     return identity->pts[n] == pts;
+}
+
+int64_t frameIdentityPts(const FrameIdentity* identity, int64_t n)
+{
+    CODEC_CHECK(identity != NULL);
+    CODEC_CHECK(n >= 0);
+    return static_cast<size_t>(n) < identity->pts.size() ? identity->pts[n] : AV_NOPTS_VALUE;
 }

@@ -318,6 +318,7 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
             return AVERROR_EOF;
         if (ret != AVERROR(EAGAIN)) {
             // A frame that fails to decode is left out; the decoder goes on with the next packet.
+            sd->decodeErrors += 1;
             if (++errors > kMaxDecodeErrors)
                 return ret;
         }
@@ -338,6 +339,8 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
             // Accepted, or refused as broken (then the packet is left out).
             if (ret == 0)
                 errors = 0;
+            else
+                sd->decodeErrors += 1;
             sd->packetPending = false;
             sd->framesFromPacket = 0;
             av_packet_unref(sd->packet);

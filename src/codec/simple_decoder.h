@@ -60,6 +60,7 @@ struct SimpleDecoder {
     int64_t lastStamp;           // timestamp of the frame delivered last since the open or seek
     char* fileName;              // the name the reader was opened with (for sdRewind)
     FrameBufferPool* framePool;  // what the video decoders decode into (see frame_buffers.h)
+    int64_t decodeErrors;        // packets the video decoder refused or failed on, since the open
 };
 
 // Opens fileName (a path, never a URL: relative paths are taken from the current folder); only a
