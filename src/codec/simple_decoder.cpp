@@ -222,12 +222,7 @@ bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
     if (width <= 0 || height <= 0 || src == AV_PIX_FMT_NONE || !sws_isSupportedInput(src))
         return false;
     const VideoProps* props = sd->props;
-    // The scalers' vector code writes whole blocks of pixels, a little past the end of a row that
-    // is not a multiple of the block: with gapless rows that lands in the next row. Done in
-    // order the next row overwrites it; slices running side by side would race there, so only
-    // rows of whole blocks are split over threads.
-    const bool wholeBlocks = props->width % kConversionBlock == 0;
-    const int threads = wholeBlocks && sd->conversionThreads > 1 ? sd->conversionThreads : 1;
+    const int threads = sdConversionThreadCount(props->width, props->height, sd->conversionThreads);
     sd->rgbScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_RGB24, threads);
     if (makeYuv)
         sd->yuvScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_YUV444P, threads);
@@ -393,6 +388,33 @@ int openableRegularFile(const char* path)
 int fileExists(const char* path)
 {
     return openableRegularFile(path) == 0 ? 1 : 0;
+}
+
+int sdConversionSliceRows(int outHeight, int threads, int align)
+{
+    CODEC_CHECK(outHeight > 0 && threads > 0 && align > 0);
+    const int rows = std::max((outHeight + threads - 1) / threads, 1);
+    return (rows + align - 1) / align * align;
+}
+
+int sdConversionSlices(int outHeight, int threads, int align)
+{
+    const int rows = sdConversionSliceRows(outHeight, threads, align);
+    return (outHeight + rows - 1) / rows;
+}
+
+int sdConversionThreadCount(int outWidth, int outHeight, int threads)
+{
+    CODEC_CHECK(outWidth > 0 && outHeight > 0 && threads > 0);
+    // Slices are whole rows (both pictures have full-height planes: alignment 1), so rows never
+    // meet, whatever the height. But some of the scalers' vector code writes whole blocks of
+    // pixels, a little past the end of a row that is not a multiple of the block: with gapless
+    // rows that lands in the next row, the first of the next slice. Done in order the next row
+    // overwrites it; slices running side by side would race there, so only rows of whole blocks
+    // are split over threads, and into no more threads than there are slices.
+    if (outWidth % kConversionBlock != 0)
+        return 1;
+    return sdConversionSlices(outHeight, threads, 1);
 }
 
 void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight)

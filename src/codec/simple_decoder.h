@@ -83,7 +83,7 @@ size_t sdPicturesSize(const SimpleDecoder* sd);
 int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, AVFrame* pictures);
 void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNumber);
 // Sets the number of threads each colour conversion splits its rows over (at least 1; the
-// default is one per core, at most 4). The pictures are the same with any number. 0, or a
+// default is one per core, at most 4; no more than there are slices, see sdConversionSlices). The pictures are the same with any number. 0, or a
 // negative error when the scalers cannot be made again.
 int sdSetConversionThreads(SimpleDecoder* sd, int threads);
 // Whether conversions also make the YUV 4:4:4 picture (they do after sdOpen). Turned off, the
@@ -100,6 +100,17 @@ int sdSeek(SimpleDecoder* sd, int64_t timestamp);
 int sdRewind(SimpleDecoder* sd);
 
 // Pure helpers (tested on their own).
+// How the scaler's threads split a conversion, as the library does: slice k of `threads` holds
+// the output rows [k * r, min((k + 1) * r, outHeight)) with r = ceil(outHeight / threads) rounded
+// up to `align` (1 << the output's vertical chroma shift; 1 for RGB24 and YUV 4:4:4), so slices
+// never share a row. sdConversionSliceRows is r; sdConversionSlices the number of slices that
+// hold rows (at most `threads`).
+int sdConversionSliceRows(int outHeight, int threads, int align);
+int sdConversionSlices(int outHeight, int threads, int align);
+// The threads a conversion to an output of this size may run on when `threads` are asked for:
+// one where rows are not whole vector blocks (64 pixels: some converters write a little past the
+// end of such a row, into the first row of the next slice), else one per slice.
+int sdConversionThreadCount(int outWidth, int outHeight, int threads);
 // The output size for a W x H source: unchanged up to 1920, else the longer side 1920.
 void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight);
 // The frame rate: the average rate, else (when it is 0/0) the first stream's base rate.
