@@ -305,42 +305,63 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
         return AVERROR(ENOMEM);
     }
     int64_t c = 0;
-    ParseState state;
-    parseStateInit(&state);
     std::vector<int64_t> shown;
     std::vector<uint8_t> damaged;  // per table entry: a decode error came before one of its frames
-    int64_t errors = dc->sd->decodeErrors;
     int lastPercent = -1;
     int readResult = 0;
-    for (;;) {
-        readResult = sdReadFrame(dc->sd, SD_READ_VIDEO, frame);
-        if (readResult < 0)
-            break;
-        // FFmpeg 5.1 has no key-frame flag in AVFrame::flags; the field says it.
-        if (frame->pkt_dts != AV_NOPTS_VALUE)
-            parseAddFrame(&state, dc->table, c, frame->pkt_dts, frame->key_frame != 0);
-        shown.push_back(frame->pts);
-        if (dc->sd->decodeErrors != errors && dc->table->size > 0) {
-            // What the decoder makes of the frames after damage can depend on what it decoded
-            // before the interval's key frame: those frames are reached from the start only. The
-            // error may show a few frames late (frame threads): the interval before is marked too.
-            errors = dc->sd->decodeErrors;
-            damaged.resize(dc->table->size, 0);
-            damaged[dc->table->size - 1] = 1;
-            if (dc->table->size > 1)
-                damaged[dc->table->size - 2] = 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        c = 0;
+        shown.clear();
+        damaged.clear();
+        ParseState state;
+        parseStateInit(&state);
+        const int64_t errorsBefore = dc->sd->decodeErrors;
+        int64_t errors = errorsBefore;
+        for (;;) {
+            readResult = sdReadFrame(dc->sd, SD_READ_VIDEO, frame);
+            if (readResult < 0)
+                break;
+            // FFmpeg 5.1 has no key-frame flag in AVFrame::flags; the field says it.
+            if (frame->pkt_dts != AV_NOPTS_VALUE)
+                parseAddFrame(&state, dc->table, c, frame->pkt_dts, frame->key_frame != 0);
+            shown.push_back(frame->pts);
+            if (dc->sd->decodeErrors != errors && dc->table->size > 0) {
+                // What the decoder makes of the frames after damage can depend on what it decoded
+                // before the interval's key frame: those frames are reached from the start only.
+                // The error may show a few frames late (frame threads): the interval before is
+                // marked too.
+                errors = dc->sd->decodeErrors;
+                damaged.resize(dc->table->size, 0);
+                damaged[dc->table->size - 1] = 1;
+                if (dc->table->size > 1)
+                    damaged[dc->table->size - 2] = 1;
+            }
+            av_frame_unref(frame);
+            c += 1;
+            int percent = static_cast<int>(c * 100 / props->frameCount);
+            if (percent > 100)
+                percent = 100;
+            if (percent > lastPercent) {
+                progressUpdate(progress, percent);
+                lastPercent = percent;
+            }
+            if (parseOneFrame)
+                break;
         }
-        av_frame_unref(frame);
-        c += 1;
-        int percent = static_cast<int>(c * 100 / props->frameCount);
-        if (percent > 100)
-            percent = 100;
-        if (percent != lastPercent) {
-            progressUpdate(progress, percent);
-            lastPercent = percent;
-        }
-        if (parseOneFrame)
+        // Frame threads decode the frames after damage differently from one run to the next: a
+        // damaged video is decoded by one thread from here on, and the pass runs again so that
+        // its frames are the ones later decodes give.
+        if (parseOneFrame || c == 0 || dc->sd->decodeErrors == errorsBefore || sdDecodeThreads(dc->sd) == 1)
             break;
+        int ret = sdSetDecodeThreads(dc->sd, 1);
+        if (ret >= 0)
+            ret = sdRewind(dc->sd);
+        if (ret < 0) {
+            progressEnd(progress);
+            av_frame_free(&frame);
+            return ret;
+        }
+        seekTableClear(dc->table);
     }
     if (c > 0 && lastPercent != 100)
         progressUpdate(progress, 100);  // the file held fewer frames than the count given

@@ -139,7 +139,7 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
         frameBufferPoolAttach(sd->framePool, ctx);
         // Decoding threads: one per core, at most kMaxDecodeThreads (each thread holds frames of
         // its own, which costs memory with big frames).
-        ctx->thread_count = std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
+        ctx->thread_count = sd->decodeThreads > 0 ? sd->decodeThreads : std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
         StreamDecoder* dec = static_cast<StreamDecoder*>(calloc(1, sizeof(StreamDecoder)));
         if (!dec) {
             avcodec_free_context(&ctx);
@@ -784,6 +784,22 @@ void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNum
         memcpy(props->yuv[i], pictures->data[1 + i], pixels);
     }
     props->currentFrame = frameNumber;
+}
+
+int sdDecodeThreads(const SimpleDecoder* sd)
+{
+    CODEC_CHECK(sd != NULL);
+    if (sd->decodeThreads > 0)
+        return sd->decodeThreads;
+    return sd->video ? sd->video->codecCtx->thread_count : std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
+}
+
+int sdSetDecodeThreads(SimpleDecoder* sd, int threads)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(threads >= 1);
+    sd->decodeThreads = threads;
+    return 0;
 }
 
 int sdSetConversionThreads(SimpleDecoder* sd, int threads)

@@ -61,6 +61,7 @@ struct SimpleDecoder {
     char* fileName;              // the name the reader was opened with (for sdRewind)
     FrameBufferPool* framePool;  // what the video decoders decode into (see frame_buffers.h)
     int64_t decodeErrors;        // packets the video decoder refused or failed on, since the open
+    int decodeThreads;           // decoding threads of the next open of the file; 0 = the default
 };
 
 // Opens fileName (a path, never a URL: relative paths are taken from the current folder); only a
@@ -82,6 +83,10 @@ int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
 size_t sdPicturesSize(const SimpleDecoder* sd);
 int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, AVFrame* pictures);
 void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNumber);
+// The video decoder's threads (one per core, at most 4, unless set); sdSetDecodeThreads sets the
+// number for the next open of the file (sdRewind), and returns 0.
+int sdDecodeThreads(const SimpleDecoder* sd);
+int sdSetDecodeThreads(SimpleDecoder* sd, int threads);
 // Sets the number of threads each colour conversion splits its rows over (at least 1; the
 // default is one per core, at most 4; no more than there are slices, see sdConversionSlices). The pictures are the same with any number. 0, or a
 // negative error when the scalers cannot be made again.
