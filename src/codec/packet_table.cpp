@@ -132,6 +132,26 @@ bool notePps(const uint8_t* pps, uint32_t size, H264Headers* headers)
 const int kNalSlice = 1;
 const int kNalPps = 8;
 
+// Calls each(nal, size) on every NAL unit of a length-prefixed packet, in order, until it returns
+// false; false when the lengths do not parse or `each` said so.
+template <typename Each>
+bool forEachNal(const uint8_t* data, int size, int lengthSize, Each each)
+{
+    int pos = 0;
+    while (pos < size) {
+        if (size - pos < lengthSize)
+            return false;
+        const uint32_t len = readLength(data + pos, lengthSize);
+        pos += lengthSize;
+        if (len == 0 || len > static_cast<uint32_t>(size - pos))
+            return false;
+        if (!each(data + pos, len))
+            return false;
+        pos += static_cast<int>(len);
+    }
+    return true;
+}
+
 void progressNote(void (*progress)(void*, int64_t), void* user, int64_t n)
 {
     if (progress)
@@ -145,15 +165,7 @@ bool packetTableH264Kind(const uint8_t* data, int size, int lengthSize, H264Pack
     CODEC_CHECK(kind != NULL);
     CODEC_CHECK(lengthSize >= 1 && lengthSize <= 4);
     *kind = H264PacketKind{false, false, false};
-    int pos = 0;
-    while (pos < size) {
-        if (size - pos < lengthSize)
-            return false;
-        const uint32_t len = readLength(data + pos, lengthSize);
-        pos += lengthSize;
-        if (len == 0 || len > static_cast<uint32_t>(size - pos))
-            return false;
-        const uint8_t* nal = data + pos;
+    return forEachNal(data, size, lengthSize, [kind](const uint8_t* nal, uint32_t len) {
         const int type = nal[0] & 0x1F;
         if (type == kNalIdr)
             kind->idr = true;
@@ -161,9 +173,8 @@ bool packetTableH264Kind(const uint8_t* data, int size, int lengthSize, H264Pack
             kind->recoveryPoint = true;
         else if (type == 14 || type == 15 || type == 20)
             kind->extension = true;  // scalable or multi-view layers
-        pos += static_cast<int>(len);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool packetTableH264Config(const uint8_t* data, int size, int width, int height, H264Headers* headers)
@@ -197,40 +208,31 @@ bool packetTableH264Slices(const uint8_t* data, int size, int lengthSize, H264He
 {
     CODEC_CHECK(headers != NULL);
     CODEC_CHECK(lengthSize >= 1 && lengthSize <= 4);
+    // The parameter sets first, then the slices.
+    const bool sets = forEachNal(data, size, lengthSize, [headers](const uint8_t* nal, uint32_t len) {
+        return (nal[0] & 0x1F) != kNalPps || notePps(nal + 1, len - 1, headers);
+    });
+    if (!sets)
+        return false;
     bool slice = false;
-    for (int pass = 0; pass < 2; ++pass) {  // the parameter sets first, then the slices
-        int pos = 0;
-        while (pos < size) {
-            if (size - pos < lengthSize)
-                return false;
-            const uint32_t len = readLength(data + pos, lengthSize);
-            pos += lengthSize;
-            if (len == 0 || len > static_cast<uint32_t>(size - pos))
-                return false;
-            const uint8_t* nal = data + pos;
-            const int type = nal[0] & 0x1F;
-            pos += static_cast<int>(len);
-            if (pass == 0) {
-                if (type == kNalPps && !notePps(nal + 1, len - 1, headers))
-                    return false;
-                continue;
-            }
-            if (type != kNalSlice && type != kNalIdr)
-                continue;
-            BitReader bits(nal + 1, len - 1);
-            uint32_t firstMb = 0, sliceType = 0, pps = 0;
-            if (!bits.ue(&firstMb) || !bits.ue(&sliceType) || !bits.ue(&pps))
-                return false;
-            if (sliceType > 9 || pps > 255 || !headers->pps[pps])
-                return false;
-            if (headers->macroblocks > 0 && firstMb >= headers->macroblocks)
-                return false;
-            if (type == kNalIdr && sliceType % 5 != 2 && sliceType % 5 != 4)
-                return false;  // an IDR picture holds I and SI slices only
-            slice = true;
-        }
-    }
-    return slice;
+    const bool slices = forEachNal(data, size, lengthSize, [headers, &slice](const uint8_t* nal, uint32_t len) {
+        const int type = nal[0] & 0x1F;
+        if (type != kNalSlice && type != kNalIdr)
+            return true;
+        BitReader bits(nal + 1, len - 1);
+        uint32_t firstMb = 0, sliceType = 0, pps = 0;
+        if (!bits.ue(&firstMb) || !bits.ue(&sliceType) || !bits.ue(&pps))
+            return false;
+        if (sliceType > 9 || pps > 255 || !headers->pps[pps])
+            return false;
+        if (headers->macroblocks > 0 && firstMb >= headers->macroblocks)
+            return false;
+        if (type == kNalIdr && sliceType % 5 != 2 && sliceType % 5 != 4)
+            return false;  // an IDR picture holds I and SI slices only
+        slice = true;
+        return true;
+    });
+    return slices && slice;
 }
 
 bool packetTableJpegHeaders(const uint8_t* data, int size)

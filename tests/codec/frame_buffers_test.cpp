@@ -123,6 +123,13 @@ void PrintTo(const PoolCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The first case's clip, for the tests of the pool itself.
+std::string FbH264Clip()
+{
+    const PoolCase& c = kCases[0];
+    return codectest::CachedTestClip(c.name, c.size, c.frames, c.encoder);
+}
+
 class FrameBuffers : public ::testing::TestWithParam<PoolCase> {};
 
 TEST_P(FrameBuffers, PicturesAreTheLibrarysAndThePlanesAligned)
@@ -158,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, FrameBuffers, ::testing::ValuesIn(kCases),
 
 TEST(FrameBufferPool, FramesOutliveThePoolAndTheDecoder)
 {
-    const std::string clip = codectest::CachedTestClip("fb_h264.mp4", "160x120", 60,
-                                                       "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p");
+    const std::string clip = FbH264Clip();
     VP_REQUIRE_FILE(clip);
     FrameBufferPool* pool = nullptr;
     ASSERT_EQ(0, frameBufferPoolCreate(&pool));
@@ -199,8 +205,7 @@ void CollectLog(void* avcl, int level, const char* format, va_list args)
 
 TEST(FrameBufferPool, ThreadedOpenLogsNoWarningAboutTheCallback)
 {
-    const std::string clip = codectest::CachedTestClip("fb_h264.mp4", "160x120", 60,
-                                                       "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p");
+    const std::string clip = FbH264Clip();
     VP_REQUIRE_FILE(clip);
     // Frame threads on: the decoder and the plain decode both open the codec with four threads.
     FrameBufferPool* pool = nullptr;
