@@ -423,7 +423,9 @@ int keepFrame(DecoderContext* dc, int64_t id, int64_t wanted)
             frameCacheCommit(dc->cache);
     }
     dropFrame(dc);
-    return ret;
+    // A frame on the way that cannot be converted is left out of the cache (as the decoder's
+    // frame it would have failed only when asked for).
+    return id == wanted ? ret : 0;
 }
 
 // Reads frames after a seek to the interval of entry e until its key frame is found (frames

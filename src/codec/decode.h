@@ -8,6 +8,12 @@
 // cache keeps the decoder's frames, or, for sources whose frames are larger than the converted
 // pictures (above 1920 on the longer side), the converted pictures themselves.
 //
+// The numbers are the linear decode's (the frames decoded in order from the start) on every
+// file: after a seek a frame is known by the presentation timestamp it had in the parse pass; a
+// table read from the packets that a decode then contradicts (a packet that decodes to no frame)
+// is made again by decoding every frame, and the frame count with it; the intervals where the
+// decoder met damage are reached by decoding from the start, by one decoding thread.
+//
 // Conventions: create functions fill an out-pointer; destroy functions free the record and
 // set the pointer to null; pointer arguments and preconditions are checked by assertions that
 // stay on in release builds; failures are negative: the negated errno after a failed
