@@ -22,6 +22,9 @@ extern "C" {
 namespace {
 
 const uint64_t kCacheSlots = 32;
+// Slots of the cache while it holds converted pictures: fewer, so that a large source costs the
+// program no more than 1.6 times what a 1080p one does (24 pictures of 6 MB at 1920 x 1080).
+const uint64_t kPictureSlots = 24;
 // lastDecodedID when the reader's position is not known (after a read error or a failed seek):
 // the next frame that is not cached is reached by a seek.
 const int64_t kPositionUnknown = -2;
@@ -90,6 +93,15 @@ int choosePictureCache(DecoderContext* dc)
     }
     if (pictures == dc->cachePictures && (!pictures || p->pictureBytes == sdPicturesSize(sd)))
         return 0;
+    const uint64_t slots = pictures ? kPictureSlots : kCacheSlots;
+    if (dc->cache->size != slots) {
+        FrameCache* cache = NULL;
+        int ret = frameCacheCreate(&cache, slots);
+        if (ret < 0)
+            return ret;
+        frameCacheDestroy(&dc->cache);
+        dc->cache = cache;
+    }
     frameCacheClear(dc->cache);
     av_buffer_pool_uninit(&p->pictures);
     p->pictureBytes = 0;
@@ -414,7 +426,7 @@ int keepFrame(DecoderContext* dc, int64_t id, int64_t wanted)
         return 0;
     }
     int ret = 0;
-    if (id + static_cast<int64_t>(kCacheSlots) > wanted) {
+    if (id + static_cast<int64_t>(dc->cache->size) > wanted) {
         AVBufferRef* buffer = av_buffer_pool_get(dc->priv->pictures);
         AVFrame* entry = frameCacheReserve(dc->cache, id);
         ret = buffer ? sdConvertFrameInto(dc->sd, dc->priv->source, buffer, entry) : AVERROR(ENOMEM);

@@ -6,7 +6,7 @@
 // 32-frame cache, from decoding forward, or from a seek to the key frame of its interval
 // (the key-frame seek table is built by a parse pass over the whole file at open time). The
 // cache keeps the decoder's frames, or, for sources whose frames are larger than the converted
-// pictures (above 1920 on the longer side), the converted pictures themselves.
+// pictures (above 1920 on the longer side), the converted pictures themselves (24 of them).
 //
 // The numbers are the linear decode's (the frames decoded in order from the start) on every
 // file: after a seek a frame is known by the presentation timestamp it had in the parse pass; a
@@ -46,7 +46,7 @@ struct DecodeProgress {
 struct DecoderContext {
     VideoProps* props;       // the reader's properties; frameCount is the real count after the parse
     SimpleDecoder* sd;       // the stream reader
-    FrameCache* cache;       // the decoded frames, 32 slots
+    FrameCache* cache;       // the decoded frames, 32 slots (24 converted pictures, see cachePictures)
     SeekTable* table;        // the key-frame intervals (owned, also when the caller gave it)
     int64_t lastDecodedID;   // frame the reader delivered last; -1 after the open
     int64_t currentFrameID;  // frame requested last

@@ -492,11 +492,14 @@ TEST(Decode, LargeSourcesCacheTheConvertedPicturesWithTheSameBytes)
         EXPECT_EQ(sums[n], codectest::PictureChecksum(b.dc->props)) << n;
     }
     const int64_t read = b.dc->framesRead;
-    for (int64_t n : {28, 10, 0, 29}) {
+    for (int64_t n : {28, 10, 6, 29}) {
         ASSERT_EQ(n, decodeGetFrame(b.dc, n));
         EXPECT_EQ(sums[n], codectest::PictureChecksum(b.dc->props)) << n;
     }
-    EXPECT_EQ(read, b.dc->framesRead) << "every frame of the clip is in the cache";
+    EXPECT_EQ(read, b.dc->framesRead) << "the last 24 frames are in the cache";
+    ASSERT_EQ(2, decodeGetFrame(b.dc, 2));
+    EXPECT_EQ(sums[2], codectest::PictureChecksum(b.dc->props));
+    EXPECT_GT(b.dc->framesRead, read) << "frame 2 was pushed out of the cache";
     // A clip longer than the cache: frames pushed out are decoded again after a seek.
     Opened c;
     ASSERT_EQ(0, decodeOpen(&c.dc, H264Uhd().c_str(), false, nullptr, 30, nullptr, &pictures));
