@@ -25,6 +25,9 @@ const uint64_t kCacheSlots = 32;
 // Slots of the cache while it holds converted pictures: fewer, so that a large source costs the
 // program no more than 1.6 times what a 1080p one does (24 pictures of 6 MB at 1920 x 1080).
 const uint64_t kPictureSlots = 24;
+// Of the frames a jump decodes on its way, the pictures cache keeps the last few (each costs a
+// conversion); a step back from a cached frame keeps as many as the cache holds.
+const int64_t kPicturesOnTheWay = 4;
 // lastDecodedID when the reader's position is not known (after a read error or a failed seek):
 // the next frame that is not cached is reached by a seek.
 const int64_t kPositionUnknown = -2;
@@ -417,16 +420,16 @@ void dropFrame(DecoderContext* dc)
 }
 
 // Keeps the frame delivered last in the cache as frame id. With the pictures cache it is
-// converted first, unless the request for frame `wanted` would push it out of the cache again
-// (then it is dropped: no conversion for nothing). 0, or a negative error.
-int keepFrame(DecoderContext* dc, int64_t id, int64_t wanted)
+// converted first, and of the frames decoded on the way to frame `wanted` only the last `keep`
+// are kept (each costs a conversion). 0, or a negative error.
+int keepFrame(DecoderContext* dc, int64_t id, int64_t wanted, int64_t keep)
 {
     if (!dc->cachePictures) {
         frameCacheCommit(dc->cache);
         return 0;
     }
     int ret = 0;
-    if (id + static_cast<int64_t>(dc->cache->size) > wanted) {
+    if (id + keep > wanted) {
         AVBufferRef* buffer = av_buffer_pool_get(dc->priv->pictures);
         AVFrame* entry = frameCacheReserve(dc->cache, id);
         ret = buffer ? sdConvertFrameInto(dc->sd, dc->priv->source, buffer, entry) : AVERROR(ENOMEM);
@@ -445,7 +448,7 @@ int keepFrame(DecoderContext* dc, int64_t id, int64_t wanted)
 // presentation timestamp where the linear decode's frames are known by theirs, else by the
 // timestamp of the parse pass: 1 when it was found, 0 when the seek landed past it (or the media
 // ended first), negative on a read error.
-int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted)
+int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted, int64_t keep)
 {
     const FrameIdentity* identity = &dc->priv->identity;
     for (;;) {
@@ -482,7 +485,7 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted)
                 return 0;
             }
         }
-        ret = keepFrame(dc, e.keyframeID, wanted);
+        ret = keepFrame(dc, e.keyframeID, wanted, keep);
         if (ret < 0) {
             dc->lastDecodedID = kPositionUnknown;
             return ret;
@@ -507,7 +510,7 @@ int seekLevel(const DecodePrivate* p, int32_t index)
 // the one and two intervals before; a seek whose frames turned out to be others than the linear
 // decode's starts there next time. The first interval, and every case where no seek is trusted,
 // starts from the start of the media, where frame 0 is the first frame delivered.
-int seekToInterval(DecoderContext* dc, int32_t index, int64_t wanted)
+int seekToInterval(DecoderContext* dc, int32_t index, int64_t wanted, int64_t keep)
 {
     SeekTable* table = dc->table;
     DecodePrivate* p = dc->priv;
@@ -531,7 +534,7 @@ int seekToInterval(DecoderContext* dc, int32_t index, int64_t wanted)
             continue;
         dc->seeks += 1;
         dc->lastDecodedID = kPositionUnknown;
-        int ret = findKeyFrame(dc, target, wanted);
+        int ret = findKeyFrame(dc, target, wanted, keep);
         if (ret < 0)
             return ret;
         if (ret == 1) {
@@ -549,7 +552,7 @@ int seekToInterval(DecoderContext* dc, int32_t index, int64_t wanted)
         if (sdSeek(dc->sd, table->entries[0].timestamp) >= 0) {
             dc->seeks += 1;
             dc->lastDecodedID = kPositionUnknown;
-            int ret = findKeyFrame(dc, first, wanted);
+            int ret = findKeyFrame(dc, first, wanted, keep);
             if (ret < 0)
                 return ret;
             if (ret == 1) {
@@ -639,9 +642,12 @@ int fetchFrame(DecoderContext* dc, int64_t frameID)
     const SeekTableEntry e = *found;
     const int64_t last = dc->lastDecodedID;
     const bool forward = last + 1 == frameID || (e.keyframeID <= last && last < e.nextKeyframeID && last < frameID);
+    // A step back from a cached frame keeps every frame on the way (the next steps go there too).
+    const bool stepBack = frameID + 1 < dc->props->frameCount && frameCacheLookup(dc->cache, frameID + 1);
+    const int64_t keep = dc->cachePictures && !stepBack ? kPicturesOnTheWay : static_cast<int64_t>(dc->cache->size);
     if (!forward) {
         const int32_t index = dc->table->size > 0 ? static_cast<int32_t>(found - dc->table->entries) : 0;
-        int ret = seekToInterval(dc, index, frameID);
+        int ret = seekToInterval(dc, index, frameID, keep);
         if (ret < 0)
             return ret;
     }
@@ -665,7 +671,7 @@ int fetchFrame(DecoderContext* dc, int64_t frameID)
             return frameDisagrees(dc);
         }
         dc->lastDecodedID = id;
-        ret = keepFrame(dc, id, frameID);
+        ret = keepFrame(dc, id, frameID, keep);
         if (ret < 0)
             return ret;
     }

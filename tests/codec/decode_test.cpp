@@ -507,6 +507,22 @@ TEST(Decode, LargeSourcesCacheTheConvertedPicturesWithTheSameBytes)
         ASSERT_EQ(n, decodeGetFrame(c.dc, n));
         EXPECT_EQ(sums[n], codectest::PictureChecksum(c.dc->props)) << n;
     }
+    // After a jump, steps back: the frames just before are kept; the first step past them decodes
+    // the way again and keeps every frame of it, so that the next steps in that key-frame
+    // interval (10 to 19 here) cost no decoding.
+    Opened d;
+    ASSERT_EQ(0, decodeOpen(&d.dc, H264Uhd().c_str(), false, nullptr, 30, nullptr, &pictures));
+    ASSERT_EQ(29, decodeGetFrame(d.dc, 29));
+    int64_t before = d.dc->framesRead;
+    ASSERT_EQ(28, decodeGetFrame(d.dc, 28));
+    EXPECT_EQ(before, d.dc->framesRead) << "the frame before a jump's frame is kept";
+    for (int64_t n = 27; n >= 10; --n) {
+        ASSERT_EQ(n, decodeGetFrame(d.dc, n));
+        EXPECT_EQ(sums[n], codectest::PictureChecksum(d.dc->props)) << n;
+        if (n == 19)
+            before = d.dc->framesRead;
+    }
+    EXPECT_EQ(before, d.dc->framesRead) << "steps back after the first one that decodes again";
     // The YUV picture turned on: the cache changes what it holds, the pictures stay exact.
     ASSERT_EQ(0, sdSetYuvPicture(b.dc->sd, true));
     for (int64_t n : {5, 6, 20}) {
