@@ -88,8 +88,9 @@ void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNum
 int sdDecodeThreads(const SimpleDecoder* sd);
 int sdSetDecodeThreads(SimpleDecoder* sd, int threads);
 // Sets the number of threads each colour conversion splits its rows over (at least 1; the
-// default is one per core, at most 4; no more than there are slices, see sdConversionSlices). The pictures are the same with any number. 0, or a
-// negative error when the scalers cannot be made again.
+// default is one per core, at most 4; sdConversionThreadCount tells how many are used). The
+// pictures are the same with any number. 0, or a negative error when the scalers cannot be made
+// again.
 int sdSetConversionThreads(SimpleDecoder* sd, int threads);
 // Whether conversions also make the YUV 4:4:4 picture (they do after sdOpen). Turned off, the
 // YUV picture and its scaler are freed and props->yuv is null, for callers that read only the
