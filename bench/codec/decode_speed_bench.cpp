@@ -36,12 +36,15 @@ double ProcessSeconds(int who)
 }
 
 // Seconds to decode every frame in order (the open is not counted); negative on failure.
-// rgbOnly: the RGB picture alone, as the program opens its videos.
-double DecodeSeconds(const std::string& clip, int conversionThreads, bool rgbOnly, int64_t* frames, double* cpu)
+// rgbOnly: the RGB picture alone, as the program opens its videos; decoderFrames: the cache holds
+// the decoder's frames instead of the converted pictures.
+double DecodeSeconds(const std::string& clip, int conversionThreads, bool rgbOnly, int64_t* frames, double* cpu,
+                     bool decoderFrames = false)
 {
     DecoderContext* dc = nullptr;
     DecodeOptions options{};
     options.rgbOnly = rgbOnly;
+    options.cacheDecoderFrames = decoderFrames;
     if (decodeOpen(&dc, clip.c_str(), false, nullptr, 125, nullptr, &options) < 0)
         return -1;
     if (conversionThreads > 0 && sdSetConversionThreads(dc->sd, conversionThreads) < 0) {
@@ -83,12 +86,16 @@ int main(int argc, char** argv)
                                         std::to_string(decodeThreads), "-i", clip, "-vf", "scale=1920:-2",
                                         "-pix_fmt", "rgb24", "-f", "null", "-"};
     double best = 1e30, bestCpu = 0, bestBoth = 1e30, bestBothCpu = 0, bestFfmpeg = 1e30, bestFfmpegCpu = 0;
+    double bestFrames = 1e30;
     int64_t frames = 0;
     for (int run = 0; run < runs; ++run) {
         double cpu = 0, bothCpu = 0;
         const double s = DecodeSeconds(clip, conversionThreads, true, &frames, &cpu);
         const double both = DecodeSeconds(clip, conversionThreads, false, &frames, &bothCpu);
-        if (s < 0 || both < 0) {
+        double framesCpu = 0;
+        const double decoderFrames = DecodeSeconds(clip, conversionThreads, true, &frames, &framesCpu, true);
+        bestFrames = std::min(bestFrames, decoderFrames);
+        if (s < 0 || both < 0 || decoderFrames < 0) {
             fprintf(stderr, "our decoder failed\n");
             codecbench::RemoveFolder(dir);
             return 1;
@@ -123,6 +130,8 @@ int main(int argc, char** argv)
            bestCpu);
     printf("        %.1f fps (%.2f s, processor %.2f s; RGB24 and YUV 4:4:4 per frame, the decoder's default)\n",
            frames / bestBoth, bestBoth, bestBothCpu);
+    printf("        %.1f fps (%.2f s; RGB24 per frame, the cache holding the decoder's frames instead of the pictures)\n",
+           frames / bestFrames, bestFrames);
     printf("ffmpeg: %.1f fps (%.2f s, processor %.2f s; program start included)\n  %s\n", theirs, bestFfmpeg,
            bestFfmpegCpu, codecbench::Describe(ffmpeg).c_str());
     benchreport::Row("decode 4K H.264 to 1920", benchreport::Figure(ours, "fps"),

@@ -1,6 +1,8 @@
 // Peak resident memory while decoding a 1080p clip, the same picture over a clip four times
-// as long (nothing may grow with the length), and a 4K clip; each in a child process of its
-// own, so that one figure does not hide the other.
+// as long (nothing may grow with the length), and a 4K clip; then 10 s of 1080p and of 4K opened
+// as the program opens its videos (the RGB picture only), the 4K one also with the cache holding
+// the decoder's frames, as it did before it held the converted pictures of large sources. Each
+// in a child process of its own, so that one figure does not hide the other.
 //
 //   codec_bench_memory
 #include <stdio.h>
@@ -24,11 +26,11 @@ extern "C" {
 namespace {
 
 // Opens the clip, decodes every frame in order, then 50 random frames.
-int DecodeAll(const std::string& clip)
+int DecodeAll(const std::string& clip, const DecodeOptions* options)
 {
     av_log_set_level(AV_LOG_ERROR);
     DecoderContext* dc = nullptr;
-    if (decodeOpen(&dc, clip.c_str(), false, nullptr, 250) < 0)
+    if (decodeOpen(&dc, clip.c_str(), false, nullptr, 250, nullptr, options) < 0)
         return 1;
     for (int64_t n = 0; n < dc->props->frameCount; ++n)
         if (decodeGetFrame(dc, n) != n)
@@ -38,11 +40,13 @@ int DecodeAll(const std::string& clip)
     const AVCodecContext* codec = dc->sd->video->codecCtx;
     const double mb = 1024.0 * 1024.0;
     const double frame = av_image_get_buffer_size(codec->pix_fmt, codec->width, codec->height, 1) / mb;
-    const double pictures = 6.0 * dc->props->width * dc->props->height / mb;
-    printf("  %s: %lld frames; cache 33 x %.1f MB = %.0f MB (source format), pictures %.0f MB (RGB24 + YUV 4:4:4), "
-           "seek table %d entries\n",
-           clip.c_str() + clip.rfind('/') + 1, static_cast<long long>(dc->props->frameCount), frame, 33 * frame,
-           pictures, dc->table->size);
+    const bool yuv = dc->props->yuv[0] != nullptr;
+    const double pictures = (yuv ? 6.0 : 3.0) * dc->props->width * dc->props->height / mb;
+    const double cached = dc->cachePictures ? pictures : frame;
+    printf("  %s: %lld frames; cache 33 x %.1f MB = %.0f MB (%s), pictures %.0f MB (%s), seek table %d entries\n",
+           clip.c_str() + clip.rfind('/') + 1, static_cast<long long>(dc->props->frameCount), cached, 33 * cached,
+           dc->cachePictures ? "converted pictures" : "source format", pictures, yuv ? "RGB24 + YUV 4:4:4" : "RGB24",
+           dc->table->size);
     fflush(stdout);
     std::mt19937 rng(3);
     for (int i = 0; i < 50; ++i) {
@@ -55,12 +59,12 @@ int DecodeAll(const std::string& clip)
 }
 
 // Peak resident memory in MB of a child that decodes the clip; negative when it failed.
-double PeakMegabytes(const std::string& clip)
+double PeakMegabytes(const std::string& clip, const DecodeOptions* options = nullptr)
 {
     fflush(stdout);
     pid_t pid = fork();
     if (pid == 0)
-        _exit(DecodeAll(clip));
+        _exit(DecodeAll(clip, options));
     int status = 0;
     rusage usage{};
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -77,7 +81,7 @@ int main()
     const std::string hdLong = dir + "/clip1080long.mp4";
     const std::string uhd = dir + "/clip4k.mp4";
     if (!codecbench::MakeH264Clip(hd, "1920x1080", 10) || !codecbench::MakeH264Clip(hdLong, "1920x1080", 40) ||
-        !codecbench::MakeH264Clip(uhd, "3840x2160", 4)) {
+        !codecbench::MakeH264Clip(uhd, "3840x2160", 10)) {
         fprintf(stderr, "could not make the clips with ffmpeg\n");
         codecbench::RemoveFolder(dir);
         return 1;
@@ -85,15 +89,31 @@ int main()
     const double hdPeak = PeakMegabytes(hd);
     const double hdLongPeak = PeakMegabytes(hdLong);
     const double uhdPeak = PeakMegabytes(uhd);
+    DecodeOptions program{};
+    program.rgbOnly = true;
+    DecodeOptions programFrames = program;
+    programFrames.cacheDecoderFrames = true;
+    const double hdProgram = PeakMegabytes(hd, &program);
+    const double uhdProgram = PeakMegabytes(uhd, &program);
+    const double uhdProgramFrames = PeakMegabytes(uhd, &programFrames);
     codecbench::RemoveFolder(dir);
     printf("peak resident memory, 1920x1080 H.264 (10 s): %.0f MB\n", hdPeak);
     printf("peak resident memory, 1920x1080 H.264 (40 s): %.0f MB\n", hdLongPeak);
-    printf("peak resident memory, 3840x2160 H.264 (4 s, output 1920x1080): %.0f MB\n", uhdPeak);
-    if (hdPeak < 0 || hdLongPeak < 0 || uhdPeak < 0)
+    printf("peak resident memory, 3840x2160 H.264 (10 s, output 1920x1080): %.0f MB\n", uhdPeak);
+    printf("RGB picture only, as the program opens videos: 1080p %.0f MB, 4K %.0f MB "
+           "(4K with the decoder's frames cached: %.0f MB)\n",
+           hdProgram, uhdProgram, uhdProgramFrames);
+    if (hdPeak < 0 || hdLongPeak < 0 || uhdPeak < 0 || hdProgram < 0 || uhdProgram < 0 || uhdProgramFrames < 0)
         return 1;
     benchreport::Row("decoder peak memory 1080p", benchreport::Figure(hdPeak, "MB"), "400 MB", hdPeak / 400.0,
                      benchreport::Bound::AtMost, 1.00);
     benchreport::Row("decoder memory, 40 s against 10 s 1080p", benchreport::Figure(hdLongPeak, "MB"),
                      benchreport::Figure(hdPeak, "MB"), hdLongPeak / hdPeak, benchreport::Bound::AtMost, 1.10);
+    // The program's goal: a 4K clip played to its end takes at most 1.6 times what a 1080p one
+    // does (about 400 MB, 230 MB of it outside the decoder), which leaves the decoder 2.4 times
+    // its own 1080p figure.
+    benchreport::Row("decoder peak memory 4K against 1080p", benchreport::Figure(uhdProgram, "MB"),
+                     benchreport::Figure(hdProgram, "MB 1080p"), uhdProgram / hdProgram, benchreport::Bound::AtMost,
+                     2.40);
     return 0;
 }

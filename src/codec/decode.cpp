@@ -3,11 +3,18 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <new>
 #include <vector>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
 
 #include "codec/codec_check.h"
 #include "codec/decode_parse.h"
 #include "codec/frame_cache.h"
+#include "codec/frame_identity.h"
 #include "codec/packet_table.h"
 #include "codec/seek_table.h"
 #include "codec/simple_decoder.h"
@@ -15,10 +22,19 @@
 namespace {
 
 const uint64_t kCacheSlots = 32;
+// Slots of the cache while it holds converted pictures: fewer, so that a large source costs the
+// program no more than 1.6 times what a 1080p one does (24 pictures of 6 MB at 1920 x 1080).
+const uint64_t kPictureSlots = 24;
+// Of the frames a jump decodes on its way, the pictures cache keeps the last few (each costs a
+// conversion); a step back from a cached frame keeps as many as the cache holds.
+const int64_t kPicturesOnTheWay = 4;
 // lastDecodedID when the reader's position is not known (after a read error or a failed seek):
 // the next frame that is not cached is reached by a seek.
 const int64_t kPositionUnknown = -2;
 const int kSeekTableIncrement = 1024;
+// What fetchFrame returns when the table was found wrong and made again: the request starts over.
+const int kStartOver = 1;
+const int kSeekAttempts = 3;
 
 void progressBegin(const DecodeProgress* p)
 {
@@ -36,6 +52,86 @@ void progressEnd(const DecodeProgress* p)
 {
     if (p && p->end)
         p->end(p->user);
+}
+
+}  // namespace
+
+// The decoder's own state beside the public fields.
+struct DecodePrivate {
+    // The pictures cache (DecoderContext::cachePictures): where a frame is decoded before it is
+    // converted, and the pool of picture buffers of the cache's entries.
+    AVFrame* source = nullptr;
+    AVBufferPool* pictures = nullptr;
+    size_t pictureBytes = 0;
+    bool yuvMade = false;  // the YUV picture was made when the cache's mode was chosen
+    bool cacheDecoderFrames = false;
+    // The linear decode's frame identities, and the reader's position: whether it was reached by
+    // a seek (else by decoding from the start), and for which table entry.
+    FrameIdentity identity;
+    bool fromSeek = false;
+    // Seeks that delivered other frames than the linear decode, per table entry: the next seek for
+    // that interval starts that many intervals earlier (at kSeekAttempts, from the start).
+    std::vector<uint8_t> failedSeeks;
+    int32_t seekEntry = 0;
+    int seekAttempt = 0;
+    // The largest frame count the caller was told (frame numbers below it are not a mistake).
+    int64_t countGiven = 0;
+};
+
+namespace {
+
+// Chooses what the cache holds: the converted pictures where they take less memory than the
+// decoder's frames (sources larger than the output), else the decoder's frames. The cache is
+// emptied when the choice changes.
+int choosePictureCache(DecoderContext* dc)
+{
+    DecodePrivate* p = dc->priv;
+    SimpleDecoder* sd = dc->sd;
+    p->yuvMade = dc->props->yuv[0] != NULL;
+    bool pictures = false;
+    if (!p->cacheDecoderFrames && sd->mediaType != MEDIATYPE_SEQUENCE && sd->video) {
+        const AVCodecContext* codec = sd->video->codecCtx;
+        const int frameBytes = av_image_get_buffer_size(codec->pix_fmt, codec->width, codec->height, 1);
+        pictures = frameBytes > 0 && sdPicturesSize(sd) < static_cast<size_t>(frameBytes);
+    }
+    if (pictures == dc->cachePictures && (!pictures || p->pictureBytes == sdPicturesSize(sd)))
+        return 0;
+    const uint64_t slots = pictures ? kPictureSlots : kCacheSlots;
+    if (dc->cache->size != slots) {
+        FrameCache* cache = NULL;
+        int ret = frameCacheCreate(&cache, slots);
+        if (ret < 0)
+            return ret;
+        frameCacheDestroy(&dc->cache);
+        dc->cache = cache;
+    }
+    frameCacheClear(dc->cache);
+    av_buffer_pool_uninit(&p->pictures);
+    p->pictureBytes = 0;
+    dc->cachePictures = false;
+    if (!pictures)
+        return 0;
+    if (!p->source)
+        p->source = av_frame_alloc();
+    p->pictureBytes = sdPicturesSize(sd);
+    p->pictures = av_buffer_pool_init(p->pictureBytes, av_buffer_alloc);
+    if (!p->source || !p->pictures) {
+        av_buffer_pool_uninit(&p->pictures);
+        p->pictureBytes = 0;
+        return AVERROR(ENOMEM);
+    }
+    dc->cachePictures = true;
+    return 0;
+}
+
+void freePrivate(DecoderContext* dc)
+{
+    if (!dc->priv)
+        return;
+    av_frame_free(&dc->priv->source);
+    av_buffer_pool_uninit(&dc->priv->pictures);
+    delete dc->priv;
+    dc->priv = NULL;
 }
 
 }  // namespace
@@ -71,6 +167,15 @@ int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, Se
         return ret;
     }
     ctx->props = ctx->sd->props;
+    ctx->priv = new (std::nothrow) DecodePrivate;
+    if (!ctx->priv) {
+        if (table)
+            seekTableDestroy(&table);
+        sdClose(&ctx->sd);
+        free(ctx);
+        return AVERROR(ENOMEM);
+    }
+    ctx->priv->cacheDecoderFrames = options && options->cacheDecoderFrames;
     if (options && options->rgbOnly)
         sdSetYuvPicture(ctx->sd, false);
     // An image sequence's reader knows the real number of images; a video takes the count given
@@ -84,6 +189,7 @@ int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, Se
         ret = seekTableCreate(&ctx->table, kSeekTableIncrement);
         if (ret < 0) {
             sdClose(&ctx->sd);
+            freePrivate(ctx);
             free(ctx);
             return ret;
         }
@@ -92,7 +198,13 @@ int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, Se
     if (ret < 0) {
         seekTableDestroy(&ctx->table);
         sdClose(&ctx->sd);
+        freePrivate(ctx);
         free(ctx);
+        return ret;
+    }
+    ret = choosePictureCache(ctx);
+    if (ret < 0) {
+        decodeClose(&ctx);
         return ret;
     }
     ctx->lastDecodedID = -1;
@@ -105,6 +217,7 @@ int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, Se
             return ret;
         }
     }
+    ctx->priv->countGiven = ctx->props->frameCount;
     *dc = ctx;
     int64_t got = decodeGetFrame(ctx, 0);
     return got < 0 ? static_cast<int>(got) : 0;
@@ -120,6 +233,7 @@ void decodeClose(DecoderContext** dc)
         frameCacheDestroy(&ctx->cache);
     if (ctx->sd)
         sdClose(&ctx->sd);
+    freePrivate(ctx);
     free(ctx);
     *dc = NULL;
 }
@@ -165,6 +279,12 @@ int parseFromPackets(DecoderContext* dc)
     dc->props->frameCount = result.frames;
     seekTableFinish(dc->table, result.frames);
     dc->lastDecodedID = -1;
+    // Frame i is the packet with the i-th presentation timestamp (each shown once, checked above).
+    std::vector<int64_t> shown(packets.size());
+    for (size_t i = 0; i < packets.size(); ++i)
+        shown[i] = packets[i].pts;
+    std::sort(shown.begin(), shown.end());
+    frameIdentitySet(&dc->priv->identity, shown);
     return 1;
 }
 
@@ -181,6 +301,9 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     if (props->frameCount <= 0)
         return 0;
     dc->tableFromPackets = false;
+    frameIdentityClear(&dc->priv->identity);
+    dc->priv->failedSeeks.clear();
+    dc->priv->fromSeek = false;
     progressBegin(progress);
     if (!parseOneFrame && dc->readPackets) {
         int fromPackets = parseFromPackets(dc);
@@ -197,28 +320,63 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
         return AVERROR(ENOMEM);
     }
     int64_t c = 0;
-    ParseState state;
-    parseStateInit(&state);
+    std::vector<int64_t> shown;
+    std::vector<uint8_t> damaged;  // per table entry: a decode error came before one of its frames
     int lastPercent = -1;
     int readResult = 0;
-    for (;;) {
-        readResult = sdReadFrame(dc->sd, SD_READ_VIDEO, frame);
-        if (readResult < 0)
-            break;
-        // FFmpeg 5.1 has no key-frame flag in AVFrame::flags; the field says it.
-        if (frame->pkt_dts != AV_NOPTS_VALUE)
-            parseAddFrame(&state, dc->table, c, frame->pkt_dts, frame->key_frame != 0);
-        av_frame_unref(frame);
-        c += 1;
-        int percent = static_cast<int>(c * 100 / props->frameCount);
-        if (percent > 100)
-            percent = 100;
-        if (percent != lastPercent) {
-            progressUpdate(progress, percent);
-            lastPercent = percent;
+    for (int pass = 0; pass < 2; ++pass) {
+        c = 0;
+        shown.clear();
+        damaged.clear();
+        ParseState state;
+        parseStateInit(&state);
+        const int64_t errorsBefore = dc->sd->decodeErrors;
+        int64_t errors = errorsBefore;
+        for (;;) {
+            readResult = sdReadFrame(dc->sd, SD_READ_VIDEO, frame);
+            if (readResult < 0)
+                break;
+            // FFmpeg 5.1 has no key-frame flag in AVFrame::flags; the field says it.
+            if (frame->pkt_dts != AV_NOPTS_VALUE)
+                parseAddFrame(&state, dc->table, c, frame->pkt_dts, frame->key_frame != 0);
+            shown.push_back(frame->pts);
+            if (dc->sd->decodeErrors != errors && dc->table->size > 0) {
+                // What the decoder makes of the frames after damage can depend on what it decoded
+                // before the interval's key frame: those frames are reached from the start only.
+                // The error may show a few frames late (frame threads): the interval before is
+                // marked too.
+                errors = dc->sd->decodeErrors;
+                damaged.resize(dc->table->size, 0);
+                damaged[dc->table->size - 1] = 1;
+                if (dc->table->size > 1)
+                    damaged[dc->table->size - 2] = 1;
+            }
+            av_frame_unref(frame);
+            c += 1;
+            int percent = static_cast<int>(c * 100 / props->frameCount);
+            if (percent > 100)
+                percent = 100;
+            if (percent > lastPercent) {
+                progressUpdate(progress, percent);
+                lastPercent = percent;
+            }
+            if (parseOneFrame)
+                break;
         }
-        if (parseOneFrame)
+        // Frame threads decode the frames after damage differently from one run to the next: a
+        // damaged video is decoded by one thread from here on, and the pass runs again so that
+        // its frames are the ones later decodes give.
+        if (parseOneFrame || c == 0 || dc->sd->decodeErrors == errorsBefore || sdDecodeThreads(dc->sd) == 1)
             break;
+        int ret = sdSetDecodeThreads(dc->sd, 1);
+        if (ret >= 0)
+            ret = sdRewind(dc->sd);
+        if (ret < 0) {
+            progressEnd(progress);
+            av_frame_free(&frame);
+            return ret;
+        }
+        seekTableClear(dc->table);
     }
     if (c > 0 && lastPercent != 100)
         progressUpdate(progress, 100);  // the file held fewer frames than the count given
@@ -227,8 +385,15 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     if (c == 0)
         return readResult == AVERROR_EOF ? AVERROR_INVALIDDATA : readResult;
     // The whole file was read: its real number of frames replaces the probed one.
-    if (!parseOneFrame)
+    if (!parseOneFrame) {
         props->frameCount = c;
+        frameIdentitySet(&dc->priv->identity, shown);
+        for (size_t i = 0; i < damaged.size(); ++i)
+            if (damaged[i]) {
+                dc->priv->failedSeeks.resize(damaged.size(), 0);
+                dc->priv->failedSeeks[i] = kSeekAttempts + 1;
+            }
+    }
     if (dc->table->size == 0)
         seekTableAdd(dc->table, 0, 0);  // no frame had a timestamp: one interval from the start
     seekTableFinish(dc->table, props->frameCount);
@@ -238,54 +403,117 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
 
 namespace {
 
+// Where the next frame the reader delivers goes, as frame id: the cache's spare entry, or (with
+// the pictures cache) the frame it is decoded into before it is converted.
+AVFrame* decodeTarget(DecoderContext* dc, int64_t id)
+{
+    AVFrame* spare = frameCacheReserve(dc->cache, id);
+    return dc->cachePictures ? dc->priv->source : spare;
+}
+
+// Drops the frame delivered last.
+void dropFrame(DecoderContext* dc)
+{
+    if (dc->cachePictures)
+        av_frame_unref(dc->priv->source);
+    frameCacheUnrefSpare(dc->cache);
+}
+
+// Keeps the frame delivered last in the cache as frame id. With the pictures cache it is
+// converted first, and of the frames decoded on the way to frame `wanted` only the last `keep`
+// are kept (each costs a conversion). 0, or a negative error.
+int keepFrame(DecoderContext* dc, int64_t id, int64_t wanted, int64_t keep)
+{
+    if (!dc->cachePictures) {
+        frameCacheCommit(dc->cache);
+        return 0;
+    }
+    int ret = 0;
+    if (id + keep > wanted) {
+        AVBufferRef* buffer = av_buffer_pool_get(dc->priv->pictures);
+        AVFrame* entry = frameCacheReserve(dc->cache, id);
+        ret = buffer ? sdConvertFrameInto(dc->sd, dc->priv->source, buffer, entry) : AVERROR(ENOMEM);
+        av_buffer_unref(&buffer);
+        if (ret >= 0)
+            frameCacheCommit(dc->cache);
+    }
+    dropFrame(dc);
+    // A frame on the way that cannot be converted is left out of the cache (as the decoder's
+    // frame it would have failed only when asked for).
+    return id == wanted ? ret : 0;
+}
+
 // Reads frames after a seek to the interval of entry e until its key frame is found (frames
 // before it are dropped) and caches it as frame e.keyframeID. The key frame is known by its
-// timestamp: 1 when it was found, 0 when the seek landed past it (or the media ended first),
-// negative on a read error.
-int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e)
+// presentation timestamp where the linear decode's frames are known by theirs, else by the
+// timestamp of the parse pass: 1 when it was found, 0 when the seek landed past it (or the media
+// ended first), negative on a read error.
+int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted, int64_t keep)
 {
+    const FrameIdentity* identity = &dc->priv->identity;
     for (;;) {
-        AVFrame* out = frameCacheReserve(dc->cache, e.keyframeID);
+        AVFrame* out = decodeTarget(dc, e.keyframeID);
         int ret = sdReadFrame(dc->sd, SD_READ_VIDEO, out);
         if (ret < 0) {
-            frameCacheUnrefSpare(dc->cache);
+            dropFrame(dc);
             if (ret == AVERROR_EOF)
                 return 0;
             dc->lastDecodedID = kPositionUnknown;
             return ret;
         }
         dc->framesRead += 1;
-        const int64_t stamp = out->pkt_dts;
-        if (stamp == AV_NOPTS_VALUE) {
-            frameCacheUnrefSpare(dc->cache);  // a frame without timestamps: the seek cannot be checked
-            return 0;
+        if (frameIdentityPts(identity, e.keyframeID) != AV_NOPTS_VALUE) {
+            const int64_t n = frameIdentityNumber(identity, out->pts);
+            if (n != e.keyframeID) {
+                dropFrame(dc);
+                if (n > e.keyframeID)
+                    return 0;  // the seek landed after the key frame
+                continue;      // lies before the key frame, or is no frame of the linear decode
+            }
+        } else {
+            const int64_t stamp = out->pkt_dts;
+            if (stamp == AV_NOPTS_VALUE) {
+                dropFrame(dc);  // a frame without timestamps: the seek cannot be checked
+                return 0;
+            }
+            if (stamp < e.timestamp) {
+                dropFrame(dc);  // lies before the key frame
+                continue;
+            }
+            if (stamp != e.timestamp) {
+                dropFrame(dc);  // the seek landed after the key frame
+                return 0;
+            }
         }
-        if (stamp < e.timestamp) {
-            frameCacheUnrefSpare(dc->cache);  // lies before the key frame
-            continue;
+        ret = keepFrame(dc, e.keyframeID, wanted, keep);
+        if (ret < 0) {
+            dc->lastDecodedID = kPositionUnknown;
+            return ret;
         }
-        if (stamp != e.timestamp) {
-            frameCacheUnrefSpare(dc->cache);  // the seek landed after the key frame
-            return 0;
-        }
-        frameCacheCommit(dc->cache);
         dc->lastDecodedID = e.keyframeID;
         return 1;
     }
 }
 
+// How far back the seeks for table entry `index` start (see DecodePrivate::failedSeeks).
+int seekLevel(const DecodePrivate* p, int32_t index)
+{
+    return static_cast<size_t>(index) < p->failedSeeks.size() ? p->failedSeeks[index] : 0;
+}
+
 // Positions the reader so that decoding forward from lastDecodedID + 1 delivers the right
-// frames, for a frame in the interval of table entry `index`.
+// frames, for frame `wanted` in the interval of table entry `index`.
 //
 // A seek is trusted only when the key frame that opened the interval during the parse pass
-// comes out again with the same timestamp (frames before it are dropped). Some containers
-// (MPEG program and transport streams) land after the key frame asked for, so the seek is
-// tried again from the timestamps of the one and two intervals before. The first interval,
-// and every case where no seek is trusted, starts from the start of the media, where frame 0
-// is the first frame delivered.
-int seekToInterval(DecoderContext* dc, int32_t index)
+// comes out again (frames before it are dropped). Some containers (MPEG program and transport
+// streams) land after the key frame asked for, so the seek is tried again from the timestamps of
+// the one and two intervals before; a seek whose frames turned out to be others than the linear
+// decode's starts there next time. The first interval, and every case where no seek is trusted,
+// starts from the start of the media, where frame 0 is the first frame delivered.
+int seekToInterval(DecoderContext* dc, int32_t index, int64_t wanted, int64_t keep)
 {
     SeekTable* table = dc->table;
+    DecodePrivate* p = dc->priv;
     if (table->size == 0) {
         // No table (an image sequence): the timestamp is the position itself.
         const SeekTableEntry& e = table->fallback;
@@ -296,34 +524,43 @@ int seekToInterval(DecoderContext* dc, int32_t index)
         }
         dc->seeks += 1;
         dc->lastDecodedID = e.keyframeID - 1;
+        p->fromSeek = false;
         return 0;
     }
-    const int kAttempts = 3;
     const SeekTableEntry target = table->entries[index];
-    for (int attempt = 0; index > 0 && attempt < kAttempts && index - attempt >= 0; ++attempt) {
+    const int level = seekLevel(p, index);
+    for (int attempt = level; index > 0 && attempt < kSeekAttempts && index - attempt >= 0; ++attempt) {
         if (sdSeek(dc->sd, table->entries[index - attempt].timestamp) < 0)
             continue;
         dc->seeks += 1;
         dc->lastDecodedID = kPositionUnknown;
-        int ret = findKeyFrame(dc, target);
+        int ret = findKeyFrame(dc, target, wanted, keep);
         if (ret < 0)
             return ret;
-        if (ret == 1)
+        if (ret == 1) {
+            p->fromSeek = true;
+            p->seekEntry = index;
+            p->seekAttempt = attempt;
             return 0;
+        }
         dc->missedSeeks += 1;
     }
-    // From the start: a seek to the first entry is trusted when frame 0 comes out with its own
-    // timestamp; otherwise the media is opened again.
-    if (table->firstTimestamp != AV_NOPTS_VALUE && table->entries[0].keyframeID == 0) {
+    // From the start: a seek to the first entry is trusted when frame 0 comes out as itself;
+    // otherwise the media is opened again.
+    if (level <= kSeekAttempts && table->firstTimestamp != AV_NOPTS_VALUE && table->entries[0].keyframeID == 0) {
         const SeekTableEntry first{0, table->entries[0].nextKeyframeID, table->firstTimestamp};
         if (sdSeek(dc->sd, table->entries[0].timestamp) >= 0) {
             dc->seeks += 1;
             dc->lastDecodedID = kPositionUnknown;
-            int ret = findKeyFrame(dc, first);
+            int ret = findKeyFrame(dc, first, wanted, keep);
             if (ret < 0)
                 return ret;
-            if (ret == 1)
+            if (ret == 1) {
+                p->fromSeek = true;
+                p->seekEntry = index;
+                p->seekAttempt = kSeekAttempts;
                 return 0;
+            }
             dc->missedSeeks += 1;
         }
     }
@@ -335,7 +572,110 @@ int seekToInterval(DecoderContext* dc, int32_t index)
     dc->lastDecodedID = -1;
     dc->seeks += 1;
     dc->rewinds += 1;
+    p->fromSeek = false;
     return 0;
+}
+
+// The packets told another table than what decodes (a packet that decodes to no frame, say):
+// the table and the frame count are made again by the pass that decodes every frame, and the
+// cache is emptied. kStartOver, or a negative error.
+int rebuildTable(DecoderContext* dc)
+{
+    DecodePrivate* p = dc->priv;
+    frameCacheClear(dc->cache);
+    dc->lastDecodedID = kPositionUnknown;
+    p->fromSeek = false;
+    SeekTable* fresh = NULL;
+    int ret = seekTableCreate(&fresh, kSeekTableIncrement);
+    if (ret < 0)
+        return ret;
+    ret = sdRewind(dc->sd);
+    if (ret < 0) {
+        seekTableDestroy(&fresh);
+        return ret;
+    }
+    seekTableDestroy(&dc->table);
+    dc->table = fresh;
+    dc->readPackets = false;
+    ret = decodeParse(dc, false, nullptr);
+    if (ret < 0) {
+        dc->lastDecodedID = kPositionUnknown;
+        return ret;
+    }
+    dc->packetTableReason = "frames other than the packets told";
+    p->countGiven = std::max(p->countGiven, dc->props->frameCount);
+    return kStartOver;
+}
+
+// A frame came out that is not the linear decode's frame of that number. kStartOver, or a
+// negative error.
+int frameDisagrees(DecoderContext* dc)
+{
+    DecodePrivate* p = dc->priv;
+    dc->lastDecodedID = kPositionUnknown;
+    if (dc->tableFromPackets)
+        return rebuildTable(dc);
+    if (p->fromSeek) {
+        // This seek delivers other frames: the next one for the interval starts further back.
+        if (p->failedSeeks.size() < static_cast<size_t>(dc->table->size))
+            p->failedSeeks.resize(dc->table->size, 0);
+        uint8_t& level = p->failedSeeks[p->seekEntry];
+        level = static_cast<uint8_t>(std::max<int>(level, p->seekAttempt + 1));
+        dc->missedSeeks += 1;
+        return kStartOver;
+    }
+    // Decoding from the start gives other frames than the parse pass did: frames are known by
+    // their position alone from now on.
+    frameIdentityClear(&p->identity);
+    return kStartOver;
+}
+
+// Puts frame frameID into the cache. 0 when it is there, kStartOver when the request must start
+// over (the table or the way to the frame changed), or a negative error.
+int fetchFrame(DecoderContext* dc, int64_t frameID)
+{
+    if (frameCacheLookup(dc->cache, frameID))
+        return 0;
+    const SeekTableEntry* found = seekTableFind(dc->table, frameID);
+    if (!found)
+        return -1;
+    const SeekTableEntry e = *found;
+    const int64_t last = dc->lastDecodedID;
+    const bool forward = last + 1 == frameID || (e.keyframeID <= last && last < e.nextKeyframeID && last < frameID);
+    // A step back from a cached frame keeps every frame on the way (the next steps go there too).
+    const bool stepBack = frameID + 1 < dc->props->frameCount && frameCacheLookup(dc->cache, frameID + 1);
+    const int64_t keep = dc->cachePictures && !stepBack ? kPicturesOnTheWay : static_cast<int64_t>(dc->cache->size);
+    if (!forward) {
+        const int32_t index = dc->table->size > 0 ? static_cast<int32_t>(found - dc->table->entries) : 0;
+        int ret = seekToInterval(dc, index, frameID, keep);
+        if (ret < 0)
+            return ret;
+    }
+    while (dc->lastDecodedID < frameID) {
+        const int64_t id = dc->lastDecodedID + 1;
+        AVFrame* out = decodeTarget(dc, id);
+        int ret = sdReadFrame(dc->sd, SD_READ_VIDEO, out);
+        if (ret < 0) {
+            dropFrame(dc);
+            // Fewer frames than the packets told: the table was wrong.
+            if (ret == AVERROR_EOF && dc->tableFromPackets)
+                return rebuildTable(dc);
+            // At the end the reader stays where it is; after an error its position is lost.
+            if (ret != AVERROR_EOF)
+                dc->lastDecodedID = kPositionUnknown;
+            return ret;
+        }
+        dc->framesRead += 1;
+        if (!frameIdentityMatches(&dc->priv->identity, id, out->pts)) {
+            dropFrame(dc);
+            return frameDisagrees(dc);
+        }
+        dc->lastDecodedID = id;
+        ret = keepFrame(dc, id, frameID, keep);
+        if (ret < 0)
+            return ret;
+    }
+    return frameCacheLookup(dc->cache, frameID) ? 0 : -1;
 }
 
 }  // namespace
@@ -343,43 +683,39 @@ int seekToInterval(DecoderContext* dc, int32_t index)
 int64_t decodeGetFrame(DecoderContext* dc, int64_t frameID)
 {
     CODEC_CHECK(dc != NULL);
+    DecodePrivate* p = dc->priv;
+    // A count corrected downwards after the caller was told the larger one: the frames past it
+    // are missing, not a mistake of the caller.
+    if (frameID >= dc->props->frameCount && frameID < p->countGiven)
+        return AVERROR_EOF;
     CODEC_CHECK(frameID >= 0 && frameID < dc->props->frameCount);
-    AVFrame* frame = frameCacheLookup(dc->cache, frameID);
-    if (!frame) {
-        const SeekTableEntry* found = seekTableFind(dc->table, frameID);
-        if (!found)
-            return -1;
-        const SeekTableEntry e = *found;
-        const int64_t last = dc->lastDecodedID;
-        const bool forward =
-            last + 1 == frameID || (e.keyframeID <= last && last < e.nextKeyframeID && last < frameID);
-        if (!forward) {
-            const int32_t index = dc->table->size > 0 ? static_cast<int32_t>(found - dc->table->entries) : 0;
-            int ret = seekToInterval(dc, index);
-            if (ret < 0)
-                return ret;
-        }
-        while (dc->lastDecodedID < frameID) {
-            AVFrame* out = frameCacheReserve(dc->cache, dc->lastDecodedID + 1);
-            int ret = sdReadFrame(dc->sd, SD_READ_VIDEO, out);
-            if (ret < 0) {
-                frameCacheUnrefSpare(dc->cache);
-                // At the end the reader stays where it is; after an error its position is lost.
-                if (ret != AVERROR_EOF)
-                    dc->lastDecodedID = kPositionUnknown;
-                return ret;
-            }
-            dc->framesRead += 1;
-            dc->lastDecodedID += 1;
-            frameCacheCommit(dc->cache);
-        }
-        frame = frameCacheLookup(dc->cache, frameID);
-        if (!frame)
+    if ((dc->props->yuv[0] != NULL) != p->yuvMade) {
+        int ret = choosePictureCache(dc);  // the YUV picture was turned on or off since
+        if (ret < 0)
+            return ret;
+    }
+    // Each start-over follows a change that cannot repeat without bound (a seek level raised, the
+    // table made by decoding, the identities dropped).
+    const int kMaxRounds = 2 * kSeekAttempts + 4;
+    for (int round = 0;; ++round) {
+        if (frameID >= dc->props->frameCount)
+            return AVERROR_EOF;
+        int ret = fetchFrame(dc, frameID);
+        if (ret < 0)
+            return ret;
+        if (ret == 0)
+            break;
+        if (round >= kMaxRounds)
             return -1;
     }
-    int ret = sdConvertFrame(dc->sd, frame, frameID);
-    if (ret < 0)
-        return ret;
+    AVFrame* frame = frameCacheLookup(dc->cache, frameID);
+    if (dc->cachePictures) {
+        sdShowPictures(dc->sd, frame, frameID);
+    } else {
+        int ret = sdConvertFrame(dc->sd, frame, frameID);
+        if (ret < 0)
+            return ret;
+    }
     dc->currentFrameID = frameID;
     return frameID;
 }
@@ -398,6 +734,7 @@ void decodeSetSeekTable(DecoderContext* dc, SeekTable* table)
     if (dc->table && dc->table != table)
         seekTableDestroy(&dc->table);
     dc->table = table;
+    dc->priv->failedSeeks.clear();
 }
 
 SeekTable* decodeGetSeekTable(DecoderContext* dc)

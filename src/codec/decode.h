@@ -4,7 +4,15 @@
 //
 // Frame numbers count decoded frames from 0 in presentation order. A frame comes from a
 // 32-frame cache, from decoding forward, or from a seek to the key frame of its interval
-// (the key-frame seek table is built by a parse pass over the whole file at open time).
+// (the key-frame seek table is built by a parse pass over the whole file at open time). The
+// cache keeps the decoder's frames, or, for sources whose frames are larger than the converted
+// pictures (above 1920 on the longer side), the converted pictures themselves (24 of them).
+//
+// The numbers are the linear decode's (the frames decoded in order from the start) on every
+// file: after a seek a frame is known by the presentation timestamp it had in the parse pass; a
+// table read from the packets that a decode then contradicts (a packet that decodes to no frame)
+// is made again by decoding every frame, and the frame count with it; the intervals where the
+// decoder met damage are reached by decoding from the start, by one decoding thread.
 //
 // Conventions: create functions fill an out-pointer; destroy functions free the record and
 // set the pointer to null; pointer arguments and preconditions are checked by assertions that
@@ -38,7 +46,7 @@ struct DecodeProgress {
 struct DecoderContext {
     VideoProps* props;       // the reader's properties; frameCount is the real count after the parse
     SimpleDecoder* sd;       // the stream reader
-    FrameCache* cache;       // the decoded frames, 32 slots
+    FrameCache* cache;       // the decoded frames, 32 slots (24 converted pictures, see cachePictures)
     SeekTable* table;        // the key-frame intervals (owned, also when the caller gave it)
     int64_t lastDecodedID;   // frame the reader delivered last; -1 after the open
     int64_t currentFrameID;  // frame requested last
@@ -53,6 +61,9 @@ struct DecoderContext {
     bool readPackets;
     bool tableFromPackets;
     const char* packetTableReason;
+    // The cache holds converted pictures instead of the decoder's frames (see the file comment).
+    bool cachePictures;
+    struct DecodePrivate* priv;  // the decoder's own state
 };
 
 // Choices of decodeOpen beyond the parse pass's defaults.
@@ -62,6 +73,9 @@ struct DecodeOptions {
     // Only the RGB24 picture is made: props->yuv stays null, and no frame pays for the YUV
     // conversion (for callers that never read the YUV picture).
     bool rgbOnly;
+    // The cache keeps the decoder's frames also where the converted pictures would take less
+    // memory (the pictures are the same either way; for tests and benchmarks that compare).
+    bool cacheDecoderFrames;
 };
 
 // Opens fileName (UTF-8), takes frameCount (the probed count, at least 1) as the number of

@@ -165,6 +165,15 @@ void frameBufferPoolAttach(FrameBufferPool* pool, AVCodecContext* ctx)
     CODEC_CHECK(pool != NULL && ctx != NULL);
     ctx->opaque = pool;
     ctx->get_buffer2 = getBuffer;
+    // The callback may be called from the frame threads at once (the pool's mutex guards it).
+    // Libraries before major version 60 ask to be told so, and warn on every open otherwise;
+    // later ones take every callback as thread-safe and have no such field.
+#if LIBAVCODEC_VERSION_MAJOR < 60
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ctx->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
 }
 
 long frameBufferPoolMapped(const FrameBufferPool* pool)

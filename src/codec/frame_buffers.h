@@ -21,7 +21,8 @@ struct FrameBufferPool;
 int frameBufferPoolCreate(FrameBufferPool** pool);
 // Frees the pool (buffers in use stay valid until released); sets *pool to null.
 void frameBufferPoolDestroy(FrameBufferPool** pool);
-// Makes ctx (not yet opened) take its frame buffers from the pool; the pool must outlive ctx.
+// Makes ctx (not yet opened) take its frame buffers from the pool, and tells the library that the
+// callback is thread-safe; the pool must outlive ctx.
 void frameBufferPoolAttach(FrameBufferPool* pool, AVCodecContext* ctx);
 // Buffers the pool has mapped so far (for tests).
 long frameBufferPoolMapped(const FrameBufferPool* pool);

@@ -95,3 +95,12 @@ void frameCacheCommit(FrameCache* cache)
     av_frame_unref(cache->spare->frame);
     cache->spare->frameID = -1;
 }
+
+void frameCacheClear(FrameCache* cache)
+{
+    CODEC_CHECK(cache != NULL);
+    for (uint64_t i = 0; i <= cache->size; ++i) {
+        av_frame_unref(cache->entries[i].frame);
+        cache->entries[i].frameID = -1;
+    }
+}

@@ -30,3 +30,5 @@ AVFrame* frameCacheReserve(FrameCache* cache, int64_t frameID);
 void frameCacheCommit(FrameCache* cache);
 // Drops the spare entry's frame.
 void frameCacheUnrefSpare(FrameCache* cache);
+// Empties every slot and the spare entry.
+void frameCacheClear(FrameCache* cache);

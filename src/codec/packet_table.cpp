@@ -60,6 +60,98 @@ bool seiHasRecoveryPoint(const uint8_t* data, uint32_t size)
     return false;
 }
 
+// Reads the bits of a NAL unit's payload (emulation prevention bytes left out).
+class BitReader {
+public:
+    BitReader(const uint8_t* data, uint32_t size) : data_(data), size_(size) {}
+    // One bit; -1 past the end.
+    int bit()
+    {
+        if (bit_ == 0) {
+            if (pos_ >= size_)
+                return -1;
+            if (zeros_ >= 2 && data_[pos_] == 3) {
+                zeros_ = 0;
+                if (++pos_ >= size_)
+                    return -1;
+            }
+            zeros_ = data_[pos_] == 0 ? zeros_ + 1 : 0;
+            byte_ = data_[pos_++];
+            bit_ = 8;
+        }
+        bit_ -= 1;
+        return (byte_ >> bit_) & 1;
+    }
+    // An unsigned Exp-Golomb value; false when it does not parse (more than 31 leading zeros).
+    bool ue(uint32_t* value)
+    {
+        int zeros = 0;
+        for (;;) {
+            const int b = bit();
+            if (b < 0)
+                return false;
+            if (b == 1)
+                break;
+            if (++zeros > 31)
+                return false;
+        }
+        uint64_t v = 0;
+        for (int i = 0; i < zeros; ++i) {
+            const int b = bit();
+            if (b < 0)
+                return false;
+            v = (v << 1) | static_cast<uint64_t>(b);
+        }
+        v += (uint64_t(1) << zeros) - 1;
+        if (v > UINT32_MAX)
+            return false;
+        *value = static_cast<uint32_t>(v);
+        return true;
+    }
+
+private:
+    const uint8_t* data_;
+    uint32_t size_;
+    uint32_t pos_ = 0;
+    int bit_ = 0;
+    int zeros_ = 0;
+    uint8_t byte_ = 0;
+};
+
+// Notes the picture parameter set's number (pps: the NAL unit without its header byte).
+bool notePps(const uint8_t* pps, uint32_t size, H264Headers* headers)
+{
+    BitReader bits(pps, size);
+    uint32_t id = 0;
+    if (!bits.ue(&id) || id > 255)
+        return false;
+    headers->pps[id] = true;
+    return true;
+}
+
+const int kNalSlice = 1;
+const int kNalPps = 8;
+
+// Calls each(nal, size) on every NAL unit of a length-prefixed packet, in order, until it returns
+// false; false when the lengths do not parse or `each` said so.
+template <typename Each>
+bool forEachNal(const uint8_t* data, int size, int lengthSize, Each each)
+{
+    int pos = 0;
+    while (pos < size) {
+        if (size - pos < lengthSize)
+            return false;
+        const uint32_t len = readLength(data + pos, lengthSize);
+        pos += lengthSize;
+        if (len == 0 || len > static_cast<uint32_t>(size - pos))
+            return false;
+        if (!each(data + pos, len))
+            return false;
+        pos += static_cast<int>(len);
+    }
+    return true;
+}
+
 void progressNote(void (*progress)(void*, int64_t), void* user, int64_t n)
 {
     if (progress)
@@ -73,15 +165,7 @@ bool packetTableH264Kind(const uint8_t* data, int size, int lengthSize, H264Pack
     CODEC_CHECK(kind != NULL);
     CODEC_CHECK(lengthSize >= 1 && lengthSize <= 4);
     *kind = H264PacketKind{false, false, false};
-    int pos = 0;
-    while (pos < size) {
-        if (size - pos < lengthSize)
-            return false;
-        const uint32_t len = readLength(data + pos, lengthSize);
-        pos += lengthSize;
-        if (len == 0 || len > static_cast<uint32_t>(size - pos))
-            return false;
-        const uint8_t* nal = data + pos;
+    return forEachNal(data, size, lengthSize, [kind](const uint8_t* nal, uint32_t len) {
         const int type = nal[0] & 0x1F;
         if (type == kNalIdr)
             kind->idr = true;
@@ -89,9 +173,98 @@ bool packetTableH264Kind(const uint8_t* data, int size, int lengthSize, H264Pack
             kind->recoveryPoint = true;
         else if (type == 14 || type == 15 || type == 20)
             kind->extension = true;  // scalable or multi-view layers
-        pos += static_cast<int>(len);
+        return true;
+    });
+}
+
+bool packetTableH264Config(const uint8_t* data, int size, int width, int height, H264Headers* headers)
+{
+    CODEC_CHECK(headers != NULL);
+    headers->macroblocks = static_cast<int64_t>((width + 15) / 16) * ((height + 15) / 16);
+    if (!data || size < 7 || data[0] != 1)
+        return false;
+    int pos = 5;
+    for (int list = 0; list < 2; ++list) {
+        if (pos >= size)
+            return false;
+        const int count = list == 0 ? data[pos] & 0x1F : data[pos];
+        pos += 1;
+        for (int i = 0; i < count; ++i) {
+            if (size - pos < 2)
+                return false;
+            const int length = (data[pos] << 8) | data[pos + 1];
+            pos += 2;
+            if (length < 1 || length > size - pos)
+                return false;
+            if (list == 1 && !notePps(data + pos + 1, static_cast<uint32_t>(length - 1), headers))
+                return false;
+            pos += length;
+        }
     }
     return true;
+}
+
+bool packetTableH264Slices(const uint8_t* data, int size, int lengthSize, H264Headers* headers)
+{
+    CODEC_CHECK(headers != NULL);
+    CODEC_CHECK(lengthSize >= 1 && lengthSize <= 4);
+    // The parameter sets first, then the slices.
+    const bool sets = forEachNal(data, size, lengthSize, [headers](const uint8_t* nal, uint32_t len) {
+        return (nal[0] & 0x1F) != kNalPps || notePps(nal + 1, len - 1, headers);
+    });
+    if (!sets)
+        return false;
+    bool slice = false;
+    const bool slices = forEachNal(data, size, lengthSize, [headers, &slice](const uint8_t* nal, uint32_t len) {
+        const int type = nal[0] & 0x1F;
+        if (type != kNalSlice && type != kNalIdr)
+            return true;
+        BitReader bits(nal + 1, len - 1);
+        uint32_t firstMb = 0, sliceType = 0, pps = 0;
+        if (!bits.ue(&firstMb) || !bits.ue(&sliceType) || !bits.ue(&pps))
+            return false;
+        if (sliceType > 9 || pps > 255 || !headers->pps[pps])
+            return false;
+        if (headers->macroblocks > 0 && firstMb >= headers->macroblocks)
+            return false;
+        if (type == kNalIdr && sliceType % 5 != 2 && sliceType % 5 != 4)
+            return false;  // an IDR picture holds I and SI slices only
+        slice = true;
+        return true;
+    });
+    return slices && slice;
+}
+
+bool packetTableJpegHeaders(const uint8_t* data, int size)
+{
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    bool frameHeader = false;
+    int pos = 2;
+    while (pos + 1 < size) {
+        if (data[pos] != 0xFF)
+            return false;
+        const uint8_t marker = data[pos + 1];
+        pos += 2;
+        if (marker == 0xFF) {
+            pos -= 1;  // a fill byte
+            continue;
+        }
+        if (marker == 0xDA)
+            return frameHeader;
+        if (marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
+            return false;  // no image before the scan
+        if (size - pos < 2)
+            return false;
+        const int length = (data[pos] << 8) | data[pos + 1];
+        if (length < 2 || length > size - pos)
+            return false;
+        // Frame headers: SOF0..SOF15 but for DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            frameHeader = true;
+        pos += length;
+    }
+    return false;
 }
 
 int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketInfo>* out, PacketTableResult* result,
@@ -102,10 +275,15 @@ int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketI
     *result = PacketTableResult{true, nullptr, 0};
     const AVCodecParameters* par = format->streams[videoIndex]->codecpar;
     int lengthSize = 0;
+    H264Headers headers;
     if (par->codec_id == AV_CODEC_ID_H264) {
         // Length-prefixed NAL units (an avcC record); a raw (Annex B) stream is left out.
         if (par->extradata_size < 7 || par->extradata[0] != 1) {
             *result = PacketTableResult{false, "H.264 without a configuration record", 0};
+            return 0;
+        }
+        if (!packetTableH264Config(par->extradata, par->extradata_size, par->width, par->height, &headers)) {
+            *result = PacketTableResult{false, "an H.264 configuration record that does not parse", 0};
             return 0;
         }
         lengthSize = (par->extradata[4] & 3) + 1;
@@ -164,8 +342,12 @@ int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketI
                 against = "scalable or multi-view layers";
             else if (kind.idr != key)
                 against = "key packets that are not exactly the IDR pictures";
+            else if (!packetTableH264Slices(packet->data, packet->size, lengthSize, &headers))
+                against = "an H.264 packet without a slice whose header parses";
         } else if (!against && !key) {
             against = "a Motion JPEG packet that is not a key frame";
+        } else if (!against && !packetTableJpegHeaders(packet->data, packet->size)) {
+            against = "a Motion JPEG packet whose headers do not parse";
         }
         if (!against)
             out->push_back(PacketInfo{packet->pts, packet->dts, key});

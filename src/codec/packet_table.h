@@ -3,7 +3,10 @@
 // key packets' numbers and decoding timestamps.
 //
 // Accepted: H.264 in length-prefixed form (MP4, MOV, Matroska, FLV ...) and Motion JPEG, when
-// every packet carries both timestamps, the decoding timestamps rise, the first packet is a key
+// every packet looks like a picture that decodes (a JPEG's markers up to its scan; an H.264
+// slice header whose first fields are in range and name a known picture parameter set: a
+// packet that decodes to no frame would shift every later frame number), every packet carries
+// both timestamps, the decoding timestamps rise, the first packet is a key
 // frame, each key frame splits the presentation order (no frame decoded after it is shown before
 // it: closed groups of pictures), and for H.264 the key packets are exactly the IDR pictures with
 // no recovery points. Everything else (open groups, other codecs, raw streams, streams without
@@ -59,3 +62,20 @@ struct H264PacketKind {
     bool extension;
 };
 bool packetTableH264Kind(const uint8_t* data, int size, int lengthSize, H264PacketKind* kind);
+
+// What the slice headers of H.264 packets are checked against: the picture parameter sets known
+// (from the configuration record, and from packets that carry one) and the pictures' size in
+// macroblocks.
+struct H264Headers {
+    std::vector<bool> pps = std::vector<bool>(256, false);
+    int64_t macroblocks = 0;
+};
+// Reads the parameter sets of an avcC configuration record; false when it does not parse.
+bool packetTableH264Config(const uint8_t* data, int size, int width, int height, H264Headers* headers);
+// Whether the packet (length-prefixed NAL units) holds a slice, and every slice starts with a
+// header whose first macroblock, slice type (an I or SI slice in an IDR picture) and picture
+// parameter set are valid; the parameter sets it carries are added to headers first.
+bool packetTableH264Slices(const uint8_t* data, int size, int lengthSize, H264Headers* headers);
+// Whether a Motion JPEG packet starts with an image whose markers parse up to its scan, with a
+// frame header before it.
+bool packetTableJpegHeaders(const uint8_t* data, int size);

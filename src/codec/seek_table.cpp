@@ -113,3 +113,10 @@ SeekTableEntry* seekTableFind(SeekTable* table, int64_t frameID)
     CODEC_CHECK(frameID >= table->entries[i].keyframeID && frameID < table->entries[i].nextKeyframeID);
     return &table->entries[i];
 }
+
+void seekTableClear(SeekTable* table)
+{
+    CODEC_CHECK(table != NULL);
+    table->size = 0;
+    table->firstTimestamp = AV_NOPTS_VALUE;
+}

@@ -29,6 +29,8 @@ void seekTableDestroy(SeekTable** table);
 int seekTableCheck(const SeekTable* table, int64_t frameID, int64_t timestamp);
 // Appends an entry; 0, or -1 when the table cannot grow (it is then unchanged).
 int seekTableAdd(SeekTable* table, int64_t keyframeID, int64_t timestamp);
+// Removes every entry (the table is then as made by seekTableCreate).
+void seekTableClear(SeekTable* table);
 // Closes the last interval after frame nbFrames (its nextKeyframeID becomes nbFrames + 1).
 void seekTableFinish(SeekTable* table, int64_t nbFrames);
 // The entry of the interval that holds frameID; for an empty table the fallback entry

@@ -139,7 +139,7 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
         frameBufferPoolAttach(sd->framePool, ctx);
         // Decoding threads: one per core, at most kMaxDecodeThreads (each thread holds frames of
         // its own, which costs memory with big frames).
-        ctx->thread_count = std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
+        ctx->thread_count = sd->decodeThreads > 0 ? sd->decodeThreads : std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
         StreamDecoder* dec = static_cast<StreamDecoder*>(calloc(1, sizeof(StreamDecoder)));
         if (!dec) {
             avcodec_free_context(&ctx);
@@ -222,12 +222,7 @@ bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
     if (width <= 0 || height <= 0 || src == AV_PIX_FMT_NONE || !sws_isSupportedInput(src))
         return false;
     const VideoProps* props = sd->props;
-    // The scalers' vector code writes whole blocks of pixels, a little past the end of a row that
-    // is not a multiple of the block: with gapless rows that lands in the next row. Done in
-    // order the next row overwrites it; slices running side by side would race there, so only
-    // rows of whole blocks are split over threads.
-    const bool wholeBlocks = props->width % kConversionBlock == 0;
-    const int threads = wholeBlocks && sd->conversionThreads > 1 ? sd->conversionThreads : 1;
+    const int threads = sdConversionThreadCount(props->width, props->height, sd->conversionThreads);
     sd->rgbScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_RGB24, threads);
     if (makeYuv)
         sd->yuvScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_YUV444P, threads);
@@ -318,6 +313,7 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
             return AVERROR_EOF;
         if (ret != AVERROR(EAGAIN)) {
             // A frame that fails to decode is left out; the decoder goes on with the next packet.
+            sd->decodeErrors += 1;
             if (++errors > kMaxDecodeErrors)
                 return ret;
         }
@@ -338,6 +334,8 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
             // Accepted, or refused as broken (then the packet is left out).
             if (ret == 0)
                 errors = 0;
+            else
+                sd->decodeErrors += 1;
             sd->packetPending = false;
             sd->framesFromPacket = 0;
             av_packet_unref(sd->packet);
@@ -390,6 +388,33 @@ int openableRegularFile(const char* path)
 int fileExists(const char* path)
 {
     return openableRegularFile(path) == 0 ? 1 : 0;
+}
+
+int sdConversionSliceRows(int outHeight, int threads, int align)
+{
+    CODEC_CHECK(outHeight > 0 && threads > 0 && align > 0);
+    const int rows = std::max((outHeight + threads - 1) / threads, 1);
+    return (rows + align - 1) / align * align;
+}
+
+int sdConversionSlices(int outHeight, int threads, int align)
+{
+    const int rows = sdConversionSliceRows(outHeight, threads, align);
+    return (outHeight + rows - 1) / rows;
+}
+
+int sdConversionThreadCount(int outWidth, int outHeight, int threads)
+{
+    CODEC_CHECK(outWidth > 0 && outHeight > 0 && threads > 0);
+    // Slices are whole rows (both pictures have full-height planes: alignment 1), so rows never
+    // meet, whatever the height. But some of the scalers' vector code writes whole blocks of
+    // pixels, a little past the end of a row that is not a multiple of the block: with gapless
+    // rows that lands in the next row, the first of the next slice. Done in order the next row
+    // overwrites it; slices running side by side would race there, so only rows of whole blocks
+    // are split over threads, and into no more threads than there are slices.
+    if (outWidth % kConversionBlock != 0)
+        return 1;
+    return sdConversionSlices(outHeight, threads, 1);
 }
 
 void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight)
@@ -633,45 +658,147 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame)
     return readVideoFrame(sd, frame);
 }
 
-int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber)
+namespace {
+
+// Converts frame into rgb and, when yuv is given, into yuv (both made like the reader's own
+// pictures: output size, rows without gaps, the frames' own buffer references).
+int convertInto(SimpleDecoder* sd, AVFrame* frame, AVFrame* rgb, AVFrame* yuv)
 {
-    CODEC_CHECK(sd != NULL);
-    CODEC_CHECK(frame != NULL);
-    VideoProps* props = sd->props;
     if (frame->width <= 0 || frame->height <= 0 || !frame->data[0])
         return AVERROR_INVALIDDATA;
     // The scalers follow the frame: a size or format change mid-stream makes new ones.
     if (!prepareScalers(sd, frame->width, frame->height, frame->format))
         return AVERROR_PATCHWELCOME;
-    // Both scalers write in place into the pictures of VideoProps (their buffers are the frames'
-    // own references). With threads the two conversions also run side by side, each splitting
-    // its rows over its own threads; they only read the frame and write pictures of their own.
+    // Both scalers write in place into the pictures (their buffers are the frames' own
+    // references). With threads the two conversions also run side by side, each splitting its
+    // rows over its own threads; they only read the frame and write pictures of their own.
     int ret = 0;
-    if (!sd->yuvFrame) {
-        ret = sws_scale_frame(sd->rgbScaler, sd->rgbFrame, frame);  // the RGB picture only
+    if (!yuv) {
+        ret = sws_scale_frame(sd->rgbScaler, rgb, frame);  // the RGB picture only
     } else if (sd->conversionThreads > 1) {
         int yuvRet = 0;
-        std::thread yuv;
+        std::thread other;
         try {
-            yuv = std::thread([sd, frame, &yuvRet] { yuvRet = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame); });
+            other = std::thread([sd, frame, yuv, &yuvRet] { yuvRet = sws_scale_frame(sd->yuvScaler, yuv, frame); });
         } catch (const std::system_error&) {
             yuvRet = 1;  // no thread to be had: the calling thread converts it after the RGB picture
         }
-        ret = sws_scale_frame(sd->rgbScaler, sd->rgbFrame, frame);
-        if (yuv.joinable())
-            yuv.join();
+        ret = sws_scale_frame(sd->rgbScaler, rgb, frame);
+        if (other.joinable())
+            other.join();
         else if (yuvRet == 1)
-            yuvRet = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame);
+            yuvRet = sws_scale_frame(sd->yuvScaler, yuv, frame);
         if (ret >= 0)
             ret = yuvRet;
     } else {
-        ret = sws_scale_frame(sd->rgbScaler, sd->rgbFrame, frame);
+        ret = sws_scale_frame(sd->rgbScaler, rgb, frame);
         if (ret >= 0)
-            ret = sws_scale_frame(sd->yuvScaler, sd->yuvFrame, frame);
+            ret = sws_scale_frame(sd->yuvScaler, yuv, frame);
     }
+    return ret < 0 ? ret : 0;
+}
+
+// Makes view a picture of the output size in `format` over the bytes of buffer from `offset`
+// (a reference of its own to buffer).
+int pictureView(AVFrame* view, AVBufferRef* buffer, size_t offset, int width, int height, AVPixelFormat format)
+{
+    av_frame_unref(view);
+    view->buf[0] = av_buffer_ref(buffer);
+    if (!view->buf[0])
+        return AVERROR(ENOMEM);
+    int ret = av_image_fill_arrays(view->data, view->linesize, buffer->data + offset, format, width, height, 1);
+    if (ret < 0) {
+        av_frame_unref(view);
+        return ret;
+    }
+    view->width = width;
+    view->height = height;
+    view->format = format;
+    return 0;
+}
+
+}  // namespace
+
+int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(frame != NULL);
+    int ret = convertInto(sd, frame, sd->rgbFrame, sd->yuvFrame);
     if (ret < 0)
         return ret;
+    sd->props->currentFrame = frameNumber;
+    return 0;
+}
+
+size_t sdPicturesSize(const SimpleDecoder* sd)
+{
+    CODEC_CHECK(sd != NULL);
+    const size_t pixels = static_cast<size_t>(sd->props->width) * sd->props->height;
+    return pixels * 3 + kPictureSlack + (sd->yuvFrame ? pixels * 3 + kPictureSlack : 0);
+}
+
+int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, AVFrame* pictures)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(frame != NULL && buffer != NULL && pictures != NULL);
+    CODEC_CHECK(buffer->size >= sdPicturesSize(sd));
+    const VideoProps* props = sd->props;
+    const size_t yuvOffset = static_cast<size_t>(props->width) * props->height * 3 + kPictureSlack;
+    AVFrame* rgb = av_frame_alloc();
+    AVFrame* yuv = sd->yuvFrame ? av_frame_alloc() : NULL;
+    int ret = rgb && (yuv || !sd->yuvFrame) ? 0 : AVERROR(ENOMEM);
+    if (ret == 0)
+        ret = pictureView(rgb, buffer, 0, props->width, props->height, AV_PIX_FMT_RGB24);
+    if (ret == 0 && yuv)
+        ret = pictureView(yuv, buffer, yuvOffset, props->width, props->height, AV_PIX_FMT_YUV444P);
+    if (ret == 0)
+        ret = convertInto(sd, frame, rgb, yuv);
+    av_frame_free(&rgb);
+    av_frame_free(&yuv);
+    if (ret < 0)
+        return ret;
+    av_frame_unref(pictures);
+    pictures->buf[0] = av_buffer_ref(buffer);
+    if (!pictures->buf[0])
+        return AVERROR(ENOMEM);
+    pictures->data[0] = buffer->data;
+    pictures->linesize[0] = props->width * 3;
+    for (int i = 0; i < 3 && sd->yuvFrame; ++i) {
+        pictures->data[1 + i] = buffer->data + yuvOffset + static_cast<size_t>(i) * props->width * props->height;
+        pictures->linesize[1 + i] = props->width;
+    }
+    pictures->width = props->width;
+    pictures->height = props->height;
+    pictures->format = AV_PIX_FMT_RGB24;
+    return 0;
+}
+
+void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNumber)
+{
+    CODEC_CHECK(sd != NULL && pictures != NULL && pictures->data[0] != NULL);
+    VideoProps* props = sd->props;
+    const size_t pixels = static_cast<size_t>(props->width) * props->height;
+    memcpy(props->rgb, pictures->data[0], pixels * 3);
+    for (int i = 0; i < 3 && props->yuv[i]; ++i) {
+        CODEC_CHECK(pictures->data[1 + i] != NULL);
+        memcpy(props->yuv[i], pictures->data[1 + i], pixels);
+    }
     props->currentFrame = frameNumber;
+}
+
+int sdDecodeThreads(const SimpleDecoder* sd)
+{
+    CODEC_CHECK(sd != NULL);
+    if (sd->decodeThreads > 0)
+        return sd->decodeThreads;
+    return sd->video ? sd->video->codecCtx->thread_count : std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
+}
+
+int sdSetDecodeThreads(SimpleDecoder* sd, int threads)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(threads >= 1);
+    sd->decodeThreads = threads;
     return 0;
 }
 

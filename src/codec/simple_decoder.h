@@ -60,6 +60,8 @@ struct SimpleDecoder {
     int64_t lastStamp;           // timestamp of the frame delivered last since the open or seek
     char* fileName;              // the name the reader was opened with (for sdRewind)
     FrameBufferPool* framePool;  // what the video decoders decode into (see frame_buffers.h)
+    int64_t decodeErrors;        // packets the video decoder refused or failed on, since the open
+    int decodeThreads;           // decoding threads of the next open of the file; 0 = the default
 };
 
 // Opens fileName (a path, never a URL: relative paths are taken from the current folder); only a
@@ -72,9 +74,23 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame);
 // Converts frame into the pictures (RGB, and YUV unless turned off) and sets currentFrame; 0, or a negative error when the
 // frame cannot be converted (the pictures are then unchanged).
 int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
+// The pictures converted ahead of their showing (a cache that keeps pictures instead of the decoder's
+// frames): sdConvertFrameInto converts frame, with the same scalers and the very bytes of
+// sdConvertFrame, into buffer (at least sdPicturesSize bytes: the RGB picture, then the YUV planes
+// while the YUV picture is made) and makes `pictures` refer to it (data[0] the RGB picture,
+// data[1..3] the YUV planes or null); 0, or a negative error. sdShowPictures copies such pictures
+// into the reader's own and sets currentFrame.
+size_t sdPicturesSize(const SimpleDecoder* sd);
+int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, AVFrame* pictures);
+void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNumber);
+// The video decoder's threads (one per core, at most 4, unless set); sdSetDecodeThreads sets the
+// number for the next open of the file (sdRewind), and returns 0.
+int sdDecodeThreads(const SimpleDecoder* sd);
+int sdSetDecodeThreads(SimpleDecoder* sd, int threads);
 // Sets the number of threads each colour conversion splits its rows over (at least 1; the
-// default is one per core, at most 4). The pictures are the same with any number. 0, or a
-// negative error when the scalers cannot be made again.
+// default is one per core, at most 4; sdConversionThreadCount tells how many are used). The
+// pictures are the same with any number. 0, or a negative error when the scalers cannot be made
+// again.
 int sdSetConversionThreads(SimpleDecoder* sd, int threads);
 // Whether conversions also make the YUV 4:4:4 picture (they do after sdOpen). Turned off, the
 // YUV picture and its scaler are freed and props->yuv is null, for callers that read only the
@@ -90,6 +106,17 @@ int sdSeek(SimpleDecoder* sd, int64_t timestamp);
 int sdRewind(SimpleDecoder* sd);
 
 // Pure helpers (tested on their own).
+// How the scaler's threads split a conversion, as the library does: slice k of `threads` holds
+// the output rows [k * r, min((k + 1) * r, outHeight)) with r = ceil(outHeight / threads) rounded
+// up to `align` (1 << the output's vertical chroma shift; 1 for RGB24 and YUV 4:4:4), so slices
+// never share a row. sdConversionSliceRows is r; sdConversionSlices the number of slices that
+// hold rows (at most `threads`).
+int sdConversionSliceRows(int outHeight, int threads, int align);
+int sdConversionSlices(int outHeight, int threads, int align);
+// The threads a conversion to an output of this size may run on when `threads` are asked for:
+// one where rows are not whole vector blocks (64 pixels: some converters write a little past the
+// end of such a row, into the first row of the next slice), else one per slice.
+int sdConversionThreadCount(int outWidth, int outHeight, int threads);
 // The output size for a W x H source: unchanged up to 1920, else the longer side 1920.
 void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight);
 // The frame rate: the average rate, else (when it is 0/0) the first stream's base rate.

@@ -4,6 +4,7 @@
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "test_support.h"
@@ -197,6 +198,92 @@ BrokenResult ExerciseDecoder(const std::string& path, unsigned seed)
     }
     decodeClose(&dc);
     return r;
+}
+
+}  // namespace codectest
+
+namespace codectest {
+
+namespace {
+
+// Position and size in the file of every packet of the first video stream, in file order.
+std::vector<std::pair<size_t, size_t>> PacketPlaces(const std::string& path)
+{
+    std::vector<std::pair<size_t, size_t>> places;
+    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries packet=pos,size -of compact=p=0 '" +
+                            path + "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return places;
+    char line[256];
+    while (fgets(line, sizeof line, p)) {
+        long long pos = -1, size = -1;
+        for (char* field = strtok(line, "|\n"); field; field = strtok(nullptr, "|\n")) {
+            if (strncmp(field, "pos=", 4) == 0)
+                pos = atoll(field + 4);
+            else if (strncmp(field, "size=", 5) == 0)
+                size = atoll(field + 5);
+        }
+        if (pos >= 0 && size > 0)
+            places.emplace_back(static_cast<size_t>(pos), static_cast<size_t>(size));
+    }
+    pclose(p);
+    return places;
+}
+
+}  // namespace
+
+bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packet, PacketDamage damage)
+{
+    std::string data;
+    const std::vector<std::pair<size_t, size_t>> places = PacketPlaces(src);
+    if (!ReadFile(src, data) || packet < 0 || static_cast<size_t>(packet) >= places.size())
+        return false;
+    const size_t pos = places[packet].first;
+    const size_t size = places[packet].second;
+    if (pos + size > data.size())
+        return false;
+    if (damage == PacketDamage::Zeroed) {
+        memset(&data[pos], 0, size);
+        return WriteFile(dst, data);
+    }
+    if (damage == PacketDamage::HuffmanTable) {
+        const size_t at = data.find("\xFF\xC4", pos);
+        if (at == std::string::npos || at + 5 + 16 > pos + size)
+            return false;
+        memset(&data[at + 5], 0xFF, 16);  // after the marker, the length and the table's class byte
+        return WriteFile(dst, data);
+    }
+    // Length-prefixed NAL units (4-byte lengths): the first slice's header after its NAL header
+    // byte is zeroed, which no decoder reads as a valid slice.
+    for (size_t at = pos; at + 5 <= pos + size;) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&data[at]);
+        const size_t length = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+        const int type = p[4] & 0x1F;
+        if (length < 8 || at + 4 + length > pos + size)
+            return false;
+        if (type == 1 || type == 5) {
+            memset(&data[at + 5], 0, 6);
+            return WriteFile(dst, data);
+        }
+        at += 4 + length;
+    }
+    return false;
+}
+
+std::vector<bool> PacketKeys(const std::string& path)
+{
+    std::vector<bool> keys;
+    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" + path +
+                            "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return keys;
+    char line[64];
+    while (fgets(line, sizeof line, p))
+        keys.push_back(line[0] == 'K');
+    pclose(p);
+    return keys;
 }
 
 }  // namespace codectest

@@ -61,3 +61,17 @@ struct BrokenResult {
 BrokenResult ExerciseDecoder(const std::string& path, unsigned seed);
 
 }  // namespace codectest
+
+namespace codectest {
+
+// How SpoiledPacketCopy damages a packet: every byte zeroed, the header of its first slice
+// (H.264 with 4-byte lengths) zeroed after the NAL header byte, or the code counts of its first
+// Huffman table (JPEG) made impossible (every header marker still in place).
+enum class PacketDamage { Zeroed, SliceHeader, HuffmanTable };
+// Copies src to dst with video packet `packet` (in file order, from 0) damaged; false when the
+// packet is not found.
+bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packet, PacketDamage damage);
+// Whether each video packet, in file order, is marked as a key frame.
+std::vector<bool> PacketKeys(const std::string& path);
+
+}  // namespace codectest

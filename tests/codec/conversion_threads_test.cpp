@@ -28,6 +28,9 @@ const ConversionCase kCases[] = {
     {"conv_4k_2161_444.mkv", "3840x2160", "-vf scale=3840:2161 -c:v ffv1 -pix_fmt yuv444p", 1920, 1080},
     {"conv_1441_mjpeg.avi", "2560x1440", "-vf scale=2560:1441 -c:v mjpeg -q:v 4 -pix_fmt yuvj420p", 1920, 1080},
     {"conv_318x179_420.mkv", "318x178", "-vf scale=318:179 -c:v ffv1 -pix_fmt yuv420p", 318, 179},
+    // The size reported under the thread checker, 4:4:4 in and out; and an odd width.
+    {"conv_640x480_444.mkv", "640x480", "-c:v ffv1 -pix_fmt yuv444p", 640, 480},
+    {"conv_99x67_420.mkv", "98x66", "-vf scale=99:67 -c:v ffv1 -pix_fmt yuv420p", 99, 67},
 };
 
 // Checksums of every frame, decoded in order with the given number of conversion threads.

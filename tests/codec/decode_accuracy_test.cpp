@@ -11,6 +11,10 @@
 #include "codec_test_util.h"
 #include "test_support.h"
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 namespace {
 
 struct ClipSpec {
@@ -99,24 +103,21 @@ std::vector<int64_t> AccessPattern(int64_t count, SeekTable* table, unsigned see
     return out;
 }
 
-class FrameAccuracy : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(FrameAccuracy, RandomAccessEqualsLinearDecode)
+// Opens path twice: once decoded in order (the linear decode), once asked for frames in a mixed
+// order; every frame asked for is the linear decode's frame of that number, and the count is the
+// linear decode's (and ffprobe's). `seekable`: no jump may go back to the start of the media.
+void ExpectRandomAccessEqualsLinearDecode(const std::string& path, bool seekable, const std::string& label)
 {
-    codectest::QuietFfmpeg();
-    const std::string path = MediaPath(GetParam());
-    ASSERT_FALSE(path.empty()) << "the clip could not be made";
-    VP_REQUIRE_FILE(path);
     const int64_t probed = codectest::ProbeDecodedFrames(path);
 
     DecoderContext* linear = nullptr;
     ASSERT_EQ(0, decodeOpen(&linear, path.c_str(), false, nullptr, 10));
-    const int64_t count = decodeGetProps(linear)->frameCount;
     const bool sequence = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+    std::vector<uint64_t> sums = codectest::LinearChecksums(linear);
+    const int64_t count = decodeGetProps(linear)->frameCount;
     if (probed > 0 && !sequence) {
         EXPECT_EQ(probed, count) << "every frame the decoder gives is delivered";
     }
-    std::vector<uint64_t> sums = codectest::LinearChecksums(linear);
     ASSERT_EQ(count, static_cast<int64_t>(sums.size()));
     EXPECT_EQ(0, linear->seeks) << "a linear decode needs no seek";
     // Neighbouring frames differ (the test picture moves), so a wrong frame cannot pass.
@@ -137,18 +138,31 @@ TEST_P(FrameAccuracy, RandomAccessEqualsLinearDecode)
                 break;
         }
     }
+    EXPECT_EQ(count, decodeGetProps(dc)->frameCount);
     // Where the container can seek, no jump goes back to the start of the media to find its frame.
-    if (GetParam().find(".h264") == std::string::npos) {
+    if (seekable) {
         EXPECT_EQ(0, dc->rewinds);
     }
-    RecordProperty("seeks", static_cast<int>(dc->seeks));
-    RecordProperty("missedSeeks", static_cast<int>(dc->missedSeeks));
-    RecordProperty("rewinds", static_cast<int>(dc->rewinds));
+    ::testing::Test::RecordProperty("seeks", static_cast<int>(dc->seeks));
+    ::testing::Test::RecordProperty("missedSeeks", static_cast<int>(dc->missedSeeks));
+    ::testing::Test::RecordProperty("rewinds", static_cast<int>(dc->rewinds));
     if (getenv("CODEC_TEST_VERBOSE"))
-        printf("%s: %lld seeks, %lld landed past their key frame, %lld rewinds, %lld frames decoded\n", GetParam().c_str(),
-               static_cast<long long>(dc->seeks), static_cast<long long>(dc->missedSeeks),
-               static_cast<long long>(dc->rewinds), static_cast<long long>(dc->framesRead));
+        printf("%s: %lld seeks, %lld landed past their key frame, %lld rewinds, %lld frames decoded; table from %s\n",
+               label.c_str(), static_cast<long long>(dc->seeks), static_cast<long long>(dc->missedSeeks),
+               static_cast<long long>(dc->rewinds), static_cast<long long>(dc->framesRead),
+               dc->tableFromPackets ? "packets" : (dc->packetTableReason ? dc->packetTableReason : "decoding"));
     decodeClose(&dc);
+}
+
+class FrameAccuracy : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FrameAccuracy, RandomAccessEqualsLinearDecode)
+{
+    codectest::QuietFfmpeg();
+    const std::string path = MediaPath(GetParam());
+    ASSERT_FALSE(path.empty()) << "the clip could not be made";
+    VP_REQUIRE_FILE(path);
+    ExpectRandomAccessEqualsLinearDecode(path, GetParam().find(".h264") == std::string::npos, GetParam());
 }
 
 // Files whose packets must give the table (the common case the quick open is for); every other
@@ -170,7 +184,7 @@ TEST_P(FrameAccuracy, PacketTableEqualsDecodedTable)
     const std::string path = MediaPath(GetParam());
     ASSERT_FALSE(path.empty()) << "the clip could not be made";
     VP_REQUIRE_FILE(path);
-    const DecodeOptions decodeAll{true, false};
+    const DecodeOptions decodeAll{true, false, false};
     DecoderContext* decoded = nullptr;
     ASSERT_EQ(0, decodeOpen(&decoded, path.c_str(), false, nullptr, 10, nullptr, &decodeAll));
     EXPECT_FALSE(decoded->tableFromPackets);
@@ -207,5 +221,163 @@ INSTANTIATE_TEST_SUITE_P(Media, FrameAccuracy,
                                            "fixture:h264_noaudio.mp4", "fixture:h264_odd.mkv",
                                            "fixture:face_zoom.mp4", "fixture:seq/img_0000.png"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return codectest::TestName(info.param); });
+
+// Damaged copies of small clips, made at test time, and concatenations whose second part holds
+// back more frames for reordering than the first: frame numbers stay the linear decode's.
+struct DamagedSpec {
+    const char* name;
+    const char* source;  // a clip of kClips, or a concatenation made from its two parts
+    codectest::PacketDamage damage;
+    int keyPacket;       // which packet: this key packet (from 0), or -1 for `packet`
+    int packet;
+};
+
+const ClipSpec kDamageSources[] = {
+    {"damage_mjpeg.mov", "160x120", 60, "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p"},
+    {"damage_h264.mp4", "160x120", 150, "-c:v libx264 -preset ultrafast -g 12 -bf 3 -pix_fmt yuv420p"},
+};
+
+const DamagedSpec kDamaged[] = {
+    {"zeroed_mjpeg.avi", "mjpeg.avi", codectest::PacketDamage::Zeroed, -1, 30},
+    {"zeroed_mjpeg.mov", "damage_mjpeg.mov", codectest::PacketDamage::Zeroed, -1, 30},
+    {"slice_h264.mp4", "damage_h264.mp4", codectest::PacketDamage::SliceHeader, -1, 41},
+    {"idr_h264.mp4", "damage_h264.mp4", codectest::PacketDamage::SliceHeader, 4, 0},
+};
+
+std::string SourcePath(const std::string& name)
+{
+    for (const ClipSpec& c : kDamageSources)
+        if (name == c.name)
+            return codectest::CachedTestClip(c.name, c.size, c.frames, c.encoder);
+    return MediaPath(name);
+}
+
+std::string DamagedPath(const DamagedSpec& spec)
+{
+    const std::string source = SourcePath(spec.source);
+    if (source.empty())
+        return std::string();
+    struct Args {
+        const DamagedSpec* spec;
+        std::string source;
+    } args{&spec, source};
+    return codectest::CachedClip(
+        std::string("damaged_") + spec.name,
+        [](const std::string& path, const void* a) {
+            const Args* args = static_cast<const Args*>(a);
+            int packet = args->spec->packet;
+            if (args->spec->keyPacket >= 0) {
+                const std::vector<bool> keys = codectest::PacketKeys(args->source);
+                int seen = -1;
+                packet = -1;
+                for (size_t i = 0; i < keys.size() && packet < 0; ++i)
+                    if (keys[i] && ++seen == args->spec->keyPacket)
+                        packet = static_cast<int>(i);
+            }
+            return codectest::SpoiledPacketCopy(args->source, path, packet, args->spec->damage);
+        },
+        &args);
+}
+
+// Two encodes of the moving test picture, frames 0-74 without B-frames and 75-149 with three,
+// joined by ffmpeg's concat demuxer into one stream in the given container.
+std::string ConcatenatedPath(const std::string& extension)
+{
+    const std::string first = codectest::CachedTestClip(
+        "concat_part_bf0.ts", "160x120", 75, "-c:v libx264 -preset ultrafast -g 12 -bf 0 -pix_fmt yuv420p");
+    const std::string second = codectest::CachedTestClip(
+        "concat_part_bf3.ts", "160x120", 75,
+        "-vf trim=start_frame=75,setpts=PTS-STARTPTS -c:v libx264 -preset ultrafast -g 12 -bf 3 -b_strategy 2 "
+        "-pix_fmt yuv420p");
+    if (first.empty() || second.empty())
+        return std::string();
+    const std::string parts[2] = {first, second};
+    return codectest::CachedClip(
+        "concat_bf0_bf3." + extension,
+        [](const std::string& path, const void* a) {
+            const std::string* parts = static_cast<const std::string*>(a);
+            const std::string list = path + ".txt";
+            FILE* f = fopen(list.c_str(), "w");
+            if (!f)
+                return false;
+            fprintf(f, "file '%s'\nfile '%s'\n", parts[0].c_str(), parts[1].c_str());
+            fclose(f);
+            const bool made = codectest::Ffmpeg("-f concat -safe 0 -i '" + list + "' -c copy '" + path + "'");
+            remove(list.c_str());
+            return made;
+        },
+        parts);
+}
+
+class DamagedAccuracy : public ::testing::TestWithParam<DamagedSpec> {};
+
+TEST_P(DamagedAccuracy, RandomAccessEqualsSteppingAndTheCountIsTheLinearDecodes)
+{
+    codectest::QuietFfmpeg();
+    const std::string path = DamagedPath(GetParam());
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    VP_REQUIRE_FILE(path);
+    const int64_t intact = codectest::ProbeDecodedFrames(SourcePath(GetParam().source));
+    const int64_t damaged = codectest::ProbeDecodedFrames(path);
+    ASSERT_GT(intact, 0);
+    ASSERT_LT(damaged, intact) << "the damaged packet decodes to no frame";
+    // The damaged intervals are reached from the start (what the decoder makes of them can
+    // depend on what it decoded before).
+    ExpectRandomAccessEqualsLinearDecode(path, false, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, DamagedAccuracy, ::testing::ValuesIn(kDamaged),
+                         [](const ::testing::TestParamInfo<DamagedSpec>& info) { return codectest::TestName(info.param.name); });
+
+class ReorderChange : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ReorderChange, RandomAccessEqualsStepping)
+{
+    codectest::QuietFfmpeg();
+    const std::string path = ConcatenatedPath(GetParam());
+    ASSERT_FALSE(path.empty()) << "the concatenation could not be made";
+    VP_REQUIRE_FILE(path);
+    EXPECT_EQ(150, codectest::ProbeDecodedFrames(path));
+    // A transport stream lands a key frame late even when asked for its first frame: the first
+    // interval is reached from the start.
+    ExpectRandomAccessEqualsLinearDecode(path, GetParam() != "ts", "concat_bf0_bf3." + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ReorderChange, ::testing::Values("ts", "mkv"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A packet whose headers look sound but that decodes to no frame: the open reads the table from
+// the packets, and the first decode that meets the damage makes the table again by decoding.
+// From then on the frame numbers and the count are the linear decode's.
+TEST(PacketTableFallback, ADecodeThatDisagreesMakesTheTableAgainByDecoding)
+{
+    codectest::QuietFfmpeg();
+    const DamagedSpec spec{"huffman_mjpeg.avi", "mjpeg.avi", codectest::PacketDamage::HuffmanTable, -1, 30};
+    const std::string path = DamagedPath(spec);
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    VP_REQUIRE_FILE(path);
+    const DecodeOptions decodeAll{true, false, false};
+    DecoderContext* decoded = nullptr;
+    ASSERT_EQ(0, decodeOpen(&decoded, path.c_str(), false, nullptr, 10, nullptr, &decodeAll));
+    const std::vector<uint64_t> sums = codectest::LinearChecksums(decoded);
+    ASSERT_EQ(59u, sums.size());
+    EXPECT_EQ(codectest::ProbeDecodedFrames(path), decoded->props->frameCount);
+    decodeClose(&decoded);
+
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+    ASSERT_TRUE(dc->tableFromPackets) << "the packets' headers hide the damage";
+    EXPECT_EQ(60, dc->props->frameCount);
+    EXPECT_EQ(sums, codectest::LinearChecksums(dc)) << "stepping gives the linear decode's frames";
+    EXPECT_FALSE(dc->tableFromPackets);
+    EXPECT_EQ(59, dc->props->frameCount);
+    // The number the caller was told at the open is no mistake: it reports the end of the media.
+    EXPECT_EQ(AVERROR_EOF, decodeGetFrame(dc, 59));
+    for (int64_t n : AccessPattern(59, dc->table, 11)) {
+        ASSERT_EQ(n, decodeGetFrame(dc, n));
+        ASSERT_EQ(sums[n], codectest::PictureChecksum(dc->props)) << "frame " << n;
+    }
+    decodeClose(&dc);
+}
 
 }  // namespace

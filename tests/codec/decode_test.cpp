@@ -459,3 +459,78 @@ TEST_F(DecodeDeathTest, CallerMistakesStopTheProgram)
 }
 
 }  // namespace
+
+namespace {
+
+// 30 frames of 4K H.264: its frames (12 MB) are larger than the RGB picture at 1920 x 1080 (6 MB).
+std::string H264Uhd()
+{
+    return codectest::CachedTestClip("decode_h264_4k.mp4", "3840x2160", 30,
+                                     "-c:v libx264 -preset ultrafast -g 10 -bf 2 -pix_fmt yuv420p");
+}
+
+TEST(Decode, LargeSourcesCacheTheConvertedPicturesWithTheSameBytes)
+{
+    VP_REQUIRE_FILE(H264Uhd());
+    DecodeOptions frames{};
+    frames.rgbOnly = true;
+    frames.cacheDecoderFrames = true;
+    DecodeOptions pictures{};
+    pictures.rgbOnly = true;
+    Opened a, b, full;
+    ASSERT_EQ(0, decodeOpen(&a.dc, H264Uhd().c_str(), false, nullptr, 30, nullptr, &frames));
+    ASSERT_EQ(0, decodeOpen(&b.dc, H264Uhd().c_str(), false, nullptr, 30, nullptr, &pictures));
+    ASSERT_EQ(0, decodeOpen(&full.dc, H264Uhd().c_str(), false, nullptr, 30));
+    EXPECT_FALSE(a.dc->cachePictures);
+    EXPECT_TRUE(b.dc->cachePictures) << "the RGB picture is half the size of a 4K frame";
+    EXPECT_FALSE(full.dc->cachePictures) << "RGB and YUV pictures are no smaller than a 4K frame";
+    const std::vector<uint64_t> sums = codectest::LinearChecksums(a.dc);
+    ASSERT_EQ(30u, sums.size());
+    // In order, then back inside the cache without decoding, then seeks back and ahead.
+    for (int64_t n = 0; n < 30; ++n) {
+        ASSERT_EQ(n, decodeGetFrame(b.dc, n));
+        EXPECT_EQ(sums[n], codectest::PictureChecksum(b.dc->props)) << n;
+    }
+    const int64_t read = b.dc->framesRead;
+    for (int64_t n : {28, 10, 6, 29}) {
+        ASSERT_EQ(n, decodeGetFrame(b.dc, n));
+        EXPECT_EQ(sums[n], codectest::PictureChecksum(b.dc->props)) << n;
+    }
+    EXPECT_EQ(read, b.dc->framesRead) << "the last 24 frames are in the cache";
+    ASSERT_EQ(2, decodeGetFrame(b.dc, 2));
+    EXPECT_EQ(sums[2], codectest::PictureChecksum(b.dc->props));
+    EXPECT_GT(b.dc->framesRead, read) << "frame 2 was pushed out of the cache";
+    // A clip longer than the cache: frames pushed out are decoded again after a seek.
+    Opened c;
+    ASSERT_EQ(0, decodeOpen(&c.dc, H264Uhd().c_str(), false, nullptr, 30, nullptr, &pictures));
+    for (int64_t n : {25, 3, 17, 16, 9, 29, 0, 12}) {
+        ASSERT_EQ(n, decodeGetFrame(c.dc, n));
+        EXPECT_EQ(sums[n], codectest::PictureChecksum(c.dc->props)) << n;
+    }
+    // After a jump, steps back: the frames just before are kept; the first step past them decodes
+    // the way again and keeps every frame of it, so that the next steps in that key-frame
+    // interval (10 to 19 here) cost no decoding.
+    Opened d;
+    ASSERT_EQ(0, decodeOpen(&d.dc, H264Uhd().c_str(), false, nullptr, 30, nullptr, &pictures));
+    ASSERT_EQ(29, decodeGetFrame(d.dc, 29));
+    int64_t before = d.dc->framesRead;
+    ASSERT_EQ(28, decodeGetFrame(d.dc, 28));
+    EXPECT_EQ(before, d.dc->framesRead) << "the frame before a jump's frame is kept";
+    for (int64_t n = 27; n >= 10; --n) {
+        ASSERT_EQ(n, decodeGetFrame(d.dc, n));
+        EXPECT_EQ(sums[n], codectest::PictureChecksum(d.dc->props)) << n;
+        if (n == 19)
+            before = d.dc->framesRead;
+    }
+    EXPECT_EQ(before, d.dc->framesRead) << "steps back after the first one that decodes again";
+    // The YUV picture turned on: the cache changes what it holds, the pictures stay exact.
+    ASSERT_EQ(0, sdSetYuvPicture(b.dc->sd, true));
+    for (int64_t n : {5, 6, 20}) {
+        ASSERT_EQ(n, decodeGetFrame(full.dc, n));
+        ASSERT_EQ(n, decodeGetFrame(b.dc, n));
+        EXPECT_EQ(codectest::PictureChecksum(full.dc->props), codectest::PictureChecksum(b.dc->props)) << n;
+    }
+    EXPECT_FALSE(b.dc->cachePictures);
+}
+
+}  // namespace

@@ -2,20 +2,25 @@
 // own buffers, its planes are aligned, buffers are reused, and frames outlive the pool.
 #include <gtest/gtest.h>
 
+#include <stdarg.h>
 #include <stdint.h>
 
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "codec/decode.h"
 #include "codec/frame_buffers.h"
+#include "codec/simple_decoder.h"
 #include "codec_test_util.h"
 #include "test_support.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
@@ -118,6 +123,13 @@ void PrintTo(const PoolCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The first case's clip, for the tests of the pool itself.
+std::string FbH264Clip()
+{
+    const PoolCase& c = kCases[0];
+    return codectest::CachedTestClip(c.name, c.size, c.frames, c.encoder);
+}
+
 class FrameBuffers : public ::testing::TestWithParam<PoolCase> {};
 
 TEST_P(FrameBuffers, PicturesAreTheLibrarysAndThePlanesAligned)
@@ -153,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, FrameBuffers, ::testing::ValuesIn(kCases),
 
 TEST(FrameBufferPool, FramesOutliveThePoolAndTheDecoder)
 {
-    const std::string clip = codectest::CachedTestClip("fb_h264.mp4", "160x120", 60,
-                                                       "-c:v libx264 -preset ultrafast -g 12 -bf 2 -pix_fmt yuv420p");
+    const std::string clip = FbH264Clip();
     VP_REQUIRE_FILE(clip);
     FrameBufferPool* pool = nullptr;
     ASSERT_EQ(0, frameBufferPoolCreate(&pool));
@@ -171,6 +182,51 @@ TEST(FrameBufferPool, FramesOutliveThePoolAndTheDecoder)
         EXPECT_EQ(sums[i], FrameChecksum(kept[i])) << i;
         av_frame_free(&kept[i]);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every line the library logs at warning level or worse while the collector is installed.
+std::mutex gLogLock;
+std::vector<std::string> gLogLines;
+
+void CollectLog(void* avcl, int level, const char* format, va_list args)
+{
+    if (level > AV_LOG_WARNING)
+        return;
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line2(avcl, level, format, args, line, sizeof line, &prefix);
+    std::lock_guard<std::mutex> guard(gLogLock);
+    gLogLines.push_back(line);
+}
+
+TEST(FrameBufferPool, ThreadedOpenLogsNoWarningAboutTheCallback)
+{
+    const std::string clip = FbH264Clip();
+    VP_REQUIRE_FILE(clip);
+    // Frame threads on: the decoder and the plain decode both open the codec with four threads.
+    FrameBufferPool* pool = nullptr;
+    ASSERT_EQ(0, frameBufferPoolCreate(&pool));
+    gLogLines.clear();
+    av_log_set_level(AV_LOG_WARNING);
+    av_log_set_callback(CollectLog);
+    const bool decoded = DecodeAll(clip, pool, [](AVFrame*) {});
+    DecoderContext* dc = nullptr;
+    const int opened = decodeOpen(&dc, clip.c_str(), false, nullptr, 60);
+    av_log_set_callback(av_log_default_callback);
+    codectest::QuietFfmpeg();
+    frameBufferPoolDestroy(&pool);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(0, opened);
+    if (av_cpu_count() > 1) {
+        EXPECT_GT(dc->sd->video->codecCtx->thread_count, 1) << "the decoder runs frame threads";
+    }
+    decodeClose(&dc);
+    for (const std::string& line : gLogLines)
+        ADD_FAILURE() << "the library logged: " << line;
 }
 
 }  // namespace

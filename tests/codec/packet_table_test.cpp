@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "codec/frame_identity.h"
 #include "codec/packet_table.h"
 #include "codec/seek_table.h"
 #include "codec_test_util.h"
@@ -121,5 +122,103 @@ TEST_P(H264Kind, ReadsTheNalUnits)
 
 INSTANTIATE_TEST_SUITE_P(Packets, H264Kind, ::testing::ValuesIn(kNals),
                          [](const ::testing::TestParamInfo<NalCase>& info) { return codectest::TestName(info.param.name); });
+
+struct SliceCase {
+    const char* name;
+    std::vector<uint8_t> data;  // 4-byte lengths
+    bool valid;
+};
+
+// First macroblock, slice type and picture parameter set, as Exp-Golomb codes after the NAL
+// header byte: 0x88 0x80 is (0, 7 = I, 0), 0x9A is (0, 5 = P, 0), 0x99 0x40 is (0, 5, 1),
+// 0x0A 0x9A is (20, 5, 0).
+const SliceCase kSlices[] = {
+    {"IDR picture of I slices", {0, 0, 0, 3, 0x65, 0x88, 0x80}, true},
+    {"P slice", {0, 0, 0, 2, 0x41, 0x9A}, true},
+    {"IDR picture of a P slice", {0, 0, 0, 2, 0x65, 0x9A}, false},
+    {"unknown parameter set", {0, 0, 0, 3, 0x41, 0x99, 0x40}, false},
+    {"parameter set carried before the slice", {0, 0, 0, 2, 0x68, 0x50, 0, 0, 0, 3, 0x41, 0x99, 0x40}, true},
+    {"header zeroed", {0, 0, 0, 7, 0x41, 0, 0, 0, 0, 0, 0}, false},
+    {"first macroblock past the picture (20 of 20)", {0, 0, 0, 3, 0x41, 0x0A, 0x9A}, false},
+    {"no slice at all", {0, 0, 0, 5, 0x06, 0x05, 0x01, 0xAA, 0x80}, false},
+    {"second slice broken", {0, 0, 0, 2, 0x41, 0x9A, 0, 0, 0, 3, 0x41, 0, 0}, false},
+};
+
+class H264Slices : public ::testing::TestWithParam<SliceCase> {};
+
+TEST_P(H264Slices, ChecksTheFirstFieldsOfEverySliceHeader)
+{
+    const SliceCase& c = GetParam();
+    H264Headers headers;
+    headers.pps[0] = true;
+    headers.macroblocks = 20;
+    EXPECT_EQ(c.valid, packetTableH264Slices(c.data.data(), static_cast<int>(c.data.size()), 4, &headers));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packets, H264Slices, ::testing::ValuesIn(kSlices),
+                         [](const ::testing::TestParamInfo<SliceCase>& info) { return codectest::TestName(info.param.name); });
+
+TEST(H264Config, ReadsTheParameterSetsOfTheRecord)
+{
+    // One SPS, one PPS (number 0); then the same record cut inside the PPS.
+    const std::vector<uint8_t> record = {1, 0x42, 0, 0x1E, 0xFF, 0xE1, 0, 2, 0x67, 0x42, 1, 0, 2, 0x68, 0xCE};
+    H264Headers headers;
+    ASSERT_TRUE(packetTableH264Config(record.data(), static_cast<int>(record.size()), 160, 120, &headers));
+    EXPECT_TRUE(headers.pps[0]);
+    EXPECT_FALSE(headers.pps[1]);
+    EXPECT_EQ(10 * 8, headers.macroblocks);
+    H264Headers cut;
+    EXPECT_FALSE(packetTableH264Config(record.data(), static_cast<int>(record.size()) - 1, 160, 120, &cut));
+}
+
+struct JpegCase {
+    const char* name;
+    std::vector<uint8_t> data;
+    bool valid;
+};
+
+const JpegCase kJpegs[] = {
+    {"markers to the scan", {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 1, 2, 0xFF, 0xC0, 0, 5, 8, 0, 1, 0xFF, 0xDA, 0, 2}, true},
+    {"fill bytes between markers", {0xFF, 0xD8, 0xFF, 0xFF, 0xC0, 0, 2, 0xFF, 0xDA, 0, 2}, true},
+    {"progressive frame header", {0xFF, 0xD8, 0xFF, 0xC2, 0, 2, 0xFF, 0xDA, 0, 2}, true},
+    {"zeroed", std::vector<uint8_t>(64, 0), false},
+    {"no frame header before the scan", {0xFF, 0xD8, 0xFF, 0xC4, 0, 2, 0xFF, 0xDA, 0, 2}, false},
+    {"segment past the packet", {0xFF, 0xD8, 0xFF, 0xC0, 0, 40, 8, 0}, false},
+    {"no scan", {0xFF, 0xD8, 0xFF, 0xC0, 0, 2, 0xFF, 0xD9}, false},
+    {"garbage after the start", {0xFF, 0xD8, 0x12, 0x34, 0xFF, 0xDA, 0, 2}, false},
+};
+
+class JpegHeaders : public ::testing::TestWithParam<JpegCase> {};
+
+TEST_P(JpegHeaders, FindTheFrameHeaderAndTheScan)
+{
+    const JpegCase& c = GetParam();
+    EXPECT_EQ(c.valid, packetTableJpegHeaders(c.data.data(), static_cast<int>(c.data.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packets, JpegHeaders, ::testing::ValuesIn(kJpegs),
+                         [](const ::testing::TestParamInfo<JpegCase>& info) { return codectest::TestName(info.param.name); });
+
+TEST(FrameIdentity, KnowsFramesByTheirTimestamps)
+{
+    FrameIdentity identity;
+    // Frames in presentation order; one without a timestamp between two others.
+    ASSERT_TRUE(frameIdentitySet(&identity, {100, 102, 104, AV_NOPTS_VALUE, 108, 110, 112, 114, 116, 118, 120, 122, 124,
+                                             126, 128, 130, 132}));
+    EXPECT_TRUE(frameIdentityKnown(&identity));
+    EXPECT_EQ(2, frameIdentityNumber(&identity, 104));
+    EXPECT_EQ(-1, frameIdentityNumber(&identity, 105));
+    EXPECT_EQ(-1, frameIdentityNumber(&identity, AV_NOPTS_VALUE));
+    EXPECT_TRUE(frameIdentityMatches(&identity, 4, 108));
+    EXPECT_FALSE(frameIdentityMatches(&identity, 4, 110));
+    EXPECT_TRUE(frameIdentityMatches(&identity, 3, AV_NOPTS_VALUE));
+    EXPECT_FALSE(frameIdentityMatches(&identity, 3, 110)) << "frame 3 is not frame 5";
+    EXPECT_TRUE(frameIdentityMatches(&identity, 40, 999)) << "past the known frames nothing is known";
+    // Two frames with one timestamp, or many without: unknown, every frame matches.
+    EXPECT_FALSE(frameIdentitySet(&identity, {100, 102, 102, 104}));
+    EXPECT_FALSE(frameIdentityKnown(&identity));
+    EXPECT_TRUE(frameIdentityMatches(&identity, 1, 555));
+    EXPECT_FALSE(frameIdentitySet(&identity, {100, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 104}));
+}
 
 }  // namespace

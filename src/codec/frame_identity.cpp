@@ -1,0 +1,71 @@
+#include "codec/frame_identity.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
+#include "codec/codec_check.h"
+
+bool frameIdentitySet(FrameIdentity* identity, const std::vector<int64_t>& pts)
+{
+    CODEC_CHECK(identity != NULL);
+    frameIdentityClear(identity);
+    std::vector<std::pair<int64_t, int64_t>> byStamp;
+    byStamp.reserve(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (pts[i] != AV_NOPTS_VALUE)
+            byStamp.emplace_back(pts[i], static_cast<int64_t>(i));
+    // Most frames must be known by their timestamp (a few without one, say where two encodes
+    // were joined, are known by their position between the others).
+    if (byStamp.size() < pts.size() - pts.size() / 16 || byStamp.empty())
+        return false;
+    std::sort(byStamp.begin(), byStamp.end());
+    for (size_t i = 1; i < byStamp.size(); ++i)
+        if (byStamp[i].first == byStamp[i - 1].first)
+            return false;
+    identity->pts = pts;
+    identity->byStamp = std::move(byStamp);
+    return true;
+}
+
+void frameIdentityClear(FrameIdentity* identity)
+{
+    CODEC_CHECK(identity != NULL);
+    identity->pts.clear();
+    identity->byStamp.clear();
+}
+
+bool frameIdentityKnown(const FrameIdentity* identity)
+{
+    CODEC_CHECK(identity != NULL);
+    return !identity->pts.empty();
+}
+
+int64_t frameIdentityNumber(const FrameIdentity* identity, int64_t pts)
+{
+    CODEC_CHECK(identity != NULL);
+    if (pts == AV_NOPTS_VALUE)
+        return -1;
+    auto it = std::lower_bound(identity->byStamp.begin(), identity->byStamp.end(), std::make_pair(pts, INT64_MIN));
+    return it != identity->byStamp.end() && it->first == pts ? it->second : -1;
+}
+
+bool frameIdentityMatches(const FrameIdentity* identity, int64_t n, int64_t pts)
+{
+    CODEC_CHECK(identity != NULL);
+    CODEC_CHECK(n >= 0);
+    if (identity->pts.empty() || static_cast<size_t>(n) >= identity->pts.size())
+        return true;
+    if (identity->pts[n] == AV_NOPTS_VALUE)
+        return frameIdentityNumber(identity, pts) < 0;  // not another frame, at least
+    return identity->pts[n] == pts;
+}
+
+int64_t frameIdentityPts(const FrameIdentity* identity, int64_t n)
+{
+    CODEC_CHECK(identity != NULL);
+    CODEC_CHECK(n >= 0);
+    return static_cast<size_t>(n) < identity->pts.size() ? identity->pts[n] : AV_NOPTS_VALUE;
+}
