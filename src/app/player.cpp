@@ -383,7 +383,7 @@ bool Player::CopyFrameLocked(int frameIndex, const PlayerLockGuard&) {
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     if (sourceBuffer) {
         if (sourceKind == 3 && decodedPicture)
-            std::memcpy(sourceBuffer, decodedPicture, bytes);
+            CopyDecodedPicture(sourceBuffer, bytes);
         else if ((sourceKind == 2 || sourceKind == 4) && stillImage && stillImage->GetData() != sourceBuffer)
             std::memcpy(sourceBuffer, stillImage->GetData(), bytes);
     }
@@ -508,6 +508,14 @@ const unsigned char* Player::PictureOfSource() const {
     return nullptr;
 }
 
+void Player::CopyDecodedPicture(unsigned char* to, size_t bytes) {
+    // The decoder lock: no decode (the playback worker's decode ahead among them) writes the
+    // picture while it is copied.
+    if (host) host->LockDecoder();
+    if (decodedPicture) std::memcpy(to, decodedPicture, bytes);
+    if (host) host->UnlockDecoder();
+}
+
 bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTaken) {
     std::lock_guard<std::mutex> detecting(detectLock);
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
@@ -524,7 +532,10 @@ bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTa
         // The picture a kind without its own source keeps is the shown one.
         if (!PictureOfSource()) std::memcpy(preparedBuffer, sourceBuffer, bytes);
     }
-    if (const unsigned char* picture = PictureOfSource()) std::memcpy(preparedBuffer, picture, bytes);
+    if (sourceKind == 3)
+        CopyDecodedPicture(preparedBuffer, bytes);
+    else if (const unsigned char* picture = PictureOfSource())
+        std::memcpy(preparedBuffer, picture, bytes);
     if (pictureTaken) pictureTaken();
     const cv::Mat picture(height, width, CV_8UC3, preparedBuffer);
     wxString failure;

@@ -386,6 +386,8 @@ private:
     // Scales the shown part of the display buffer into viewBitmap.
     void ScaleView();
     int SwapInPreparedFrame();
+    // Copies the decoded picture (bytes long) holding the decoder lock.
+    void CopyDecodedPicture(unsigned char* to, size_t bytes);
     // The picture the current source delivers (the decoded frame, a still image kept apart), or
     // null when the shown buffer is the only copy.
     const unsigned char* PictureOfSource() const;
