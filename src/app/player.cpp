@@ -30,6 +30,7 @@
 #include "detector/face_masker.h"
 #include "layers/layer.h"
 #include "layers/layer_store.h"
+#include "layers/tracking_step.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(Player, wxPanel);
 
@@ -1253,6 +1254,35 @@ void Player::SendShapeUpdate(int layerId, int frame) {
     if (currentList) currentList->NormalizeOrientation();
     data.list = currentList;
     if (host) host->Dispatch(EVT_SHAPE_UPDATE, &data);
+}
+
+void Player::TrackStep(const unsigned char* frame, unsigned char** previousGrey, unsigned char** newGrey,
+                       int frameOffset) {
+    AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
+    TrackingContext context;
+    context.currentList = currentList;
+    context.trackingMode = trackingMode;
+    context.selectedLayer = SelectedLayerId();
+    context.baseFrame = host ? host->GetTrackingBaseFrame() : 0;
+    context.simplifyTolerance = simplifyTolerance;
+    context.width = width;
+    context.height = height;
+    context.layerBuffers = layerBuffers;
+    context.layerStore = layerStore;
+    context.frameMat = &frameMat;
+    context.lockPlayer = [this] { lock.lock(); };
+    context.unlockPlayer = [this] { lock.unlock(); };
+    if (masker)
+        context.findFaceInRect = [masker](const cv::Mat& picture, const cv::Rect& rect, cv::Mat* faceMask) {
+            if (!masker->FindFaceInRect(picture, rect)) return false;
+            *faceMask = masker->mask;  // 255 on the face found, 0 elsewhere
+            return true;
+        };
+    context.sendShapeAtFrame = [this](int layer, int f, VertexList* list) { SendShapeAtFrame(layer, f, list); };
+    context.sendShapeUpdate = [this](int layer, int f) { SendShapeUpdate(layer, f); };
+    // The masker runs under the detection lock, taken before the player lock.
+    std::lock_guard<std::mutex> detecting(detectLock);
+    ::TrackStep(context, frame, previousGrey, newGrey, frameOffset);
 }
 
 void Player::SendLayerCommand(VertexList* list) {

@@ -130,6 +130,9 @@ public:
     void SetCurrentFrameIndex(int n) { currentFrame_ = n; }
     int GetStoredFrame() const { return storedFrame_; }
     void SetStoredFrame(int n) { storedFrame_ = n; }
+    // The frame a tracking run counts its steps from (nothing sets it in this program: 0).
+    int GetTrackingBaseFrame() const { return trackingBaseFrame_; }
+    void SetTrackingBaseFrame(int n) { trackingBaseFrame_ = n; }
     bool HasWorker() const { return hasWorker_; }
     int GetPlayMode() const { return playMode_; }
 
@@ -185,6 +188,7 @@ private:
     std::atomic<int> mediaKind_{0};
     std::atomic<int> currentFrame_{0};
     std::atomic<int> storedFrame_{0};
+    std::atomic<int> trackingBaseFrame_{0};
     std::atomic<unsigned> generation_{0};  // changes with every media; stale updates are dropped
     std::atomic<bool> fetchFailureReported_{false};
 

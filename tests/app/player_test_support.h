@@ -74,6 +74,7 @@ public:
     void LockDecoder() override { ++decoderLocks; }
     void UnlockDecoder() override {}
     bool IsPlaying() override { return playing; }
+    int GetTrackingBaseFrame() override { return baseFrame; }
     void ReportDetectionFailure(const wxString& text) override { reports.push_back(text); }
 
     void MakeMasker(int width, int height, FaceDetector* detector) {
@@ -83,6 +84,7 @@ public:
     std::unique_ptr<AIFaceMasker> masker;
     int effect = 1, strength = 4, feather = 4, padding = 4;
     bool playing = false;
+    int baseFrame = 0;
     bool failDetection = false;
     cv::Rect fakeFace;  // when not empty, every detection finds one face there
     bool throwInDetection = false;
