@@ -1,16 +1,20 @@
-// Playback speed of the main window on a 1080p clip with one face (made at run time with ffmpeg,
-// a slow zoom over a face photo), beside the stages measured alone: decoding, face detection, and
-// the player's rendering and painting. The playback is the real one: the main window opens the
-// clip through the tools, the play command starts the worker, and the program's own kind of event
-// loop runs until the worker stops at the last frame. The playback runs first, so that the peak
-// resident memory read right after it is the program's own (the stages alone come after). Needs a
-// display (xvfb-run).
+// Playback of the main window on a 1080p clip with three faces (made at run time with ffmpeg from
+// the shared face photos, side by side, slowly panned), beside the stages measured alone:
+// decoding, face detection, and the player's rendering and painting. The playback is the real
+// one: the main window opens the clip through the tools, the play command starts the worker, and
+// the program's own kind of event loop runs until the worker stops at the last frame. It runs
+// three times: unpaced (the pacing clock replaced by one that never waits: the throughput rows),
+// paced at the clip's rate (the pace row), and a 10 s 4K clip played to its end (its peak memory
+// against the 1080p peak). The 1080p playback runs first, so that the peak resident memory read
+// right after it is the program's own (the stages alone come after). Needs a display (xvfb-run).
 //
 //   app_bench_playback [seconds=5] [model] [photo]
 //
 // Result rows: the playback frame time against the slowest stage alone (goal <= 1.25), the paint
-// of a new 1080p frame into the view without the effect against 5 ms (goal <= 1), and the peak
-// resident memory against 400 MB (goal <= 1).
+// of a new 1080p frame into the view without the effect against 5 ms (goal <= 1), the peak
+// resident memory against 400 MB (goal <= 1), the shown frames per second of paced playback
+// against the clip's rate (goal 0.97 to 1.03 when the machine keeps up), and the peak after the
+// 4K clip against the 1080p peak (goal <= 1.60).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +37,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "core/command_dispatcher.h"
+#include "core/playback_thread.h"
 #include "app/editor_panel.h"
 #include "core/image_processing.h"
 #include "bench_inputs.h"
@@ -72,6 +77,40 @@ void RunLoopFor(int ms) {
 }
 
 
+// A pacing clock that never waits: playback as fast as the machine goes.
+class UnpacedClock : public PlaybackClock {
+public:
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+    void WaitUntil(TimePoint, PlaybackShared&) override {}
+};
+
+// A clip of `seconds` at 25 fps, w x h, with three faces: the two shared selfies and the first one
+// mirrored, side by side, panned slowly to the right, with a sine tone.
+bool MakeThreeFaceClip(const std::string& ffmpeg, const std::string& facesFolder, int w, int h, int seconds,
+                       const std::string& clip, std::string* error) {
+    const int cell = w / 3, wide = w + w / 20;
+    const std::string each = "scale=" + std::to_string(cell) + ":" + std::to_string(h) +
+                             ":force_original_aspect_ratio=decrease,pad=" + std::to_string(cell) + ":" +
+                             std::to_string(h) + ":(ow-iw)/2:(oh-ih)/2,setsar=1";
+    const std::string filter = "[0:v]" + each + "[a];[1:v]" + each + "[b];[0:v]hflip," + each +
+                               "[c];[a][b][c]hstack=inputs=3,scale=" + std::to_string(wide) + ":" +
+                               std::to_string(h * wide / w / 2 * 2) + ",crop=" + std::to_string(w) + ":" +
+                               std::to_string(h) + ":x='(iw-ow)*t/" + std::to_string(seconds) +
+                               "':y=(ih-oh)/2,fps=25,format=yuv420p[v]";
+    const std::string first = facesFolder + "/selfie-1.jpg", second = facesFolder + "/selfie-2.jpg";
+    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25", "-i",
+                                     first, "-loop", "1", "-framerate", "25", "-i", second, "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=44100", "-filter_complex", filter, "-map", "[v]",
+                                     "-map", "2:a", "-t", std::to_string(seconds), "-c:v", "libx264", "-preset",
+                                     "veryfast", "-g", "25", "-bf", "2", "-c:a", "aac", "-b:a", "64k", "-shortest",
+                                     "-y", clip});
+    if (!made.ok() || !Exists(clip)) {
+        *error = made.error;
+        return false;
+    }
+    return true;
+}
+
 // Processor time of the whole process so far, in seconds.
 double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -102,22 +141,14 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", work.c_str(), 1);
     const std::string clip = work + "/clip.mp4";
     const int frameTarget = 25 * seconds;
+    const std::string facesFolder = photo.substr(0, photo.find_last_of('/'));
     auto t0 = Clock::now();
-    // A slow zoom over the photo, letterboxed into 1920 x 1080, with a sine tone.
-    const std::string filter =
-        "[0:v]scale=1920:1080:force_original_aspect_ratio=decrease,pad=1920:1080:(ow-iw)/2:(oh-ih)/2,"
-        "zoompan=z='1+0.002*on':x='iw/2-(iw/zoom/2)':y='ih/2-(ih/zoom/2)':d=" +
-        std::to_string(frameTarget) + ":s=1920x1080:fps=25,format=yuv420p[v]";
-    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25", "-i",
-                                     photo, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
-                                     "-filter_complex", filter, "-map", "[v]", "-map", "1:a", "-t",
-                                     std::to_string(seconds), "-c:v", "libx264", "-preset", "veryfast", "-g", "25",
-                                     "-bf", "2", "-c:a", "aac", "-b:a", "64k", "-shortest", "-y", clip});
-    if (!made.ok() || !Exists(clip)) {
-        std::fprintf(stderr, "cannot make the clip: %s\n", made.error.c_str());
+    std::string error;
+    if (!MakeThreeFaceClip(ffmpeg, facesFolder, 1920, 1080, seconds, clip, &error)) {
+        std::fprintf(stderr, "cannot make the clip from the photos of %s: %s\n", facesFolder.c_str(), error.c_str());
         return 2;
     }
-    std::printf("clip: %d s of 1920x1080 at 25 fps with one face, made in %.1f s\n", seconds,
+    std::printf("clip: %d s of 1920x1080 at 25 fps with three faces, made in %.1f s\n", seconds,
                 Seconds(t0, Clock::now()));
 
     const double startMb = benchapp::ResidentMb();
@@ -161,6 +192,8 @@ int main(int argc, char** argv) {
     const wxSize client = player->GetClientSize();
     const int fetches0 = window->fetchCount, paints0 = player->paintCount;
     const int failures0 = player->detectionFailures;
+    UnpacedClock unpaced;
+    window->GetDispatcher().SetPlaybackClock(&unpaced);
     t0 = Clock::now();
     const double cpu0 = ProcessCpuSeconds();
     window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
@@ -173,6 +206,28 @@ int main(int argc, char** argv) {
     const int played = window->fetchCount - fetches0, painted = player->paintCount - paints0;
     const int lastFrame = window->GetCurrentFrame();
     const int failures = player->detectionFailures - failures0;
+    window->GetDispatcher().SetPlaybackClock(nullptr);
+
+    // (p) The same clip played again from its first frame at its own pace: the moment each frame's
+    // counters are shown (with its picture, in the same paint).
+    {
+        CommandData first;
+        first.frame = 0;
+        window->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &first);
+    }
+    RunLoopFor(200);
+    std::vector<Clock::time_point> shownAt;
+    MyFrame::countersHook = [&](int) { shownAt.push_back(Clock::now()); };
+    const float clipFps = window->GetDispatcher().GetFps();
+    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    const bool pacedEnded = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
+    MyFrame::countersHook = nullptr;
+    const int pacedShown = static_cast<int>(shownAt.size());
+    const double pacedSpan = pacedShown > 1 ? Seconds(shownAt.front(), shownAt.back()) : 0.0;
+    const double pacedFps = pacedSpan > 0 ? (pacedShown - 1) / pacedSpan : 0.0;
+
+    // Faces of the clip, counted by the detection alone below.
+    long facesSeen = 0;
 
     // (a) Decoding alone, every frame in order.
     DecoderContext* decoder = nullptr;
@@ -203,6 +258,7 @@ int main(int argc, char** argv) {
             masker.Process(frame);
             detectTime += Seconds(a, Clock::now());
             withFace += masker.faceCount > 0;
+            facesSeen += masker.faceCount;
         }
     }
     decodeClose(&decoder);
@@ -241,8 +297,10 @@ int main(int argc, char** argv) {
     const double newFrameTime = median(newFrame), effectTime = median(effect), repaintTime = median(repaint);
     const double paintMs = 1000 * median(withoutEffect);
 
-    std::printf("%d frames of %dx%d, %d with a face; player %dx%d (view %dx%d); effect Blur 4/4/4\n", frames, w, h,
-                withFace, client.x, client.y, player->GetGeometry().viewWidth, player->GetGeometry().viewHeight);
+    std::printf("%d frames of %dx%d, %d with a face, %.2f faces a frame; player %dx%d (view %dx%d); effect Blur "
+                "4/4/4\n",
+                frames, w, h, withFace, frames > 0 ? static_cast<double>(facesSeen) / frames : 0.0, client.x, client.y,
+                player->GetGeometry().viewWidth, player->GetGeometry().viewHeight);
     std::printf("stages alone:\n");
     Line("(a) decode (decodeGetFrame)", decodeTime, frames);
     Line("(b) detect (AIFaceMasker::Process)", detectTime, frames);
@@ -255,7 +313,7 @@ int main(int argc, char** argv) {
         std::printf("  playback did not %s (frames fetched %d)\n", started ? "end" : "start", played);
         std::_Exit(1);
     }
-    Line("(c) worker: decode+detect+render+paint", playTime, played);
+    Line("(c) worker, unpaced: decode+detect+render+paint", playTime, played);
     std::printf("  processor time %.2f s (%.2f ms a frame)\n", playCpu, 1000 * playCpu / played);
     std::printf("  frames fetched %d, paints %d, last frame shown %d of %d, detection failures %d, messages %d\n",
                 played, painted, lastFrame + 1, frames, failures, messages);
@@ -278,6 +336,55 @@ int main(int argc, char** argv) {
     benchreport::Row("paint 1080p", Figure(paintMs, "ms"), "5 ms limit", paintMs / 5.0, Bound::AtMost, 1.0);
     benchreport::Row("playback peak memory", Figure(playedMb, "MB"), "400 MB limit", playedMb / 400.0, Bound::AtMost,
                      1.0);
+
+    // The pace: shown frames per second over the clip against its rate; the goal holds when the
+    // machine keeps up (unpaced it plays faster than the clip).
+    std::printf("(p) paced: %d frames shown in %.2f s, %.2f frames/s at a clip rate of %.2f (unpaced %.2f)\n",
+                pacedShown, pacedSpan, pacedFps, clipFps, played / playTime);
+    const double pace = clipFps > 0 ? pacedFps / clipFps : 0.0;
+    const bool keepsUp = played / playTime >= clipFps;
+    const bool paceMet = pacedEnded && pace >= 0.97 && pace <= 1.03;
+    std::printf("RESULT | playback pace | %s | clip rate %s | %.2f | 0.97-1.03 | %s\n",
+                Figure(pacedFps, "frames/s").c_str(), Figure(clipFps, "frames/s").c_str(), pace,
+                paceMet ? "met" : keepsUp ? "NOT met" : "NOT met (the machine does not keep up unpaced)");
+
+    // (k) A 10 s 4K clip played to its end (unpaced): the peak resident memory from the moment it
+    // opens, against the 1080p peak above.
+    window->CloseMediaWithTools();
+    RunLoopFor(200);
+    const std::string clip4k = work + "/clip4k.mp4";
+    t0 = Clock::now();
+    if (!MakeThreeFaceClip(ffmpeg, facesFolder, 3840, 2160, 10, clip4k, &error)) {
+        std::fprintf(stderr, "cannot make the 4K clip: %s\n", error.c_str());
+        std::_Exit(1);
+    }
+    std::printf("4K clip: 10 s of 3840x2160 at 25 fps with three faces, made in %.1f s\n", Seconds(t0, Clock::now()));
+    benchapp::ResetPeakMemory();
+    const double before4kMb = benchapp::ResidentMb();
+    if (!window->OpenMediaWithTools(wxString::FromUTF8(clip4k), 3)) {
+        std::fprintf(stderr, "the main window cannot open the 4K clip\n");
+        std::_Exit(1);
+    }
+    RunLoopFor(300);
+    window->GetDispatcher().SetPlaybackClock(&unpaced);
+    const int fetches4k = window->fetchCount;
+    t0 = Clock::now();
+    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    const bool ended4k = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
+    const double time4k = Seconds(t0, Clock::now());
+    const double peak4kMb = benchapp::PeakResidentMb();
+    window->GetDispatcher().SetPlaybackClock(nullptr);
+    const int played4k = window->fetchCount - fetches4k;
+    std::printf("(k) 4K: %d frames played in %.2f s (%.1f frames/s), last frame %d of %d; resident %.1f MB before "
+                "opening, peak %.1f MB after playing\n",
+                played4k, time4k, played4k / std::max(time4k, 1e-9), window->GetCurrentFrame() + 1,
+                window->GetFrameCount(), before4kMb, peak4kMb);
+    if (!ended4k || window->GetCurrentFrame() + 1 != window->GetFrameCount()) {
+        std::printf("  the 4K playback did not reach its end\n");
+        std::_Exit(1);
+    }
+    benchreport::Row("playback peak memory 4K", Figure(peak4kMb, "MB"), "1080p peak " + Figure(playedMb, "MB"),
+                     peak4kMb / playedMb, Bound::AtMost, 1.60);
 
     window->CloseMediaWithTools();
     MyFrame::messageHook = nullptr;
