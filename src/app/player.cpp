@@ -729,7 +729,21 @@ void Player::OnPaint(wxPaintEvent&) {
 }
 
 void Player::PaintView(wxDC& dc, const wxSize& client) {
-    if (exporting || buffersUnusable || toolBusy) return;
+    if (exporting || buffersUnusable || toolBusy) {
+        // Nothing is rendered now, but the window is never left undrawn (on GTK 3 a paint that
+        // draws nothing leaves whatever its buffer held): the last picture composed, as it was,
+        // when it still fits the window; the dark background otherwise.
+        if (!buffersUnusable && backBuffer && backBuffer->GetWidth() == std::max(1, client.x) &&
+            backBuffer->GetHeight() == std::max(1, client.y)) {
+            dc.DrawBitmap(*backBuffer, 0, 0);
+        } else {
+            const wxColour background = GetThemeColor(DARK_BACKGROUND_COLOR);
+            dc.SetPen(wxPen(background));
+            dc.SetBrush(wxBrush(background));
+            dc.DrawRectangle(0, 0, client.x, client.y);
+        }
+        return;
+    }
 
     if (!videoLoaded && !imageLoaded) {
         const wxColour background = GetThemeColor(DARK_BACKGROUND_COLOR);
