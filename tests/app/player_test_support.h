@@ -94,4 +94,21 @@ public:
     std::vector<wxString> reports;
 };
 
+// The layer panels with one selected row of layer `layerId`, over a timeline of `frames` frames.
+class OneRowPanel : public PlayerLayerPanel {
+public:
+    OneRowPanel(int layerId, int frames) : layer(layerId), timelineFrames(frames) {}
+    int GetSelectedRow() override { return 0; }
+    int GetRowLayerId(int) override { return layer; }
+    int GetSelectionStart() override { return 0; }
+    int GetSelectionEnd() override { return 0; }
+    void SetSelection(int, int) override {}
+    int GetTimelineFrameCount() override { return timelineFrames; }
+    void RefreshManager() override { ++refreshes; }
+    void RefreshCurrentRow() override {}
+    int layer;
+    int timelineFrames;
+    int refreshes = 0;
+};
+
 }  // namespace ptest

@@ -19,19 +19,6 @@
 
 namespace {
 
-// The layer panels with one selected row of layer 4.
-class OneLayerPanel : public PlayerLayerPanel {
-public:
-    int GetSelectedRow() override { return 0; }
-    int GetRowLayerId(int) override { return 4; }
-    int GetSelectionStart() override { return 0; }
-    int GetSelectionEnd() override { return 0; }
-    void SetSelection(int, int) override {}
-    int GetTimelineFrameCount() override { return 100; }
-    void RefreshManager() override {}
-    void RefreshCurrentRow() override {}
-};
-
 class PlayerTrackStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,7 +87,7 @@ protected:
     }
 
     ptest::FakeHost host;
-    OneLayerPanel panel;
+    ptest::OneRowPanel panel{4, 100};
     wxFrame* frame = nullptr;
     Player* player = nullptr;
     cv::Mat rgb, grey;

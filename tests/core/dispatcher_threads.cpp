@@ -82,12 +82,17 @@ TEST(DispatcherThreads, TrackingRunEndsWithTheStoredFrame) {
     }
 }
 
+// Starts playing a long clip whose fetches and copies take the given times.
+void PlayALongClip(Rig& rig, int fetchDelayUs, int copyDelayUs) {
+    rig.LoadVideo(100000);
+    rig.decoder.fetchDelayUs = fetchDelayUs;
+    rig.player.copyDelayUs = copyDelayUs;
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+}
+
 TEST(DispatcherThreads, SeekingDuringPlaybackNeverInterleavesFetchAndCopy) {
     Rig rig;
-    rig.LoadVideo(100000);
-    rig.decoder.fetchDelayUs = 50;
-    rig.player.copyDelayUs = 100;
-    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    PlayALongClip(rig, 50, 100);
     std::mt19937 random(7);
     int mismatches = 0, counterMismatches = 0;
     for (int i = 0; i < 200; ++i) {
@@ -116,10 +121,7 @@ TEST(DispatcherThreads, SeekingDuringPlaybackNeverInterleavesFetchAndCopy) {
 // thread meets it; the picture shown is always the frame its counter names, never torn.
 TEST(DispatcherThreads, ASeekDuringPlaybackNeverCopiesTheFrameDecodedAhead) {
     Rig rig;
-    rig.LoadVideo(100000);
-    rig.decoder.fetchDelayUs = 20;
-    rig.player.copyDelayUs = 20;
-    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    PlayALongClip(rig, 20, 20);
     std::mt19937 random(31);
     int wrongPictures = 0, seeks = 0;
     for (; seeks < 1500 && rig.dispatcher.HasWorker(); ++seeks) {
@@ -338,14 +340,19 @@ TEST(DispatcherPace, ATrackingRunIsNotPaced) {
     EXPECT_EQ(clock.waits, 0);
 }
 
+// Records the clock's time of every frame shown, and plays a long clip until `frames` are shown.
+bool PlayRecordingTimes(Rig& rig, std::vector<double>& shownAt, size_t frames) {
+    rig.player.onPresent = [&rig, &shownAt](int) { shownAt.push_back(rig.clock.SecondsAt(rig.clock.Now())); };
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    return rig.view.RunUntil([&] { return shownAt.size() >= frames; });
+}
+
 TEST(DispatcherPace, ASeekDuringPlaybackStartsThePaceAgain) {
     Rig rig;
     rig.LoadVideo(1000);
     dtest::FakeClock& clock = rig.clock;
     std::vector<double> shownAt;
-    rig.player.onPresent = [&](int) { shownAt.push_back(clock.SecondsAt(clock.Now())); };
-    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
-    ASSERT_TRUE(rig.view.RunUntil([&] { return shownAt.size() >= 20; }));
+    ASSERT_TRUE(PlayRecordingTimes(rig, shownAt, 20));
     // The seek (and whatever else the GUI thread did) took two seconds; the frames after it keep
     // the clip's rate from the seek on, with no burst to make up for the time lost.
     clock.Advance(std::chrono::seconds(2));
@@ -369,9 +376,7 @@ TEST(DispatcherPace, PausingAndPlayingAgainStartsThePaceAgain) {
     rig.LoadVideo(1000);
     dtest::FakeClock& clock = rig.clock;
     std::vector<double> shownAt;
-    rig.player.onPresent = [&](int) { shownAt.push_back(clock.SecondsAt(clock.Now())); };
-    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
-    ASSERT_TRUE(rig.view.RunUntil([&] { return shownAt.size() >= 10; }));
+    ASSERT_TRUE(PlayRecordingTimes(rig, shownAt, 10));
     rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
     rig.view.RunAll();
     clock.Advance(std::chrono::seconds(5));  // paused for five seconds
