@@ -13,6 +13,7 @@
 
 #include <wx/image.h>
 
+#include "app/shortcuts.h"
 #include "main_frame_gui_support.h"
 #include "platform/child_process.h"
 
@@ -146,6 +147,42 @@ TEST_F(PlayerCounterTest, TheCounterAndThePictureOnTheScreenNameTheSameFrameDuri
     }
     EXPECT_GE(read, 20) << "of " << samples.size() << " screenshots";
     EXPECT_EQ(disagree, 0) << "of " << read << " screenshots:" << detail;
+}
+
+// The face count changes with the frame it counts: a clip of a face photo whose faces are covered
+// in every other group of five frames plays; whenever the counters change, the face count shown
+// beside them is the count of the frame shown, set in the same update (before the paint).
+TEST_F(PlayerCounterTest, TheFaceCountChangesWithTheCountersOfItsFrame) {
+    PTEST_REQUIRE_DETECTOR();
+    const std::string ffmpeg = FindTool("ffmpeg");
+    if (ffmpeg.empty()) GTEST_SKIP() << "needs ffmpeg";
+    const std::string photo = vptest::FacePhoto("selfie-1.jpg");
+    if (!vptest::FileExists(photo)) GTEST_SKIP() << "shared face photo absent, test skipped: " << photo;
+    const std::string clip = home.file("faces.mp4");
+    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25", "-i",
+                                     photo, "-vf",
+                                     "scale=640:-2,drawbox=x=0:y=0:w=iw:h=ih:color=black:t=fill:enable='lt(mod(n,10),5)'",
+                                     "-frames:v", "40", "-c:v", "libx264", "-preset", "veryfast", "-g", "10",
+                                     "-pix_fmt", "yuv420p", "-y", clip});
+    ASSERT_TRUE(made.ok()) << made.error;
+    ASSERT_TRUE(frame->OpenMedia(wxString::FromUTF8(clip), 0));
+    Pump(200);
+    Player* player = frame->player;
+    int updates = 0, stale = 0, withFaces = 0;
+    MyFrame::countersHook = [&](int shown) {
+        if (player->currentFrame != shown) return;  // a seek's counters, before its frame arrives
+        ++updates;
+        const int faces = player->ShownFaceCount();
+        withFaces += faces > 0;
+        stale += frame->GetStatusText(2) != FacesText(faces);
+    };
+    frame->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return !frame->IsPlaying(); }, 30000));
+    MyFrame::countersHook = nullptr;
+    EXPECT_GE(updates, 30);
+    EXPECT_GT(withFaces, 0);
+    EXPECT_LT(withFaces, updates);
+    EXPECT_EQ(stale, 0) << "of " << updates << " counter updates";
 }
 
 }  // namespace
