@@ -71,7 +71,9 @@ public:
 class DispatchView {
 public:
     virtual ~DispatchView() = default;
-    // The editor panel's frame count and the video toolbar's counters for `frame`.
+    // The editor panel's frame count, the video toolbar's counters and the face count for `frame`,
+    // without a paint of their own: the repaint of the player that follows draws them in the
+    // same paint as the frame's picture.
     virtual void ShowFrameCounters(int frame, int frameCount) = 0;
     virtual void ReleasePlayToggle() = 0;
     virtual void SetMessage(const wxString& text) = 0;
