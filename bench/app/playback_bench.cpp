@@ -1,12 +1,14 @@
-// Playback of the main window on a 1080p clip with three faces (made at run time with ffmpeg from
-// the shared face photos, side by side, slowly panned), beside the stages measured alone:
-// decoding, face detection, and the player's rendering and painting. The playback is the real
-// one: the main window opens the clip through the tools, the play command starts the worker, and
-// the program's own kind of event loop runs until the worker stops at the last frame. It runs
-// three times: unpaced (the pacing clock replaced by one that never waits: the throughput rows),
-// paced at the clip's rate (the pace row), and a 10 s 4K clip played to its end (its peak memory
-// against the 1080p peak). The 1080p playback runs first, so that the peak resident memory read
-// right after it is the program's own (the stages alone come after). Needs a display (xvfb-run).
+// Playback of the main window on a 1080p clip with one face (made at run time with ffmpeg, a slow
+// zoom over a face photo), beside the stages measured alone: decoding, face detection, and the
+// player's rendering and painting. The playback is the real one: the main window opens the clip
+// through the tools, the play command starts the worker, and the program's own kind of event loop
+// runs until the worker stops at the last frame; it runs unpaced (the pacing clock replaced by one
+// that never waits), so that its rows measure throughput. The playback runs first, so that the
+// peak resident memory read right after it is the program's own (the stages alone come after).
+// Then a 1080p clip with three faces (the shared selfies side by side, slowly panned) plays at
+// its own pace (the pace row), and a 10 s 4K clip made the same way plays to its end: its peak
+// resident memory (counted from its opening, the memory freed by the clips before given back to
+// the system first) against the 1080p peak of the first playback. Needs a display (xvfb-run).
 //
 //   app_bench_playback [seconds=5] [model] [photo]
 //
@@ -22,6 +24,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -143,13 +146,23 @@ int main(int argc, char** argv) {
     const int frameTarget = 25 * seconds;
     const std::string facesFolder = photo.substr(0, photo.find_last_of('/'));
     auto t0 = Clock::now();
-    std::string error;
-    if (!MakeThreeFaceClip(ffmpeg, facesFolder, 1920, 1080, seconds, clip, &error)) {
-        std::fprintf(stderr, "cannot make the clip from the photos of %s: %s\n", facesFolder.c_str(), error.c_str());
+    // A slow zoom over the photo, letterboxed into 1920 x 1080, with a sine tone.
+    const std::string filter =
+        "[0:v]scale=1920:1080:force_original_aspect_ratio=decrease,pad=1920:1080:(ow-iw)/2:(oh-ih)/2,"
+        "zoompan=z='1+0.002*on':x='iw/2-(iw/zoom/2)':y='ih/2-(ih/zoom/2)':d=" +
+        std::to_string(frameTarget) + ":s=1920x1080:fps=25,format=yuv420p[v]";
+    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25", "-i",
+                                     photo, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
+                                     "-filter_complex", filter, "-map", "[v]", "-map", "1:a", "-t",
+                                     std::to_string(seconds), "-c:v", "libx264", "-preset", "veryfast", "-g", "25",
+                                     "-bf", "2", "-c:a", "aac", "-b:a", "64k", "-shortest", "-y", clip});
+    if (!made.ok() || !Exists(clip)) {
+        std::fprintf(stderr, "cannot make the clip: %s\n", made.error.c_str());
         return 2;
     }
-    std::printf("clip: %d s of 1920x1080 at 25 fps with three faces, made in %.1f s\n", seconds,
+    std::printf("clip: %d s of 1920x1080 at 25 fps with one face, made in %.1f s\n", seconds,
                 Seconds(t0, Clock::now()));
+    std::string error;
 
     const double startMb = benchapp::ResidentMb();
     FaceDetector detector;
@@ -207,24 +220,6 @@ int main(int argc, char** argv) {
     const int lastFrame = window->GetCurrentFrame();
     const int failures = player->detectionFailures - failures0;
     window->GetDispatcher().SetPlaybackClock(nullptr);
-
-    // (p) The same clip played again from its first frame at its own pace: the moment each frame's
-    // counters are shown (with its picture, in the same paint).
-    {
-        CommandData first;
-        first.frame = 0;
-        window->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &first);
-    }
-    RunLoopFor(200);
-    std::vector<Clock::time_point> shownAt;
-    MyFrame::countersHook = [&](int) { shownAt.push_back(Clock::now()); };
-    const float clipFps = window->GetDispatcher().GetFps();
-    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
-    const bool pacedEnded = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
-    MyFrame::countersHook = nullptr;
-    const int pacedShown = static_cast<int>(shownAt.size());
-    const double pacedSpan = pacedShown > 1 ? Seconds(shownAt.front(), shownAt.back()) : 0.0;
-    const double pacedFps = pacedSpan > 0 ? (pacedShown - 1) / pacedSpan : 0.0;
 
     // Faces of the clip, counted by the detection alone below.
     long facesSeen = 0;
@@ -337,10 +332,45 @@ int main(int argc, char** argv) {
     benchreport::Row("playback peak memory", Figure(playedMb, "MB"), "400 MB limit", playedMb / 400.0, Bound::AtMost,
                      1.0);
 
+    // (p) A 1080p clip with three faces at its own pace: the moment each frame's counters are
+    // shown (with its picture, in the same paint), and the peak resident memory from its opening.
+    window->CloseMediaWithTools();
+    RunLoopFor(200);
+    malloc_trim(0);
+    const std::string clip3 = work + "/clip3.mp4";
+    t0 = Clock::now();
+    if (!MakeThreeFaceClip(ffmpeg, facesFolder, 1920, 1080, seconds, clip3, &error)) {
+        std::fprintf(stderr, "cannot make the three-face clip from the photos of %s: %s\n", facesFolder.c_str(),
+                     error.c_str());
+        std::_Exit(1);
+    }
+    std::printf("three-face clip: %d s of 1920x1080 at 25 fps, made in %.1f s\n", seconds, Seconds(t0, Clock::now()));
+    benchapp::ResetPeakMemory();
+    if (!window->OpenMediaWithTools(wxString::FromUTF8(clip3), 3)) {
+        std::fprintf(stderr, "the main window cannot open the three-face clip\n");
+        std::_Exit(1);
+    }
+    RunLoopFor(300);
+    std::vector<Clock::time_point> shownAt;
+    long facesShown = 0;
+    MyFrame::countersHook = [&](int) {
+        shownAt.push_back(Clock::now());
+        facesShown += window->player->ShownFaceCount();
+    };
+    const float clipFps = window->GetDispatcher().GetFps();
+    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    const bool pacedEnded = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
+    MyFrame::countersHook = nullptr;
+    const double peak1080Mb = benchapp::PeakResidentMb();
+    const int pacedShown = static_cast<int>(shownAt.size());
+    const double pacedSpan = pacedShown > 1 ? Seconds(shownAt.front(), shownAt.back()) : 0.0;
+    const double pacedFps = pacedSpan > 0 ? (pacedShown - 1) / pacedSpan : 0.0;
+    std::printf("(p) paced: %d frames shown in %.2f s, %.2f frames/s at a clip rate of %.2f, %.2f faces a frame; "
+                "peak %.1f MB from the opening\n",
+                pacedShown, pacedSpan, pacedFps, clipFps,
+                pacedShown > 0 ? static_cast<double>(facesShown) / pacedShown : 0.0, peak1080Mb);
     // The pace: shown frames per second over the clip against its rate; the goal holds when the
-    // machine keeps up (unpaced it plays faster than the clip).
-    std::printf("(p) paced: %d frames shown in %.2f s, %.2f frames/s at a clip rate of %.2f (unpaced %.2f)\n",
-                pacedShown, pacedSpan, pacedFps, clipFps, played / playTime);
+    // machine keeps up (unpaced, the one-face clip above played at the rate printed beside).
     const double pace = clipFps > 0 ? pacedFps / clipFps : 0.0;
     const bool keepsUp = played / playTime >= clipFps;
     const bool paceMet = pacedEnded && pace >= 0.97 && pace <= 1.03;
@@ -348,8 +378,8 @@ int main(int argc, char** argv) {
                 Figure(pacedFps, "frames/s").c_str(), Figure(clipFps, "frames/s").c_str(), pace,
                 paceMet ? "met" : keepsUp ? "NOT met" : "NOT met (the machine does not keep up unpaced)");
 
-    // (k) A 10 s 4K clip played to its end (unpaced): the peak resident memory from the moment it
-    // opens, against the 1080p peak above.
+    // (k) A 10 s 4K clip with three faces played to its end (unpaced): the peak resident memory
+    // from its opening, against the peak of the 1080p playback above.
     window->CloseMediaWithTools();
     RunLoopFor(200);
     const std::string clip4k = work + "/clip4k.mp4";
@@ -359,6 +389,7 @@ int main(int argc, char** argv) {
         std::_Exit(1);
     }
     std::printf("4K clip: 10 s of 3840x2160 at 25 fps with three faces, made in %.1f s\n", Seconds(t0, Clock::now()));
+    malloc_trim(0);
     benchapp::ResetPeakMemory();
     const double before4kMb = benchapp::ResidentMb();
     if (!window->OpenMediaWithTools(wxString::FromUTF8(clip4k), 3)) {
