@@ -1,16 +1,22 @@
-// Playback speed of the main window on a 1080p clip with one face (made at run time with ffmpeg,
-// a slow zoom over a face photo), beside the stages measured alone: decoding, face detection, and
-// the player's rendering and painting. The playback is the real one: the main window opens the
-// clip through the tools, the play command starts the worker, and the program's own kind of event
-// loop runs until the worker stops at the last frame. The playback runs first, so that the peak
-// resident memory read right after it is the program's own (the stages alone come after). Needs a
-// display (xvfb-run).
+// Playback of the main window on a 1080p clip with one face (made at run time with ffmpeg, a slow
+// zoom over a face photo), beside the stages measured alone: decoding, face detection, and the
+// player's rendering and painting. The playback is the real one: the main window opens the clip
+// through the tools, the play command starts the worker, and the program's own kind of event loop
+// runs until the worker stops at the last frame; it runs unpaced (the pacing clock replaced by one
+// that never waits), so that its rows measure throughput. The playback runs first, so that the
+// peak resident memory read right after it is the program's own (the stages alone come after).
+// Then a 1080p clip with three faces (the shared selfies side by side, slowly panned) plays at
+// its own pace (the pace row), and a 10 s 4K clip made the same way plays to its end: its peak
+// resident memory (counted from its opening, the memory freed by the clips before given back to
+// the system first) against the 1080p peak of the first playback. Needs a display (xvfb-run).
 //
 //   app_bench_playback [seconds=5] [model] [photo]
 //
 // Result rows: the playback frame time against the slowest stage alone (goal <= 1.25), the paint
-// of a new 1080p frame into the view without the effect against 5 ms (goal <= 1), and the peak
-// resident memory against 400 MB (goal <= 1).
+// of a new 1080p frame into the view without the effect against 5 ms (goal <= 1), the peak
+// resident memory against 400 MB (goal <= 1), the shown frames per second of paced playback
+// against the clip's rate (goal 0.97 to 1.03 when the machine keeps up), and the peak after the
+// 4K clip against the 1080p peak (goal <= 1.60).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +24,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -33,6 +40,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "core/command_dispatcher.h"
+#include "core/playback_thread.h"
 #include "app/editor_panel.h"
 #include "core/image_processing.h"
 #include "bench_inputs.h"
@@ -72,6 +80,40 @@ void RunLoopFor(int ms) {
 }
 
 
+// A pacing clock that never waits: playback as fast as the machine goes.
+class UnpacedClock : public PlaybackClock {
+public:
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+    void WaitUntil(TimePoint, PlaybackShared&) override {}
+};
+
+// A clip of `seconds` at 25 fps, w x h, with three faces: the two shared selfies and the first one
+// mirrored, side by side, panned slowly to the right, with a sine tone.
+bool MakeThreeFaceClip(const std::string& ffmpeg, const std::string& facesFolder, int w, int h, int seconds,
+                       const std::string& clip, std::string* error) {
+    const int cell = w / 3, wide = w + w / 20;
+    const std::string each = "scale=" + std::to_string(cell) + ":" + std::to_string(h) +
+                             ":force_original_aspect_ratio=decrease,pad=" + std::to_string(cell) + ":" +
+                             std::to_string(h) + ":(ow-iw)/2:(oh-ih)/2,setsar=1";
+    const std::string filter = "[0:v]" + each + "[a];[1:v]" + each + "[b];[0:v]hflip," + each +
+                               "[c];[a][b][c]hstack=inputs=3,scale=" + std::to_string(wide) + ":" +
+                               std::to_string(h * wide / w / 2 * 2) + ",crop=" + std::to_string(w) + ":" +
+                               std::to_string(h) + ":x='(iw-ow)*t/" + std::to_string(seconds) +
+                               "':y=(ih-oh)/2,fps=25,format=yuv420p[v]";
+    const std::string first = facesFolder + "/selfie-1.jpg", second = facesFolder + "/selfie-2.jpg";
+    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25", "-i",
+                                     first, "-loop", "1", "-framerate", "25", "-i", second, "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=44100", "-filter_complex", filter, "-map", "[v]",
+                                     "-map", "2:a", "-t", std::to_string(seconds), "-c:v", "libx264", "-preset",
+                                     "veryfast", "-g", "25", "-bf", "2", "-c:a", "aac", "-b:a", "64k", "-shortest",
+                                     "-y", clip});
+    if (!made.ok() || !Exists(clip)) {
+        *error = made.error;
+        return false;
+    }
+    return true;
+}
+
 // Processor time of the whole process so far, in seconds.
 double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -102,6 +144,7 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", work.c_str(), 1);
     const std::string clip = work + "/clip.mp4";
     const int frameTarget = 25 * seconds;
+    const std::string facesFolder = photo.substr(0, photo.find_last_of('/'));
     auto t0 = Clock::now();
     // A slow zoom over the photo, letterboxed into 1920 x 1080, with a sine tone.
     const std::string filter =
@@ -119,6 +162,7 @@ int main(int argc, char** argv) {
     }
     std::printf("clip: %d s of 1920x1080 at 25 fps with one face, made in %.1f s\n", seconds,
                 Seconds(t0, Clock::now()));
+    std::string error;
 
     const double startMb = benchapp::ResidentMb();
     FaceDetector detector;
@@ -161,6 +205,8 @@ int main(int argc, char** argv) {
     const wxSize client = player->GetClientSize();
     const int fetches0 = window->fetchCount, paints0 = player->paintCount;
     const int failures0 = player->detectionFailures;
+    UnpacedClock unpaced;
+    window->GetDispatcher().SetPlaybackClock(&unpaced);
     t0 = Clock::now();
     const double cpu0 = ProcessCpuSeconds();
     window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
@@ -173,6 +219,10 @@ int main(int argc, char** argv) {
     const int played = window->fetchCount - fetches0, painted = player->paintCount - paints0;
     const int lastFrame = window->GetCurrentFrame();
     const int failures = player->detectionFailures - failures0;
+    window->GetDispatcher().SetPlaybackClock(nullptr);
+
+    // Faces of the clip, counted by the detection alone below.
+    long facesSeen = 0;
 
     // (a) Decoding alone, every frame in order.
     DecoderContext* decoder = nullptr;
@@ -203,6 +253,7 @@ int main(int argc, char** argv) {
             masker.Process(frame);
             detectTime += Seconds(a, Clock::now());
             withFace += masker.faceCount > 0;
+            facesSeen += masker.faceCount;
         }
     }
     decodeClose(&decoder);
@@ -241,8 +292,10 @@ int main(int argc, char** argv) {
     const double newFrameTime = median(newFrame), effectTime = median(effect), repaintTime = median(repaint);
     const double paintMs = 1000 * median(withoutEffect);
 
-    std::printf("%d frames of %dx%d, %d with a face; player %dx%d (view %dx%d); effect Blur 4/4/4\n", frames, w, h,
-                withFace, client.x, client.y, player->GetGeometry().viewWidth, player->GetGeometry().viewHeight);
+    std::printf("%d frames of %dx%d, %d with a face, %.2f faces a frame; player %dx%d (view %dx%d); effect Blur "
+                "4/4/4\n",
+                frames, w, h, withFace, frames > 0 ? static_cast<double>(facesSeen) / frames : 0.0, client.x, client.y,
+                player->GetGeometry().viewWidth, player->GetGeometry().viewHeight);
     std::printf("stages alone:\n");
     Line("(a) decode (decodeGetFrame)", decodeTime, frames);
     Line("(b) detect (AIFaceMasker::Process)", detectTime, frames);
@@ -255,7 +308,7 @@ int main(int argc, char** argv) {
         std::printf("  playback did not %s (frames fetched %d)\n", started ? "end" : "start", played);
         std::_Exit(1);
     }
-    Line("(c) worker: decode+detect+render+paint", playTime, played);
+    Line("(c) worker, unpaced: decode+detect+render+paint", playTime, played);
     std::printf("  processor time %.2f s (%.2f ms a frame)\n", playCpu, 1000 * playCpu / played);
     std::printf("  frames fetched %d, paints %d, last frame shown %d of %d, detection failures %d, messages %d\n",
                 played, painted, lastFrame + 1, frames, failures, messages);
@@ -278,6 +331,91 @@ int main(int argc, char** argv) {
     benchreport::Row("paint 1080p", Figure(paintMs, "ms"), "5 ms limit", paintMs / 5.0, Bound::AtMost, 1.0);
     benchreport::Row("playback peak memory", Figure(playedMb, "MB"), "400 MB limit", playedMb / 400.0, Bound::AtMost,
                      1.0);
+
+    // (p) A 1080p clip with three faces at its own pace: the moment each frame's counters are
+    // shown (with its picture, in the same paint), and the peak resident memory from its opening.
+    window->CloseMediaWithTools();
+    RunLoopFor(200);
+    malloc_trim(0);
+    const std::string clip3 = work + "/clip3.mp4";
+    t0 = Clock::now();
+    if (!MakeThreeFaceClip(ffmpeg, facesFolder, 1920, 1080, seconds, clip3, &error)) {
+        std::fprintf(stderr, "cannot make the three-face clip from the photos of %s: %s\n", facesFolder.c_str(),
+                     error.c_str());
+        std::_Exit(1);
+    }
+    std::printf("three-face clip: %d s of 1920x1080 at 25 fps, made in %.1f s\n", seconds, Seconds(t0, Clock::now()));
+    benchapp::ResetPeakMemory();
+    if (!window->OpenMediaWithTools(wxString::FromUTF8(clip3), 3)) {
+        std::fprintf(stderr, "the main window cannot open the three-face clip\n");
+        std::_Exit(1);
+    }
+    RunLoopFor(300);
+    std::vector<Clock::time_point> shownAt;
+    long facesShown = 0;
+    MyFrame::countersHook = [&](int) {
+        shownAt.push_back(Clock::now());
+        facesShown += window->player->ShownFaceCount();
+    };
+    const float clipFps = window->GetDispatcher().GetFps();
+    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    const bool pacedEnded = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
+    MyFrame::countersHook = nullptr;
+    const double peak1080Mb = benchapp::PeakResidentMb();
+    const int pacedShown = static_cast<int>(shownAt.size());
+    const double pacedSpan = pacedShown > 1 ? Seconds(shownAt.front(), shownAt.back()) : 0.0;
+    const double pacedFps = pacedSpan > 0 ? (pacedShown - 1) / pacedSpan : 0.0;
+    std::printf("(p) paced: %d frames shown in %.2f s, %.2f frames/s at a clip rate of %.2f, %.2f faces a frame; "
+                "peak %.1f MB from the opening\n",
+                pacedShown, pacedSpan, pacedFps, clipFps,
+                pacedShown > 0 ? static_cast<double>(facesShown) / pacedShown : 0.0, peak1080Mb);
+    // The pace: shown frames per second over the clip against its rate; the goal holds when the
+    // machine keeps up (unpaced, the one-face clip above played at the rate printed beside).
+    const double pace = clipFps > 0 ? pacedFps / clipFps : 0.0;
+    const bool keepsUp = played / playTime >= clipFps;
+    const bool paceMet = pacedEnded && pace >= 0.97 && pace <= 1.03;
+    std::printf("RESULT | playback pace | %s | clip rate %s | %.2f | 0.97-1.03 | %s\n",
+                Figure(pacedFps, "frames/s").c_str(), Figure(clipFps, "frames/s").c_str(), pace,
+                paceMet ? "met" : keepsUp ? "NOT met" : "NOT met (the machine does not keep up unpaced)");
+
+    // (k) A 10 s 4K clip with three faces played to its end (unpaced): the peak resident memory
+    // from its opening, against the peak of the 1080p playback above.
+    window->CloseMediaWithTools();
+    RunLoopFor(200);
+    const std::string clip4k = work + "/clip4k.mp4";
+    t0 = Clock::now();
+    if (!MakeThreeFaceClip(ffmpeg, facesFolder, 3840, 2160, 10, clip4k, &error)) {
+        std::fprintf(stderr, "cannot make the 4K clip: %s\n", error.c_str());
+        std::_Exit(1);
+    }
+    std::printf("4K clip: 10 s of 3840x2160 at 25 fps with three faces, made in %.1f s\n", Seconds(t0, Clock::now()));
+    malloc_trim(0);
+    benchapp::ResetPeakMemory();
+    const double before4kMb = benchapp::ResidentMb();
+    if (!window->OpenMediaWithTools(wxString::FromUTF8(clip4k), 3)) {
+        std::fprintf(stderr, "the main window cannot open the 4K clip\n");
+        std::_Exit(1);
+    }
+    RunLoopFor(300);
+    window->GetDispatcher().SetPlaybackClock(&unpaced);
+    const int fetches4k = window->fetchCount;
+    t0 = Clock::now();
+    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    const bool ended4k = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
+    const double time4k = Seconds(t0, Clock::now());
+    const double peak4kMb = benchapp::PeakResidentMb();
+    window->GetDispatcher().SetPlaybackClock(nullptr);
+    const int played4k = window->fetchCount - fetches4k;
+    std::printf("(k) 4K: %d frames played in %.2f s (%.1f frames/s), last frame %d of %d; resident %.1f MB before "
+                "opening, peak %.1f MB after playing\n",
+                played4k, time4k, played4k / std::max(time4k, 1e-9), window->GetCurrentFrame() + 1,
+                window->GetFrameCount(), before4kMb, peak4kMb);
+    if (!ended4k || window->GetCurrentFrame() + 1 != window->GetFrameCount()) {
+        std::printf("  the 4K playback did not reach its end\n");
+        std::_Exit(1);
+    }
+    benchreport::Row("playback peak memory 4K", Figure(peak4kMb, "MB"), "1080p peak " + Figure(playedMb, "MB"),
+                     peak4kMb / playedMb, Bound::AtMost, 1.60);
 
     window->CloseMediaWithTools();
     MyFrame::messageHook = nullptr;

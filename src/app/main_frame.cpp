@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/utils.h>
+#include <wx/wupdlock.h>
 #include <wx/xrc/xmlres.h>
 
 #include "app/application.h"
@@ -392,7 +393,24 @@ void MyFrame::SetTrackingMode(int mode) {
 }
 
 void MyFrame::ShowFrameCounters(int frame, int frameCount) {
-    if (playerContainer) playerContainer->SetFrameCount(frame, frameCount);
+    {
+        // The counters and the face count of a frame change here without a paint of their own
+        // (the window is frozen): the player's repaint that follows draws them in the same paint
+        // as the frame's picture.
+        wxWindowUpdateLocker samePaint(this);
+        if (playerContainer) playerContainer->SetFrameCount(frame, frameCount);
+        // The count of the frame shown, kept with it under the player lock (never waited for: a
+        // caller may hold it; the idle update then brings the count).
+        if (faceMasker && player && player->GetLock().try_lock()) {
+            facesShown_ = player->ShownFaceCount();
+            player->GetLock().unlock();
+        }
+        const wxString faces = FacesText(faceMasker ? facesShown_ : 0);
+        if (faces != facesTextShown_) {
+            facesTextShown_ = faces;
+            SetStatusField(2, faces);
+        }
+    }
     if (countersHook) countersHook(frame);
 }
 

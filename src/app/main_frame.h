@@ -163,6 +163,7 @@ public:
     int GetPadding() override;
     void LockDecoder() override { dispatcher.LockDecoder(); }
     void UnlockDecoder() override { dispatcher.UnlockDecoder(); }
+    int GetTrackingBaseFrame() override { return dispatcher.GetTrackingBaseFrame(); }
     void ReportDetectionFailure(const wxString& text) override;
 
     // Fields.

@@ -30,6 +30,7 @@
 #include "detector/face_masker.h"
 #include "layers/layer.h"
 #include "layers/layer_store.h"
+#include "layers/tracking_step.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(Player, wxPanel);
 
@@ -383,7 +384,7 @@ bool Player::CopyFrameLocked(int frameIndex, const PlayerLockGuard&) {
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     if (sourceBuffer) {
         if (sourceKind == 3 && decodedPicture)
-            std::memcpy(sourceBuffer, decodedPicture, bytes);
+            CopyDecodedPicture(sourceBuffer, bytes);
         else if ((sourceKind == 2 || sourceKind == 4) && stillImage && stillImage->GetData() != sourceBuffer)
             std::memcpy(sourceBuffer, stillImage->GetData(), bytes);
     }
@@ -508,6 +509,14 @@ const unsigned char* Player::PictureOfSource() const {
     return nullptr;
 }
 
+void Player::CopyDecodedPicture(unsigned char* to, size_t bytes) {
+    // The decoder lock: no decode (the playback worker's decode ahead among them) writes the
+    // picture while it is copied.
+    if (host) host->LockDecoder();
+    if (decodedPicture) std::memcpy(to, decodedPicture, bytes);
+    if (host) host->UnlockDecoder();
+}
+
 bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTaken) {
     std::lock_guard<std::mutex> detecting(detectLock);
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
@@ -524,7 +533,10 @@ bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTa
         // The picture a kind without its own source keeps is the shown one.
         if (!PictureOfSource()) std::memcpy(preparedBuffer, sourceBuffer, bytes);
     }
-    if (const unsigned char* picture = PictureOfSource()) std::memcpy(preparedBuffer, picture, bytes);
+    if (sourceKind == 3)
+        CopyDecodedPicture(preparedBuffer, bytes);
+    else if (const unsigned char* picture = PictureOfSource())
+        std::memcpy(preparedBuffer, picture, bytes);
     if (pictureTaken) pictureTaken();
     const cv::Mat picture(height, width, CV_8UC3, preparedBuffer);
     wxString failure;
@@ -717,7 +729,21 @@ void Player::OnPaint(wxPaintEvent&) {
 }
 
 void Player::PaintView(wxDC& dc, const wxSize& client) {
-    if (exporting || buffersUnusable || toolBusy) return;
+    if (exporting || buffersUnusable || toolBusy) {
+        // Nothing is rendered now, but the window is never left undrawn (on GTK 3 a paint that
+        // draws nothing leaves whatever its buffer held): the last picture composed, as it was,
+        // when it still fits the window; the dark background otherwise.
+        if (!buffersUnusable && backBuffer && backBuffer->GetWidth() == std::max(1, client.x) &&
+            backBuffer->GetHeight() == std::max(1, client.y)) {
+            dc.DrawBitmap(*backBuffer, 0, 0);
+        } else {
+            const wxColour background = GetThemeColor(DARK_BACKGROUND_COLOR);
+            dc.SetPen(wxPen(background));
+            dc.SetBrush(wxBrush(background));
+            dc.DrawRectangle(0, 0, client.x, client.y);
+        }
+        return;
+    }
 
     if (!videoLoaded && !imageLoaded) {
         const wxColour background = GetThemeColor(DARK_BACKGROUND_COLOR);
@@ -1242,6 +1268,35 @@ void Player::SendShapeUpdate(int layerId, int frame) {
     if (currentList) currentList->NormalizeOrientation();
     data.list = currentList;
     if (host) host->Dispatch(EVT_SHAPE_UPDATE, &data);
+}
+
+void Player::TrackStep(const unsigned char* frame, unsigned char** previousGrey, unsigned char** newGrey,
+                       int frameOffset) {
+    AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
+    TrackingContext context;
+    context.currentList = currentList;
+    context.trackingMode = trackingMode;
+    context.selectedLayer = SelectedLayerId();
+    context.baseFrame = host ? host->GetTrackingBaseFrame() : 0;
+    context.simplifyTolerance = simplifyTolerance;
+    context.width = width;
+    context.height = height;
+    context.layerBuffers = layerBuffers;
+    context.layerStore = layerStore;
+    context.frameMat = &frameMat;
+    context.lockPlayer = [this] { lock.lock(); };
+    context.unlockPlayer = [this] { lock.unlock(); };
+    if (masker)
+        context.findFaceInRect = [masker](const cv::Mat& picture, const cv::Rect& rect, cv::Mat* faceMask) {
+            if (!masker->FindFaceInRect(picture, rect)) return false;
+            *faceMask = masker->mask;  // 255 on the face found, 0 elsewhere
+            return true;
+        };
+    context.sendShapeAtFrame = [this](int layer, int f, VertexList* list) { SendShapeAtFrame(layer, f, list); };
+    context.sendShapeUpdate = [this](int layer, int f) { SendShapeUpdate(layer, f); };
+    // The masker runs under the detection lock, taken before the player lock.
+    std::lock_guard<std::mutex> detecting(detectLock);
+    ::TrackStep(context, frame, previousGrey, newGrey, frameOffset);
 }
 
 void Player::SendLayerCommand(VertexList* list) {

@@ -190,6 +190,15 @@ public:
     void SendMaskListCommand();
     void SendShapeUpdate(int layerId, int frame);
     void SendLayerCommand(VertexList* list);
+    // One step of a tracking run: carries the shape being edited (currentList) to the frame the
+    // tracking base frame + frameOffset, when the masker finds a face inside its bounding box in
+    // `frame` (a frame buffer) and the two grey buffers (pointers to the frame-size buffers) show
+    // no scene cut, and only in tracking mode 2. The new shape goes to the selected layer with
+    // SendShapeAtFrame and SendShapeUpdate; every failed stage sends nothing. Holds the detection
+    // lock, and the player lock around the face search and the simplification (called with
+    // neither held). Nothing in the program calls it.
+    void TrackStep(const unsigned char* frame, unsigned char** previousGrey, unsigned char** newGrey,
+                   int frameOffset);
     const wxCursor& GetToolCursor(int id) const { return toolCursors[id]; }
 
     // Empty handlers that stop their events at the player.
@@ -391,6 +400,8 @@ private:
     // Scales the shown part of the display buffer into viewBitmap.
     void ScaleView();
     int SwapInPreparedFrame();
+    // Copies the decoded picture (bytes long) holding the decoder lock.
+    void CopyDecodedPicture(unsigned char* to, size_t bytes);
     // The picture the current source delivers (the decoded frame, a still image kept apart), or
     // null when the shown buffer is the only copy.
     const unsigned char* PictureOfSource() const;

@@ -5,3 +5,5 @@
 bool PlayerHost::ProcessFrame(AIFaceMasker& masker, const cv::Mat& frame) { return masker.Process(frame); }
 
 void PlayerHost::ReportDetectionFailure(const wxString&) {}
+
+int PlayerHost::GetTrackingBaseFrame() { return 0; }

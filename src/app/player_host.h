@@ -45,6 +45,9 @@ public:
     // True while a playback thread runs.
     virtual bool IsPlaying() = 0;
 
+    // The frame the tracking run counts its steps from (the main window keeps it); 0 by default.
+    virtual int GetTrackingBaseFrame();
+
     // Told once per media when face detection fails (the previous mask is kept). Called on the
     // thread that ran the mask update; the default does nothing.
     virtual void ReportDetectionFailure(const wxString& text);

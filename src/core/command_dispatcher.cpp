@@ -21,7 +21,7 @@ int TrackingModeForCommand(int id) {
 }
 
 CommandDispatcher::CommandDispatcher(DispatchDecoder* decoder, DispatchPlayer* player, DispatchView* view)
-    : decoder_(decoder), player_(player), view_(view) {}
+    : decoder_(decoder), player_(player), view_(view), clock_(&SteadyPlaybackClock()) {}
 
 CommandDispatcher::~CommandDispatcher() { AbandonWorker(); }
 
@@ -87,7 +87,12 @@ void CommandDispatcher::GoToFrame(int n) {
     if (n < 0) n = 0;
     if (n > count - 1) n = count - 1;
     const bool worker = !view_->IsGuiThread();
+    if (!worker) ++guiFrameChanges_;
     bool fetched = worker && TakePrefetch(n);
+    // On the GUI thread a decode ahead the worker started may still be waiting for the decoder: it
+    // ends first, so that it cannot overwrite the picture between this fetch and the copy (no other
+    // starts while the frame lock is held here).
+    if (!worker) WaitForPrefetch();
     if (!fetched) {
         std::lock_guard<std::mutex> decoderGuard(decoderLock_);
         fetched = decoder_->FetchFrame(n);
@@ -140,6 +145,10 @@ void CommandDispatcher::StartPrefetch(int next) {
         prefetchFrame_ = next;
         return ok;
     });
+}
+
+void CommandDispatcher::WaitForPrefetch() {
+    if (prefetch_.valid()) prefetch_.wait();
 }
 
 bool CommandDispatcher::TakePrefetch(int n) {
@@ -235,9 +244,10 @@ void CommandDispatcher::Dispatch(int id, const CommandData* data) {
     }
 }
 
-void CommandDispatcher::CreatePlayThread(int mode, float) {
+void CommandDispatcher::CreatePlayThread(int mode, float fps) {
     view_->SetCloseButtonEnabled(false);
     auto shared = std::make_shared<PlaybackShared>();
+    shared->fps = fps;
     worker_ = shared;
     playMode_ = mode;
     hasWorker_ = true;
@@ -289,13 +299,29 @@ void CommandDispatcher::RunWorker(const std::shared_ptr<PlaybackShared>& shared,
     // One payload for every command of the run.
     const CommandData data;
     const int step = mode == kPlaybackMode ? EVT_GET_NEXT_FRAME : EVT_TRACK_STEP;
+    // Playback is paced from here: each frame waits for its time in the clip before it is taken.
+    PlaybackPacer pacer(*clock_, mode == kPlaybackMode ? shared->fps : 0.0f);
+    unsigned seeks = guiFrameChanges_;
     while (!shared->stopRequested) {
+        if (mode == kPlaybackMode) {
+            // A frame change of the GUI thread (a seek) starts the pace again from its frame.
+            const unsigned now = guiFrameChanges_;
+            if (now != seeks) {
+                seeks = now;
+                pacer.Restart();
+            }
+            pacer.WaitForNextFrame(*shared);
+            if (shared->stopRequested) break;
+        }
         Dispatch(step, &data);
         shared->WaitForGui();
     }
     // A decode started for a frame that will not be shown ends before the worker does (the decoder
     // may be closed once the worker is joined).
-    if (prefetch_.valid()) prefetch_.wait();
+    {
+        std::lock_guard<std::mutex> frameGuard(frameLock_);
+        WaitForPrefetch();
+    }
     if (mode != kPlaybackMode) Dispatch(EVT_TRACK_END, &data);
     tlsWorker = nullptr;
 }

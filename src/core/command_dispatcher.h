@@ -14,9 +14,9 @@
 #include <wx/string.h>
 
 #include "core/command_ids.h"
+#include "core/playback_thread.h"
 
 class VertexList;
-struct PlaybackShared;
 
 // The payload of a command; it lives on the sender's stack for the duration of the call.
 struct CommandData {
@@ -71,7 +71,9 @@ public:
 class DispatchView {
 public:
     virtual ~DispatchView() = default;
-    // The editor panel's frame count and the video toolbar's counters for `frame`.
+    // The editor panel's frame count, the video toolbar's counters and the face count for `frame`,
+    // without a paint of their own: the repaint of the player that follows draws them in the
+    // same paint as the frame's picture.
     virtual void ShowFrameCounters(int frame, int frameCount) = 0;
     virtual void ReleasePlayToggle() = 0;
     virtual void SetMessage(const wxString& text) = 0;
@@ -99,8 +101,12 @@ public:
     // previous index stays and the failure is reported once per media.
     void GoToFrame(int n);
 
-    // Creates and starts the worker (GUI thread).
+    // Creates and starts the worker (GUI thread). A playing worker (kPlaybackMode) keeps the
+    // frame rate `fps`; a tracking run is not paced.
     void CreatePlayThread(int mode, float fps);
+    // The clock playback is paced by (the steady clock unless a test or benchmark gives another);
+    // set while no worker runs. Not owned.
+    void SetPlaybackClock(PlaybackClock* clock) { clock_ = clock ? clock : &SteadyPlaybackClock(); }
     // Asks the worker to stop, forgets it and brings the windows back to the stopped state (GUI
     // thread; does not wait).
     void KillPlayThread();
@@ -126,6 +132,9 @@ public:
     void SetCurrentFrameIndex(int n) { currentFrame_ = n; }
     int GetStoredFrame() const { return storedFrame_; }
     void SetStoredFrame(int n) { storedFrame_ = n; }
+    // The frame a tracking run counts its steps from (nothing sets it in this program: 0).
+    int GetTrackingBaseFrame() const { return trackingBaseFrame_; }
+    void SetTrackingBaseFrame(int n) { trackingBaseFrame_ = n; }
     bool HasWorker() const { return hasWorker_; }
     int GetPlayMode() const { return playMode_; }
 
@@ -153,17 +162,22 @@ private:
     std::function<void(int)> observer_;
 
     // The worker's decode of the frame it expects next, started once the current frame's picture
-    // is copied, so it runs beside that frame's detection. Only the worker starts and reads it; it
-    // waits for it before it takes the next frame and before it ends. Every fetch, this one too,
-    // holds decoderLock_ and counts in fetchSerial_, so a prefetched picture is taken only when no
-    // other fetch came between.
+    // is copied, so it runs beside that frame's detection. Only the worker starts and takes it, and
+    // only while it holds frameLock_; the GUI thread waits for it (holding frameLock_) before its
+    // own fetch, so a decode ahead never overwrites the picture between a fetch and its copy. The
+    // worker waits for it before it takes the next frame and before it ends. Every fetch, this one
+    // too, holds decoderLock_ and counts in fetchSerial_, so a prefetched picture is taken only
+    // when no other fetch came between.
     void StartPrefetch(int next);
     bool TakePrefetch(int n);
+    void WaitForPrefetch();  // frameLock_ held
     std::future<bool> prefetch_;
     int prefetchFrame_ = -1;
     unsigned prefetchSerial_ = 0;
     unsigned fetchSerial_ = 0;  // under decoderLock_
     int lastWorkerFrame_ = -1;  // the worker's previous frame, for the direction of play
+    PlaybackClock* clock_;
+    std::atomic<unsigned> guiFrameChanges_{0};  // frame changes asked for on the GUI thread
 
     // Lock order: frameLock_, then the player's own locks, then decoderLock_.
     std::mutex frameLock_;    // held for the whole of GoToFrame, before any other lock
@@ -176,6 +190,7 @@ private:
     std::atomic<int> mediaKind_{0};
     std::atomic<int> currentFrame_{0};
     std::atomic<int> storedFrame_{0};
+    std::atomic<int> trackingBaseFrame_{0};
     std::atomic<unsigned> generation_{0};  // changes with every media; stale updates are dropped
     std::atomic<bool> fetchFailureReported_{false};
 

@@ -57,6 +57,42 @@ void PlaybackShared::Join() {
     }
 }
 
+void PlaybackShared::WaitUntil(std::chrono::steady_clock::time_point until) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    changed_.wait_until(guard, until, [this] { return stopRequested.load(); });
+}
+
+namespace {
+
+class SteadyClock : public PlaybackClock {
+public:
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+    void WaitUntil(TimePoint until, PlaybackShared& shared) override { shared.WaitUntil(until); }
+};
+
+}  // namespace
+
+PlaybackClock& SteadyPlaybackClock() {
+    static SteadyClock clock;
+    return clock;
+}
+
+PlaybackPacer::PlaybackPacer(PlaybackClock& clock, float fps)
+    : clock_(clock), frameSeconds_(fps > 0.0f ? 1.0 / fps : 0.0), start_(clock.Now()) {}
+
+void PlaybackPacer::Restart() {
+    start_ = clock_.Now();
+    shown_ = 0;
+}
+
+void PlaybackPacer::WaitForNextFrame(PlaybackShared& shared) {
+    ++shown_;
+    if (frameSeconds_ <= 0.0) return;
+    const auto due = start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(frameSeconds_ * static_cast<double>(shown_)));
+    if (clock_.Now() < due) clock_.WaitUntil(due, shared);
+}
+
 DisplayThread::DisplayThread(CommandDispatcher* owner_, std::shared_ptr<PlaybackShared> shared, int mode_)
     : wxThread(wxTHREAD_JOINABLE), mode(mode_), owner(owner_), shared_(std::move(shared)) {}
 

@@ -1,8 +1,12 @@
-// The playback worker: a thread that gives the dispatcher its next-frame command in a
-// loop, unpaced, until it is told to stop, and its shared state with the dispatcher.
+// The playback worker: a thread that gives the dispatcher its next-frame command in a loop until
+// it is told to stop, its shared state with the dispatcher, and the pace of playback: a playing
+// worker shows each frame no earlier than its time in the clip, counted at the clip's frame rate
+// from the start of play (or from the last seek), and as fast as it can when it falls behind. A
+// tracking run is not paced, nor is anything outside the worker (stepping, seeking, export).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -15,6 +19,8 @@ class DisplayThread;
 // What the worker and the GUI thread share. It outlives the thread object (which deletes itself).
 struct PlaybackShared : std::enable_shared_from_this<PlaybackShared> {
     std::atomic<bool> stopRequested{false};
+    // The frame rate a playing worker keeps (set before the thread starts); 0 does not pace.
+    float fps = 0.0f;
 
     // Asks the worker to leave its loop and wakes it from its wait.
     void RequestStop();
@@ -31,6 +37,8 @@ struct PlaybackShared : std::enable_shared_from_this<PlaybackShared> {
     bool IsFinished();
     // GUI thread: waits for the end, then joins and deletes the thread object.
     void Join();
+    // Worker: waits until `until` on the steady clock, or less when a stop is asked for.
+    void WaitUntil(std::chrono::steady_clock::time_point until);
 
     // The joinable thread object; owned here and deleted by Join.
     DisplayThread* thread = nullptr;
@@ -40,6 +48,38 @@ private:
     std::condition_variable changed_;
     int pending_ = 0;
     bool finished_ = false;
+};
+
+// The clock playback is paced by; tests give a fake one.
+class PlaybackClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~PlaybackClock() = default;
+    virtual TimePoint Now() = 0;
+    // Waits until `until`, or less when `shared` is asked to stop (worker thread).
+    virtual void WaitUntil(TimePoint until, PlaybackShared& shared) = 0;
+};
+
+// The steady clock, waiting on the worker's shared state (so a stop wakes it at once).
+PlaybackClock& SteadyPlaybackClock();
+
+// The pace of one playing worker: frame k after the start is due at start + k / fps. The start
+// is the moment of Restart; a frame that is late is shown at once, and the frames after it keep
+// their own times (they are never due earlier than their time in the clip).
+class PlaybackPacer {
+public:
+    // A rate that is not positive does not pace.
+    PlaybackPacer(PlaybackClock& clock, float fps);
+    // The frame shown now is the start (at play and after a seek).
+    void Restart();
+    // Waits until the next frame is due (or a stop is asked for).
+    void WaitForNextFrame(PlaybackShared& shared);
+
+private:
+    PlaybackClock& clock_;
+    double frameSeconds_;
+    PlaybackClock::TimePoint start_;
+    long long shown_ = 0;  // frames since the start
 };
 
 class DisplayThread : public wxThread {

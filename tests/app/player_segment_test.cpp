@@ -13,20 +13,6 @@
 
 namespace {
 
-// A layer panel with one selected row showing layer 1.
-class OneRowPanel : public PlayerLayerPanel {
-public:
-    int GetSelectedRow() override { return 0; }
-    int GetRowLayerId(int) override { return 1; }
-    int GetSelectionStart() override { return 0; }
-    int GetSelectionEnd() override { return 0; }
-    void SetSelection(int, int) override {}
-    int GetTimelineFrameCount() override { return 30; }
-    void RefreshManager() override { ++refreshes; }
-    void RefreshCurrentRow() override {}
-    int refreshes = 0;
-};
-
 constexpr int W = 120, H = 100;
 
 VertexList* Square(LayerBuffers* buffers, float x) {
@@ -52,7 +38,7 @@ TEST(PlayerSegmentCommand, TogglesTheInterpolationAtALeftKey) {
     ASSERT_EQ(store->GetTotalShapeCount(), 5);
 
     ptest::FakeHost host;
-    OneRowPanel panel;
+    ptest::OneRowPanel panel{1, 30};
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "player", wxPoint(0, 0), wxSize(400, 300));
     Player* player = new Player(frame, &host, wxDefaultPosition);
     player->layerStore = store.get();

@@ -74,6 +74,7 @@ public:
     void LockDecoder() override { ++decoderLocks; }
     void UnlockDecoder() override {}
     bool IsPlaying() override { return playing; }
+    int GetTrackingBaseFrame() override { return baseFrame; }
     void ReportDetectionFailure(const wxString& text) override { reports.push_back(text); }
 
     void MakeMasker(int width, int height, FaceDetector* detector) {
@@ -83,6 +84,7 @@ public:
     std::unique_ptr<AIFaceMasker> masker;
     int effect = 1, strength = 4, feather = 4, padding = 4;
     bool playing = false;
+    int baseFrame = 0;
     bool failDetection = false;
     cv::Rect fakeFace;  // when not empty, every detection finds one face there
     bool throwInDetection = false;
@@ -90,6 +92,23 @@ public:
     int decoderLocks = 0;
     std::vector<std::pair<int, PlayerCommand>> dispatched;
     std::vector<wxString> reports;
+};
+
+// The layer panels with one selected row of layer `layerId`, over a timeline of `frames` frames.
+class OneRowPanel : public PlayerLayerPanel {
+public:
+    OneRowPanel(int layerId, int frames) : layer(layerId), timelineFrames(frames) {}
+    int GetSelectedRow() override { return 0; }
+    int GetRowLayerId(int) override { return layer; }
+    int GetSelectionStart() override { return 0; }
+    int GetSelectionEnd() override { return 0; }
+    void SetSelection(int, int) override {}
+    int GetTimelineFrameCount() override { return timelineFrames; }
+    void RefreshManager() override { ++refreshes; }
+    void RefreshCurrentRow() override {}
+    int layer;
+    int timelineFrames;
+    int refreshes = 0;
 };
 
 }  // namespace ptest

@@ -319,6 +319,35 @@ TEST_F(PlayerViewTest, CachedPaintsShowWhatAFullPaintShows) {
     EXPECT_NE(resized.GetWidth(), pixelated.GetWidth());
 }
 
+// While an export runs (or a range tool works) nothing is rendered, but a paint still draws the
+// window: the picture last shown, at its place, never whatever the paint buffer held before.
+TEST_F(PlayerViewTest, APaintDuringAnExportShowsThePictureLastShown) {
+    AttachVideo(1280, 720);
+    host.MakeMasker(1280, 720, nullptr);
+    host.fakeFace = cv::Rect(500, 300, 120, 120);
+    player->SetCurrentFrame(0);
+    const wxImage shown = Painted(player, "paint-before-export");
+    const wxSize client = player->GetClientSize();
+    for (bool* flag : {&player->exporting, &player->toolBusy}) {
+        *flag = true;
+        // A frame of the export arrives; nothing is rendered for it.
+        for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<unsigned char>(255 - picture[i]);
+        player->SetCurrentFrame(flag == &player->exporting ? 9 : 10);
+        // The paint buffer holds something else before the paint (as a toolkit paint buffer may).
+        wxBitmap bitmap(client.x, client.y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxGREEN_BRUSH);
+            dc.Clear();
+            const int renders = player->paintRenders;
+            player->PaintView(dc, client);
+            EXPECT_EQ(player->paintRenders, renders);
+        }
+        EXPECT_TRUE(SamePixels(bitmap.ConvertToImage(), shown)) << (flag == &player->exporting ? "exporting" : "tool busy");
+        *flag = false;
+    }
+}
+
 TEST_F(PlayerViewTest, LargeStillImageArrivesAtTheSizeLimit) {
     vptest::TempDir dir;
     const std::string path = dir.file("big.jpg");

@@ -1,7 +1,8 @@
 // A fake decoder, player and window set for the dispatcher tests. The decoder counts fetches and
-// records any fetch after its close or out of range; the player checks that the picture it copies
-// is the one fetched for its frame during the whole copy; the view queues the worker's window
-// updates for the test's own thread, which plays the GUI thread.
+// records any fetch after its close or out of range; its picture has two halves, written one after
+// the other, so a copy that meets a fetch is seen torn. The player keeps what it really copied and
+// checks that it is the picture of its frame; the view queues the worker's window updates for the
+// test's own thread, which plays the GUI thread.
 #pragma once
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <wx/init.h>
 
 #include "core/command_dispatcher.h"
+#include "core/playback_thread.h"
 
 namespace dtest {
 
@@ -39,6 +41,7 @@ struct FakeDecoder : DispatchDecoder {
         bool duringDetection = detecting && *detecting;
         picture = index;
         if (fetchDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(fetchDelayUs));
+        pictureBottom = index;
         if (duringDetection || (detecting && *detecting)) ++fetchesDuringDetection;
         std::lock_guard<std::mutex> guard(mutex);
         fetched.push_back(index);
@@ -53,7 +56,8 @@ struct FakeDecoder : DispatchDecoder {
     std::atomic<int> frameCount{10};
     std::atomic<int> fetches{0};
     std::atomic<int> violations{0};
-    std::atomic<int> picture{-1};
+    std::atomic<int> picture{-1};        // the picture's top half
+    std::atomic<int> pictureBottom{-1};  // and its bottom half
     int fetchDelayUs = 0;
     // When set: a fetch made while this is true (the player detecting) is counted.
     const std::atomic<bool>* detecting = nullptr;
@@ -63,8 +67,10 @@ struct FakeDecoder : DispatchDecoder {
     std::vector<int> fetched;
 };
 
-// A picture and the mask made from it, named by the frames they came from.
+// A frame slot: the frame it holds (the index its counter shows), and the picture copied and the
+// mask made from it, named by the frames they came from.
 struct FakeSlot {
+    int frame = -1;
     int picture = -1;
     int mask = -1;
 };
@@ -87,13 +93,18 @@ struct FakePlayer : DispatchPlayer {
         std::lock_guard<std::mutex> detecting(detectLock);
         {
             std::lock_guard<std::mutex> slots(slotLock);  // not the player lock (a paint holds it)
-            if (!sameFrameToo && index == shownSlot.picture && index != 0) return false;
+            if (!sameFrameToo && index == shownSlot.frame && index != 0) return false;
             waiting = false;  // an older prepared frame is dropped
         }
-        if (decoder->picture != index) ++interleaves;
+        // The copy: the top half, then the bottom half; a torn copy is kept as -2.
+        const int top = decoder->picture;
         if (copyDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(copyDelayUs));
-        if (decoder->picture != index) ++interleaves;
-        prepared.picture = index;
+        const int bottom = decoder->pictureBottom;
+        const int copied = top == bottom ? top : -2;
+        if (copied != index || decoder->picture != index) ++interleaves;
+        if (onPrepare) onPrepare();
+        prepared.frame = index;
+        prepared.picture = copied;
         if (pictureTaken) pictureTaken();
         detecting_ = true;
         if (detectDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(detectDelayUs));
@@ -110,9 +121,10 @@ struct FakePlayer : DispatchPlayer {
         if (!waiting) return -1;
         std::swap(shownSlot, prepared);
         waiting = false;
-        shown = shownSlot.picture;
+        shown = shownSlot.frame;
+        if (onPresent) onPresent(shownSlot.frame);
         ++copies;
-        return shownSlot.picture;
+        return shownSlot.frame;
     }
     void UpdateMasks() override {
         std::lock_guard<std::mutex> detecting(detectLock);
@@ -153,6 +165,36 @@ struct FakePlayer : DispatchPlayer {
     int detectDelayUs = 0;
     int paintDelayUs = 0;
     std::set<int> failingDetection;
+    std::function<void()> onPrepare;  // called on every frame prepared (the "work" of a frame)
+    std::function<void(int frame)> onPresent;  // called on every frame brought in (player lock held)
+};
+
+// A clock for the pace of playback that moves only when told to or when the worker waits: a wait
+// returns at once with the clock at the time waited for.
+struct FakeClock : PlaybackClock {
+    TimePoint Now() override {
+        std::lock_guard<std::mutex> guard(mutex);
+        return now;
+    }
+    void WaitUntil(TimePoint until, PlaybackShared&) override {
+        std::lock_guard<std::mutex> guard(mutex);
+        ++waits;
+        if (until > now) {
+            waited += until - now;
+            now = until;
+        }
+    }
+    void Advance(std::chrono::microseconds by) {
+        std::lock_guard<std::mutex> guard(mutex);
+        now += by;
+    }
+    // Seconds since the clock's start.
+    double SecondsAt(TimePoint t) const { return std::chrono::duration<double>(t - TimePoint{}).count(); }
+
+    std::mutex mutex;
+    TimePoint now{};
+    int waits = 0;
+    std::chrono::steady_clock::duration waited{0};
 };
 
 struct FakeView : DispatchView {
@@ -241,12 +283,15 @@ struct FakeView : DispatchView {
     std::atomic<int> offGuiCalls{0};
 };
 
+// The rig plays unpaced in real time: its clock is a fake one that only moves when the worker
+// waits for a frame's time (the pace tests read it; SetPlaybackClock(nullptr) gives the real one).
 struct Rig {
-    Rig() : player(&decoder), dispatcher(&decoder, &player, &view) {}
+    Rig() : player(&decoder), dispatcher(&decoder, &player, &view) { dispatcher.SetPlaybackClock(&clock); }
     void LoadVideo(int frames) {
         decoder.frameCount = frames;
         dispatcher.SetMedia(false, true, frames, 25.0f, 3);
     }
+    FakeClock clock;
     FakeDecoder decoder;
     FakePlayer player;
     FakeView view;

@@ -82,12 +82,17 @@ TEST(DispatcherThreads, TrackingRunEndsWithTheStoredFrame) {
     }
 }
 
+// Starts playing a long clip whose fetches and copies take the given times.
+void PlayALongClip(Rig& rig, int fetchDelayUs, int copyDelayUs) {
+    rig.LoadVideo(100000);
+    rig.decoder.fetchDelayUs = fetchDelayUs;
+    rig.player.copyDelayUs = copyDelayUs;
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+}
+
 TEST(DispatcherThreads, SeekingDuringPlaybackNeverInterleavesFetchAndCopy) {
     Rig rig;
-    rig.LoadVideo(100000);
-    rig.decoder.fetchDelayUs = 50;
-    rig.player.copyDelayUs = 100;
-    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    PlayALongClip(rig, 50, 100);
     std::mt19937 random(7);
     int mismatches = 0, counterMismatches = 0;
     for (int i = 0; i < 200; ++i) {
@@ -108,6 +113,38 @@ TEST(DispatcherThreads, SeekingDuringPlaybackNeverInterleavesFetchAndCopy) {
     EXPECT_EQ(rig.player.interleaves, 0);
     EXPECT_EQ(rig.decoder.violations, 0);
     EXPECT_GT(rig.decoder.fetches, 200);
+    EXPECT_EQ(rig.view.offGuiCalls, 0);
+}
+
+// The frame decoded ahead during playback never lands in the picture a seek copies: with fakes
+// that detect at once the worker starts a decode ahead on every frame, and a seek from the GUI
+// thread meets it; the picture shown is always the frame its counter names, never torn.
+TEST(DispatcherThreads, ASeekDuringPlaybackNeverCopiesTheFrameDecodedAhead) {
+    Rig rig;
+    PlayALongClip(rig, 20, 20);
+    std::mt19937 random(31);
+    int wrongPictures = 0, seeks = 0;
+    for (; seeks < 1500 && rig.dispatcher.HasWorker(); ++seeks) {
+        // A few frames of playback (from the second on the worker decodes ahead), then a seek a
+        // moment later (at times while the worker prepares a frame and starts the decode ahead).
+        const size_t played = rig.view.counters.size() + 2 + random() % 3;
+        if (!rig.view.RunUntil([&] { return rig.view.counters.size() >= played || !rig.dispatcher.HasWorker(); }))
+            break;
+        const auto seekAt = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 80);
+        while (std::chrono::steady_clock::now() < seekAt) {
+        }
+        CommandData data;
+        data.frame = static_cast<int>(random() % 90000);
+        rig.dispatcher.Dispatch(EVT_GET_RANDOM_FRAME, &data);
+        const dtest::FakeSlot painted = rig.player.Paint();
+        wrongPictures += painted.picture != rig.view.counters.back().first || painted.picture != painted.frame;
+    }
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    rig.view.RunAll();
+    EXPECT_EQ(seeks, 1500);
+    EXPECT_EQ(wrongPictures, 0) << "of " << seeks << " seeks";
+    EXPECT_EQ(rig.player.interleaves, 0);
+    EXPECT_EQ(rig.decoder.violations, 0);
     EXPECT_EQ(rig.view.offGuiCalls, 0);
 }
 
@@ -214,3 +251,157 @@ TEST(DispatcherThreads, DestroyingTheDispatcherDuringPlaybackWaits) {
 }
 
 }  // namespace
+
+// ---- The pace of playback, on a fake clock (no assertion on the time the machine takes) ----
+
+namespace pace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// Plays the rig's clip to its end on `clock`, each frame taking `work` of the clock's time to
+// prepare; returns the clock's time (seconds from the start of play) at each frame shown, by frame.
+std::vector<std::pair<int, double>> PlayToTheEnd(Rig& rig, microseconds work) {
+    dtest::FakeClock& clock = rig.clock;
+    rig.player.onPrepare = [&clock, work] { clock.Advance(work); };
+    const auto start = clock.Now();
+    std::vector<std::pair<int, double>> shown;
+    rig.player.onPresent = [&](int frame) {
+        shown.emplace_back(frame, std::chrono::duration<double>(clock.Now() - start).count());
+    };
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    EXPECT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, 60000));
+    rig.view.RunAll();
+    return shown;
+}
+
+}  // namespace pace
+
+TEST(DispatcherPace, AClipPlaysInItsOwnTimeFrameByFrame) {
+    struct Case {
+        int frames;
+        float fps;
+    };
+    for (const Case c : {Case{250, 25.0f}, Case{120, 29.97f}, Case{300, 60.0f}}) {
+        SCOPED_TRACE(c.fps);
+        Rig rig;
+        rig.decoder.frameCount = c.frames;
+        rig.dispatcher.SetMedia(false, true, c.frames, c.fps, 3);
+        const auto shown = pace::PlayToTheEnd(rig, pace::microseconds(5000));
+        ASSERT_EQ(shown.size(), static_cast<size_t>(c.frames - 1));
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const int frame = static_cast<int>(i) + 1;
+            ASSERT_EQ(shown[i].first, frame) << "every frame, in order";
+            // Never earlier than its time in the clip.
+            ASSERT_GE(shown[i].second + 1e-9, frame / c.fps) << "frame " << frame;
+        }
+        // Shown frames per second over the clip against the clip's rate, within 3 %.
+        const double rate = (c.frames - 1) / shown.back().second;
+        EXPECT_NEAR(rate / c.fps, 1.0, 0.03);
+    }
+}
+
+TEST(DispatcherPace, AMachineThatCannotKeepUpPlaysAsFastAsItCan) {
+    Rig rig;
+    rig.LoadVideo(100);  // 25 fps: 40 ms a frame
+    const auto shown = pace::PlayToTheEnd(rig, pace::microseconds(70000));
+    ASSERT_EQ(shown.size(), 99u);
+    for (size_t i = 0; i < shown.size(); ++i) ASSERT_EQ(shown[i].first, static_cast<int>(i) + 1);
+    // Only the first frame waited (for its time, one frame after play); from then on each frame
+    // follows the one before as soon as its work is done.
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(rig.clock.waited).count(), 40);
+    EXPECT_NEAR(shown.back().second, 0.040 + 99 * 0.070, 1e-6);
+}
+
+TEST(DispatcherPace, SteppingAndSeekingAreNotPaced) {
+    Rig rig;
+    rig.LoadVideo(100);
+    dtest::FakeClock& clock = rig.clock;
+    for (int i = 0; i < 30; ++i) rig.dispatcher.Dispatch(EVT_GET_NEXT_FRAME, nullptr);
+    CommandData data;
+    for (int frame : {70, 3, 99, 50}) {
+        data.frame = frame;
+        rig.dispatcher.Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &data);
+    }
+    EXPECT_EQ(rig.dispatcher.GetCurrentFrame(), 50);
+    EXPECT_EQ(rig.decoder.fetches, 34);
+    EXPECT_EQ(clock.waits, 0);
+    EXPECT_EQ(clock.Now(), dtest::FakeClock::TimePoint{});
+}
+
+TEST(DispatcherPace, ATrackingRunIsNotPaced) {
+    Rig rig;
+    rig.LoadVideo(100);
+    dtest::FakeClock& clock = rig.clock;
+    rig.dispatcher.Dispatch(17, nullptr);  // a tracking run (mode 2)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    rig.view.RunAll();
+    EXPECT_EQ(clock.waits, 0);
+}
+
+// Records the clock's time of every frame shown, and plays a long clip until `frames` are shown.
+bool PlayRecordingTimes(Rig& rig, std::vector<double>& shownAt, size_t frames) {
+    rig.player.onPresent = [&rig, &shownAt](int) { shownAt.push_back(rig.clock.SecondsAt(rig.clock.Now())); };
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    return rig.view.RunUntil([&] { return shownAt.size() >= frames; });
+}
+
+TEST(DispatcherPace, ASeekDuringPlaybackStartsThePaceAgain) {
+    Rig rig;
+    rig.LoadVideo(1000);
+    dtest::FakeClock& clock = rig.clock;
+    std::vector<double> shownAt;
+    ASSERT_TRUE(PlayRecordingTimes(rig, shownAt, 20));
+    // The seek (and whatever else the GUI thread did) took two seconds; the frames after it keep
+    // the clip's rate from the seek on, with no burst to make up for the time lost.
+    clock.Advance(std::chrono::seconds(2));
+    CommandData data;
+    data.frame = 500;
+    rig.dispatcher.Dispatch(EVT_GET_RANDOM_FRAME, &data);
+    const double seekAt = clock.SecondsAt(clock.Now());
+    const size_t before = shownAt.size();
+    ASSERT_TRUE(rig.view.RunUntil([&] { return shownAt.size() >= before + 60; }));
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    rig.view.RunAll();
+    int inTheFirstSecond = 0;
+    for (size_t i = before; i < shownAt.size(); ++i) inTheFirstSecond += shownAt[i] < seekAt + 1.0;
+    // 25 frames a second (one more when the worker was already taking a frame at the seek).
+    EXPECT_LE(inTheFirstSecond, 26);
+    EXPECT_GE(inTheFirstSecond, 24);
+}
+
+TEST(DispatcherPace, PausingAndPlayingAgainStartsThePaceAgain) {
+    Rig rig;
+    rig.LoadVideo(1000);
+    dtest::FakeClock& clock = rig.clock;
+    std::vector<double> shownAt;
+    ASSERT_TRUE(PlayRecordingTimes(rig, shownAt, 10));
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    rig.view.RunAll();
+    clock.Advance(std::chrono::seconds(5));  // paused for five seconds
+    const double playAt = clock.SecondsAt(clock.Now());
+    shownAt.clear();
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    ASSERT_TRUE(rig.view.RunUntil([&] { return shownAt.size() >= 10; }));
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    rig.view.RunAll();
+    // The first frame after the pause is due one frame after play, not at once.
+    ASSERT_GE(shownAt.size(), 10u);
+    EXPECT_GE(shownAt[0], playAt + 0.040 - 1e-9);
+    EXPECT_GE(shownAt[9], playAt + 0.400 - 1e-9);
+}
+
+// The real clock: a lower bound only (a busy machine makes playback slower, never faster).
+TEST(DispatcherPace, TheSteadyClockNeverShowsAFrameEarly) {
+    Rig rig;
+    rig.decoder.frameCount = 11;
+    rig.dispatcher.SetMedia(false, true, 11, 100.0f, 3);
+    rig.dispatcher.SetPlaybackClock(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    ASSERT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(rig.dispatcher.GetCurrentFrame(), 10);
+    EXPECT_GE(elapsed, 0.100);  // ten frames at 100 frames a second
+}

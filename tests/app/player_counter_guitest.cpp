@@ -1,0 +1,188 @@
+// The frame counter and the picture on the screen during playback: a clip whose every frame is a
+// flat colour of its own plays while another thread takes screenshots (the X server's own pixels,
+// one capture holding both the picture and the counters) at random moments; each screenshot's
+// picture and counter must name the same frame. The references are taken paused, frame by frame.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/image.h>
+
+#include "app/shortcuts.h"
+#include "main_frame_gui_support.h"
+#include "platform/child_process.h"
+
+namespace {
+
+using mwtest::Pump;
+using mwtest::PumpUntil;
+
+constexpr int kFrames = 50;
+
+// A 1280 x 720 clip at 25 fps, frame n a flat colour that depends on n.
+bool MakeColourClip(const std::string& ffmpeg, const std::string& path, std::string* error) {
+    const std::string filter =
+        "geq=r='mod(N*67,200)+30':g='mod(N*29+100,200)+30':b='mod(N*151+50,200)+30',scale=1280:720:flags=neighbor";
+    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                     "color=c=black:s=64x36:r=25", "-vf", filter, "-frames:v",
+                                     std::to_string(kFrames), "-c:v", "libx264", "-preset", "veryfast", "-g", "10",
+                                     "-pix_fmt", "yuv420p", "-y", path});
+    if (!made.ok()) *error = made.error;
+    return made.ok() && vptest::FileExists(path);
+}
+
+// One screenshot of a screen rectangle through the screen grabber, into `path`.
+bool Grab(const std::string& import, const wxRect& r, const std::string& path) {
+    const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                             "+" + std::to_string(r.y);
+    return RunProcess({import, "-window", "root", "-crop", crop, path}).ok();
+}
+
+// The pixels of `part` of an image, as bytes (for exact comparison).
+std::string Bytes(const wxImage& image, const wxRect& part) {
+    return std::string(reinterpret_cast<const char*>(image.GetSubImage(part).GetData()),
+                       static_cast<size_t>(part.width) * part.height * 3);
+}
+
+struct Colour {
+    int r = 0, g = 0, b = 0;
+};
+Colour At(const wxImage& image, wxPoint p) { return {image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y)}; }
+int Distance(const Colour& a, const Colour& c) { return std::abs(a.r - c.r) + std::abs(a.g - c.g) + std::abs(a.b - c.b); }
+
+class PlayerCounterTest : public mwtest::FrameTest {};
+
+TEST_F(PlayerCounterTest, TheCounterAndThePictureOnTheScreenNameTheSameFrameDuringPlayback) {
+    PTEST_REQUIRE_DETECTOR();
+    const std::string ffmpeg = FindTool("ffmpeg");
+    const std::string import = FindTool("import");
+    if (ffmpeg.empty() || import.empty()) GTEST_SKIP() << "needs ffmpeg and the screen grabber import";
+    const std::string clip = home.file("colours.mp4");
+    std::string error;
+    ASSERT_TRUE(MakeColourClip(ffmpeg, clip, &error)) << error;
+    ASSERT_TRUE(frame->OpenMedia(wxString::FromUTF8(clip), 0));
+    ASSERT_EQ(frame->GetFrameCount(), kFrames);
+    frame->Raise();
+    Pump(300);
+
+    // Where to look, in screen coordinates: one capture holds a point of the picture and the
+    // seconds and hundredths counters.
+    Player* player = frame->player;
+    VideoToolbar* toolbar = frame->playerContainer->GetVideoToolbar();
+    const ViewGeometry& g = player->GetGeometry();
+    const wxRect seconds = toolbar->GetSecondsCounter()->GetScreenRect();
+    const wxRect hundredths = toolbar->GetHundredthsCounter()->GetScreenRect();
+    const wxRect counters = seconds.Union(hundredths);
+    const wxPoint origin = player->GetScreenPosition();
+    const int pictureX = std::min(std::max(counters.x + counters.width / 2, origin.x + g.marginLeft + 4),
+                                  origin.x + g.marginLeft + g.viewWidth - 5);
+    const wxPoint picture(pictureX, origin.y + g.marginTop + g.viewHeight - 6);
+    const wxRect region = counters.Union(wxRect(picture, wxSize(1, 1)));
+    const wxRect counterPart(counters.GetPosition() - region.GetPosition(), counters.GetSize());
+    const wxPoint picturePoint = picture - region.GetPosition();
+    ASSERT_GT(counters.width, 0);
+
+    // The references: each frame shown paused.
+    std::vector<Colour> pictureOf(kFrames);
+    std::map<std::string, int> counterOf;
+    for (int n = 0; n < kFrames; ++n) {
+        CommandData data;
+        data.frame = n;
+        frame->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &data);
+        ASSERT_TRUE(PumpUntil([&] { return player->renderedFrame == n; }));
+        Pump(40);
+        const std::string path = home.file("reference.png");
+        ASSERT_TRUE(Grab(import, region, path));
+        wxImage shot(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(shot.IsOk());
+        pictureOf[n] = At(shot, picturePoint);
+        counterOf[Bytes(shot, counterPart)] = n;
+    }
+    ASSERT_EQ(counterOf.size(), static_cast<size_t>(kFrames)) << "the counters of two frames look alike";
+
+    // Playback, three times through, with screenshots at random moments from another thread.
+    std::atomic<bool> sampling{true};
+    std::vector<std::string> samples;
+    std::thread sampler([&] {
+        std::mt19937 random(5);
+        for (int i = 0; sampling; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 25));
+            const std::string path = home.file("sample-" + std::to_string(i) + ".png");
+            if (Grab(import, region, path)) samples.push_back(path);
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        CommandData first;
+        first.frame = 0;
+        frame->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &first);
+        Pump(100);
+        frame->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+        EXPECT_TRUE(frame->IsPlaying());
+        EXPECT_TRUE(PumpUntil([&] { return !frame->IsPlaying(); }, 30000));
+    }
+    sampling = false;
+    sampler.join();
+
+    int read = 0, disagree = 0;
+    std::string detail;
+    for (const std::string& path : samples) {
+        wxImage shot(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+        if (!shot.IsOk()) continue;
+        const auto counter = counterOf.find(Bytes(shot, counterPart));
+        if (counter == counterOf.end()) continue;  // the counters are not ones of the references
+        int best = 0;
+        for (int n = 1; n < kFrames; ++n)
+            if (Distance(At(shot, picturePoint), pictureOf[n]) < Distance(At(shot, picturePoint), pictureOf[best]))
+                best = n;
+        ++read;
+        if (best != counter->second) {
+            ++disagree;
+            detail += " counter " + std::to_string(counter->second + 1) + " over frame " + std::to_string(best + 1) + ";";
+        }
+    }
+    EXPECT_GE(read, 20) << "of " << samples.size() << " screenshots";
+    EXPECT_EQ(disagree, 0) << "of " << read << " screenshots:" << detail;
+}
+
+// The face count changes with the frame it counts: a clip of a face photo whose faces are covered
+// in every other group of five frames plays; whenever the counters change, the face count shown
+// beside them is the count of the frame shown, set in the same update (before the paint).
+TEST_F(PlayerCounterTest, TheFaceCountChangesWithTheCountersOfItsFrame) {
+    PTEST_REQUIRE_DETECTOR();
+    const std::string ffmpeg = FindTool("ffmpeg");
+    if (ffmpeg.empty()) GTEST_SKIP() << "needs ffmpeg";
+    const std::string photo = vptest::FacePhoto("selfie-1.jpg");
+    if (!vptest::FileExists(photo)) GTEST_SKIP() << "shared face photo absent, test skipped: " << photo;
+    const std::string clip = home.file("faces.mp4");
+    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25", "-i",
+                                     photo, "-vf",
+                                     "scale=640:-2,drawbox=x=0:y=0:w=iw:h=ih:color=black:t=fill:enable='lt(mod(n,10),5)'",
+                                     "-frames:v", "40", "-c:v", "libx264", "-preset", "veryfast", "-g", "10",
+                                     "-pix_fmt", "yuv420p", "-y", clip});
+    ASSERT_TRUE(made.ok()) << made.error;
+    ASSERT_TRUE(frame->OpenMedia(wxString::FromUTF8(clip), 0));
+    Pump(200);
+    Player* player = frame->player;
+    int updates = 0, stale = 0, withFaces = 0;
+    MyFrame::countersHook = [&](int shown) {
+        if (player->currentFrame != shown) return;  // a seek's counters, before its frame arrives
+        ++updates;
+        const int faces = player->ShownFaceCount();
+        withFaces += faces > 0;
+        stale += frame->GetStatusText(2) != FacesText(faces);
+    };
+    frame->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    EXPECT_TRUE(PumpUntil([&] { return !frame->IsPlaying(); }, 30000));
+    MyFrame::countersHook = nullptr;
+    EXPECT_GE(updates, 30);
+    EXPECT_GT(withFaces, 0);
+    EXPECT_LT(withFaces, updates);
+    EXPECT_EQ(stale, 0) << "of " << updates << " counter updates";
+}
+
+}  // namespace
