@@ -118,24 +118,31 @@ private:
     std::thread thread_;
 };
 
-// A 1080p clip with three faces (two shared photos side by side, one of them twice, mirrored),
-// a slow zoom over them at 25 fps, with a sine tone; false (with the tool's words) on failure.
-inline bool MakeThreeFaceClip(const std::string& ffmpeg, const std::string& sharedFaces, int seconds,
-                              const std::string& clip, std::string* error) {
-    const std::string a = sharedFaces + "/selfie-1.jpg", b = sharedFaces + "/selfie-2.jpg";
-    const std::string column = "scale=640:1080:force_original_aspect_ratio=decrease,pad=640:1080:(ow-iw)/2:(oh-ih)/2";
-    const std::string filter = "[0:v]" + column + ",split[l][r0];[r0]hflip[r];[1:v]" + column +
-                               "[m];[l][m][r]hstack=3,zoompan=z='1+0.001*on':x='iw/2-(iw/zoom/2)':"
-                               "y='ih/2-(ih/zoom/2)':d=1:s=1920x1080:fps=25,format=yuv420p[v]";
-    const std::vector<std::string> argv = {ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25",
-                                           "-i", a, "-loop", "1", "-framerate", "25", "-i", b, "-f", "lavfi", "-i",
-                                           "sine=frequency=440:sample_rate=44100", "-filter_complex", filter, "-map",
-                                           "[v]", "-map", "2:a", "-t", std::to_string(seconds), "-c:v", "libx264",
-                                           "-preset", "veryfast", "-g", "25", "-bf", "2", "-c:a", "aac", "-b:a", "64k",
-                                           "-shortest", "-y", clip};
-    const ProcessResult made = RunProcess(argv);
-    if (error) *error = made.error;
-    return made.ok() && Exists(clip);
+// A clip of `seconds` at 25 fps, w x h, with three faces: the two shared selfies and the first one
+// mirrored, side by side, panned slowly to the right, with a sine tone.
+inline bool MakeThreeFaceClip(const std::string& ffmpeg, const std::string& facesFolder, int w, int h, int seconds,
+                       const std::string& clip, std::string* error) {
+    const int cell = w / 3, wide = w + w / 20;
+    const std::string each = "scale=" + std::to_string(cell) + ":" + std::to_string(h) +
+                             ":force_original_aspect_ratio=decrease,pad=" + std::to_string(cell) + ":" +
+                             std::to_string(h) + ":(ow-iw)/2:(oh-ih)/2,setsar=1";
+    const std::string filter = "[0:v]" + each + "[a];[1:v]" + each + "[b];[0:v]hflip," + each +
+                               "[c];[a][b][c]hstack=inputs=3,scale=" + std::to_string(wide) + ":" +
+                               std::to_string(h * wide / w / 2 * 2) + ",crop=" + std::to_string(w) + ":" +
+                               std::to_string(h) + ":x='(iw-ow)*t/" + std::to_string(seconds) +
+                               "':y=(ih-oh)/2,fps=25,format=yuv420p[v]";
+    const std::string first = facesFolder + "/selfie-1.jpg", second = facesFolder + "/selfie-2.jpg";
+    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25", "-i",
+                                     first, "-loop", "1", "-framerate", "25", "-i", second, "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=44100", "-filter_complex", filter, "-map", "[v]",
+                                     "-map", "2:a", "-t", std::to_string(seconds), "-c:v", "libx264", "-preset",
+                                     "veryfast", "-g", "25", "-bf", "2", "-c:a", "aac", "-b:a", "64k", "-shortest",
+                                     "-y", clip});
+    if (!made.ok() || !Exists(clip)) {
+        *error = made.error;
+        return false;
+    }
+    return true;
 }
 
 // Runs an event loop of the kind the program's main loop is until the predicate holds (checked

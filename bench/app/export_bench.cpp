@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     const std::string clip = work + "/clip.mp4";
     auto t0 = Clock::now();
     std::string error;
-    if (!benchapp::MakeThreeFaceClip(ffmpeg, faces, seconds, clip, &error)) {
+    if (!benchapp::MakeThreeFaceClip(ffmpeg, faces, 1920, 1080, seconds, clip, &error)) {
         std::fprintf(stderr, "cannot make the clip: %s\n", error.c_str());
         return 2;
     }

@@ -58,27 +58,9 @@ namespace {
 
 using benchapp::Clock;
 using benchapp::Exists;
+using benchapp::RunLoopFor;
+using benchapp::RunLoopUntil;
 using benchapp::Seconds;
-
-// Runs an event loop of the kind the program's main loop is until the predicate holds (checked
-// every few milliseconds) or the time is over; returns the predicate's last value.
-bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs) {
-    wxGUIEventLoop loop;
-    wxTimer timer;
-    const auto start = Clock::now();
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (done() || Seconds(start, Clock::now()) * 1000 > timeoutMs) loop.Exit();
-    });
-    timer.Start(5);
-    loop.Run();
-    timer.Stop();
-    return done();
-}
-void RunLoopFor(int ms) {
-    const auto start = Clock::now();
-    RunLoopUntil([&] { return Seconds(start, Clock::now()) * 1000 >= ms; }, ms + 1000);
-}
-
 
 // A pacing clock that never waits: playback as fast as the machine goes.
 class UnpacedClock : public PlaybackClock {
@@ -86,33 +68,6 @@ public:
     TimePoint Now() override { return std::chrono::steady_clock::now(); }
     void WaitUntil(TimePoint, PlaybackShared&) override {}
 };
-
-// A clip of `seconds` at 25 fps, w x h, with three faces: the two shared selfies and the first one
-// mirrored, side by side, panned slowly to the right, with a sine tone.
-bool MakeThreeFaceClip(const std::string& ffmpeg, const std::string& facesFolder, int w, int h, int seconds,
-                       const std::string& clip, std::string* error) {
-    const int cell = w / 3, wide = w + w / 20;
-    const std::string each = "scale=" + std::to_string(cell) + ":" + std::to_string(h) +
-                             ":force_original_aspect_ratio=decrease,pad=" + std::to_string(cell) + ":" +
-                             std::to_string(h) + ":(ow-iw)/2:(oh-ih)/2,setsar=1";
-    const std::string filter = "[0:v]" + each + "[a];[1:v]" + each + "[b];[0:v]hflip," + each +
-                               "[c];[a][b][c]hstack=inputs=3,scale=" + std::to_string(wide) + ":" +
-                               std::to_string(h * wide / w / 2 * 2) + ",crop=" + std::to_string(w) + ":" +
-                               std::to_string(h) + ":x='(iw-ow)*t/" + std::to_string(seconds) +
-                               "':y=(ih-oh)/2,fps=25,format=yuv420p[v]";
-    const std::string first = facesFolder + "/selfie-1.jpg", second = facesFolder + "/selfie-2.jpg";
-    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25", "-i",
-                                     first, "-loop", "1", "-framerate", "25", "-i", second, "-f", "lavfi", "-i",
-                                     "sine=frequency=440:sample_rate=44100", "-filter_complex", filter, "-map", "[v]",
-                                     "-map", "2:a", "-t", std::to_string(seconds), "-c:v", "libx264", "-preset",
-                                     "veryfast", "-g", "25", "-bf", "2", "-c:a", "aac", "-b:a", "64k", "-shortest",
-                                     "-y", clip});
-    if (!made.ok() || !Exists(clip)) {
-        *error = made.error;
-        return false;
-    }
-    return true;
-}
 
 // Processor time of the whole process so far, in seconds.
 double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -339,7 +294,7 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const std::string clip3 = work + "/clip3.mp4";
     t0 = Clock::now();
-    if (!MakeThreeFaceClip(ffmpeg, facesFolder, 1920, 1080, seconds, clip3, &error)) {
+    if (!benchapp::MakeThreeFaceClip(ffmpeg, facesFolder, 1920, 1080, seconds, clip3, &error)) {
         std::fprintf(stderr, "cannot make the three-face clip from the photos of %s: %s\n", facesFolder.c_str(),
                      error.c_str());
         std::_Exit(1);
@@ -384,7 +339,7 @@ int main(int argc, char** argv) {
     RunLoopFor(200);
     const std::string clip4k = work + "/clip4k.mp4";
     t0 = Clock::now();
-    if (!MakeThreeFaceClip(ffmpeg, facesFolder, 3840, 2160, 10, clip4k, &error)) {
+    if (!benchapp::MakeThreeFaceClip(ffmpeg, facesFolder, 3840, 2160, 10, clip4k, &error)) {
         std::fprintf(stderr, "cannot make the 4K clip: %s\n", error.c_str());
         std::_Exit(1);
     }
