@@ -239,7 +239,8 @@ int PlayerContainer::GetZoomChoice() const { return zoomChoice_->GetSelection();
 // Commands
 
 void PlayerContainer::GoToFrame(int n) {
-    if (videoToolbar_) videoToolbar_->UpdateCounters(n);
+    // The counters change with the frame's picture, in the dispatcher's call that shows it (the
+    // same paint), never before it while its faces are detected.
     CommandData data;
     data.frame = n;
     if (frame_) frame_->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &data);

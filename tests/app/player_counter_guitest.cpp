@@ -1,17 +1,22 @@
-// The frame counter and the picture on the screen during playback: a clip whose every frame is a
-// flat colour of its own plays while another thread takes screenshots (the X server's own pixels,
+// The frame counter and the picture on the screen during playback and while stepping with the
+// toolbar's buttons: a clip whose every frame is a flat colour of its own plays (or is stepped
+// through) while another thread takes screenshots (the X server's own pixels,
 // one capture holding both the picture and the counters) at random moments; each screenshot's
 // picture and counter must name the same frame. The references are taken paused, frame by frame.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <wx/image.h>
+#include <wx/thread.h>
 
 #include "app/shortcuts.h"
 #include "main_frame_gui_support.h"
@@ -55,67 +60,144 @@ struct Colour {
 Colour At(const wxImage& image, wxPoint p) { return {image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y)}; }
 int Distance(const Colour& a, const Colour& c) { return std::abs(a.r - c.r) + std::abs(a.g - c.g) + std::abs(a.b - c.b); }
 
-class PlayerCounterTest : public mwtest::FrameTest {};
+// Where the screenshots look (a point of the picture and the seconds and hundredths counters, in
+// one capture), the references of every frame taken paused, the screenshots taken at random
+// moments from another thread, and the verdict over them.
+// The main window's player host, with a screenshot taken on every face detection run on the GUI
+// thread (the screen then shows what was painted before the detection).
+class GrabbingHost : public PlayerHost {
+public:
+    GrabbingHost(PlayerHost* real, std::function<void()> grab) : real_(real), grab_(std::move(grab)) {}
+    void Dispatch(int id, PlayerCommand* data) override { real_->Dispatch(id, data); }
+    AIFaceMasker* GetFaceMasker() override { return real_->GetFaceMasker(); }
+    bool ProcessFrame(AIFaceMasker& masker, const cv::Mat& frame) override {
+        if (wxThread::IsMain() && grab_) grab_();
+        return real_->ProcessFrame(masker, frame);
+    }
+    int GetEffectIndex() override { return real_->GetEffectIndex(); }
+    int GetStrength() override { return real_->GetStrength(); }
+    int GetFeather() override { return real_->GetFeather(); }
+    int GetPadding() override { return real_->GetPadding(); }
+    void LockDecoder() override { real_->LockDecoder(); }
+    void UnlockDecoder() override { real_->UnlockDecoder(); }
+    bool IsPlaying() override { return real_->IsPlaying(); }
+    int GetTrackingBaseFrame() override { return real_->GetTrackingBaseFrame(); }
+    void ReportDetectionFailure(const wxString& text) override { real_->ReportDetectionFailure(text); }
+
+private:
+    PlayerHost* real_;
+    std::function<void()> grab_;
+};
+
+class PlayerCounterTest : public mwtest::FrameTest {
+protected:
+    // Opens the colour clip and takes the references (a fatal failure when it cannot).
+    void OpenAndTakeReferences() {
+        const std::string ffmpeg = FindTool("ffmpeg");
+        import = FindTool("import");
+        ASSERT_FALSE(ffmpeg.empty() || import.empty()) << "needs ffmpeg and the screen grabber import";
+        const std::string clip = home.file("colours.mp4");
+        std::string error;
+        ASSERT_TRUE(MakeColourClip(ffmpeg, clip, &error)) << error;
+        ASSERT_TRUE(frame->OpenMedia(wxString::FromUTF8(clip), 0));
+        ASSERT_EQ(frame->GetFrameCount(), kFrames);
+        frame->Raise();
+        Pump(300);
+
+        Player* player = frame->player;
+        VideoToolbar* toolbar = Toolbar();
+        const ViewGeometry& g = player->GetGeometry();
+        const wxRect seconds = toolbar->GetSecondsCounter()->GetScreenRect();
+        const wxRect hundredths = toolbar->GetHundredthsCounter()->GetScreenRect();
+        const wxRect counters = seconds.Union(hundredths);
+        const wxPoint origin = player->GetScreenPosition();
+        const int pictureX = std::min(std::max(counters.x + counters.width / 2, origin.x + g.marginLeft + 4),
+                                      origin.x + g.marginLeft + g.viewWidth - 5);
+        const wxPoint picture(pictureX, origin.y + g.marginTop + g.viewHeight - 6);
+        region = counters.Union(wxRect(picture, wxSize(1, 1)));
+        counterPart = wxRect(counters.GetPosition() - region.GetPosition(), counters.GetSize());
+        picturePoint = picture - region.GetPosition();
+        ASSERT_GT(counters.width, 0);
+
+        pictureOf.assign(kFrames, Colour());
+        for (int n = 0; n < kFrames; ++n) {
+            CommandData data;
+            data.frame = n;
+            frame->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &data);
+            ASSERT_TRUE(PumpUntil([&] { return player->renderedFrame == n; }));
+            Pump(40);
+            const std::string path = home.file("reference.png");
+            ASSERT_TRUE(Grab(import, region, path));
+            wxImage shot(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+            ASSERT_TRUE(shot.IsOk());
+            pictureOf[n] = At(shot, picturePoint);
+            counterOf[Bytes(shot, counterPart)] = n;
+        }
+        ASSERT_EQ(counterOf.size(), static_cast<size_t>(kFrames)) << "the counters of two frames look alike";
+    }
+
+    void StartSampling() {
+        sampling = true;
+        sampler = std::thread([this] {
+            std::mt19937 random(5);
+            for (int i = 0; sampling; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(random() % 25));
+                const std::string path = home.file("sample-" + std::to_string(i) + ".png");
+                if (Grab(import, region, path)) AddSample(path);
+            }
+        });
+    }
+
+    void AddSample(const std::string& path) {
+        std::lock_guard<std::mutex> guard(samplesLock);
+        samples.push_back(path);
+    }
+
+    // Stops the sampling and checks that every screenshot whose counters are readable shows the
+    // picture of the frame they name; at least `least` of them are readable.
+    void StopSamplingAndJudge(int least) {
+        sampling = false;
+        if (sampler.joinable()) sampler.join();
+        int read = 0, disagree = 0;
+        std::string detail;
+        for (const std::string& path : samples) {
+            wxImage shot(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+            if (!shot.IsOk()) continue;
+            const auto counter = counterOf.find(Bytes(shot, counterPart));
+            if (counter == counterOf.end()) continue;  // the counters are not ones of the references
+            int best = 0;
+            for (int n = 1; n < kFrames; ++n)
+                if (Distance(At(shot, picturePoint), pictureOf[n]) < Distance(At(shot, picturePoint), pictureOf[best]))
+                    best = n;
+            ++read;
+            if (best != counter->second) {
+                ++disagree;
+                detail += " counter " + std::to_string(counter->second + 1) + " over frame " + std::to_string(best + 1) +
+                          ";";
+            }
+        }
+        EXPECT_GE(read, least) << "of " << samples.size() << " screenshots";
+        EXPECT_EQ(disagree, 0) << "of " << read << " screenshots:" << detail;
+    }
+
+    std::string import;
+    wxRect region, counterPart;
+    wxPoint picturePoint;
+    std::vector<Colour> pictureOf;
+    std::map<std::string, int> counterOf;
+    std::atomic<bool> sampling{false};
+    std::thread sampler;
+    std::mutex samplesLock;
+    std::vector<std::string> samples;
+};
 
 TEST_F(PlayerCounterTest, TheCounterAndThePictureOnTheScreenNameTheSameFrameDuringPlayback) {
     PTEST_REQUIRE_DETECTOR();
-    const std::string ffmpeg = FindTool("ffmpeg");
-    const std::string import = FindTool("import");
-    if (ffmpeg.empty() || import.empty()) GTEST_SKIP() << "needs ffmpeg and the screen grabber import";
-    const std::string clip = home.file("colours.mp4");
-    std::string error;
-    ASSERT_TRUE(MakeColourClip(ffmpeg, clip, &error)) << error;
-    ASSERT_TRUE(frame->OpenMedia(wxString::FromUTF8(clip), 0));
-    ASSERT_EQ(frame->GetFrameCount(), kFrames);
-    frame->Raise();
-    Pump(300);
-
-    // Where to look, in screen coordinates: one capture holds a point of the picture and the
-    // seconds and hundredths counters.
-    Player* player = frame->player;
-    VideoToolbar* toolbar = frame->playerContainer->GetVideoToolbar();
-    const ViewGeometry& g = player->GetGeometry();
-    const wxRect seconds = toolbar->GetSecondsCounter()->GetScreenRect();
-    const wxRect hundredths = toolbar->GetHundredthsCounter()->GetScreenRect();
-    const wxRect counters = seconds.Union(hundredths);
-    const wxPoint origin = player->GetScreenPosition();
-    const int pictureX = std::min(std::max(counters.x + counters.width / 2, origin.x + g.marginLeft + 4),
-                                  origin.x + g.marginLeft + g.viewWidth - 5);
-    const wxPoint picture(pictureX, origin.y + g.marginTop + g.viewHeight - 6);
-    const wxRect region = counters.Union(wxRect(picture, wxSize(1, 1)));
-    const wxRect counterPart(counters.GetPosition() - region.GetPosition(), counters.GetSize());
-    const wxPoint picturePoint = picture - region.GetPosition();
-    ASSERT_GT(counters.width, 0);
-
-    // The references: each frame shown paused.
-    std::vector<Colour> pictureOf(kFrames);
-    std::map<std::string, int> counterOf;
-    for (int n = 0; n < kFrames; ++n) {
-        CommandData data;
-        data.frame = n;
-        frame->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &data);
-        ASSERT_TRUE(PumpUntil([&] { return player->renderedFrame == n; }));
-        Pump(40);
-        const std::string path = home.file("reference.png");
-        ASSERT_TRUE(Grab(import, region, path));
-        wxImage shot(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
-        ASSERT_TRUE(shot.IsOk());
-        pictureOf[n] = At(shot, picturePoint);
-        counterOf[Bytes(shot, counterPart)] = n;
-    }
-    ASSERT_EQ(counterOf.size(), static_cast<size_t>(kFrames)) << "the counters of two frames look alike";
-
+    if (FindTool("ffmpeg").empty() || FindTool("import").empty())
+        GTEST_SKIP() << "needs ffmpeg and the screen grabber import";
+    ASSERT_NO_FATAL_FAILURE(OpenAndTakeReferences());
     // Playback, three times through, with screenshots at random moments from another thread.
-    std::atomic<bool> sampling{true};
-    std::vector<std::string> samples;
-    std::thread sampler([&] {
-        std::mt19937 random(5);
-        for (int i = 0; sampling; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 25));
-            const std::string path = home.file("sample-" + std::to_string(i) + ".png");
-            if (Grab(import, region, path)) samples.push_back(path);
-        }
-    });
+    StartSampling();
     for (int round = 0; round < 3; ++round) {
         CommandData first;
         first.frame = 0;
@@ -125,28 +207,49 @@ TEST_F(PlayerCounterTest, TheCounterAndThePictureOnTheScreenNameTheSameFrameDuri
         EXPECT_TRUE(frame->IsPlaying());
         EXPECT_TRUE(PumpUntil([&] { return !frame->IsPlaying(); }, 30000));
     }
-    sampling = false;
-    sampler.join();
+    StopSamplingAndJudge(20);
+}
 
-    int read = 0, disagree = 0;
-    std::string detail;
-    for (const std::string& path : samples) {
-        wxImage shot(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
-        if (!shot.IsOk()) continue;
-        const auto counter = counterOf.find(Bytes(shot, counterPart));
-        if (counter == counterOf.end()) continue;  // the counters are not ones of the references
-        int best = 0;
-        for (int n = 1; n < kFrames; ++n)
-            if (Distance(At(shot, picturePoint), pictureOf[n]) < Distance(At(shot, picturePoint), pictureOf[best]))
-                best = n;
-        ++read;
-        if (best != counter->second) {
-            ++disagree;
-            detail += " counter " + std::to_string(counter->second + 1) + " over frame " + std::to_string(best + 1) + ";";
-        }
-    }
-    EXPECT_GE(read, 20) << "of " << samples.size() << " screenshots";
-    EXPECT_EQ(disagree, 0) << "of " << read << " screenshots:" << detail;
+// Paused, the toolbar's next and previous buttons step through the clip (each click posted as the
+// button posts it); the counters change in the paint that shows the frame's picture, never before
+// it while the frame's faces are detected: screenshots at random moments and one at the start of
+// every detection on the GUI thread.
+TEST_F(PlayerCounterTest, TheCounterAndThePictureOnTheScreenNameTheSameFrameWhenSteppingWithTheButtons) {
+    PTEST_REQUIRE_DETECTOR();
+    if (FindTool("ffmpeg").empty() || FindTool("import").empty())
+        GTEST_SKIP() << "needs ffmpeg and the screen grabber import";
+    ASSERT_NO_FATAL_FAILURE(OpenAndTakeReferences());
+    Player* player = frame->player;
+    VideoToolbar* toolbar = Toolbar();
+    CommandData first;
+    first.frame = 0;
+    frame->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &first);
+    ASSERT_TRUE(PumpUntil([&] { return player->renderedFrame == 0; }));
+    PlayerHost* real = player->host;
+    int grabs = 0;
+    GrabbingHost grabbing(real, [&] {
+        // What was painted so far reaches the X server (a detection blocks the GUI thread, whose
+        // next event loop pass would send it).
+        gdk_display_flush(gdk_display_get_default());
+        const std::string path = home.file("detecting-" + std::to_string(grabs++) + ".png");
+        if (Grab(import, region, path)) AddSample(path);
+    });
+    player->host = &grabbing;
+    StartSampling();
+    auto click = [&](int id, int expected) {
+        // The buttons follow the frame shown in the window's idle update, as the user sees them.
+        wxWindow* button = id == ID_NEXT_FRAME ? static_cast<wxWindow*>(toolbar->GetNextButton())
+                                               : static_cast<wxWindow*>(toolbar->GetPreviousButton());
+        EXPECT_TRUE(PumpUntil([&] { return button->IsEnabled(); }));
+        wxPostEvent(toolbar, wxCommandEvent(wxEVT_BUTTON, id));
+        EXPECT_TRUE(PumpUntil([&] { return player->renderedFrame == expected; })) << "frame " << expected + 1;
+        Pump(30);
+    };
+    for (int n = 1; n < kFrames; ++n) click(ID_NEXT_FRAME, n);
+    for (int n = kFrames - 2; n >= kFrames - 20; --n) click(ID_PREVIOUS_FRAME, n);
+    player->host = real;
+    EXPECT_GE(grabs, kFrames);
+    StopSamplingAndJudge(kFrames);
 }
 
 // The face count changes with the frame it counts: a clip of a face photo whose faces are covered
