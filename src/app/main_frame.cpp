@@ -393,6 +393,9 @@ void MyFrame::SetTrackingMode(int mode) {
 }
 
 void MyFrame::ShowFrameCounters(int frame, int frameCount) {
+    // While a video export runs the counters and the face count stay on the frame shown before
+    // it, with its picture (the export fetches its frames through the same dispatch).
+    if (player && player->exporting) return;
     {
         // The counters and the face count of a frame change here without a paint of their own
         // (the window is frozen): the player's repaint that follows draws them in the same paint

@@ -327,18 +327,13 @@ int Player::ExportFrames(wxString path) {
     constexpr int kWaitMs = 50;
 
     // The counters of the window stay on the frame shown before the export, with its picture and
-    // face count: the fetch's counter update is undone before the toolbar paints again.
-    auto* container = dynamic_cast<PlayerContainer*>(GetParent());
-    wxWindow* toolbar = container ? container->GetVideoToolbar() : nullptr;
+    // face count: the main window leaves them alone while `exporting` is set.
     int percent = 0;
     bool stopped = false;
     for (int i = first - 1, n = 1; failure.empty() && !cancelled && !stopped && i <= last - 1; ++i, ++n) {
-        if (toolbar) toolbar->Freeze();
         PlayerCommand fetch;
         fetch.frameIndex = i;
         if (host) host->Dispatch(EVT_GET_RANDOM_FRAME, &fetch);
-        if (container) container->SetFrameCount(shownFrame, frameCount);
-        if (toolbar) toolbar->Thaw();
         ExportFrame job;
         job.number = n;
         job.index = i;
