@@ -15,6 +15,7 @@
 
 const char* const kTempVideoPrefix = "_plovex_video_";
 const char* const kTempImagePrefix = "_plovex_image_";
+const char* const kTempExportPrefix = "_plovex_export.";  // an image export's file before it moves
 
 MediaTools FindMediaTools() {
     MediaTools tools;
@@ -356,5 +357,6 @@ void DeleteTempImages() {
 int DeleteStaleTemporaries(const std::string& folder) {
     if (folder.empty()) return 0;
     return DeleteFilesWithPrefix(folder, kTempVideoPrefix) + DeleteFilesWithPrefix(folder, kTempImagePrefix) +
-           DeleteRegularFile(folder, "tmp.png") + DeleteRegularFile(folder, "tmp.gif");
+           DeleteFilesWithPrefix(folder, kTempExportPrefix) + DeleteRegularFile(folder, "tmp.png") +
+           DeleteRegularFile(folder, "tmp.gif");
 }

@@ -136,9 +136,10 @@ int DeleteFilesWithPrefix(const std::string& folder, const std::string& prefix);
 // The temporary videos of the per-user folder.
 void DeleteTempVideos();
 // What a run of the program that ended without cleaning up (a crash, a kill) may have left in
-// `folder`: the regular files named "_plovex_video_*" and "_plovex_image_*", and "tmp.png" and
-// "tmp.gif". Nothing else is touched: no other name, no link, no sub-folder. The start-up calls it
-// for the per-user folder once it holds the single-instance lock (no other run can be using them).
+// `folder`: the regular files named "_plovex_video_*", "_plovex_image_*" and "_plovex_export.*",
+// and "tmp.png" and "tmp.gif". Nothing else is touched: no other name, no link, no sub-folder. The
+// start-up calls it for the per-user folder once it holds the single-instance lock (no other run
+// can be using them).
 // Returns the number deleted.
 int DeleteStaleTemporaries(const std::string& folder);
 // The export frames of the per-user folder and its "tmp.gif"; the video export calls it before

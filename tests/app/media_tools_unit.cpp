@@ -412,15 +412,15 @@ TEST(MediaTempFiles, StaleTemporariesAreThisProgramsNamesOnly) {
     const std::string folder = tmp.file("veilpix");
     fs::create_directories(folder + "/_plovex_video_sub");
     const char* const ours[] = {"_plovex_video_1.mp4", "_plovex_video_2.m4a", "_plovex_video_1.rewrap.mp4",
-                                "_plovex_image_000001.png", "tmp.png", "tmp.gif"};
+                                "_plovex_image_000001.png", "_plovex_export.png", "tmp.png", "tmp.gif"};
     const char* const others[] = {".veilpix.cfg", "language.txt", "tmp.png.bak", "tmp.jpg", "my_plovex_video_1.mp4",
-                                  "x_plovex_image_1.png", "keep.mp4"};
+                                  "x_plovex_image_1.png", "_plovex_exported.png", "keep.mp4"};
     for (const char* name : ours) std::ofstream(folder + "/" + name) << "x";
     for (const char* name : others) std::ofstream(folder + "/" + name) << "x";
     // A link with one of the names is not followed: what it points to stays, and so does the link.
     std::ofstream(tmp.file("outside.mp4")) << "x";
     fs::create_symlink(tmp.file("outside.mp4"), folder + "/_plovex_video_9.mp4");
-    EXPECT_EQ(DeleteStaleTemporaries(folder), 6);
+    EXPECT_EQ(DeleteStaleTemporaries(folder), 7);
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename().string());
     std::set<std::string> expected(std::begin(others), std::end(others));
