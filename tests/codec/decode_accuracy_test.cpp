@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Media, FrameAccuracy,
 
 // Damaged copies of small clips, made at test time, and concatenations whose second part holds
 // back more frames for reordering than the first: frame numbers stay the linear decode's.
-struct DamagedSpec {
+struct DamagedCopy {
     const char* name;
     const char* source;  // a clip of kClips, or a concatenation made from its two parts
     codectest::PacketDamage damage;
@@ -237,7 +237,7 @@ const ClipSpec kDamageSources[] = {
     {"damage_h264.mp4", "160x120", 150, "-c:v libx264 -preset ultrafast -g 12 -bf 3 -pix_fmt yuv420p"},
 };
 
-const DamagedSpec kDamaged[] = {
+const DamagedCopy kDamaged[] = {
     {"zeroed_mjpeg.avi", "mjpeg.avi", codectest::PacketDamage::Zeroed, -1, 30},
     {"zeroed_mjpeg.mov", "damage_mjpeg.mov", codectest::PacketDamage::Zeroed, -1, 30},
     {"slice_h264.mp4", "damage_h264.mp4", codectest::PacketDamage::SliceHeader, -1, 41},
@@ -252,29 +252,29 @@ std::string SourcePath(const std::string& name)
     return MediaPath(name);
 }
 
-std::string DamagedPath(const DamagedSpec& spec)
+std::string DamagedPath(const DamagedCopy& copy)
 {
-    const std::string source = SourcePath(spec.source);
+    const std::string source = SourcePath(copy.source);
     if (source.empty())
         return std::string();
     struct Args {
-        const DamagedSpec* spec;
+        const DamagedCopy* copy;
         std::string source;
-    } args{&spec, source};
+    } args{&copy, source};
     return codectest::CachedClip(
-        std::string("damaged_") + spec.name,
+        std::string("damaged_") + copy.name,
         [](const std::string& path, const void* a) {
             const Args* args = static_cast<const Args*>(a);
-            int packet = args->spec->packet;
-            if (args->spec->keyPacket >= 0) {
+            int packet = args->copy->packet;
+            if (args->copy->keyPacket >= 0) {
                 const std::vector<bool> keys = codectest::PacketKeys(args->source);
                 int seen = -1;
                 packet = -1;
                 for (size_t i = 0; i < keys.size() && packet < 0; ++i)
-                    if (keys[i] && ++seen == args->spec->keyPacket)
+                    if (keys[i] && ++seen == args->copy->keyPacket)
                         packet = static_cast<int>(i);
             }
-            return codectest::SpoiledPacketCopy(args->source, path, packet, args->spec->damage);
+            return codectest::SpoiledPacketCopy(args->source, path, packet, args->copy->damage);
         },
         &args);
 }
@@ -309,7 +309,7 @@ std::string ConcatenatedPath(const std::string& extension)
         parts);
 }
 
-class DamagedAccuracy : public ::testing::TestWithParam<DamagedSpec> {};
+class DamagedAccuracy : public ::testing::TestWithParam<DamagedCopy> {};
 
 TEST_P(DamagedAccuracy, RandomAccessEqualsSteppingAndTheCountIsTheLinearDecodes)
 {
@@ -327,7 +327,7 @@ TEST_P(DamagedAccuracy, RandomAccessEqualsSteppingAndTheCountIsTheLinearDecodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, DamagedAccuracy, ::testing::ValuesIn(kDamaged),
-                         [](const ::testing::TestParamInfo<DamagedSpec>& info) { return codectest::TestName(info.param.name); });
+                         [](const ::testing::TestParamInfo<DamagedCopy>& info) { return codectest::TestName(info.param.name); });
 
 class ReorderChange : public ::testing::TestWithParam<std::string> {};
 
@@ -352,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P(Containers, ReorderChange, ::testing::Values("ts", "mkv
 TEST(PacketTableFallback, ADecodeThatDisagreesMakesTheTableAgainByDecoding)
 {
     codectest::QuietFfmpeg();
-    const DamagedSpec spec{"huffman_mjpeg.avi", "mjpeg.avi", codectest::PacketDamage::HuffmanTable, -1, 30};
-    const std::string path = DamagedPath(spec);
+    const DamagedCopy copy{"huffman_mjpeg.avi", "mjpeg.avi", codectest::PacketDamage::HuffmanTable, -1, 30};
+    const std::string path = DamagedPath(copy);
     ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
     VP_REQUIRE_FILE(path);
     const DecodeOptions decodeAll{true, false, false};
