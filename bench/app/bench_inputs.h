@@ -165,10 +165,9 @@ inline void RunLoopFor(int ms) {
     RunLoopUntil([&] { return Seconds(start, Clock::now()) * 1000 >= ms; }, ms + 1000);
 }
 
-// The program's main window, shown, with "Blur" chosen at the default strength, feather and
-// padding, and the clip opened through the tools as the program opens a video; its messages and
-// questions (answered No) go to the error output. Null (said why) when the clip cannot be opened.
-inline MyFrame* MainWindowWithClip(FaceDetector& detector, const std::string& clip) {
+// The program's main window, shown; its messages and questions (answered No) go to the error
+// output.
+inline MyFrame* ShownMainWindow(FaceDetector& detector) {
     wxXmlResource::Get()->InitAllHandlers();
     InitXmlResource();
     MyFrame::messageHook = [](const wxString& text) { std::fprintf(stderr, "message: %s\n", text.utf8_str().data()); };
@@ -182,15 +181,28 @@ inline MyFrame* MainWindowWithClip(FaceDetector& detector, const std::string& cl
     window->SetFaceDetector(&detector);
     window->Show();
     RunLoopFor(200);
+    return window;
+}
+
+// "Blur" chosen at the default strength, feather and padding, and the clip opened through the
+// tools as the program opens a video; false (said why) when the clip cannot be opened.
+inline bool OpenClipWithBlur(MyFrame* window, const std::string& clip) {
     window->playerContainer->GetEffectChoice()->SetSelection(1);
     wxCommandEvent choice(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + 1);
     window->playerContainer->GetEventHandler()->ProcessEvent(choice);
     if (!window->OpenMediaWithTools(wxString::FromUTF8(clip), 3)) {
         std::fprintf(stderr, "the main window cannot open the clip\n");
-        return nullptr;
+        return false;
     }
     RunLoopFor(300);
-    return window;
+    return true;
+}
+
+// The main window, shown, with the clip open under "Blur"; null (said why) when the clip cannot be
+// opened.
+inline MyFrame* MainWindowWithClip(FaceDetector& detector, const std::string& clip) {
+    MyFrame* window = ShownMainWindow(detector);
+    return OpenClipWithBlur(window, clip) ? window : nullptr;
 }
 
 struct Inputs {

@@ -128,33 +128,14 @@ int main(int argc, char** argv) {
 
     const double modelMb = benchapp::ResidentMb();
     // (c) The main window's playback.
-    wxXmlResource::Get()->InitAllHandlers();
-    InitXmlResource();
+    MyFrame* window = benchapp::ShownMainWindow(detector);
     int messages = 0;
     MyFrame::messageHook = [&](const wxString& text) {
         ++messages;
         std::fprintf(stderr, "message: %s\n", text.utf8_str().data());
     };
-    MyFrame::questionHook = [](const wxString& text) {
-        std::fprintf(stderr, "question (answered no): %s\n", text.utf8_str().data());
-        return static_cast<int>(wxID_NO);
-    };
-    const wxString programFolder = wxString::FromUTF8(VEILPIX_BIN_DIR);
-    auto* window = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(1280, 800), nullptr, programFolder,
-                               programFolder + "/data/", 2);
-    window->SetFaceDetector(&detector);
-    window->Show();
-    RunLoopFor(200);
     const double windowMb = benchapp::ResidentMb();
-    // "Blur" at the default strength, feather and padding.
-    window->playerContainer->GetEffectChoice()->SetSelection(1);
-    wxCommandEvent choice(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + 1);
-    window->playerContainer->GetEventHandler()->ProcessEvent(choice);
-    if (!window->OpenMediaWithTools(wxString::FromUTF8(clip), 3)) {
-        std::fprintf(stderr, "the main window cannot open the clip\n");
-        std::_Exit(2);
-    }
-    RunLoopFor(300);
+    if (!benchapp::OpenClipWithBlur(window, clip)) std::_Exit(2);
     const double openedMb = benchapp::PeakResidentMb();
     Player* player = window->player;
     const wxSize client = player->GetClientSize();
