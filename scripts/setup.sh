@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libsqlite3-dev libcurl4-openssl-dev
   ffmpeg googletest libgtest-dev libgmock-dev
-  xvfb xauth x11-utils xdotool fonts-wqy-microhei locales-all gettext librsvg2-bin imagemagick
+  xvfb xauth x11-utils xdotool openbox wx3.2-i18n fonts-wqy-microhei locales-all gettext librsvg2-bin imagemagick
   python3 python3-onnx python3-numpy
 
 )

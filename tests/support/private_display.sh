@@ -2,6 +2,8 @@
 # Runs a command on a virtual X display of its own, so that GUI tests that move the pointer,
 # take the keyboard focus or read the screen back can run side by side.
 # VEILPIX_SHARED_DISPLAY=1 runs the command on the current display instead.
+# VEILPIX_WINDOW_MANAGER=openbox starts that window manager on the display first and waits until
+# it manages the screen (a test that needs one fails when it cannot be started).
 set -u
 if [ "${VEILPIX_SHARED_DISPLAY:-}" = 1 ] || ! command -v Xvfb >/dev/null 2>&1; then
   exec "$@"
@@ -22,8 +24,26 @@ if [ -z "$number" ]; then
   exit 1
 fi
 export DISPLAY=":$number" GDK_BACKEND=x11 NO_AT_BRIDGE=1
+wm=""
+if [ -n "${VEILPIX_WINDOW_MANAGER:-}" ]; then
+  "$VEILPIX_WINDOW_MANAGER" >"$tmp/wm.log" 2>&1 &
+  wm=$!
+  # A window manager announces itself on the root window.
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "private_display: the window manager $VEILPIX_WINDOW_MANAGER did not start:" >&2
+    cat "$tmp/wm.log" >&2
+    kill "$wm" "$xvfb" 2>/dev/null
+    rm -rf "$tmp"
+    exit 1
+  fi
+fi
 "$@"
 rc=$?
+[ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
 kill "$xvfb" 2>/dev/null
 wait "$xvfb" 2>/dev/null
 rm -rf "$tmp"
