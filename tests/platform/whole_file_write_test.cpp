@@ -156,7 +156,7 @@ TEST(WholeFileWrite, AFullDiskKeepsTheOldFileAndAFileThatJustFitsIsWritten) {
         EXPECT_EQ(r.error, c.error) << std::strerror(r.error);
         EXPECT_EQ(r.folder, disk.path());
         EXPECT_TRUE(ReadAll(disk.file("picture")) == (c.error ? "old bytes" : bytes));
-        EXPECT_EQ(Names(disk.path()), (std::vector<std::string>{"filler", "picture"}));
+        EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "picture"}));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -72,6 +73,20 @@ public:
     const std::string& why() const { return why_; }
     const std::string& path() const { return folder_.path(); }
     std::string file(const std::string& name) const { return folder_.file(name); }
+
+    // Every name at the top of the disk, hidden ones too, sorted.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(folder_.path().c_str())) {
+            while (dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // The bytes a program may still write there.
     std::uint64_t FreeBytes() const {
