@@ -28,6 +28,8 @@ public:
     bool Held() const { return fd_ >= 0; }
     // The lock file's path of the last Take (empty before the first).
     const std::string& Path() const { return path_; }
+    // Why the last Take gave Unavailable (an errno value); 0 otherwise.
+    int Error() const { return error_; }
 
     // Where such locks live: $XDG_RUNTIME_DIR (emptied by the system at log-out) when it names
     // a folder by an absolute path, else `fallback` (the per-user folder).
@@ -36,4 +38,5 @@ public:
 private:
     int fd_ = -1;
     std::string path_;
+    int error_ = 0;
 };

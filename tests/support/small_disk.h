@@ -1,5 +1,6 @@
-// A small file system of its own for tests of full disks: a tmpfs mounted over a fresh folder for
-// the object's lifetime, and a filler file that leaves an exact number of free bytes. Mounting
+// A small file system of its own for tests of full and read-only disks: a tmpfs mounted over a
+// fresh folder for the object's lifetime, and a filler file that leaves an exact number of free
+// bytes. Mounting
 // needs the right to mount (root in CI): Mounted() is false, and why() says what the system
 // answered, where it is refused; the test then skips.
 #pragma once
@@ -73,6 +74,9 @@ public:
     const std::string& why() const { return why_; }
     const std::string& path() const { return folder_.path(); }
     std::string file(const std::string& name) const { return folder_.file(name); }
+
+    // Mounts the disk again read-only (writing there then fails with EROFS, for root too).
+    bool MakeReadOnly() { return mounted_ && RunQuietly({"mount", "-o", "remount,ro", folder_.path()}, &why_) == 0; }
 
     // Every name at the top of the disk, hidden ones too, sorted.
     std::vector<std::string> Names() const {
