@@ -1,5 +1,5 @@
 // The still-image export onto a nearly full disk: a picture that does not fit never replaces the
-// existing file, and one that just fits replaces it whole.
+// existing file, and one that just fits replaces it whole; likewise the displayed frame's save.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/image.h>
 
 #include "clip_export_fixture.h"
 #include "small_disk.h"
@@ -95,6 +96,41 @@ TEST_F(ImageExportDisk, APictureThatDoesNotFitLeavesTheExistingFileAsItWas) {
         EXPECT_FALSE(player->exporting);
         wxRemoveFile(wxString::FromUTF8(target));
     }
+}
+
+// The displayed frame saved through the toolkit's writer for the name's extension: a readable
+// picture, or a message and no file; on a full disk the file there keeps its bytes.
+TEST_F(ImageExportDisk, TheDisplayedFrameIsSavedWhole) {
+    ShowNoise(64, 48);
+    player->Render();
+    struct Case {
+        const char* name;
+        bool ok;
+    } cases[] = {{"frame.png", true}, {"frame.BMP", true}, {"frame.xyz", false}, {"noextension", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const wxString path = wxString::FromUTF8(outDir.file(c.name));
+        EXPECT_EQ(player->SaveDisplayedFrame(path), c.ok);
+        EXPECT_EQ(messages.size(), c.ok ? 0u : 1u);
+        EXPECT_EQ(wxFileExists(path), c.ok);
+        if (c.ok) {
+            wxImage image;
+            EXPECT_TRUE(image.LoadFile(path)) << "readable";
+            EXPECT_EQ(image.GetSize(), wxSize(64, 48));
+        }
+    }
+    vptest::SmallDisk disk(256);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << disk.why();
+    const std::string target = disk.file("frame.bmp");
+    ASSERT_TRUE(wxFFile(wxString::FromUTF8(target), "w").Write("precious"));
+    ASSERT_TRUE(disk.LeaveFree(0));
+    messages.clear();
+    EXPECT_FALSE(player->SaveDisplayedFrame(wxString::FromUTF8(target)));
+    EXPECT_EQ(messages.size(), 1u);
+    const std::string now = FileBytes(target);
+    EXPECT_TRUE(now == "precious") << "the file there became " << now.size() << " bytes";
+    EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "frame.bmp"}));
 }
 
 }  // namespace
