@@ -31,8 +31,8 @@ public:
     // Why the last Take gave Unavailable (an errno value); 0 otherwise.
     int Error() const { return error_; }
 
-    // Where such locks live: $XDG_RUNTIME_DIR (emptied by the system at log-out) when it names
-    // a folder by an absolute path, else `fallback` (the per-user folder).
+    // The session's runtime folder: $XDG_RUNTIME_DIR (emptied by the system at log-out) when it
+    // names a folder by an absolute path, else `fallback`.
     static std::string Folder(const std::string& fallback);
 
 private:
