@@ -5,7 +5,6 @@
 
 #include "app/player.h"
 
-#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
