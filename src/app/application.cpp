@@ -251,8 +251,9 @@ bool MyApp::OnInit() {
     usageStatistics = new UsageStatistics;
     crashReporter = new MiniDmpSender(L"plovex_db", L"Veilpix", L"1.0.0.beta6", nullptr, 0x2014);
 
-    // One instance per user: a second start is refused with a message and ends here (see
-    // TakeInstanceLock: a lock the system releases when the process dies).
+    // One instance per per-user folder (and per user in the session): a second start is refused
+    // with a message and ends here (see TakeInstanceLock: locks the system releases when the
+    // process dies).
     const InstanceLock::Result lock = TakeInstanceLock(instanceLock, InstanceCheckerName());
     if (lock == InstanceLock::Result::HeldElsewhere) {
         wxMessageBox(_("Another application instance is already running, cannot continue"), "Message",
