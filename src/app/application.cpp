@@ -113,18 +113,22 @@ bool FindModelFolder(const wxString& programFolder, wxString* dataFolder) {
 
 wxString InstanceCheckerName() { return wxString::Format("MyApp-%s", wxGetUserId()); }
 
-InstanceLock::Result TakeInstanceLock(InstanceLock& lock, const wxString& name) {
-    // The per-user folder where there is no runtime folder; without one, the temporary folder
-    // (never the file-system root).
-    wxString fallback = GetUserDataFolder();
-    if (fallback.empty()) fallback = wxFileName::GetTempDir();
-    return lock.Take(InstanceLock::Folder(fallback.utf8_string()), name.utf8_string());
+InstanceLock::Result TakeInstanceLock(SingleInstance& lock, const wxString& name) {
+    // The lock beside what it protects, whatever the session's runtime folder is (set or not,
+    // read-only); that folder's lock as well where it has one.
+    return lock.Take(GetUserDataFolder().utf8_string(), InstanceLock::Folder(std::string()), name.utf8_string());
 }
 
 wxString InstanceLockBlockedMessage(const wxString& path) {
     return wxString::Format(_("The program cannot make sure that it runs only once: %s is not a regular file. "
                               "Remove it and start the program again."),
                             path);
+}
+
+wxString InstanceLockUnavailableMessage(const wxString& path, int error) {
+    return wxString::Format(_("The lock %s cannot be taken (%s): the program goes on, but removes nothing that "
+                              "an earlier run left in the per-user folder, since another instance may be using it."),
+                            path, wxString::FromUTF8(std::strerror(error)));
 }
 
 int RemoveStaleTemporaries() {
@@ -247,8 +251,9 @@ bool MyApp::OnInit() {
     usageStatistics = new UsageStatistics;
     crashReporter = new MiniDmpSender(L"plovex_db", L"Veilpix", L"1.0.0.beta6", nullptr, 0x2014);
 
-    // One instance per user: a second start is refused with a message and ends here (see
-    // TakeInstanceLock: a lock the system releases when the process dies).
+    // One instance per per-user folder (and per user in the session): a second start is refused
+    // with a message and ends here (see TakeInstanceLock: locks the system releases when the
+    // process dies).
     const InstanceLock::Result lock = TakeInstanceLock(instanceLock, InstanceCheckerName());
     if (lock == InstanceLock::Result::HeldElsewhere) {
         wxMessageBox(_("Another application instance is already running, cannot continue"), "Message",
@@ -260,8 +265,14 @@ bool MyApp::OnInit() {
         return false;
     }
     // Only this run can be using the per-user folder now: what a run that crashed or was killed
-    // left there goes.
-    if (lock == InstanceLock::Result::Taken) RemoveStaleTemporaries();
+    // left there goes. Without the folder's lock nothing there is removed.
+    if (lock == InstanceLock::Result::Taken)
+        RemoveStaleTemporaries();
+    else if (!instanceLock.Path().empty())
+        std::fprintf(stderr, "%s\n",
+                     InstanceLockUnavailableMessage(wxString::FromUTF8(instanceLock.Path()), instanceLock.Error())
+                         .utf8_str()
+                         .data());
 
     // The detector model must be in the program folder's data/ (or ./data/); without it the
     // program says so and ends.

@@ -14,7 +14,7 @@
 #include <wx/app.h>
 #include <wx/intl.h>
 
-#include "platform/instance_lock.h"
+#include "platform/single_instance.h"
 
 class FaceDetector;
 class MiniDmpSender;
@@ -57,13 +57,16 @@ bool FindModelFolder(const wxString& programFolder, wxString* dataFolder);
 
 // The name of the single-instance lock: "MyApp-" and the user's login name.
 wxString InstanceCheckerName();
-// Takes the single-instance lock of that name in $XDG_RUNTIME_DIR, else in the per-user folder,
-// else in the temporary folder. HeldElsewhere and NotALockFile (something that is not a regular
-// file has the lock's name) refuse the start; a lock that cannot be made at all lets the program
-// run as if it held one.
-InstanceLock::Result TakeInstanceLock(InstanceLock& lock, const wxString& name);
+// Takes the single-instance lock of that name in the per-user folder, and in $XDG_RUNTIME_DIR where
+// there is one (SingleInstance). HeldElsewhere and NotALockFile (something that is not a regular
+// file has the lock's name) refuse the start; Unavailable (the per-user folder cannot hold the
+// lock) lets the program run, but it then removes nothing from the folder.
+InstanceLock::Result TakeInstanceLock(SingleInstance& lock, const wxString& name);
 // What the start-up says when NotALockFile refuses it, naming the lock's path.
 wxString InstanceLockBlockedMessage(const wxString& path);
+// What the start-up writes on the standard error when the per-user folder's lock file `path`
+// cannot be made (the system's error number `error`).
+wxString InstanceLockUnavailableMessage(const wxString& path, int error);
 // Deletes the temporaries a run that ended without cleaning up left in the per-user folder
 // (DeleteStaleTemporaries); called only while this run holds the instance lock. Returns the count.
 int RemoveStaleTemporaries();
@@ -130,7 +133,7 @@ private:
     FrameGeometry geometry;
     MySplashScreen* splashScreen = nullptr;
     MainFrame* mainFrame = nullptr;
-    InstanceLock instanceLock;
+    SingleInstance instanceLock;
     std::unique_ptr<FaceDetector> faceDetector;
     bool firstRun = false;
 };

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <wx/image.h>
 #include <wx/log.h>
+
+#include "platform/whole_file_write.h"
 
 namespace {
 
@@ -212,12 +215,11 @@ unsigned char* ReadPnm(const wxString& path, int* width, int* height) {
 namespace {
 
 int WritePnm(const char* magic, const unsigned char* buffer, size_t bytes, const wxString& path, int w, int h) {
-    FILE* f = std::fopen(path.utf8_str().data(), "wb");
-    if (!f) return -1;
-    std::fprintf(f, "%s\n# CREATOR: raster writer\n%d %d\n255\n", magic, w, h);
-    const bool written = std::fwrite(buffer, 1, bytes, f) == bytes;
-    const int closed = std::fclose(f);
-    return written ? closed : -1;
+    char header[96];
+    const int length = std::snprintf(header, sizeof header, "%s\n# CREATOR: raster writer\n%d %d\n255\n", magic, w, h);
+    std::string file(header, static_cast<size_t>(length));
+    file.append(reinterpret_cast<const char*>(buffer), bytes);
+    return WriteWholeFile(path.utf8_string(), file).ok() ? 0 : -1;
 }
 
 }  // namespace

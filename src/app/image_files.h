@@ -34,6 +34,7 @@ wxImage* MatToWxImage(const cv::Mat& mat);
 // buffer (free with free()) of width x height x samples bytes, or null (sizes -1 when the size was
 // refused). A header line longer than the line buffer is refused.
 unsigned char* ReadPnm(const wxString& path, int* width, int* height);
-// Write "P5" (grey) or "P6" (RGB) files; 0 on success.
+// Write "P5" (grey) or "P6" (RGB) files, whole (WriteWholeFile: a failed write keeps the file that
+// was there); 0 on success.
 int WritePgm(const unsigned char* buffer, const wxString& path, int width, int height);
 int WritePpm(const unsigned char* buffer, const wxString& path, int width, int height);

@@ -4,6 +4,7 @@
 #include "dialogs/language_dialog.h"
 #include "dialogs/language_table.h"
 #include "platform/folders.h"
+#include "platform/whole_file_write.h"
 
 #include <wx/filefn.h>
 #include <wx/intl.h>
@@ -70,7 +71,7 @@ LanguageSetup SetUpInterfaceLanguage() {
 
 bool ShowLanguageDialog(wxWindow* parent) {
     wxString file = LanguageFilePath();
-    if (!file.empty() && wxFileExists(file)) wxCopyFile(file, UserDataFile("language2.txt"), true);
+    if (!file.empty() && wxFileExists(file)) CopyWholeFile(file.utf8_string(), UserDataFile("language2.txt").utf8_string());
     auto* dialog = new LanguageDialog(parent, wxID_ANY, _("Language"), wxGetMousePosition(), wxSize(450, 500));
     bool changed = dialog->ShowModal() == wxID_OK && dialog->LanguageChanged();
     dialog->Destroy();

@@ -23,6 +23,7 @@
 #include "dialogs/language_dialog.h"
 #include "dialogs/settings_dialog_tools.h"
 #include "platform/folders.h"
+#include "platform/whole_file_write.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ void MyFrame::OnExportGif(wxCommandEvent&) {
 void MyFrame::LanguageCommand() {
     const wxString language = UserDataFile("language.txt");
     const wxString previous = UserDataFile("language2.txt");
-    if (!language.empty() && !previous.empty()) wxCopyFile(language, previous, true);
+    if (!language.empty() && !previous.empty()) CopyWholeFile(language.utf8_string(), previous.utf8_string());
     LanguageDialog dialog(this, wxID_ANY, _("Language"), wxGetMousePosition(), wxSize(450, 500));
     const int result = dialog.ShowModal();
     if (result == wxID_OK && dialog.GetSelection() != dialog.initialLanguage) {

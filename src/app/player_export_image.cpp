@@ -1,10 +1,13 @@
 // The player's still-image export: the current frame with its effect, scaled and cropped by the
 // export settings, written as BMP, JPEG, PNG, TIFF, XPM or (through ffmpeg) GIF; and the frame on
-// the clipboard. Every file is written into the per-user folder first and then moved into place.
+// the clipboard. A picture is encoded in memory and written whole (WriteWholeFile): the file the
+// user had is replaced only by a complete new one.
 
 #include "app/player.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -14,14 +17,17 @@
 #include <wx/imagxpm.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 #include "app/export_flow.h"
 #include "app/export_tools.h"
 #include "app/file_patterns.h"
+#include "app/file_write_problem.h"
 #include "controls/theme.h"
 #include "dialogs/export_image_dialog.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
+#include "platform/whole_file_write.h"
 
 namespace {
 
@@ -33,6 +39,77 @@ std::string Utf8Path(const wxString& path) {
 bool IsWritableImageExtension(const wxString& e) {
     return e == "bmp" || e == "jpg" || e == "jpeg" || e == "png" || e == "tif" || e == "tiff" || e == "xpm" ||
            e == "gif";
+}
+
+std::string FilePath(const wxString& path) {
+    const wxScopedCharBuffer b = path.fn_str();
+    return std::string(b.data(), b.length());
+}
+
+// The picture (BGR) in the file format of the extension, in memory: OpenCV's encoders, and the
+// toolkit's for XPM, which OpenCV does not write. False when the encoder refuses.
+bool EncodePicture(const cv::Mat& picture, const wxString& extension, std::string* bytes) {
+    if (extension == "xpm") {
+        cv::Mat rgb;
+        cv::cvtColor(picture, rgb, cv::COLOR_BGR2RGB);
+        wxImage image(rgb.cols, rgb.rows, rgb.data, true);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_XPM)) wxImage::AddHandler(new wxXPMHandler);
+        wxMemoryOutputStream stream;
+        wxLogNull quiet;
+        if (!image.SaveFile(stream, wxBITMAP_TYPE_XPM)) return false;
+        bytes->resize(stream.GetSize());
+        return stream.CopyTo(&(*bytes)[0], bytes->size()) == bytes->size();
+    }
+    std::vector<uchar> encoded;
+    if (!cv::imencode("." + Utf8Path(extension), picture, encoded)) return false;
+    bytes->assign(encoded.begin(), encoded.end());
+    return true;
+}
+
+// Writes the picture to `path` whole (nothing replaces the file there unless all of it was
+// written); the reason when it failed, else empty.
+wxString WritePicture(const cv::Mat& picture, const wxString& extension, const wxString& path) {
+    std::string bytes;
+    if (!EncodePicture(picture, extension, &bytes))
+        return extension == "xpm" ? wxString(_("The XPM file could not be written."))
+                                  : wxString(_("The picture could not be written."));
+    const FileWriteResult written = WriteWholeFile(FilePath(path), bytes);
+    if (written.ok()) return wxString();
+    return wxString::Format(_("The file %s cannot be written."), path) + "\n" + FileWriteProblem(path, written);
+}
+
+// The GIF: the picture as "tmp.png" in the per-user folder, turned into a GIF there by ffmpeg and
+// moved into place. Neither file of the per-user folder outlives the export.
+wxString WriteGif(const cv::Mat& picture, const wxString& folder, const wxString& path) {
+    wxString reason;
+    const wxString png = folder + "/tmp.png";
+    const wxString temporary = folder + "/_plovex_export.gif";
+    RemoveIfPresent(temporary);
+    std::string bytes;
+    FileWriteResult written;
+    if (!EncodePicture(picture, "png", &bytes)) {
+        reason = _("The temporary picture could not be written.");
+    } else if (!(written = WriteWholeFile(FilePath(png), bytes)).ok()) {
+        reason = wxString(_("The temporary picture could not be written.")) + "\n" + FileWriteProblem(png, written);
+    } else {
+        const std::string ffmpeg = FindTool("ffmpeg");
+        if (ffmpeg.empty()) {
+            reason = _("The ffmpeg program was found neither beside the program nor on the PATH.");
+        } else {
+            const ProcessResult r = RunProcess(GifConvertArgv(ffmpeg, png, temporary));
+            if (!r.ok()) {
+                reason = wxString::Format(_("ffmpeg could not convert the picture (exit code %d)."), r.exitCode);
+                const wxString tail = ToolErrorTail(r.error);
+                if (!tail.empty()) reason += "\n" + tail;
+            }
+        }
+    }
+    RemoveIfPresent(png);
+    wxString moveFailure;
+    if (reason.empty() && !MoveIntoPlace(temporary, path, &moveFailure))
+        reason = wxString::Format(_("The file %s cannot be written."), path) + "\n" + moveFailure;
+    RemoveIfPresent(temporary);
+    return reason;
 }
 
 }  // namespace
@@ -106,48 +183,12 @@ bool Player::ExportImage(wxString path) {
     }
 
     if (reason.empty()) {
-        // Written beside the per-user files, then moved onto the chosen name.
-        const wxString temporary = folder + "/_plovex_export." + extension;
-        RemoveIfPresent(temporary);
         try {
             const cv::Mat picture = ExportPicture(displayBuffer, width, height, exportSettings, false);
-            if (extension == "gif") {
-                const wxString png = folder + "/tmp.png";
-                if (!cv::imwrite(Utf8Path(png), picture)) {
-                    reason = _("The temporary picture could not be written.");
-                } else {
-                    const std::string ffmpeg = FindTool("ffmpeg");
-                    if (ffmpeg.empty()) {
-                        reason = _("The ffmpeg program was found neither beside the program nor on the PATH.");
-                    } else {
-                        const ProcessResult r = RunProcess(GifConvertArgv(ffmpeg, png, temporary));
-                        if (!r.ok()) {
-                            reason = wxString::Format(_("ffmpeg could not convert the picture (exit code %d)."),
-                                                      r.exitCode);
-                            const wxString tail = ToolErrorTail(r.error);
-                            if (!tail.empty()) reason += "\n" + tail;
-                        }
-                    }
-                }
-                RemoveIfPresent(png);  // the intermediate picture does not outlive the export
-            } else if (extension == "xpm") {
-                // OpenCV has no XPM writer; the toolkit's image class has one.
-                cv::Mat rgb;
-                cv::cvtColor(picture, rgb, cv::COLOR_BGR2RGB);
-                wxImage image(rgb.cols, rgb.rows, rgb.data, true);
-                if (!wxImage::FindHandler(wxBITMAP_TYPE_XPM)) wxImage::AddHandler(new wxXPMHandler);
-                wxLogNull quiet;
-                if (!image.SaveFile(temporary, wxBITMAP_TYPE_XPM)) reason = _("The XPM file could not be written.");
-            } else if (!cv::imwrite(Utf8Path(temporary), picture)) {
-                reason = _("The picture could not be written.");
-            }
+            reason = extension == "gif" ? WriteGif(picture, folder, path) : WritePicture(picture, extension, path);
         } catch (const std::exception& e) {
             reason = wxString::FromUTF8(e.what());
         }
-        wxString moveFailure;
-        if (reason.empty() && !MoveIntoPlace(temporary, path, &moveFailure))
-            reason = wxString::Format(_("The file %s cannot be written."), path) + "\n" + moveFailure;
-        RemoveIfPresent(temporary);
     }
 
     busy.reset();
@@ -177,11 +218,17 @@ void Player::CopyToClipboard() {
 }
 
 bool Player::SaveDisplayedFrame(const wxString& path) {
+    // The toolkit's writer for the extension, into memory; then the file whole.
     bool ok = false;
     if (displayBuffer && width > 0 && height > 0) {
         wxImage image(width, height, displayBuffer, true);
         wxLogNull quiet;
-        ok = image.SaveFile(path);
+        const wxImageHandler* handler = wxImage::FindHandler(wxFileName(path).GetExt().Lower(), wxBITMAP_TYPE_ANY);
+        wxMemoryOutputStream stream;
+        if (handler && image.SaveFile(stream, handler->GetType())) {
+            std::string bytes(stream.GetSize(), '\0');
+            ok = stream.CopyTo(&bytes[0], bytes.size()) == bytes.size() && WriteWholeFile(FilePath(path), bytes).ok();
+        }
     }
     if (!ok) ExportMessage(GetExportEnvironment(), _("A problem occured during saving"));
     return ok;

@@ -2,13 +2,11 @@
 
 #include "platform/folders.h"
 #include "platform/regular_files.h"
+#include "platform/whole_file_write.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 const char* const kSettingsFileName = ".veilpix.cfg";
 
@@ -190,15 +188,5 @@ bool ReadSettingsFile(const wxString& path, SettingsValues* values) {
 
 bool WriteSettingsFile(const wxString& path, const SettingsValues& values) {
     if (path.empty()) return false;
-    std::string target = path.utf8_string();
-    std::string temporary = target + ".new";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    std::string text = FormatSettings(values);
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = (std::fflush(file) == 0) && ok;
-    ok = (std::fclose(file) == 0) && ok;
-    if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    return WriteWholeFile(path.utf8_string(), FormatSettings(values)).ok();
 }

@@ -73,6 +73,6 @@ wxString SettingsFilePath();
 // line. At most 64 KiB are read.
 bool ReadSettingsFile(const wxString& path, SettingsValues* values);
 
-// Writes the file anew (through a temporary file renamed over it, so that a failed write keeps the
-// previous file). False when it cannot be written.
+// Writes the file anew, whole (WriteWholeFile: a failed write, a full disk too, keeps the previous
+// file byte for byte). False when it cannot be written.
 bool WriteSettingsFile(const wxString& path, const SettingsValues& values);

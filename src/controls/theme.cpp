@@ -2,7 +2,6 @@
 
 #include "controls/theme_file.h"
 #include "platform/folders.h"
-#include "platform/regular_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -154,14 +153,8 @@ namespace {
 // Writes the text to the theme file (truncating or appending); true only when all of it reached
 // the disk.
 bool WriteThemeFile(const char* mode, const std::string& text) {
-    if (themeFilePath.empty()) return false;
-    // Opening a FIFO to write waits for a reader for ever: only a regular (or a new) file is written.
-    if (IsExistingNonRegularFile(themeFilePath.utf8_string())) return false;
-    FILE* file = std::fopen(themeFilePath.utf8_str().data(), mode);
-    if (!file) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0) ok = false;
-    return ok;
+    // Only a regular (or a new) file is written, and only replaced whole.
+    return WriteThemeText(themeFilePath.utf8_string(), text, mode[0] == 'a');
 }
 }  // namespace
 
@@ -189,15 +182,7 @@ bool SaveThemeChoice(int index, const wxColour* special) {
                       special->Blue());
         text += buffer;
     }
-    const std::string path = themeFilePath.utf8_string();
-    const std::string temporary = path + ".new";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) != 0) ok = false;
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
+    return WriteThemeText(themeFilePath.utf8_string(), text, false);
 }
 
 void SetThemeFile(const wxString& path) {

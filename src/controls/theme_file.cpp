@@ -2,6 +2,7 @@
 
 #include "controls/theme.h"
 #include "platform/regular_files.h"
+#include "platform/whole_file_write.h"
 
 #include <cstdio>
 #include <cstring>
@@ -165,4 +166,14 @@ bool LoadThemeFile(const char* path) {
     }
     CloseTokenFile();
     return true;
+}
+
+bool WriteThemeText(const std::string& path, const std::string& text, bool append) {
+    if (path.empty()) return false;
+    std::string whole;
+    if (append) {
+        const RegularFileRead read = ReadRegularFile(path, kMaxThemeFileSize, &whole);
+        if (read == RegularFileRead::NotRegular) return false;
+    }
+    return WriteWholeFile(path, whole + text).ok();
 }

@@ -1,9 +1,10 @@
 // The theme file reader: a token reader over one open file at a time (blank-separated tokens,
-// '#' comments to the end of the line) and the theme loader built on it.
+// '#' comments to the end of the line) and the theme loader built on it; and its writer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Result of every reading operation.
 typedef std::uint8_t TokenResult;
@@ -34,3 +35,9 @@ bool LoadThemeFile(const char* path);
 bool IsThemeKeyChar(int c);
 TokenResult ReadThemeName();
 TokenResult ReadThemeColor(const char* keyName);
+
+// Writes `text` as the theme file at `path` (UTF-8), or after what the file holds when `append`
+// is set (a missing file counts as empty). The file is replaced whole (WriteWholeFile): a failed
+// write, on a full disk too, leaves it as it was. False when it was not written, also when
+// something else than a regular file has the name.
+bool WriteThemeText(const std::string& path, const std::string& text, bool append);

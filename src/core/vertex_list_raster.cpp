@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -12,6 +14,7 @@
 
 #include "core/line_steps.h"
 #include "platform/folders.h"
+#include "platform/whole_file_write.h"
 
 namespace {
 
@@ -358,12 +361,12 @@ void VertexList::LogVertices(const std::string& label) const {
 
 bool VertexList::WritePgmBuffer(const unsigned char* buffer, const std::string& path) {
     if (!buffer || s_frameWidth <= 0 || s_frameHeight <= 0) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fprintf(f, "P5\n# CREATOR: veilpix mask writer\n%d %d\n255\n", s_frameWidth, s_frameHeight);
-    const size_t bytes = static_cast<size_t>(s_frameWidth) * s_frameHeight;
-    const bool written = std::fwrite(buffer, 1, bytes, f) == bytes;
-    return std::fclose(f) == 0 && written;
+    char header[96];
+    const int length =
+        std::snprintf(header, sizeof header, "P5\n# CREATOR: veilpix mask writer\n%d %d\n255\n", s_frameWidth, s_frameHeight);
+    std::string file(header, static_cast<size_t>(length));
+    file.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(s_frameWidth) * s_frameHeight);
+    return WriteWholeFile(path, file).ok();
 }
 
 bool VertexList::WriteMaskPgm(const std::string& path) {
@@ -384,7 +387,13 @@ bool VertexList::SaveMaskImage(const std::string& path) {
     cv::Mat image(owner->mask.rows, owner->mask.cols, CV_8UC1);
     BufferToMat(owner->maskData, image);
     try {
-        return cv::imwrite(path, image);
+        // Encoded in memory and written whole: the image writer would not tell a short write.
+        std::vector<uchar> encoded;
+        const size_t dot = path.rfind('.');
+        if (dot == std::string::npos || path.find('/', dot) != std::string::npos ||
+            !cv::imencode(path.substr(dot), image, encoded))
+            return false;
+        return WriteWholeFile(path, encoded.data(), encoded.size()).ok();
     } catch (const cv::Exception&) {
         return false;
     }

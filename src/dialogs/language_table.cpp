@@ -2,11 +2,11 @@
 
 #include "platform/folders.h"
 #include "platform/regular_files.h"
+#include "platform/whole_file_write.h"
 
 #include <wx/intl.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -63,9 +63,5 @@ int ReadLanguageFile(const wxString& path, bool* opened) {
 
 bool WriteLanguageFile(const wxString& path, const char* code) {
     if (path.empty() || code == nullptr) return false;
-    std::ofstream out(path.utf8_string(), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(code, 2);
-    out.close();
-    return !out.fail();
+    return WriteWholeFile(path.utf8_string(), code, 2).ok();
 }

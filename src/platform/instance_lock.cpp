@@ -14,7 +14,11 @@ InstanceLock::~InstanceLock() { Release(); }
 InstanceLock::Result InstanceLock::Take(const std::string& folder, const std::string& name) {
     Release();
     path_.clear();
-    if (folder.empty() || name.empty()) return Result::Unavailable;
+    error_ = 0;
+    if (folder.empty() || name.empty()) {
+        error_ = ENOENT;
+        return Result::Unavailable;
+    }
     const std::string path = folder + "/" + name;
     path_ = path;
     // No link is followed and nothing but a regular file is used (a FIFO would block the open).
@@ -24,7 +28,11 @@ InstanceLock::Result InstanceLock::Take(const std::string& folder, const std::st
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return Result::NotALockFile;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) return errno == ELOOP || errno == EISDIR || errno == ENXIO ? Result::NotALockFile : Result::Unavailable;
+    if (fd < 0) {
+        if (errno == ELOOP || errno == EISDIR || errno == ENXIO) return Result::NotALockFile;
+        error_ = errno;
+        return Result::Unavailable;
+    }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return Result::NotALockFile;
@@ -35,6 +43,7 @@ InstanceLock::Result InstanceLock::Take(const std::string& folder, const std::st
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
         const bool busy = errno == EWOULDBLOCK;
+        if (!busy) error_ = errno;
         ::close(fd);
         return busy ? Result::HeldElsewhere : Result::Unavailable;
     }

@@ -28,12 +28,15 @@ public:
     bool Held() const { return fd_ >= 0; }
     // The lock file's path of the last Take (empty before the first).
     const std::string& Path() const { return path_; }
+    // Why the last Take gave Unavailable (an errno value); 0 otherwise.
+    int Error() const { return error_; }
 
-    // Where such locks live: $XDG_RUNTIME_DIR (emptied by the system at log-out) when it names
-    // a folder by an absolute path, else `fallback` (the per-user folder).
+    // The session's runtime folder: $XDG_RUNTIME_DIR (emptied by the system at log-out) when it
+    // names a folder by an absolute path, else `fallback`.
     static std::string Folder(const std::string& fallback);
 
 private:
     int fd_ = -1;
     std::string path_;
+    int error_ = 0;
 };

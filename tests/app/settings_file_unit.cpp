@@ -1,14 +1,22 @@
 // ".veilpix.cfg": what is written, what is read back, and the edge cases of hand-edited files.
 #include "app/settings_file.h"
 
+#include "app/image_files.h"
+#include "controls/theme.h"
+#include "dialogs/language_table.h"
+#include "small_disk.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,4 +256,55 @@ TEST(SettingsFile, TheWindowIsKeptOnTheDisplay) {
     int x = -99999, y = -99999, w = 10, h = 10;
     KeepWindowOnDisplay(0, 0, &x, &y, &w, &h);
     EXPECT_EQ(x, -99999);
+}
+
+// Every file of settings the program writes, on a disk without room for the new file beside the
+// old one: the writer says it failed, and the file keeps its bytes (none of them is opened for
+// writing before the new one is complete), with nothing left beside it. A picture larger than
+// the old file and the free space together was cut short in place before.
+TEST(SettingsFile, EverySettingsFileKeepsItsBytesOnAFullDisk) {
+    vptest::SmallDisk disk(128);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << disk.why();
+    const std::vector<unsigned char> picture(64 * 64 * 3, 77);  // 12 KiB and a header: 4 blocks
+    struct Case {
+        const char* name;
+        int freeBlocks;
+        std::function<bool(const std::string& path)> write;
+    } cases[] = {
+        {".veilpix.cfg", 0, [](const std::string& p) { return WriteSettingsFile(wxString::FromUTF8(p), SettingsValues()); }},
+        {"theme.txt", 0,
+         [](const std::string& p) {
+             themeFilePath = wxString::FromUTF8(p);
+             return SaveThemeName(1);
+         }},
+        {"theme.txt", 0,
+         [](const std::string& p) {
+             themeFilePath = wxString::FromUTF8(p);
+             return SaveSpecialColor(wxColour(1, 2, 3));
+         }},
+        {"theme.txt", 0,
+         [](const std::string& p) {
+             themeFilePath = wxString::FromUTF8(p);
+             const wxColour special(1, 2, 3);
+             return SaveThemeChoice(2, &special);
+         }},
+        {"language.txt", 0, [](const std::string& p) { return WriteLanguageFile(wxString::FromUTF8(p), "de"); }},
+        {"frame.ppm", 2,
+         [&picture](const std::string& p) { return WritePpm(picture.data(), wxString::FromUTF8(p), 64, 64) == 0; }},
+    };
+    const std::string old(100, 'o');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = disk.file(c.name);
+        std::ofstream(path, std::ios::binary) << old;
+        ASSERT_TRUE(disk.LeaveFree(c.freeBlocks * disk.BlockSize()));
+        EXPECT_FALSE(c.write(path));
+        const std::string now = ReadAll(path);
+        EXPECT_TRUE(now == old) << "the file became " << now.size() << " bytes: " << now.substr(0, 40);
+        std::vector<std::string> names = {"filler", c.name};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(disk.Names(), names);
+        ::unlink(path.c_str());
+    }
+    themeFilePath.clear();
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole program as a child process under a display, each run with its own HOME:
-# default geometry, the single-instance refusal, the model check in both data folders, the
-# first-run language dialog and the restart after a language change, screenshots in two
-# languages.
+# default geometry, the single-instance refusal (one per per-user folder, whatever the runtime
+# folder), the model check in both data folders, the first-run language dialog and the restart
+# after a language change, screenshots in two languages.
 set -u
 prog="$(readlink -f "$1")"; artifacts="$2"
 if [ -z "${DISPLAY:-}" ]; then echo "no display: run under xvfb-run -a"; exit 1; fi
@@ -10,8 +10,11 @@ command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/setup.sh in
 progdir="$(dirname "$prog")"
 root="$(mktemp -d)"
 pids=()
+mounts=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -85,6 +88,42 @@ start() {  # home, working folder, program, [lang] -> pid in $started
   pids+=("$started")
 }
 stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
+# The same start with a runtime folder of the caller's choice ("" leaves XDG_RUNTIME_DIR unset) and
+# the output in a log of its own.
+start_in() {  # runtime folder, home, log -> pid in $started
+  ( cd "$root" && if [ -n "$1" ]; then export XDG_RUNTIME_DIR="$1"; else unset XDG_RUNTIME_DIR; fi
+    HOME="$2" XDG_CONFIG_HOME="$2/config" LANG=C.UTF-8 LANGUAGE= LC_ALL= exec "$prog" >"$3" 2>&1 ) &
+  started=$!
+  pids+=("$started")
+}
+# A second start on the per-user folder of a running program is refused once, ends, and leaves
+# the running program's stream copies alone.
+second_refused() {  # what, runtime folder, home
+  local user="$3/config/veilpix" log="$3/second-$RANDOM.log" m
+  echo x > "$user/_plovex_video_1.mp4"; echo x > "$user/_plovex_video_2.m4a"
+  start_in "$2" "$3" "$log"; local second=$started
+  if m=$(wait_pid_window "$second" 20) && [ "$(xdotool getwindowname "$m" 2>/dev/null)" != Veilpix ]; then
+    press_return "$m"
+    if wait_gone "$second" 10; then pass "$1: the second start is refused"
+    else fail "$1: the second start still runs after its refusal"; stop "$second"; fi
+  else
+    fail "$1: no refusal for the second start: $(cat "$log")"; stop "$second"
+  fi
+  [ "$(find_windows Veilpix | wc -l)" = 1 ] || fail "$1: two main windows run at once"
+  [ -f "$user/_plovex_video_1.mp4" ] && [ -f "$user/_plovex_video_2.m4a" ] \
+    && pass "$1: the running program's stream copies are still there" \
+    || fail "$1: the second start removed the running program's stream copies"
+}
+# A folder made read-only by a read-only bind mount over itself (root may write a folder without
+# write bits, but not a read-only mount); false, saying why, where mounting is refused.
+mount_read_only() {  # folder
+  local why
+  if why=$(mount --bind "$1" "$1" 2>&1); then
+    mounts+=("$1")
+    why=$(mount -o remount,bind,ro "$1" 2>&1) && return 0
+  fi
+  echo "skipped: cannot mount $1 read-only here: $why"; return 1
+}
 
 # 1. No configuration file: 1280 x 720, centred on the 1920 x 1200 screen.
 if [ ! -f "$model" ]; then skipped "the default geometry and the single-instance refusal"; else
@@ -156,6 +195,52 @@ if m=$(wait_pid_window "$p" 20); then
   [ -p "$lockname" ] || fail "the FIFO under the lock's name was replaced"
 else
   fail "no refusal with a FIFO under the lock's name: $(cat "$home/out.log")"; stop "$p"
+fi
+
+# 2c. One lock per per-user folder, whatever the runtime folder: a start with another runtime
+#     folder, and one without any, is refused while the first runs.
+if [ ! -f "$model" ]; then skipped "a second start with another runtime folder"; else
+home=$(new_home twoc); printf en > "$home/config/veilpix/language.txt"
+start_in "$home/run" "$home" "$home/first.log"; first=$started
+if wait_window Veilpix 30 >/dev/null; then
+  sleep 1
+  mkdir -m 700 -p "$home/run2"
+  second_refused "another runtime folder" "$home/run2" "$home"
+  second_refused "no runtime folder" "" "$home"
+else
+  fail "no main window for the first start: $(cat "$home/first.log")"
+fi
+stop "$first"
+
+# 2d. A read-only runtime folder: the lock in the per-user folder still refuses a second start.
+home=$(new_home twod); printf en > "$home/config/veilpix/language.txt"
+if mount_read_only "$home/run"; then
+  start_in "$home/run" "$home" "$home/first.log"; first=$started
+  if wait_window Veilpix 30 >/dev/null; then
+    sleep 1
+    second_refused "a read-only runtime folder" "$home/run" "$home"
+  else
+    fail "no main window with a read-only runtime folder: $(cat "$home/first.log")"
+  fi
+  stop "$first"
+fi
+
+# 2e. A per-user folder that cannot hold the lock (read-only): the start goes on, says so on the
+#     standard error and removes nothing.
+home=$(new_home twoe); user="$home/config/veilpix"; printf en > "$user/language.txt"
+if mount_read_only "$user"; then
+  start_in "$home/run" "$home" "$home/first.log"; first=$started
+  if wait_window Veilpix 30 >/dev/null; then
+    sleep 1
+    grep -qF "The lock $user/MyApp-$(id -un) cannot be taken" "$home/first.log" \
+      && grep -q "removes nothing" "$home/first.log" \
+      && pass "a per-user folder without the lock: the start goes on and says so" \
+      || fail "a per-user folder without the lock: nothing said on the standard error: $(cat "$home/first.log")"
+  else
+    fail "no main window with a read-only per-user folder: $(cat "$home/first.log")"
+  fi
+  stop "$first"
+fi
 fi
 
 # A program folder of our own: the program and the runtime library, without data/.

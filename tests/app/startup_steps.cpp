@@ -291,7 +291,7 @@ TEST(Components, ALockNameTakenByAFifoRefusesTheStartNamingTheFile) {
     vptest::TempDir run;
     vptest::ScopedEnv runtime("XDG_RUNTIME_DIR", run.path().c_str());
     ASSERT_EQ(0, ::mkfifo(run.file("MyApp-test").c_str(), 0600));
-    InstanceLock lock;
+    SingleInstance lock;
     EXPECT_EQ(TakeInstanceLock(lock, "MyApp-test"), InstanceLock::Result::NotALockFile);
     EXPECT_FALSE(lock.Held());
     const wxString text = InstanceLockBlockedMessage(wxString::FromUTF8(lock.Path()));
