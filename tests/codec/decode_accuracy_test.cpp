@@ -184,7 +184,7 @@ TEST_P(FrameAccuracy, PacketTableEqualsDecodedTable)
     const std::string path = MediaPath(GetParam());
     ASSERT_FALSE(path.empty()) << "the clip could not be made";
     VP_REQUIRE_FILE(path);
-    const DecodeOptions decodeAll{true, false, false};
+    const DecodeOptions decodeAll{true, false, false, false};
     DecoderContext* decoded = nullptr;
     ASSERT_EQ(0, decodeOpen(&decoded, path.c_str(), false, nullptr, 10, nullptr, &decodeAll));
     EXPECT_FALSE(decoded->tableFromPackets);
@@ -356,7 +356,7 @@ TEST(PacketTableFallback, ADecodeThatDisagreesMakesTheTableAgainByDecoding)
     const std::string path = DamagedPath(copy);
     ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
     VP_REQUIRE_FILE(path);
-    const DecodeOptions decodeAll{true, false, false};
+    const DecodeOptions decodeAll{true, false, false, false};
     DecoderContext* decoded = nullptr;
     ASSERT_EQ(0, decodeOpen(&decoded, path.c_str(), false, nullptr, 10, nullptr, &decodeAll));
     const std::vector<uint64_t> sums = codectest::LinearChecksums(decoded);
