@@ -358,8 +358,8 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     // whose packets show damage is decoded by one thread from the start, and one where the pass
     // meets damage is decoded again by one thread from the start, so that its frames are the ones
     // every later decode gives.
-    if (damageShown && !parseOneFrame && sdDecodeThreads(dc->sd) > 1) {
-        int ret = sdSetDecodeThreads(dc->sd, 1);
+    if (damageShown && !parseOneFrame) {
+        int ret = sdDecodeAsDamaged(dc->sd);
         if (ret >= 0)
             ret = sdRewind(dc->sd);
         if (ret < 0) {
@@ -375,14 +375,14 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     int64_t c = 0;
     std::vector<int64_t> shown;
     std::vector<int64_t> positions;
-    std::vector<uint8_t> damaged;  // per table entry: a decode error came before one of its frames
+    std::vector<int64_t> damageAt;  // frame numbers at which the decoder met damage
     int lastPercent = -1;
     int readResult = 0;
     for (int pass = 0; pass < 2; ++pass) {
         c = 0;
         shown.clear();
         positions.clear();
-        damaged.clear();
+        damageAt.clear();
         lastPercent = -1;
         ParseState state;
         parseStateInit(&state);
@@ -403,15 +403,14 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
                 parseAddFrame(&state, dc->table, c, frame->pkt_dts, frame->key_frame != 0);
             shown.push_back(frame->pts);
             positions.push_back(frame->pkt_pos);
-            if (metDamage(dc->sd, errors, frame) && dc->table->size > 0) {
+            if (metDamage(dc->sd, errors, frame)) {
                 // What the decoder makes of the frames after damage can depend on what it decoded
-                // before the interval's key frame: those frames are reached from the start only.
-                // The error may show a frame late: the interval before is marked too.
+                // before the interval's key frame: the intervals around it are reached from the
+                // start only (see below).
                 errors = dc->sd->decodeErrors;
-                damaged.resize(dc->table->size, 0);
-                damaged[dc->table->size - 1] = 1;
-                if (dc->table->size > 1)
-                    damaged[dc->table->size - 2] = 1;
+                if (!parseOneFrame)
+                    sdDecodeAsDamaged(dc->sd);  // one thread already: zeroed buffers from here on
+                damageAt.push_back(c);
             }
             av_frame_unref(frame);
             c += 1;
@@ -431,7 +430,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
         }
         if (readResult == AVERROR_EXIT || !again)
             break;
-        int ret = sdSetDecodeThreads(dc->sd, 1);
+        int ret = sdDecodeAsDamaged(dc->sd);
         if (ret >= 0)
             ret = sdRewind(dc->sd);
         if (ret < 0) {
@@ -457,15 +456,22 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     if (!parseOneFrame) {
         props->frameCount = c;
         frameIdentityChoose(&dc->priv->identity, positions, shown);
-        for (size_t i = 0; i < damaged.size(); ++i)
-            if (damaged[i]) {
-                dc->priv->failedSeeks.resize(damaged.size(), 0);
-                dc->priv->failedSeeks[i] = kSeekAttempts + 1;
-            }
     }
     if (dc->table->size == 0)
         seekTableAdd(dc->table, 0, 0);  // no frame had a timestamp: one interval from the start
     seekTableFinish(dc->table, props->frameCount);
+    // The decoder tells of damage some frames after or before the frame it spoils (frames are
+    // delivered in presentation order, decoded in another): every interval within the most frames a
+    // decoder holds back of where it told is reached from the start.
+    const int64_t kReorder = 32;
+    for (int64_t at : damageAt)
+        for (int32_t i = 0; i < dc->table->size; ++i) {
+            const SeekTableEntry& e = dc->table->entries[i];
+            if (e.nextKeyframeID > at - kReorder && e.keyframeID <= at + kReorder) {
+                dc->priv->failedSeeks.resize(dc->table->size, 0);
+                dc->priv->failedSeeks[i] = kSeekAttempts + 1;
+            }
+        }
     dc->lastDecodedID = -1;
     dc->priv->errorsKnown = dc->sd->decodeErrors;
     return sdRewind(dc->sd);
@@ -660,7 +666,7 @@ int makeTableByDecoding(DecoderContext* dc, const DecodeProgress* progress)
     int ret = seekTableCreate(&fresh, kSeekTableIncrement);
     if (ret < 0)
         return ret;
-    ret = sdSetDecodeThreads(dc->sd, 1);
+    ret = sdDecodeAsDamaged(dc->sd);
     if (ret >= 0)
         ret = sdRewind(dc->sd);
     if (ret < 0) {
