@@ -5,6 +5,8 @@
 #include "media_test_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/export_tools.h"
+#include "app/language_setup.h"
 #include "app/media_tools.h"
 #include "app/settings_file.h"
 #include "app/shortcuts.h"
@@ -515,4 +518,45 @@ TEST_F(MediaOpen, ExportedVideoKeepsTheAudio) {
         EXPECT_NE(r.output.find("video"), std::string::npos);
         EXPECT_NE(r.output.find("audio"), std::string::npos) << "the export lost the audio track";
     }
+}
+
+// A recent image that was deleted, or whose name cannot be followed, is refused with the system's
+// reason (as a missing video is), not as a file that is no image; in English and Russian.
+TEST_F(MediaOpen, AnUnreadableRecentImageIsRefusedWithTheSystemsReason) {
+    struct Language {
+        const char* code;
+        int language;
+    };
+    for (const Language& l : {Language{"en", wxLANGUAGE_ENGLISH}, Language{"ru", wxLANGUAGE_RUSSIAN}}) {
+        SCOPED_TRACE(l.code);
+        TearDown();
+        ASSERT_TRUE(LoadInterfaceCatalogs(l.language, wxString::FromUTF8(vptest::ProgramDir() + "/Languages")));
+        SetUp();
+        const std::string deleted = home.file("deleted.png");
+        ASSERT_TRUE(wxImage(8, 8).SaveFile(wxString::FromUTF8(deleted), wxBITMAP_TYPE_PNG));
+        const std::string loop = home.file("loop.png"), other = home.file("other.png");
+        fs::remove(loop);
+        fs::remove(other);
+        fs::create_symlink(other, loop);
+        fs::create_symlink(loop, other);
+        struct Case {
+            std::string path;
+            int error;
+        };
+        for (const Case& c : {Case{deleted, ENOENT}, Case{loop, ELOOP}}) {
+            SCOPED_TRACE(c.path);
+            frame->recentImages->AddFileToHistory(wxString::FromUTF8(c.path));
+            if (c.error == ENOENT) fs::remove(c.path);
+            messages.clear();
+            frame->OpenRecentEntry(frame->recentImages->GetBaseId());
+            ASSERT_EQ(1u, messages.size());
+            EXPECT_NE(messages[0].find(wxString::FromUTF8(std::strerror(c.error))), wxString::npos) << messages[0];
+            EXPECT_EQ(messages[0].find(_("The file is not an image.")), wxString::npos) << messages[0];
+            EXPECT_NE(messages[0].find(_("The image will be removed from the recent image list")), wxString::npos);
+            EXPECT_FALSE(frame->imageLoaded);
+        }
+    }
+    TearDown();
+    wxTranslations::Set(nullptr);
+    SetUp();
 }
