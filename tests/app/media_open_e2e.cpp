@@ -14,6 +14,12 @@
 #include <fstream>
 
 #include <wx/evtloop.h>
+#include <wx/progdlg.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
 
 #include "app/application.h"
 #include "app/command_line.h"
@@ -559,4 +565,91 @@ TEST_F(MediaOpen, AnUnreadableRecentImageIsRefusedWithTheSystemsReason) {
     TearDown();
     wxTranslations::Set(nullptr);
     SetUp();
+}
+
+namespace {
+
+// Presses Cancel in the first progress window shown, once `delayMs` have passed since it appeared.
+class CancelPresser : public wxTimer {
+public:
+    explicit CancelPresser(int delayMs) : delayMs_(delayMs) { Start(20); }
+    void Notify() override {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxGenericProgressDialog*>(w);
+            if (!dialog || !dialog->IsShown()) continue;
+            if (!seen_) seen_ = std::chrono::steady_clock::now();
+            if (std::chrono::steady_clock::now() - *seen_ < std::chrono::milliseconds(delayMs_)) return;
+            if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL)) {
+                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                click.SetEventObject(cancel);
+                cancel->GetEventHandler()->ProcessEvent(click);
+                pressed = true;
+                Stop();
+            }
+            return;
+        }
+    }
+    bool pressed = false;
+
+private:
+    int delayMs_;
+    std::optional<std::chrono::steady_clock::time_point> seen_;
+};
+
+}  // namespace
+
+// A tool the open waits for that stops answering (here: the video stream's copy, after writing
+// part of its file): the progress window answers, its Cancel ends the tool at once, removes what
+// it wrote and leaves the media closed without a message. Then the decoder's own pass: Cancel in
+// its window leaves the media closed too.
+TEST_F(MediaOpen, CancelInTheOpensProgressWindowStopsTheToolAndLeavesTheMediaClosed) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    {
+        vptest::TempDir bin;
+        const std::string pidFile = bin.file("copy.pid");
+        mediatest::WriteStandInTool(bin, "ffmpeg",
+                                    "for last; do :; done\n"
+                                    "case \"$last\" in\n"
+                                    "  *_plovex_video_1.*) echo $$ > '" + pidFile + "'; printf 'part' > \"${last#file:}\";"
+                                    " exec sleep 60 ;;\n"
+                                    "esac\n"
+                                    "exec /usr/bin/ffmpeg \"$@\"\n",
+                                    "ffprobe");
+        vptest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+        CancelPresser press(300);
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_TRUE(press.pressed) << "no progress window with Cancel was shown";
+        EXPECT_LT(seconds, 20.0) << "the open waited for the stopped tool";
+        EXPECT_FALSE(frame->videoLoaded);
+        EXPECT_EQ(frame->decoder, nullptr);
+        EXPECT_EQ(TempVideoCount(UserFolder()), 0) << "the stopped copy's file stayed";
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        std::ifstream pid(pidFile);
+        int child = 0;
+        ASSERT_TRUE(pid >> child);
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        std::string line;
+        bool alive = false;
+        while (std::getline(status, line))
+            if (line.rfind("State:", 0) == 0) alive = line.find('Z') == std::string::npos;
+        EXPECT_FALSE(alive) << "the stopped tool still runs";
+    }
+    // The decoder's pass on a file it must decode in full (a transport stream, one stream).
+    const std::string ts = home.file("long.ts");
+    ASSERT_TRUE(RunProcess({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=size=320x240:rate=25:duration=40", "-c:v", "mpeg2video", "-q:v", "4", ts},
+                           {})
+                    .ok());
+    CancelPresser press(200);
+    EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(ts), 3));
+    EXPECT_TRUE(press.pressed);
+    EXPECT_FALSE(frame->videoLoaded);
+    EXPECT_EQ(frame->decoder, nullptr);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // And the next open works.
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+    EXPECT_TRUE(frame->videoLoaded);
 }
