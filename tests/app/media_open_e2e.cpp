@@ -569,11 +569,16 @@ TEST_F(MediaOpen, AnUnreadableRecentImageIsRefusedWithTheSystemsReason) {
 
 namespace {
 
-// Presses Cancel in the first progress window shown, once `delayMs` have passed since it appeared.
+// Presses Cancel in the first progress window shown, once `delayMs` have passed since it appeared
+// and `ready` says so.
 class CancelPresser : public wxTimer {
 public:
-    explicit CancelPresser(int delayMs) : delayMs_(delayMs) { Start(20); }
+    explicit CancelPresser(int delayMs, std::function<bool()> ready = nullptr)
+        : delayMs_(delayMs), ready_(std::move(ready)) {
+        Start(20);
+    }
     void Notify() override {
+        if (ready_ && !ready_()) return;
         for (wxWindow* w : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<wxGenericProgressDialog*>(w);
             if (!dialog || !dialog->IsShown()) continue;
@@ -593,6 +598,7 @@ public:
 
 private:
     int delayMs_;
+    std::function<bool()> ready_;
     std::optional<std::chrono::steady_clock::time_point> seen_;
 };
 
@@ -617,7 +623,8 @@ TEST_F(MediaOpen, CancelInTheOpensProgressWindowStopsTheToolAndLeavesTheMediaClo
                                     "exec /usr/bin/ffmpeg \"$@\"\n",
                                     "ffprobe");
         vptest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
-        CancelPresser press(300);
+        // Pressed while the copy runs (it has written its number).
+        CancelPresser press(100, [&pidFile] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; });
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
