@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     const int frames = seconds * 25;
     const codecbench::Command ffprobe = {"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
                                          "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", clip};
-    const DecodeOptions decodeAll{true, false, false};
+    const DecodeOptions decodeAll{true, false, false, false};
     double best = 1e30, bestProbe = 1e30, bestDecoded = 1e30;
     bool fromPackets = false, ok = true;
     for (int run = 0; run < runs && ok; ++run) {

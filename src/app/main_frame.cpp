@@ -362,6 +362,7 @@ bool MyFrame::FetchFrame(int index) {
     if (!decoder) return false;  // closed: nothing is fetched
     ++fetchCount;
     const int64_t got = decodeGetFrame(decoder, index);
+    if (got == DECODE_ERROR_RESCAN) ScheduleRescan(index);
     if (got != index) return false;
     if (player) {
         const VideoProps* props = decodeGetProps(decoder);
@@ -465,6 +466,7 @@ void MyFrame::RepaintPlayer() {
 }
 
 void MyFrame::ReportFetchFailure(int frame) {
+    if (DecoderWaitsForRescan()) return;
     ++fetchFailures;
     ShowText(wxString::Format(_("Frame %d of the video could not be decoded."), frame + 1));
 }

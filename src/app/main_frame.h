@@ -269,6 +269,12 @@ public:
     static std::function<int(const wxString& text)> questionHook;
     static std::function<void(int value)> progressHook;
     static std::function<wxString(int kind)> fileChooserHook;
+    // A frame request found the table the decoder read from the packets wrong (any thread, the
+    // decoder lock held): the GUI thread makes it again by decoding, with a progress window and
+    // Cancel, tells the windows the corrected count and shows the frame (Cancel closes the media).
+    void ScheduleRescan(int frame);
+    // Whether the decoder waits for that rescan (its requests fail meanwhile, without a message).
+    bool DecoderWaitsForRescan() const;
     // ---- end of the media and commands block ----
 
 private:

@@ -3,7 +3,16 @@
 // the set-up of the player, the masker and the video toolbar.
 #include "app/main_frame.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <exception>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -94,58 +103,135 @@ private:
 
 wxString* HeldOpenMessage::current_ = nullptr;
 
-// A progress window yields to the running event loop when it updates: none without one.
+// A progress window yields to the active event loop when it updates. Before the main loop runs
+// (a file named on the command line at start-up) there is none: the open makes one active for
+// its own time, so that its progress windows are shown, answer and can be cancelled.
+class OpenEventLoop {
+public:
+    OpenEventLoop() {
+        if (wxTheApp && !wxEventLoopBase::GetActive()) {
+            loop_.reset(new wxGUIEventLoop);
+            activator_.reset(new wxEventLoopActivator(loop_.get()));
+        }
+    }
+    ~OpenEventLoop() {
+        activator_.reset();
+        loop_.reset();
+    }
+    OpenEventLoop(const OpenEventLoop&) = delete;
+    OpenEventLoop& operator=(const OpenEventLoop&) = delete;
+
+private:
+    std::unique_ptr<wxGUIEventLoop> loop_;
+    std::unique_ptr<wxEventLoopActivator> activator_;
+};
+
 bool CanShowProgress() { return wxTheApp && wxEventLoopBase::GetActive(); }
 
-// A progress window of the open (none while tests watch the progress through the hook).
+// How often a progress window is given the events while its value does not change.
+const auto kProgressPumpInterval = std::chrono::milliseconds(40);
+
+// A progress window of the open with its Cancel button (none while tests watch the progress
+// through the hook). Update and Pump hand the window the pending events (repaints, the button);
+// both tell whether the user let the open go on.
 class OpenProgress {
 public:
     // The frame is the window's parent: without one the toolkit takes the application's first
     // top-level window, which may be a progress window that is about to be deleted.
-    OpenProgress(wxWindow* parent, const wxString& message) {
-        if (!MyFrame::progressHook && CanShowProgress())
-            dialog_ = new wxProgressDialog(" ", message, 100, parent, wxPD_AUTO_HIDE);
-    }
+    // `hooked`: the values go to the tests' progress hook (the probing steps' do).
+    OpenProgress(wxWindow* parent, const wxString& message, bool hooked = true)
+        : parent_(parent), message_(message), hooked_(hooked) {}
     ~OpenProgress() { Close(); }
-    void Update(int value) {
-        if (value > 100) value = 100;
-        if (MyFrame::progressHook) MyFrame::progressHook(value);
-        if (dialog_) dialog_->Update(value);
+    OpenProgress(const OpenProgress&) = delete;
+    OpenProgress& operator=(const OpenProgress&) = delete;
+    // Shows the window (once; Update does it too).
+    void Show() {
+        if (dialog_ || closed_ || MyFrame::progressHook || !CanShowProgress()) return;
+        dialog_ = new wxProgressDialog(" ", message_, 100, parent_, wxPD_AUTO_HIDE | wxPD_CAN_ABORT);
+        lastPump_ = std::chrono::steady_clock::now();
     }
+    bool Update(int value) {
+        if (value > 100) value = 100;
+        if (value < 0) value = 0;
+        value_ = value;
+        if (MyFrame::progressHook && hooked_) MyFrame::progressHook(value);
+        Show();
+        if (dialog_ && !cancelled_) {
+            // At 100 the window would hide itself (auto-hide) while the open goes on: 99 until it closes.
+            if (!dialog_->Update(value > 99 ? 99 : value)) cancelled_ = true;
+            lastPump_ = std::chrono::steady_clock::now();
+        }
+        return !cancelled_;
+    }
+    // Called often while work goes on: at most every few tens of milliseconds the window gets the
+    // pending events (so it answers and its Cancel is in reach).
+    bool Pump() {
+        if (!dialog_ || cancelled_) return !cancelled_;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPump_ < kProgressPumpInterval) return true;
+        lastPump_ = now;
+        if (!dialog_->Update(value_ > 99 ? 99 : value_)) cancelled_ = true;
+        return !cancelled_;
+    }
+    bool Cancelled() const { return cancelled_; }
     void Close() {
         if (dialog_) dialog_->Destroy();
         dialog_ = nullptr;
+        closed_ = true;
     }
     wxProgressDialog* Dialog() const { return dialog_; }
 
 private:
+    wxWindow* parent_;
+    wxString message_;
+    bool hooked_;
     wxProgressDialog* dialog_ = nullptr;
+    int value_ = 0;
+    bool cancelled_ = false;
+    bool closed_ = false;
+    std::chrono::steady_clock::time_point lastPump_;
 };
 
-// The parse pass of the decoder reports into a progress window titled with its message.
+// The decoder's passes (the open's parse pass, a rescan) report into a progress window titled
+// with their message, with Cancel.
 struct ParseProgress {
     wxWindow* parent = nullptr;
-    wxProgressDialog* dialog = nullptr;
+    std::unique_ptr<OpenProgress> window;
+    bool cancelled = false;
+    DecodeProgress Callbacks() { return DecodeProgress{this, &Begin, &Update, &End, &KeepGoing}; }
     static void Begin(void* user, const char* message) {
         auto* self = static_cast<ParseProgress*>(user);
-        if (!MyFrame::progressHook && CanShowProgress() && !self->dialog)
-            self->dialog = new wxProgressDialog(" ", wxGetTranslation(message), 100, self->parent, wxPD_AUTO_HIDE);
+        if (!self->window) self->window.reset(new OpenProgress(self->parent, wxGetTranslation(message), false));
+        self->window->Show();
     }
     static void Update(void* user, int percent) {
         auto* self = static_cast<ParseProgress*>(user);
-        if (self->dialog) self->dialog->Update(percent > 99 ? 99 : percent);
+        if (self->window && !self->window->Update(percent)) self->cancelled = true;
+    }
+    static bool KeepGoing(void* user) {
+        auto* self = static_cast<ParseProgress*>(user);
+        if (self->window && !self->window->Pump()) self->cancelled = true;
+        return !self->cancelled;
     }
     static void End(void* user) {
         auto* self = static_cast<ParseProgress*>(user);
-        if (self->dialog) self->dialog->Destroy();
-        self->dialog = nullptr;
+        self->window.reset();
     }
 };
 
-// While a tool runs the windows take no input; pending events (repaints, timers) go on.
-bool KeepHandlingEvents() {
-    if (wxTheApp) wxTheApp->Yield(true);
-    return true;
+// The frame whose decoder waits for its rescan (a frame request found the table it read from the
+// packets wrong): set from the decoder's thread, cleared on the GUI thread once the rescan ran.
+std::atomic<const MyFrame*> rescanWaiting{nullptr};
+
+// The system's reason why `path` cannot be read ("No such file or directory", "Permission
+// denied", ...), empty when it can be opened for reading.
+wxString UnreadableReason(const wxString& path) {
+    const int fd = ::open(path.utf8_string().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return wxString();
+    }
+    return wxString::FromUTF8(std::strerror(errno));
 }
 
 }  // namespace
@@ -179,6 +265,13 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         return fail(kind == 1 ? static_cast<int>(OPEN_NOT_AN_IMAGE) : static_cast<int>(PROBE_STREAM_COUNT_FAILED),
                     wxString::Format(_("%s is not a regular file and cannot be opened."), path));
 
+    // An image that cannot be read is refused with the system's reason, as a video is with the
+    // tool's (which gives the system's).
+    if (kind == 1) {
+        const wxString unreadable = UnreadableReason(path);
+        if (!unreadable.empty()) return fail(OPEN_NOT_AN_IMAGE, wxString(), unreadable);
+    }
+
     bool image = false;
     if (kind == 0 || kind == 1) {
         image = IsImageFile(path);
@@ -186,6 +279,18 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         if (image) mediaKind = 1;
     }
     wxBusyCursor busy;
+    // Progress windows need an active event loop (none yet at start-up).
+    OpenEventLoop eventLoop;
+    // Cancel in a progress window: the media stays closed, the copies made so far are removed,
+    // and no message is shown.
+    auto cancelled = [this]() {
+        DeleteTempVideos();
+        audioPath.clear();
+        videoPath.clear();
+        lastOpenFailure = -1;
+        lastOpenReason.clear();
+        return false;
+    };
 
     int count = 0;
     float rate = 1.0f;
@@ -198,18 +303,27 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
             return fail(OPEN_TOOL_MISSING, _("A component of the application is missing. Please re-install Veilpix"));
         const wxString userFolder = GetUserDataFolder();
         OpenProgress progress(this, _("Scanning file..."));
+        progress.Show();
         ProbeOptions options;
         int shown = 0;
         options.progress = [&](int value) {
             shown = value;
             progress.Update(value);
         };
-        options.keepGoing = KeepHandlingEvents;
+        // Polled while a tool runs: the window answers, and its Cancel stops the tool.
+        options.keepGoing = [&progress]() {
+            if (!progress.Dialog()) {
+                if (wxTheApp && CanShowProgress()) wxTheApp->Yield(true);
+                return true;
+            }
+            return progress.Pump();
+        };
         ProbeResult probe;
         {
             wxWindowDisabler disabler(progress.Dialog());
             probe = ProbeAndPrepare(tools, path.utf8_string(), userFolder.utf8_string(), options);
         }
+        if (probe.cancelled || progress.Cancelled()) return cancelled();
         if (probe.failure != PROBE_OK) {
             progress.Close();
             return fail(probe.failure, probe.timedOut ? _("Scanning the file took too long and was stopped.") : wxString(),
@@ -222,6 +336,7 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
             wxWindowDisabler disabler(progress.Dialog());
             count = ::GetFrameCount(tools, probe.videoPath, options);
         }
+        if (progress.Cancelled()) return cancelled();
         progress.Update(90);
         progress.Update(100);
         progress.Close();
@@ -229,18 +344,25 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         // A count of 0 from both probes: the decoder's parse pass counts the frames itself.
         ParseProgress parse;
         parse.parent = this;
-        DecodeProgress decodeProgress{&parse, &ParseProgress::Begin, &ParseProgress::Update, &ParseProgress::End};
+        DecodeProgress decodeProgress = parse.Callbacks();
         // No lock: the new context is known to nobody else yet and no worker exists (the open
         // closed everything first), while the progress window handles events that take the
         // decoder lock (a resize of the player).
-        // The program shows, detects and exports from the RGB picture alone.
+        // The program shows, detects and exports from the RGB picture alone. A table the packets
+        // told wrongly is made again by the window, with a progress window, never inside a frame
+        // request (see ScheduleRescan).
         DecodeOptions decodeOptions{};
         decodeOptions.rgbOnly = true;
+        decodeOptions.rescanByCaller = true;
         int rc = decodeOpen(&opened, videoPath.utf8_str(), false, nullptr, count > 0 ? count : 1, &decodeProgress,
                             &decodeOptions);
         // The context of a file whose frame 0 failed is released here, not leaked.
         if (rc < 0 && opened) decodeClose(&opened);
         ParseProgress::End(&parse);
+        if (rc == AVERROR_EXIT || parse.cancelled) {
+            if (opened) decodeClose(&opened);
+            return cancelled();
+        }
         if (rc < 0) {
             DeleteTempVideos();
             lastOpenFailure = OPEN_DECODER_FAILED;
@@ -354,6 +476,62 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
     return true;
 }
 
+bool MyFrame::DecoderWaitsForRescan() const { return rescanWaiting.load() == this; }
+
+void MyFrame::ScheduleRescan(int frame) {
+    const MyFrame* none = nullptr;
+    if (!rescanWaiting.compare_exchange_strong(none, this)) return;  // one rescan at a time
+    // After the request that found it has let go of its locks; the worker (if it found it) stops
+    // on its failed fetch.
+    CallAfter([this, frame] {
+        struct Done {
+            ~Done() { rescanWaiting = nullptr; }
+        } done;
+        if (!videoLoaded || !decoder) return;
+        dispatcher.StopPlayback();
+        // Nothing reaches the decoder while it decodes every frame: requests made meanwhile (by
+        // events the progress window handles) find no decoder and fail quietly.
+        DecoderContext* dc = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+            dc = decoder;
+            decoder = nullptr;
+        }
+        OpenEventLoop eventLoop;
+        ParseProgress parse;
+        parse.parent = this;
+        const DecodeProgress progress = parse.Callbacks();
+        const int rc = decodeRescan(dc, &progress);
+        ParseProgress::End(&parse);
+        {
+            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+            decoder = dc;
+        }
+        const VideoProps* props = decodeGetProps(dc);
+        if (rc < 0 || props->frameCount < 1 || props->frameCount > INT32_MAX) {
+            // Cancelled (or unreadable after all): the media is closed, never left half-open.
+            const bool stopped = rc == AVERROR_EXIT || parse.cancelled;
+            const wxString name = mediaPath;
+            CloseMediaWithTools();
+            if (!stopped)
+                ShowText(_("Cannot open the video file") + "\n" + name + "\n" +
+                         wxString::Format(_("The video decoder could not read the file (error %d)."), rc));
+            return;
+        }
+        // The windows learn the corrected count at once: the counter, the slider, the range and
+        // the export's length; the frame asked for (or the last one) is shown.
+        const int count = static_cast<int>(props->frameCount);
+        dispatcher.SetFrameCount(count);
+        if (VideoToolbar* toolbar = playerContainer ? playerContainer->GetVideoToolbar() : nullptr)
+            toolbar->SetFrameCount(count);
+        const int shown = std::min(frame, count - 1);
+        if (playerContainer) playerContainer->SetFrameCount(std::min(dispatcher.GetCurrentFrame(), count - 1), count);
+        if (player) player->SetFrameCount(count);
+        dispatcher.SetCurrentFrameIndex(std::min(dispatcher.GetCurrentFrame(), count - 1));
+        GoToFrame(shown);
+    });
+}
+
 void MyFrame::ReleaseMedia(MediaRelease how) {
     const bool windowsStay = how == MediaRelease::Close;
     // The worker's last mask update takes the player lock: it is stopped holding no lock, and
@@ -422,7 +600,8 @@ void MyFrame::ChooseAndOpenMedia(int kind, bool fromLoadButton) {
         Update();
         player->SetDefaultOpenFolder(wxFileName(chosen).GetPath());
         HeldOpenMessage held;
-        if (!OpenMediaWithTools(chosen, image ? 1 : 3))
+        // A cancelled open says nothing.
+        if (!OpenMediaWithTools(chosen, image ? 1 : 3) && !held.Text().empty())
             ShowText((image ? _("Cannot open the image file") : _("Cannot open the video file")) + "\n" + held.Text());
     }
     if (player) {
@@ -447,7 +626,8 @@ void MyFrame::OpenRecentEntry(int id) {
     if (path.empty()) return;
     Update();
     HeldOpenMessage held;
-    if (!OpenMediaWithTools(path, kind)) {
+    // A cancelled open says nothing and keeps the entry.
+    if (!OpenMediaWithTools(path, kind) && !held.Text().empty()) {
         // What happened, then what the program does about it, in one message.
         ShowText((kind == 3 ? _("Cannot open the video file") : _("Cannot open the image file")) + "\n" + held.Text() +
                  "\n\n" +

@@ -185,6 +185,7 @@ ProcessResult Run(const std::vector<std::string>& argv, const ProbeOptions& opti
     processOptions.keepGoing = options.keepGoing;
     ProcessResult run = RunProcess(argv, processOptions);
     if (record && run.timedOut) record->timedOut = true;
+    if (record && run.cancelled) record->cancelled = true;
     return run;
 }
 
@@ -217,8 +218,10 @@ std::string ErrorTail(const std::string& error) {
 
 }  // namespace
 
-ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, const std::string& userFolder,
-                            const ProbeOptions& options) {
+namespace {
+
+ProbeResult ProbeAndPrepareSteps(const MediaTools& tools, const std::string& source, const std::string& userFolder,
+                                 const ProbeOptions& options) {
     ProbeResult result;
     result.videoPath = source;
 
@@ -301,10 +304,32 @@ ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, 
     return result;
 }
 
+}  // namespace
+
+ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source, const std::string& userFolder,
+                            const ProbeOptions& options) {
+    ProbeResult result = ProbeAndPrepareSteps(tools, source, userFolder, options);
+    if (result.cancelled) {
+        // What the stopped steps wrote into the per-user folder goes with them.
+        const std::string prefix = userFolder + "/" + kTempVideoPrefix;
+        for (const auto& argv : result.commands)
+            for (const std::string& arg : argv) {
+                const std::string path = arg.rfind("file:", 0) == 0 ? arg.substr(5) : std::string();
+                struct stat info;
+                if (path.rfind(prefix, 0) == 0 && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                    ::unlink(path.c_str());
+            }
+        result.audioPath.clear();
+        result.videoPath = source;
+    }
+    return result;
+}
+
 int GetFrameCount(const MediaTools& tools, const std::string& path, const ProbeOptions& options) {
     int count = 0;
     ProcessResult run = Run(FrameCountCommand(tools.ffprobe, path), options, nullptr);
     if (run.ok() && ParseFrameCount(FirstLine(run.output), &count)) return count;
+    if (run.cancelled) return 0;
     run = Run(CountFramesCommand(tools.ffprobe, path), options, nullptr, LONG_RUN);
     if (run.ok() && ParseFrameCount(FirstLine(run.output), &count)) return count;
     return 0;

@@ -98,7 +98,8 @@ struct ProbeOptions {
     // stream; 15, 30, 45 for a single stream).
     std::function<void(int)> progress;
     // Polled about every 50 ms while a tool runs (the GUI handles its pending events there);
-    // false stops the tool, and the run counts as failed.
+    // false stops (kills) the tool, the run counts as failed (ProbeResult::cancelled) and what it
+    // was writing is removed.
     std::function<bool()> keepGoing;
     // Time limits per tool run (-1: none): the queries read a few headers; the copies, the
     // re-wrap and the frame count by decoding read the whole file. A run that passes its limit
@@ -110,6 +111,7 @@ struct ProbeOptions {
 struct ProbeResult {
     int failure = PROBE_OK;
     bool timedOut = false;   // the failed run was stopped at its time limit
+    bool cancelled = false;  // the failed run was stopped because keepGoing said so
     bool singleStream = false;
     std::string audioCodec;  // empty: no audio track
     std::string videoCodec;  // empty: no video stream found by the probe

@@ -54,6 +54,24 @@ void progressEnd(const DecodeProgress* p)
         p->end(p->user);
 }
 
+bool progressKeepGoing(const DecodeProgress* p)
+{
+    return !p || !p->keepGoing || p->keepGoing(p->user);
+}
+
+// Whether the decoder met damage since it had met `before` errors, or in this frame (a frame it
+// made with errors concealed).
+bool metDamage(const SimpleDecoder* sd, int64_t before, const AVFrame* frame)
+{
+    return sd->decodeErrors != before || (frame && (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)));
+}
+
+// The key a frame is known by (see frame_identity.h).
+int64_t frameKey(const FrameIdentity* identity, const AVFrame* frame)
+{
+    return identity->byPosition ? frame->pkt_pos : frame->pts;
+}
+
 }  // namespace
 
 // The decoder's own state beside the public fields.
@@ -76,6 +94,13 @@ struct DecodePrivate {
     int seekAttempt = 0;
     // The largest frame count the caller was told (frame numbers below it are not a mistake).
     int64_t countGiven = 0;
+    // A table found wrong waits for the caller's decodeRescan (DecodeOptions::rescanByCaller);
+    // a rescan that was stopped leaves the context serving no frame.
+    bool rescanByCaller = false;
+    bool needsRescan = false;
+    bool stopped = false;
+    // Decoding errors counted when the decoder was last checked for damage the table did not know.
+    int64_t errorsKnown = 0;
 };
 
 namespace {
@@ -176,6 +201,7 @@ int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, Se
         return AVERROR(ENOMEM);
     }
     ctx->priv->cacheDecoderFrames = options && options->cacheDecoderFrames;
+    ctx->priv->rescanByCaller = options && options->rescanByCaller;
     if (options && options->rgbOnly)
         sdSetYuvPicture(ctx->sd, false);
     // An image sequence's reader knows the real number of images; a video takes the count given
@@ -242,12 +268,14 @@ namespace {
 
 // Builds the table from the packets when they give the same table as decoding every frame:
 // 1 when it did (the reader is back at the start), 0 when the decoding pass must run (the
-// reader is back at the start), negative when the reader cannot go back.
-int parseFromPackets(DecoderContext* dc)
+// reader is back at the start; *damaged tells whether the packets showed damage), negative when
+// the reader cannot go back.
+int parseFromPackets(DecoderContext* dc, bool* damaged)
 {
     std::vector<PacketInfo> packets;
     PacketTableResult result{false, nullptr, 0};
     const int readRet = packetTableRead(dc->sd->format, dc->sd->videoIndex, &packets, &result, nullptr, nullptr);
+    *damaged = result.damaged;
     int ret = sdRewind(dc->sd);
     if (ret < 0)
         return ret;
@@ -264,6 +292,11 @@ int parseFromPackets(DecoderContext* dc)
                 lag = -1;
         }
         av_frame_free(&frame);
+        // The first frames already met damage: the headers did not show all of it.
+        if (dc->sd->decodeErrors != 0) {
+            lag = -1;
+            *damaged = true;
+        }
         ret = sdRewind(dc->sd);
         if (ret < 0)
             return ret;
@@ -280,11 +313,17 @@ int parseFromPackets(DecoderContext* dc)
     seekTableFinish(dc->table, result.frames);
     dc->lastDecodedID = -1;
     // Frame i is the packet with the i-th presentation timestamp (each shown once, checked above).
-    std::vector<int64_t> shown(packets.size());
+    std::vector<std::pair<int64_t, int64_t>> shown(packets.size());
     for (size_t i = 0; i < packets.size(); ++i)
-        shown[i] = packets[i].pts;
+        shown[i] = {packets[i].pts, packets[i].pos};
     std::sort(shown.begin(), shown.end());
-    frameIdentitySet(&dc->priv->identity, shown);
+    std::vector<int64_t> pts(packets.size()), positions(packets.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        pts[i] = shown[i].first;
+        positions[i] = shown[i].second;
+    }
+    frameIdentityChoose(&dc->priv->identity, positions, pts);
+    dc->priv->errorsKnown = dc->sd->decodeErrors;
     return 1;
 }
 
@@ -305,13 +344,27 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     dc->priv->failedSeeks.clear();
     dc->priv->fromSeek = false;
     progressBegin(progress);
+    bool damageShown = false;
     if (!parseOneFrame && dc->readPackets) {
-        int fromPackets = parseFromPackets(dc);
+        int fromPackets = parseFromPackets(dc, &damageShown);
         if (fromPackets != 0) {
             if (fromPackets > 0)
                 progressUpdate(progress, 100);
             progressEnd(progress);
             return fromPackets < 0 ? fromPackets : 0;
+        }
+    }
+    // Frame threads decode the frames after damage differently from one run to the next: a video
+    // whose packets show damage is decoded by one thread from the start, and one where the pass
+    // meets damage is decoded again by one thread from the start, so that its frames are the ones
+    // every later decode gives.
+    if (damageShown && !parseOneFrame) {
+        int ret = sdDecodeAsDamaged(dc->sd);
+        if (ret >= 0)
+            ret = sdRewind(dc->sd);
+        if (ret < 0) {
+            progressEnd(progress);
+            return ret;
         }
     }
     AVFrame* frame = av_frame_alloc();
@@ -321,35 +374,43 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     }
     int64_t c = 0;
     std::vector<int64_t> shown;
-    std::vector<uint8_t> damaged;  // per table entry: a decode error came before one of its frames
+    std::vector<int64_t> positions;
+    std::vector<int64_t> damageAt;  // frame numbers at which the decoder met damage
     int lastPercent = -1;
     int readResult = 0;
     for (int pass = 0; pass < 2; ++pass) {
         c = 0;
         shown.clear();
-        damaged.clear();
+        positions.clear();
+        damageAt.clear();
+        lastPercent = -1;
         ParseState state;
         parseStateInit(&state);
-        const int64_t errorsBefore = dc->sd->decodeErrors;
-        int64_t errors = errorsBefore;
+        const bool threaded = sdDecodeThreads(dc->sd) > 1;
+        bool again = false;
+        int64_t errors = dc->sd->decodeErrors;
         for (;;) {
             readResult = sdReadFrame(dc->sd, SD_READ_VIDEO, frame);
             if (readResult < 0)
                 break;
+            if (threaded && !parseOneFrame && metDamage(dc->sd, errors, frame)) {
+                again = true;  // decoded again by one thread, from the start
+                av_frame_unref(frame);
+                break;
+            }
             // FFmpeg 5.1 has no key-frame flag in AVFrame::flags; the field says it.
             if (frame->pkt_dts != AV_NOPTS_VALUE)
                 parseAddFrame(&state, dc->table, c, frame->pkt_dts, frame->key_frame != 0);
             shown.push_back(frame->pts);
-            if (dc->sd->decodeErrors != errors && dc->table->size > 0) {
+            positions.push_back(frame->pkt_pos);
+            if (metDamage(dc->sd, errors, frame)) {
                 // What the decoder makes of the frames after damage can depend on what it decoded
-                // before the interval's key frame: those frames are reached from the start only.
-                // The error may show a few frames late (frame threads): the interval before is
-                // marked too.
+                // before the interval's key frame: the intervals around it are reached from the
+                // start only (see below).
                 errors = dc->sd->decodeErrors;
-                damaged.resize(dc->table->size, 0);
-                damaged[dc->table->size - 1] = 1;
-                if (dc->table->size > 1)
-                    damaged[dc->table->size - 2] = 1;
+                if (!parseOneFrame)
+                    sdDecodeAsDamaged(dc->sd);  // one thread already: zeroed buffers from here on
+                damageAt.push_back(c);
             }
             av_frame_unref(frame);
             c += 1;
@@ -360,15 +421,16 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
                 progressUpdate(progress, percent);
                 lastPercent = percent;
             }
+            if (!progressKeepGoing(progress)) {
+                readResult = AVERROR_EXIT;
+                break;
+            }
             if (parseOneFrame)
                 break;
         }
-        // Frame threads decode the frames after damage differently from one run to the next: a
-        // damaged video is decoded by one thread from here on, and the pass runs again so that
-        // its frames are the ones later decodes give.
-        if (parseOneFrame || c == 0 || dc->sd->decodeErrors == errorsBefore || sdDecodeThreads(dc->sd) == 1)
+        if (readResult == AVERROR_EXIT || !again)
             break;
-        int ret = sdSetDecodeThreads(dc->sd, 1);
+        int ret = sdDecodeAsDamaged(dc->sd);
         if (ret >= 0)
             ret = sdRewind(dc->sd);
         if (ret < 0) {
@@ -377,6 +439,12 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
             return ret;
         }
         seekTableClear(dc->table);
+        progressUpdate(progress, 0);
+    }
+    if (readResult == AVERROR_EXIT) {
+        progressEnd(progress);
+        av_frame_free(&frame);
+        return AVERROR_EXIT;
     }
     if (c > 0 && lastPercent != 100)
         progressUpdate(progress, 100);  // the file held fewer frames than the count given
@@ -387,17 +455,25 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     // The whole file was read: its real number of frames replaces the probed one.
     if (!parseOneFrame) {
         props->frameCount = c;
-        frameIdentitySet(&dc->priv->identity, shown);
-        for (size_t i = 0; i < damaged.size(); ++i)
-            if (damaged[i]) {
-                dc->priv->failedSeeks.resize(damaged.size(), 0);
-                dc->priv->failedSeeks[i] = kSeekAttempts + 1;
-            }
+        frameIdentityChoose(&dc->priv->identity, positions, shown);
     }
     if (dc->table->size == 0)
         seekTableAdd(dc->table, 0, 0);  // no frame had a timestamp: one interval from the start
     seekTableFinish(dc->table, props->frameCount);
+    // The decoder tells of damage some frames after or before the frame it spoils (frames are
+    // delivered in presentation order, decoded in another): every interval within the most frames a
+    // decoder holds back of where it told is reached from the start.
+    const int64_t kReorder = 32;
+    for (int64_t at : damageAt)
+        for (int32_t i = 0; i < dc->table->size; ++i) {
+            const SeekTableEntry& e = dc->table->entries[i];
+            if (e.nextKeyframeID > at - kReorder && e.keyframeID <= at + kReorder) {
+                dc->priv->failedSeeks.resize(dc->table->size, 0);
+                dc->priv->failedSeeks[i] = kSeekAttempts + 1;
+            }
+        }
     dc->lastDecodedID = -1;
+    dc->priv->errorsKnown = dc->sd->decodeErrors;
     return sdRewind(dc->sd);
 }
 
@@ -444,8 +520,8 @@ int keepFrame(DecoderContext* dc, int64_t id, int64_t wanted, int64_t keep)
 }
 
 // Reads frames after a seek to the interval of entry e until its key frame is found (frames
-// before it are dropped) and caches it as frame e.keyframeID. The key frame is known by its
-// presentation timestamp where the linear decode's frames are known by theirs, else by the
+// before it are dropped) and caches it as frame e.keyframeID. The key frame is known by its key
+// (see frame_identity.h) where the linear decode's frames are known by theirs, else by the
 // timestamp of the parse pass: 1 when it was found, 0 when the seek landed past it (or the media
 // ended first), negative on a read error.
 int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted, int64_t keep)
@@ -463,7 +539,7 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted, in
         }
         dc->framesRead += 1;
         if (frameIdentityPts(identity, e.keyframeID) != AV_NOPTS_VALUE) {
-            const int64_t n = frameIdentityNumber(identity, out->pts);
+            const int64_t n = frameIdentityNumber(identity, frameKey(identity, out));
             if (n != e.keyframeID) {
                 dropFrame(dc);
                 if (n > e.keyframeID)
@@ -576,20 +652,23 @@ int seekToInterval(DecoderContext* dc, int32_t index, int64_t wanted, int64_t ke
     return 0;
 }
 
-// The packets told another table than what decodes (a packet that decodes to no frame, say):
-// the table and the frame count are made again by the pass that decodes every frame, and the
-// cache is emptied. kStartOver, or a negative error.
-int rebuildTable(DecoderContext* dc)
+// Makes the table and the frame count again by the pass that decodes every frame, by one thread
+// (the packets' table was found wrong: the file is damaged), and empties the cache. 0, or a
+// negative error (AVERROR_EXIT when progress stopped it: the context then serves no frame).
+int makeTableByDecoding(DecoderContext* dc, const DecodeProgress* progress)
 {
     DecodePrivate* p = dc->priv;
     frameCacheClear(dc->cache);
     dc->lastDecodedID = kPositionUnknown;
     p->fromSeek = false;
+    p->needsRescan = false;
     SeekTable* fresh = NULL;
     int ret = seekTableCreate(&fresh, kSeekTableIncrement);
     if (ret < 0)
         return ret;
-    ret = sdRewind(dc->sd);
+    ret = sdDecodeAsDamaged(dc->sd);
+    if (ret >= 0)
+        ret = sdRewind(dc->sd);
     if (ret < 0) {
         seekTableDestroy(&fresh);
         return ret;
@@ -597,14 +676,32 @@ int rebuildTable(DecoderContext* dc)
     seekTableDestroy(&dc->table);
     dc->table = fresh;
     dc->readPackets = false;
-    ret = decodeParse(dc, false, nullptr);
+    ret = decodeParse(dc, false, progress);
     if (ret < 0) {
         dc->lastDecodedID = kPositionUnknown;
+        if (ret == AVERROR_EXIT)
+            p->stopped = true;
         return ret;
     }
     dc->packetTableReason = "frames other than the packets told";
     p->countGiven = std::max(p->countGiven, dc->props->frameCount);
-    return kStartOver;
+    return 0;
+}
+
+// The packets told another table than what decodes (a packet that decodes to no frame, say):
+// the table is made again (here, or by the caller's decodeRescan). kStartOver, or a negative
+// error (DECODE_ERROR_RESCAN when the caller makes it).
+int rebuildTable(DecoderContext* dc)
+{
+    if (dc->priv->rescanByCaller) {
+        frameCacheClear(dc->cache);
+        dc->lastDecodedID = kPositionUnknown;
+        dc->priv->fromSeek = false;
+        dc->priv->needsRescan = true;
+        return DECODE_ERROR_RESCAN;
+    }
+    int ret = makeTableByDecoding(dc, nullptr);
+    return ret < 0 ? ret : kStartOver;
 }
 
 // A frame came out that is not the linear decode's frame of that number. kStartOver, or a
@@ -666,7 +763,13 @@ int fetchFrame(DecoderContext* dc, int64_t frameID)
             return ret;
         }
         dc->framesRead += 1;
-        if (!frameIdentityMatches(&dc->priv->identity, id, out->pts)) {
+        // Damage the packets' headers did not show: the frames are not known to be the linear
+        // decode's (and frame threads would decode them differently from run to run).
+        if (dc->tableFromPackets && metDamage(dc->sd, dc->priv->errorsKnown, out)) {
+            dropFrame(dc);
+            return rebuildTable(dc);
+        }
+        if (!frameIdentityMatches(&dc->priv->identity, id, frameKey(&dc->priv->identity, out))) {
             dropFrame(dc);
             return frameDisagrees(dc);
         }
@@ -684,6 +787,10 @@ int64_t decodeGetFrame(DecoderContext* dc, int64_t frameID)
 {
     CODEC_CHECK(dc != NULL);
     DecodePrivate* p = dc->priv;
+    if (p->stopped)
+        return AVERROR_EXIT;
+    if (p->needsRescan)
+        return DECODE_ERROR_RESCAN;
     // A count corrected downwards after the caller was told the larger one: the frames past it
     // are missing, not a mistake of the caller.
     if (frameID >= dc->props->frameCount && frameID < p->countGiven)
@@ -718,6 +825,24 @@ int64_t decodeGetFrame(DecoderContext* dc, int64_t frameID)
     }
     dc->currentFrameID = frameID;
     return frameID;
+}
+
+int decodeRescan(DecoderContext* dc, const DecodeProgress* progress)
+{
+    CODEC_CHECK(dc != NULL);
+    if (dc->priv->stopped)
+        return AVERROR_EXIT;
+    if (dc->sd->mediaType == MEDIATYPE_SEQUENCE) {
+        dc->priv->needsRescan = false;
+        return 0;
+    }
+    return makeTableByDecoding(dc, progress);
+}
+
+bool decodeNeedsRescan(const DecoderContext* dc)
+{
+    CODEC_CHECK(dc != NULL);
+    return dc->priv->needsRescan;
 }
 
 int64_t decodeNextFrame(DecoderContext* dc)

@@ -9,10 +9,15 @@
 // pictures (above 1920 on the longer side), the converted pictures themselves (24 of them).
 //
 // The numbers are the linear decode's (the frames decoded in order from the start) on every
-// file: after a seek a frame is known by the presentation timestamp it had in the parse pass; a
-// table read from the packets that a decode then contradicts (a packet that decodes to no frame)
-// is made again by decoding every frame, and the frame count with it; the intervals where the
-// decoder met damage are reached by decoding from the start, by one decoding thread.
+// file: after a seek a frame is known by the key it had in the parse pass (its packet's position
+// in the file, else its presentation timestamp; see frame_identity.h). The table is read from the
+// packets only where their headers show every packet sound; damage they show, and damage met by
+// the decoding pass, make the frames be decoded by one thread from the start of the pass (frame
+// threads decode what follows damage differently from run to run), and the intervals where the
+// decoder met damage are reached by decoding from the start. A table read from the packets that
+// a decode then contradicts (a packet that decodes to no frame although its headers are sound) is
+// made again by decoding every frame, and the frame count with it: inside the frame request, or,
+// with DecodeOptions::rescanByCaller, by the caller through decodeRescan.
 //
 // Conventions: create functions fill an out-pointer; destroy functions free the record and
 // set the pointer to null; pointer arguments and preconditions are checked by assertions that
@@ -39,9 +44,18 @@ struct SeekTable;
 struct DecodeProgress {
     void* user;
     void (*begin)(void* user, const char* message);  // before the first frame is read
-    void (*update)(void* user, int percent);         // 0..100, only when the whole percentage changes
+    // 0..100, only when the whole percentage changes; the pass may start again from 0 (when it
+    // meets damage and goes on with one decoding thread).
+    void (*update)(void* user, int percent);
     void (*end)(void* user);                         // after the pass (also when it failed)
+    // Asked after every frame the pass decodes; false stops the pass (the open or the rescan then
+    // fails with AVERROR_EXIT).
+    bool (*keepGoing)(void* user);
 };
+
+// What decodeGetFrame returns (with DecodeOptions::rescanByCaller) once the table read from the
+// packets was found wrong: every frame request fails with it until decodeRescan has run.
+#define DECODE_ERROR_RESCAN (-0x52534344)  // FFERRTAG-style, no FFmpeg code
 
 struct DecoderContext {
     VideoProps* props;       // the reader's properties; frameCount is the real count after the parse
@@ -76,6 +90,9 @@ struct DecodeOptions {
     // The cache keeps the decoder's frames also where the converted pictures would take less
     // memory (the pictures are the same either way; for tests and benchmarks that compare).
     bool cacheDecoderFrames;
+    // A table found wrong is made again by the caller (decodeRescan, with its progress), not inside
+    // the frame request that found it: the request fails with DECODE_ERROR_RESCAN.
+    bool rescanByCaller;
 };
 
 // Opens fileName (UTF-8), takes frameCount (the probed count, at least 1) as the number of
@@ -90,6 +107,14 @@ struct DecodeOptions {
 // is set (and must be closed) when only the decode of frame 0 failed.
 int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, SeekTable* table,
                int frameCount, const DecodeProgress* progress = nullptr, const DecodeOptions* options = nullptr);
+
+// Makes the table and the frame count again by decoding every frame (one thread), after a
+// request failed with DECODE_ERROR_RESCAN (or at any time); reports through progress. 0, or a
+// negative error: AVERROR_EXIT when progress->keepGoing stopped it; the context then serves no
+// frame (every request fails with AVERROR_EXIT) and is only to be closed.
+int decodeRescan(DecoderContext* dc, const DecodeProgress* progress);
+// Whether a request failed with DECODE_ERROR_RESCAN and decodeRescan has not run since.
+bool decodeNeedsRescan(const DecoderContext* dc);
 
 // Frees the context with its reader, cache and table; sets *dc to null.
 void decodeClose(DecoderContext** dc);

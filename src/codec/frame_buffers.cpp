@@ -1,5 +1,7 @@
 #include "codec/frame_buffers.h"
 
+#include <string.h>
+
 #include <errno.h>
 #include <stdint.h>
 #include <sys/mman.h>
@@ -21,6 +23,7 @@ struct FrameBufferPool {
     AVBufferPool* pool = nullptr;  // buffers of `size` bytes
     size_t size = 0;
     std::atomic<long> mapped{0};
+    std::atomic<bool> clearing{false};  // every buffer handed out is zeroed first
 };
 
 namespace {
@@ -134,6 +137,10 @@ int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
     AVBufferRef* buffer = takeBuffer(owner, total);
     if (!buffer)
         return AVERROR(ENOMEM);
+    // Where damage makes the decoder conceal from pictures it does not have, what it reads is
+    // what a buffer held before: zeroed, the pictures do not depend on what was decoded earlier.
+    if (owner->clearing.load())
+        memset(buffer->data, 0, total);
     frame->buf[0] = buffer;
     for (int i = 0; i < 4; ++i) {
         frame->data[i] = planes[i] ? buffer->data + offsets[i] : NULL;
@@ -174,6 +181,12 @@ void frameBufferPoolAttach(FrameBufferPool* pool, AVCodecContext* ctx)
     ctx->thread_safe_callbacks = 1;
 #pragma GCC diagnostic pop
 #endif
+}
+
+void frameBufferPoolSetClearing(FrameBufferPool* pool, bool clear)
+{
+    if (pool)
+        pool->clearing = clear;
 }
 
 long frameBufferPoolMapped(const FrameBufferPool* pool)

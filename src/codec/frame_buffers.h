@@ -24,5 +24,9 @@ void frameBufferPoolDestroy(FrameBufferPool** pool);
 // Makes ctx (not yet opened) take its frame buffers from the pool, and tells the library that the
 // callback is thread-safe; the pool must outlive ctx.
 void frameBufferPoolAttach(FrameBufferPool* pool, AVCodecContext* ctx);
+// Whether every buffer is zeroed before a decoder gets it (off at first). A damaged stream makes
+// the decoder conceal from pictures it lacks, reading what its buffers held: zeroed buffers make
+// those pictures the same however the frame was reached.
+void frameBufferPoolSetClearing(FrameBufferPool* pool, bool clear);
 // Buffers the pool has mapped so far (for tests).
 long frameBufferPoolMapped(const FrameBufferPool* pool);

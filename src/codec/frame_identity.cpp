@@ -35,6 +35,22 @@ void frameIdentityClear(FrameIdentity* identity)
     CODEC_CHECK(identity != NULL);
     identity->pts.clear();
     identity->byStamp.clear();
+    identity->byPosition = false;
+}
+
+bool frameIdentityChoose(FrameIdentity* identity, const std::vector<int64_t>& positions, const std::vector<int64_t>& pts)
+{
+    CODEC_CHECK(identity != NULL);
+    const bool everyPosition =
+        !positions.empty() && std::none_of(positions.begin(), positions.end(), [](int64_t p) { return p < 0; });
+    if (everyPosition) {
+        std::vector<int64_t> keys(positions);
+        if (frameIdentitySet(identity, keys) && identity->byStamp.size() == positions.size()) {
+            identity->byPosition = true;
+            return true;
+        }
+    }
+    return frameIdentitySet(identity, pts);
 }
 
 bool frameIdentityKnown(const FrameIdentity* identity)

@@ -4,6 +4,7 @@
 
 #include "codec/codec_check.h"
 #include "codec/decode_parse.h"
+#include "codec/h264_headers.h"
 #include "codec/seek_table.h"
 
 namespace {
@@ -60,77 +61,9 @@ bool seiHasRecoveryPoint(const uint8_t* data, uint32_t size)
     return false;
 }
 
-// Reads the bits of a NAL unit's payload (emulation prevention bytes left out).
-class BitReader {
-public:
-    BitReader(const uint8_t* data, uint32_t size) : data_(data), size_(size) {}
-    // One bit; -1 past the end.
-    int bit()
-    {
-        if (bit_ == 0) {
-            if (pos_ >= size_)
-                return -1;
-            if (zeros_ >= 2 && data_[pos_] == 3) {
-                zeros_ = 0;
-                if (++pos_ >= size_)
-                    return -1;
-            }
-            zeros_ = data_[pos_] == 0 ? zeros_ + 1 : 0;
-            byte_ = data_[pos_++];
-            bit_ = 8;
-        }
-        bit_ -= 1;
-        return (byte_ >> bit_) & 1;
-    }
-    // An unsigned Exp-Golomb value; false when it does not parse (more than 31 leading zeros).
-    bool ue(uint32_t* value)
-    {
-        int zeros = 0;
-        for (;;) {
-            const int b = bit();
-            if (b < 0)
-                return false;
-            if (b == 1)
-                break;
-            if (++zeros > 31)
-                return false;
-        }
-        uint64_t v = 0;
-        for (int i = 0; i < zeros; ++i) {
-            const int b = bit();
-            if (b < 0)
-                return false;
-            v = (v << 1) | static_cast<uint64_t>(b);
-        }
-        v += (uint64_t(1) << zeros) - 1;
-        if (v > UINT32_MAX)
-            return false;
-        *value = static_cast<uint32_t>(v);
-        return true;
-    }
-
-private:
-    const uint8_t* data_;
-    uint32_t size_;
-    uint32_t pos_ = 0;
-    int bit_ = 0;
-    int zeros_ = 0;
-    uint8_t byte_ = 0;
-};
-
-// Notes the picture parameter set's number (pps: the NAL unit without its header byte).
-bool notePps(const uint8_t* pps, uint32_t size, H264Headers* headers)
-{
-    BitReader bits(pps, size);
-    uint32_t id = 0;
-    if (!bits.ue(&id) || id > 255)
-        return false;
-    headers->pps[id] = true;
-    return true;
-}
-
 const int kNalSlice = 1;
 const int kNalPps = 8;
+const int kNalSps = 7;
 
 // Calls each(nal, size) on every NAL unit of a length-prefixed packet, in order, until it returns
 // false; false when the lengths do not parse or `each` said so.
@@ -194,9 +127,11 @@ bool packetTableH264Config(const uint8_t* data, int size, int width, int height,
                 return false;
             const int length = (data[pos] << 8) | data[pos + 1];
             pos += 2;
-            if (length < 1 || length > size - pos)
+            if (length < 2 || length > size - pos)
                 return false;
-            if (list == 1 && !notePps(data + pos + 1, static_cast<uint32_t>(length - 1), headers))
+            const uint8_t* set = data + pos + 1;
+            const uint32_t setSize = static_cast<uint32_t>(length - 1);
+            if (!(list == 0 ? h264ReadSps(set, setSize, headers) : h264ReadPps(set, setSize, headers)))
                 return false;
             pos += length;
         }
@@ -208,38 +143,86 @@ bool packetTableH264Slices(const uint8_t* data, int size, int lengthSize, H264He
 {
     CODEC_CHECK(headers != NULL);
     CODEC_CHECK(lengthSize >= 1 && lengthSize <= 4);
-    // The parameter sets first, then the slices.
+    // The parameter sets first, then the slices, then the picture they make.
     const bool sets = forEachNal(data, size, lengthSize, [headers](const uint8_t* nal, uint32_t len) {
-        return (nal[0] & 0x1F) != kNalPps || notePps(nal + 1, len - 1, headers);
+        const int type = nal[0] & 0x1F;
+        if (type == kNalSps)
+            return len > 1 && h264ReadSps(nal + 1, len - 1, headers);
+        if (type == kNalPps)
+            return len > 1 && h264ReadPps(nal + 1, len - 1, headers);
+        return true;
     });
     if (!sets)
         return false;
-    bool slice = false;
-    const bool slices = forEachNal(data, size, lengthSize, [headers, &slice](const uint8_t* nal, uint32_t len) {
+    std::vector<H264Slice> slices;
+    const bool read = forEachNal(data, size, lengthSize, [headers, &slices](const uint8_t* nal, uint32_t len) {
         const int type = nal[0] & 0x1F;
         if (type != kNalSlice && type != kNalIdr)
             return true;
-        BitReader bits(nal + 1, len - 1);
-        uint32_t firstMb = 0, sliceType = 0, pps = 0;
-        if (!bits.ue(&firstMb) || !bits.ue(&sliceType) || !bits.ue(&pps))
+        H264Slice slice;
+        if (!h264ReadSliceHeader(nal, len, *headers, &slice))
             return false;
-        if (sliceType > 9 || pps > 255 || !headers->pps[pps])
-            return false;
-        if (headers->macroblocks > 0 && firstMb >= headers->macroblocks)
-            return false;
-        if (type == kNalIdr && sliceType % 5 != 2 && sliceType % 5 != 4)
-            return false;  // an IDR picture holds I and SI slices only
-        slice = true;
+        slices.push_back(slice);
         return true;
     });
-    return slices && slice;
+    return read && h264CheckPicture(slices, headers);
 }
+
+namespace {
+
+// Whether the Huffman tables of a DHT segment's payload are sound: each class and number in range,
+// at most 256 values, and the code counts fit the code space (a table no decoder can build makes
+// the image one that decodes to no frame).
+bool jpegHuffmanTablesSound(const uint8_t* p, int length)
+{
+    int pos = 0;
+    while (pos < length) {
+        if (length - pos < 17)
+            return false;
+        const uint8_t kind = p[pos];
+        if ((kind >> 4) > 1 || (kind & 15) > 3)
+            return false;
+        int values = 0;
+        int64_t room = 1;  // codes still free at the current length
+        for (int l = 0; l < 16; ++l) {
+            const int n = p[pos + 1 + l];
+            values += n;
+            room = room * 2 - n;
+            if (room < 0)
+                return false;
+        }
+        if (values > 256 || values > length - pos - 17)
+            return false;
+        pos += 17 + values;
+    }
+    return pos == length;
+}
+
+// A DQT segment's payload: each table's precision and number in range, 64 entries each.
+bool jpegQuantTablesSound(const uint8_t* p, int length)
+{
+    int pos = 0;
+    while (pos < length) {
+        const uint8_t kind = p[pos];
+        if ((kind >> 4) > 1 || (kind & 15) > 3)
+            return false;
+        const int bytes = 1 + 64 * ((kind >> 4) + 1);
+        if (bytes > length - pos)
+            return false;
+        pos += bytes;
+    }
+    return pos == length;
+}
+
+}  // namespace
 
 bool packetTableJpegHeaders(const uint8_t* data, int size)
 {
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8)
         return false;
-    bool frameHeader = false;
+    // The frame header's components (their numbers), to check the scan's against.
+    int components = 0;
+    uint8_t componentIds[4] = {0, 0, 0, 0};
     int pos = 2;
     while (pos + 1 < size) {
         if (data[pos] != 0xFF)
@@ -250,8 +233,6 @@ bool packetTableJpegHeaders(const uint8_t* data, int size)
             pos -= 1;  // a fill byte
             continue;
         }
-        if (marker == 0xDA)
-            return frameHeader;
         if (marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
             return false;  // no image before the scan
         if (size - pos < 2)
@@ -259,9 +240,47 @@ bool packetTableJpegHeaders(const uint8_t* data, int size)
         const int length = (data[pos] << 8) | data[pos + 1];
         if (length < 2 || length > size - pos)
             return false;
-        // Frame headers: SOF0..SOF15 but for DHT (C4), JPG (C8) and DAC (CC).
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            frameHeader = true;
+        const uint8_t* p = data + pos + 2;
+        const int n = length - 2;
+        if (marker == 0xDA) {
+            // The scan: its components are the frame's, with table numbers in range.
+            if (components == 0 || n < 1)
+                return false;
+            const int count = p[0];
+            if (count < 1 || count > components || n != 1 + 2 * count + 3)
+                return false;
+            for (int i = 0; i < count; ++i) {
+                bool found = false;
+                for (int c = 0; c < components; ++c)
+                    found = found || componentIds[c] == p[1 + 2 * i];
+                if (!found || (p[2 + 2 * i] >> 4) > 3 || (p[2 + 2 * i] & 15) > 3)
+                    return false;
+            }
+            return true;
+        }
+        if (marker == 0xC4 && !jpegHuffmanTablesSound(p, n))
+            return false;
+        if (marker == 0xDB && !jpegQuantTablesSound(p, n))
+            return false;
+        if (marker == 0xDD && n != 2)
+            return false;
+        // Frame headers: SOF0..SOF15 but for DHT (C4), JPG (C8) and DAC (CC); one per image.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (components > 0 || n < 6)
+                return false;
+            const int width = (p[3] << 8) | p[4];
+            const int count = p[5];
+            if (p[0] < 2 || p[0] > 16 || width == 0 || count < 1 || count > 4 || n != 6 + 3 * count)
+                return false;
+            for (int c = 0; c < count; ++c) {
+                const uint8_t sampling = p[7 + 3 * c];
+                if ((sampling >> 4) < 1 || (sampling >> 4) > 4 || (sampling & 15) < 1 || (sampling & 15) > 4 ||
+                    p[8 + 3 * c] > 3)
+                    return false;
+                componentIds[c] = p[6 + 3 * c];
+            }
+            components = count;
+        }
         pos += length;
     }
     return false;
@@ -325,17 +344,18 @@ int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketI
             continue;
         }
         const char* against = nullptr;
+        bool damaged = false;
         if (packet->pts == AV_NOPTS_VALUE || packet->dts == AV_NOPTS_VALUE)
             against = "a packet without timestamps";
         else if (packet->flags & (AV_PKT_FLAG_CORRUPT | AV_PKT_FLAG_DISCARD))
-            against = "a packet marked corrupt or to be discarded";
+            against = "a packet marked corrupt or to be discarded", damaged = true;
         else if (packet->size <= 0)
-            against = "an empty packet";
+            against = "an empty packet", damaged = true;
         const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
         if (!against && lengthSize > 0) {
             H264PacketKind kind;
             if (!packetTableH264Kind(packet->data, packet->size, lengthSize, &kind))
-                against = "NAL units that do not parse";
+                against = "NAL units that do not parse", damaged = true;
             else if (kind.recoveryPoint)
                 against = "a recovery point";
             else if (kind.extension)
@@ -343,17 +363,17 @@ int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketI
             else if (kind.idr != key)
                 against = "key packets that are not exactly the IDR pictures";
             else if (!packetTableH264Slices(packet->data, packet->size, lengthSize, &headers))
-                against = "an H.264 packet without a slice whose header parses";
+                against = "an H.264 packet whose slice headers do not make a picture", damaged = true;
         } else if (!against && !key) {
             against = "a Motion JPEG packet that is not a key frame";
         } else if (!against && !packetTableJpegHeaders(packet->data, packet->size)) {
-            against = "a Motion JPEG packet whose headers do not parse";
+            against = "a Motion JPEG packet whose headers are not sound", damaged = true;
         }
         if (!against)
-            out->push_back(PacketInfo{packet->pts, packet->dts, key});
+            out->push_back(PacketInfo{packet->pts, packet->dts, key, packet->pos});
         av_packet_unref(packet);
         if (against) {
-            *result = PacketTableResult{false, against, 0};
+            *result = PacketTableResult{false, against, 0, damaged};
             break;
         }
         if (out->size() % 256 == 0)

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+#include "codec/h264_headers.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -26,6 +28,7 @@ struct PacketInfo {
     int64_t pts;
     int64_t dts;
     bool key;
+    int64_t pos = -1;  // byte position in the file; -1 when unknown
 };
 
 // Why the packets cannot give the table (null when they can).
@@ -33,6 +36,9 @@ struct PacketTableResult {
     bool usable;
     const char* reason;  // the first reason found against it, for tests and logs
     int64_t frames;      // the number of frames (packets) when usable
+    // The reason is damage (a packet that will not decode as it should), not a feature the
+    // packets cannot tell: the frames' decode is then made by one thread (see decode.h).
+    bool damaged = false;
 };
 
 // Reads every packet of stream `videoIndex` from format (from where it stands) into out; stops
@@ -63,19 +69,14 @@ struct H264PacketKind {
 };
 bool packetTableH264Kind(const uint8_t* data, int size, int lengthSize, H264PacketKind* kind);
 
-// What the slice headers of H.264 packets are checked against: the picture parameter sets known
-// (from the configuration record, and from packets that carry one) and the pictures' size in
-// macroblocks.
-struct H264Headers {
-    std::vector<bool> pps = std::vector<bool>(256, false);
-    int64_t macroblocks = 0;
-};
 // Reads the parameter sets of an avcC configuration record; false when it does not parse.
 bool packetTableH264Config(const uint8_t* data, int size, int width, int height, H264Headers* headers);
-// Whether the packet (length-prefixed NAL units) holds a slice, and every slice starts with a
-// header whose first macroblock, slice type (an I or SI slice in an IDR picture) and picture
-// parameter set are valid; the parameter sets it carries are added to headers first.
+// Whether the packet (length-prefixed NAL units) holds one picture whose slice headers read in
+// full with every field in range and whose frame number follows the pictures before it (see
+// h264_headers.h); the parameter sets it carries are added to headers first. Called for the
+// packets of a stream in decoding order.
 bool packetTableH264Slices(const uint8_t* data, int size, int lengthSize, H264Headers* headers);
-// Whether a Motion JPEG packet starts with an image whose markers parse up to its scan, with a
-// frame header before it.
+// Whether a Motion JPEG packet starts with an image whose segments parse up to its scan and are
+// sound: Huffman tables that can be built, quantisation tables, one frame header with components
+// and sampling factors in range, a scan of the frame's components.
 bool packetTableJpegHeaders(const uint8_t* data, int size);

@@ -802,6 +802,13 @@ int sdSetDecodeThreads(SimpleDecoder* sd, int threads)
     return 0;
 }
 
+int sdDecodeAsDamaged(SimpleDecoder* sd)
+{
+    CODEC_CHECK(sd != NULL);
+    frameBufferPoolSetClearing(sd->framePool, true);
+    return sdSetDecodeThreads(sd, 1);
+}
+
 int sdSetConversionThreads(SimpleDecoder* sd, int threads)
 {
     CODEC_CHECK(sd != NULL);

@@ -87,6 +87,10 @@ void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNum
 // number for the next open of the file (sdRewind), and returns 0.
 int sdDecodeThreads(const SimpleDecoder* sd);
 int sdSetDecodeThreads(SimpleDecoder* sd, int threads);
+// Decodes a damaged stream so that its pictures do not depend on thread timing or on what was
+// decoded before: one thread (from the next open, sdRewind), and zeroed frame buffers (from now).
+// 0, or a negative error.
+int sdDecodeAsDamaged(SimpleDecoder* sd);
 // Sets the number of threads each colour conversion splits its rows over (at least 1; the
 // default is one per core, at most 4; sdConversionThreadCount tells how many are used). The
 // pictures are the same with any number. 0, or a negative error when the scalers cannot be made

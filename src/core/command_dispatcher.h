@@ -126,6 +126,8 @@ public:
     bool IsImageLoaded() const { return imageLoaded_; }
     bool IsVideoLoaded() const { return videoLoaded_; }
     int GetFrameCount() const { return frameCount_; }
+    // A count the decoder corrected (GUI thread, no worker running).
+    void SetFrameCount(int count) { frameCount_ = count; }
     float GetFps() const { return fps_; }
     int GetMediaKind() const { return mediaKind_; }
     int GetCurrentFrame() const { return currentFrame_; }

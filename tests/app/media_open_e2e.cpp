@@ -5,6 +5,8 @@
 #include "media_test_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +14,17 @@
 #include <fstream>
 
 #include <wx/evtloop.h>
+#include <wx/progdlg.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
 
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/export_tools.h"
+#include "app/language_setup.h"
 #include "app/media_tools.h"
 #include "app/settings_file.h"
 #include "app/shortcuts.h"
@@ -515,4 +524,139 @@ TEST_F(MediaOpen, ExportedVideoKeepsTheAudio) {
         EXPECT_NE(r.output.find("video"), std::string::npos);
         EXPECT_NE(r.output.find("audio"), std::string::npos) << "the export lost the audio track";
     }
+}
+
+// A recent image that was deleted, or whose name cannot be followed, is refused with the system's
+// reason (as a missing video is), not as a file that is no image; in English and Russian.
+TEST_F(MediaOpen, AnUnreadableRecentImageIsRefusedWithTheSystemsReason) {
+    struct Language {
+        const char* code;
+        int language;
+    };
+    for (const Language& l : {Language{"en", wxLANGUAGE_ENGLISH}, Language{"ru", wxLANGUAGE_RUSSIAN}}) {
+        SCOPED_TRACE(l.code);
+        TearDown();
+        ASSERT_TRUE(LoadInterfaceCatalogs(l.language, wxString::FromUTF8(vptest::ProgramDir() + "/Languages")));
+        SetUp();
+        const std::string deleted = home.file("deleted.png");
+        ASSERT_TRUE(wxImage(8, 8).SaveFile(wxString::FromUTF8(deleted), wxBITMAP_TYPE_PNG));
+        const std::string loop = home.file("loop.png"), other = home.file("other.png");
+        fs::remove(loop);
+        fs::remove(other);
+        fs::create_symlink(other, loop);
+        fs::create_symlink(loop, other);
+        struct Case {
+            std::string path;
+            int error;
+        };
+        for (const Case& c : {Case{deleted, ENOENT}, Case{loop, ELOOP}}) {
+            SCOPED_TRACE(c.path);
+            frame->recentImages->AddFileToHistory(wxString::FromUTF8(c.path));
+            if (c.error == ENOENT) fs::remove(c.path);
+            messages.clear();
+            frame->OpenRecentEntry(frame->recentImages->GetBaseId());
+            ASSERT_EQ(1u, messages.size());
+            EXPECT_NE(messages[0].find(wxString::FromUTF8(std::strerror(c.error))), wxString::npos) << messages[0];
+            EXPECT_EQ(messages[0].find(_("The file is not an image.")), wxString::npos) << messages[0];
+            EXPECT_NE(messages[0].find(_("The image will be removed from the recent image list")), wxString::npos);
+            EXPECT_FALSE(frame->imageLoaded);
+        }
+    }
+    TearDown();
+    wxTranslations::Set(nullptr);
+    SetUp();
+}
+
+namespace {
+
+// Presses Cancel in the first progress window shown, once `delayMs` have passed since it appeared
+// and `ready` says so.
+class CancelPresser : public wxTimer {
+public:
+    explicit CancelPresser(int delayMs, std::function<bool()> ready = nullptr)
+        : delayMs_(delayMs), ready_(std::move(ready)) {
+        Start(20);
+    }
+    void Notify() override {
+        if (ready_ && !ready_()) return;
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxGenericProgressDialog*>(w);
+            if (!dialog || !dialog->IsShown()) continue;
+            if (!seen_) seen_ = std::chrono::steady_clock::now();
+            if (std::chrono::steady_clock::now() - *seen_ < std::chrono::milliseconds(delayMs_)) return;
+            if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL)) {
+                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                click.SetEventObject(cancel);
+                cancel->GetEventHandler()->ProcessEvent(click);
+                pressed = true;
+                Stop();
+            }
+            return;
+        }
+    }
+    bool pressed = false;
+
+private:
+    int delayMs_;
+    std::function<bool()> ready_;
+    std::optional<std::chrono::steady_clock::time_point> seen_;
+};
+
+}  // namespace
+
+// A tool the open waits for that stops answering (here: the video stream's copy, after writing
+// part of its file): the progress window answers, its Cancel ends the tool at once, removes what
+// it wrote and leaves the media closed without a message. Then the decoder's own pass: Cancel in
+// its window leaves the media closed too.
+TEST_F(MediaOpen, CancelInTheOpensProgressWindowStopsTheToolAndLeavesTheMediaClosed) {
+    const std::string video = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(video);
+    {
+        vptest::TempDir bin;
+        const std::string pidFile = bin.file("copy.pid");
+        mediatest::WriteStandInTool(bin, "ffmpeg",
+                                    "for last; do :; done\n"
+                                    "case \"$last\" in\n"
+                                    "  *_plovex_video_1.*) echo $$ > '" + pidFile + "'; printf 'part' > \"${last#file:}\";"
+                                    " exec sleep 60 ;;\n"
+                                    "esac\n"
+                                    "exec /usr/bin/ffmpeg \"$@\"\n",
+                                    "ffprobe");
+        vptest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
+        // Pressed while the copy runs (it has written its number).
+        CancelPresser press(100, [&pidFile] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; });
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_TRUE(press.pressed) << "no progress window with Cancel was shown";
+        EXPECT_LT(seconds, 20.0) << "the open waited for the stopped tool";
+        EXPECT_FALSE(frame->videoLoaded);
+        EXPECT_EQ(frame->decoder, nullptr);
+        EXPECT_EQ(TempVideoCount(UserFolder()), 0) << "the stopped copy's file stayed";
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        std::ifstream pid(pidFile);
+        int child = 0;
+        ASSERT_TRUE(pid >> child);
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        std::string line;
+        bool alive = false;
+        while (std::getline(status, line))
+            if (line.rfind("State:", 0) == 0) alive = line.find('Z') == std::string::npos;
+        EXPECT_FALSE(alive) << "the stopped tool still runs";
+    }
+    // The decoder's pass on a file it must decode in full (a transport stream, one stream).
+    const std::string ts = home.file("long.ts");
+    ASSERT_TRUE(RunProcess({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=size=320x240:rate=25:duration=40", "-c:v", "mpeg2video", "-q:v", "4", ts},
+                           {})
+                    .ok());
+    CancelPresser press(200);
+    EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(ts), 3));
+    EXPECT_TRUE(press.pressed);
+    EXPECT_FALSE(frame->videoLoaded);
+    EXPECT_EQ(frame->decoder, nullptr);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    // And the next open works.
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
+    EXPECT_TRUE(frame->videoLoaded);
 }

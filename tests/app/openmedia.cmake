@@ -13,3 +13,9 @@ veilpix_test(openmedia_gui_tests GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_open_e2e.cpp
   LIBS veilpix_app
   TIMEOUT 420)
+
+# Damaged and joined videos made by the test, opened, sought, stepped and exported in the window.
+veilpix_test(openmedia_damaged_tests GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_damaged_e2e.cpp
+  LIBS veilpix_app veilpix_codec_test_util
+  TIMEOUT 900)

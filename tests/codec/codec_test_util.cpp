@@ -247,6 +247,23 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
         memset(&data[pos], 0, size);
         return WriteFile(dst, data);
     }
+    if (damage == PacketDamage::ScanZeroed) {
+        const size_t at = data.find("\xFF\xDA", pos);
+        if (at == std::string::npos || at + 4 > pos + size)
+            return false;
+        const size_t scan = at + 2 + ((size_t(uint8_t(data[at + 2])) << 8) | uint8_t(data[at + 3]));
+        if (scan >= pos + size)
+            return false;
+        memset(&data[scan], 0, pos + size - scan);
+        return WriteFile(dst, data);
+    }
+    if (damage == PacketDamage::Sampling) {
+        const size_t at = data.find("\xFF\xC0", pos);
+        if (at == std::string::npos || at + 12 > pos + size)
+            return false;
+        data[at + 11] = '\x33';  // the first component's factors, after its number
+        return WriteFile(dst, data);
+    }
     if (damage == PacketDamage::HuffmanTable) {
         const size_t at = data.find("\xFF\xC4", pos);
         if (at == std::string::npos || at + 5 + 16 > pos + size)
@@ -255,15 +272,34 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
         return WriteFile(dst, data);
     }
     // Length-prefixed NAL units (4-byte lengths): the first slice's header after its NAL header
-    // byte is zeroed, which no decoder reads as a valid slice.
-    for (size_t at = pos; at + 5 <= pos + size;) {
+    // byte is zeroed, which no decoder reads as a valid slice, or made of 0xFF bytes. Where the
+    // container puts a header of its own before the data (Matroska's blocks), the data starts
+    // where the NAL units' lengths add up to the packet's size.
+    auto nalsFrom = [&data](size_t from, size_t size) {
+        size_t at = from;
+        while (at + 5 <= from + size && at + 4 <= data.size()) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(&data[at]);
+            const size_t length = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+            if (length == 0 || (p[4] & 0x80) || at + 4 + length > from + size)
+                return false;
+            at += 4 + length;
+        }
+        return at == from + size;
+    };
+    size_t start = pos;
+    while (start < pos + 64 && !nalsFrom(start, size))
+        ++start;
+    if (start == pos + 64 || start + size > data.size())
+        return false;
+    for (size_t at = start; at + 5 <= start + size;) {
         const uint8_t* p = reinterpret_cast<const uint8_t*>(&data[at]);
         const size_t length = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
         const int type = p[4] & 0x1F;
-        if (length < 8 || at + 4 + length > pos + size)
+        if (length < 8)
             return false;
         if (type == 1 || type == 5) {
-            memset(&data[at + 5], 0, 6);
+            const bool ff = damage == PacketDamage::SliceHeaderOfFF;
+            memset(&data[at + 5], ff ? 0xFF : 0, ff ? 8 : 6);
             return WriteFile(dst, data);
         }
         at += 4 + length;

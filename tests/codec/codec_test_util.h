@@ -65,9 +65,12 @@ BrokenResult ExerciseDecoder(const std::string& path, unsigned seed);
 namespace codectest {
 
 // How SpoiledPacketCopy damages a packet: every byte zeroed, the header of its first slice
-// (H.264 with 4-byte lengths) zeroed after the NAL header byte, or the code counts of its first
-// Huffman table (JPEG) made impossible (every header marker still in place).
-enum class PacketDamage { Zeroed, SliceHeader, HuffmanTable };
+// (H.264 with 4-byte lengths) zeroed after the NAL header byte, or overwritten by 0xFF bytes (every
+// field then reads as a small valid number), the code counts of its first Huffman table (JPEG)
+// made impossible (every header marker still in place), the data after its scan header zeroed
+// (JPEG; the headers kept), or the first component's sampling factors made 3x3 (a JPEG header
+// that reads as sound but that the decoder cannot decode).
+enum class PacketDamage { Zeroed, SliceHeader, SliceHeaderOfFF, HuffmanTable, ScanZeroed, Sampling };
 // Copies src to dst with video packet `packet` (in file order, from 0) damaged; false when the
 // packet is not found.
 bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packet, PacketDamage damage);

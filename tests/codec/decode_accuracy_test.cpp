@@ -184,7 +184,7 @@ TEST_P(FrameAccuracy, PacketTableEqualsDecodedTable)
     const std::string path = MediaPath(GetParam());
     ASSERT_FALSE(path.empty()) << "the clip could not be made";
     VP_REQUIRE_FILE(path);
-    const DecodeOptions decodeAll{true, false, false};
+    const DecodeOptions decodeAll{true, false, false, false};
     DecoderContext* decoded = nullptr;
     ASSERT_EQ(0, decodeOpen(&decoded, path.c_str(), false, nullptr, 10, nullptr, &decodeAll));
     EXPECT_FALSE(decoded->tableFromPackets);
@@ -346,28 +346,99 @@ TEST_P(ReorderChange, RandomAccessEqualsStepping)
 INSTANTIATE_TEST_SUITE_P(Containers, ReorderChange, ::testing::Values("ts", "mkv"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// A packet whose headers look sound but that decodes to no frame: the open reads the table from
-// the packets, and the first decode that meets the damage makes the table again by decoding.
-// From then on the frame numbers and the count are the linear decode's.
-TEST(PacketTableFallback, ADecodeThatDisagreesMakesTheTableAgainByDecoding)
+// Checksums of the linear decode of path, by the pass that decodes every frame.
+std::vector<uint64_t> DecodedChecksums(const std::string& path)
+{
+    const DecodeOptions decodeAll{true, false, false, false};
+    DecoderContext* decoded = nullptr;
+    if (decodeOpen(&decoded, path.c_str(), false, nullptr, 10, nullptr, &decodeAll) != 0)
+        return {};
+    std::vector<uint64_t> sums = codectest::LinearChecksums(decoded);
+    decodeClose(&decoded);
+    return sums;
+}
+
+// A spoiled Huffman table (a packet that decodes to no frame, every marker in place): the open
+// sees it in the headers, so the count is the linear decode's from the open on, and frames past
+// the damage are the linear decode's whether the first request steps from the start or seeks.
+struct RequestOrder {
+    const char* name;
+    std::vector<int64_t> first;  // asked for first, from a fresh open
+};
+
+class DamageSeenAtTheOpen : public ::testing::TestWithParam<RequestOrder> {};
+
+TEST_P(DamageSeenAtTheOpen, TheCountAndEveryFrameAreTheLinearDecodesInAnyOrder)
 {
     codectest::QuietFfmpeg();
     const DamagedCopy copy{"huffman_mjpeg.avi", "mjpeg.avi", codectest::PacketDamage::HuffmanTable, -1, 30};
     const std::string path = DamagedPath(copy);
     ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
     VP_REQUIRE_FILE(path);
-    const DecodeOptions decodeAll{true, false, false};
-    DecoderContext* decoded = nullptr;
-    ASSERT_EQ(0, decodeOpen(&decoded, path.c_str(), false, nullptr, 10, nullptr, &decodeAll));
-    const std::vector<uint64_t> sums = codectest::LinearChecksums(decoded);
+    const std::vector<uint64_t> sums = DecodedChecksums(path);
     ASSERT_EQ(59u, sums.size());
-    EXPECT_EQ(codectest::ProbeDecodedFrames(path), decoded->props->frameCount);
-    decodeClose(&decoded);
+    EXPECT_EQ(codectest::ProbeDecodedFrames(path), 59);
 
     DecoderContext* dc = nullptr;
-    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 60));
+    EXPECT_FALSE(dc->tableFromPackets) << "the headers show the damage";
+    EXPECT_EQ(59, dc->props->frameCount) << "the count at the open";
+    for (int64_t n : GetParam().first) {
+        ASSERT_EQ(n, decodeGetFrame(dc, n));
+        EXPECT_EQ(sums[n], codectest::PictureChecksum(dc->props)) << "frame " << n;
+    }
+    EXPECT_EQ(sums, codectest::LinearChecksums(dc)) << "stepping gives the linear decode's frames";
+    for (int64_t n : AccessPattern(59, dc->table, 11)) {
+        ASSERT_EQ(n, decodeGetFrame(dc, n));
+        ASSERT_EQ(sums[n], codectest::PictureChecksum(dc->props)) << "frame " << n;
+    }
+    EXPECT_EQ(59, dc->props->frameCount);
+    decodeClose(&dc);
+}
+
+INSTANTIATE_TEST_SUITE_P(PacketTableFallback, DamageSeenAtTheOpen,
+                         ::testing::Values(RequestOrder{"steps_from_the_start", {0, 1, 2}},
+                                           RequestOrder{"seeks_first", {40, 50, 58, 29, 30, 31}}),
+                         [](const ::testing::TestParamInfo<RequestOrder>& info) { return std::string(info.param.name); });
+
+// A packet whose headers are sound but that the decoder cannot decode (sampling factors no
+// decoder path handles): the open reads the table from the packets, and the first decode that
+// meets the damage makes the table again by decoding, inside the request or, where the caller
+// asks for it, through decodeRescan. From then on the frame numbers and the count are the linear
+// decode's. (A seek past such damage before any decode has met it cannot know it.)
+class PacketTableFallback : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PacketTableFallback, ADecodeThatDisagreesMakesTheTableAgainByDecoding)
+{
+    codectest::QuietFfmpeg();
+    const bool byCaller = GetParam();
+    const DamagedCopy copy{"sampling_mjpeg.avi", "mjpeg.avi", codectest::PacketDamage::Sampling, -1, 30};
+    const std::string path = DamagedPath(copy);
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    VP_REQUIRE_FILE(path);
+    const std::vector<uint64_t> sums = DecodedChecksums(path);
+    ASSERT_EQ(59u, sums.size());
+    EXPECT_EQ(codectest::ProbeDecodedFrames(path), 59);
+
+    DecodeOptions options{};
+    options.rescanByCaller = byCaller;
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10, nullptr, &options));
     ASSERT_TRUE(dc->tableFromPackets) << "the packets' headers hide the damage";
     EXPECT_EQ(60, dc->props->frameCount);
+    if (byCaller) {
+        for (int64_t n = 0; n < 30; ++n)
+            ASSERT_EQ(n, decodeGetFrame(dc, n));
+        EXPECT_EQ(DECODE_ERROR_RESCAN, decodeGetFrame(dc, 30)) << "the request that meets the damage";
+        EXPECT_TRUE(decodeNeedsRescan(dc));
+        EXPECT_EQ(DECODE_ERROR_RESCAN, decodeGetFrame(dc, 3)) << "every request, until the rescan";
+        int updates = 0;
+        DecodeProgress progress{&updates, nullptr, [](void* u, int) { ++*static_cast<int*>(u); }, nullptr, nullptr};
+        ASSERT_EQ(0, decodeRescan(dc, &progress));
+        EXPECT_GT(updates, 0) << "the rescan reports its progress";
+        EXPECT_FALSE(decodeNeedsRescan(dc));
+        EXPECT_EQ(59, dc->props->frameCount);
+    }
     EXPECT_EQ(sums, codectest::LinearChecksums(dc)) << "stepping gives the linear decode's frames";
     EXPECT_FALSE(dc->tableFromPackets);
     EXPECT_EQ(59, dc->props->frameCount);
@@ -377,6 +448,28 @@ TEST(PacketTableFallback, ADecodeThatDisagreesMakesTheTableAgainByDecoding)
         ASSERT_EQ(n, decodeGetFrame(dc, n));
         ASSERT_EQ(sums[n], codectest::PictureChecksum(dc->props)) << "frame " << n;
     }
+    decodeClose(&dc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rebuilt, PacketTableFallback, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ByTheCaller" : "InTheRequest");
+                         });
+
+// A rescan that is told to stop leaves a context that serves no frame.
+TEST(PacketTableRescan, AStoppedRescanLeavesNoFrameToServe)
+{
+    codectest::QuietFfmpeg();
+    const DamagedCopy copy{"sampling_mjpeg.avi", "mjpeg.avi", codectest::PacketDamage::Sampling, -1, 30};
+    const std::string path = DamagedPath(copy);
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    DecodeOptions options{};
+    options.rescanByCaller = true;
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10, nullptr, &options));
+    DecodeProgress stop{nullptr, nullptr, nullptr, nullptr, [](void*) { return false; }};
+    EXPECT_EQ(AVERROR_EXIT, decodeRescan(dc, &stop));
+    EXPECT_EQ(AVERROR_EXIT, decodeGetFrame(dc, 0));
     decodeClose(&dc);
 }
 

@@ -322,7 +322,7 @@ TEST_P(FrameCountMismatch, RealCountIsReportedAndEveryFrameIsRight)
                                 *s->max = p;
                                 ++*s->updates;
                             },
-                            [](void* u) { *static_cast<Seen*>(u)->ended = true; }};
+                            [](void* u) { *static_cast<Seen*>(u)->ended = true; }, nullptr};
     Opened o;
     ASSERT_EQ(0, decodeOpen(&o.dc, H264().c_str(), false, nullptr, GetParam(), &progress));
     EXPECT_EQ(150, o.dc->props->frameCount);

@@ -1,8 +1,15 @@
 // The seek table read from packets: which packet runs give it (and the entries they give) and
-// which are left to the decoding pass; the H.264 packet kinds. Pure tests, no media.
+// which are left to the decoding pass; the H.264 packet kinds and slice headers, the JPEG
+// headers (some on the packets of clips made at test time).
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <algorithm>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include "codec/frame_identity.h"
 #include "codec/packet_table.h"
@@ -123,52 +130,175 @@ TEST_P(H264Kind, ReadsTheNalUnits)
 INSTANTIATE_TEST_SUITE_P(Packets, H264Kind, ::testing::ValuesIn(kNals),
                          [](const ::testing::TestParamInfo<NalCase>& info) { return codectest::TestName(info.param.name); });
 
-struct SliceCase {
-    const char* name;
-    std::vector<uint8_t> data;  // 4-byte lengths
-    bool valid;
+// The packets of a clip's video stream in decoding order, with its configuration record.
+struct ClipPackets {
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<bool> key;
+    std::vector<uint8_t> extradata;
+    int width = 0, height = 0;
 };
 
-// First macroblock, slice type and picture parameter set, as Exp-Golomb codes after the NAL
-// header byte: 0x88 0x80 is (0, 7 = I, 0), 0x9A is (0, 5 = P, 0), 0x99 0x40 is (0, 5, 1),
-// 0x0A 0x9A is (20, 5, 0).
-const SliceCase kSlices[] = {
-    {"IDR picture of I slices", {0, 0, 0, 3, 0x65, 0x88, 0x80}, true},
-    {"P slice", {0, 0, 0, 2, 0x41, 0x9A}, true},
-    {"IDR picture of a P slice", {0, 0, 0, 2, 0x65, 0x9A}, false},
-    {"unknown parameter set", {0, 0, 0, 3, 0x41, 0x99, 0x40}, false},
-    {"parameter set carried before the slice", {0, 0, 0, 2, 0x68, 0x50, 0, 0, 0, 3, 0x41, 0x99, 0x40}, true},
-    {"header zeroed", {0, 0, 0, 7, 0x41, 0, 0, 0, 0, 0, 0}, false},
-    {"first macroblock past the picture (20 of 20)", {0, 0, 0, 3, 0x41, 0x0A, 0x9A}, false},
-    {"no slice at all", {0, 0, 0, 5, 0x06, 0x05, 0x01, 0xAA, 0x80}, false},
-    {"second slice broken", {0, 0, 0, 2, 0x41, 0x9A, 0, 0, 0, 3, 0x41, 0, 0}, false},
-};
-
-class H264Slices : public ::testing::TestWithParam<SliceCase> {};
-
-TEST_P(H264Slices, ChecksTheFirstFieldsOfEverySliceHeader)
+ClipPackets ReadPackets(const std::string& path)
 {
-    const SliceCase& c = GetParam();
-    H264Headers headers;
-    headers.pps[0] = true;
-    headers.macroblocks = 20;
-    EXPECT_EQ(c.valid, packetTableH264Slices(c.data.data(), static_cast<int>(c.data.size()), 4, &headers));
+    ClipPackets clip;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return clip;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (video >= 0) {
+            const AVCodecParameters* par = format->streams[video]->codecpar;
+            clip.extradata.assign(par->extradata, par->extradata + par->extradata_size);
+            clip.width = par->width;
+            clip.height = par->height;
+            AVPacket* packet = av_packet_alloc();
+            while (packet && av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == video) {
+                    clip.data.emplace_back(packet->data, packet->data + packet->size);
+                    clip.key.push_back((packet->flags & AV_PKT_FLAG_KEY) != 0);
+                }
+                av_packet_unref(packet);
+            }
+            av_packet_free(&packet);
+        }
+    }
+    avformat_close_input(&format);
+    return clip;
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, H264Slices, ::testing::ValuesIn(kSlices),
-                         [](const ::testing::TestParamInfo<SliceCase>& info) { return codectest::TestName(info.param.name); });
+// The offset of the first slice NAL unit's payload (after its header byte) in a packet with
+// 4-byte lengths; 0 when there is none.
+size_t FirstSlicePayload(const std::vector<uint8_t>& packet)
+{
+    for (size_t at = 0; at + 5 <= packet.size();) {
+        const size_t length = (size_t(packet[at]) << 24) | (size_t(packet[at + 1]) << 16) |
+                              (size_t(packet[at + 2]) << 8) | packet[at + 3];
+        const int type = packet[at + 4] & 0x1F;
+        if (type == 1 || type == 5)
+            return at + 5;
+        at += 4 + length;
+    }
+    return 0;
+}
+
+// Whether every packet of `packets` passes the slice check, in order; the number of the first
+// that fails otherwise.
+int FirstRefusedPacket(const ClipPackets& clip, const std::vector<std::vector<uint8_t>>& packets)
+{
+    H264Headers headers;
+    if (!packetTableH264Config(clip.extradata.data(), static_cast<int>(clip.extradata.size()), clip.width,
+                               clip.height, &headers))
+        return -2;
+    for (size_t i = 0; i < packets.size(); ++i)
+        if (!packetTableH264Slices(packets[i].data(), static_cast<int>(packets[i].size()), 4, &headers))
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string SliceClip()
+{
+    return codectest::CachedTestClip("slices_h264.mp4", "160x120", 40,
+                                     "-c:v libx264 -preset medium -g 12 -bf 3 -refs 3 -weightp 2 -pix_fmt yuv420p");
+}
+
+// How a packet of the clip is spoiled: which packet (the key packet `key`, else the first packet
+// of type `type` after it: 'P' a reference, 'B' a non-reference picture), and what is done.
+enum class Spoil { HeaderOfFF, HeaderZeroed, Repeated, SliceRemoved, Nothing };
+
+struct SliceSpoil {
+    const char* name;
+    int key;
+    char type;  // 'I' the key packet itself
+    Spoil spoil;
+    int bytes;
+    bool passes;
+};
+
+const SliceSpoil kSliceSpoils[] = {
+    {"intact clip", 0, 'I', Spoil::Nothing, 0, true},
+    // Every field of a header of 0xFF bytes reads as a small valid number: the fields after
+    // them (the reference list changes) and the frame number give it away.
+    {"P slice header of 4 bytes FF", 1, 'P', Spoil::HeaderOfFF, 4, false},
+    {"P slice header of 8 bytes FF", 1, 'P', Spoil::HeaderOfFF, 8, false},
+    {"B slice header of 6 bytes FF", 1, 'B', Spoil::HeaderOfFF, 6, false},
+    {"IDR slice header of 8 bytes FF", 2, 'I', Spoil::HeaderOfFF, 8, false},
+    {"P slice header zeroed", 1, 'P', Spoil::HeaderZeroed, 6, false},
+    // A reference picture given twice: the second's frame number does not follow.
+    {"P picture repeated", 1, 'P', Spoil::Repeated, 0, false},
+    {"no slice left in the packet", 1, 'P', Spoil::SliceRemoved, 0, false},
+};
+
+class H264Slices : public ::testing::TestWithParam<SliceSpoil> {};
+
+TEST_P(H264Slices, ReadEverySliceHeaderInFullAndTheFrameNumbersInOrder)
+{
+    codectest::QuietFfmpeg();
+    const std::string path = SliceClip();
+    ASSERT_FALSE(path.empty()) << "the clip could not be made";
+    const ClipPackets clip = ReadPackets(path);
+    ASSERT_GT(clip.data.size(), 30u);
+    const SliceSpoil& c = GetParam();
+    // The packet to spoil.
+    int index = -1, keys = -1;
+    for (size_t i = 0; i < clip.data.size() && index < 0; ++i)
+        if (clip.key[i] && ++keys == c.key)
+            index = static_cast<int>(i);
+    ASSERT_GE(index, 0);
+    if (c.type != 'I') {
+        for (size_t i = index + 1; i < clip.data.size(); ++i) {
+            const size_t at = FirstSlicePayload(clip.data[i]);
+            const bool reference = at > 0 && ((clip.data[i][at - 1] >> 5) & 3) != 0;
+            if (at > 0 && reference == (c.type == 'P')) {
+                index = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    std::vector<std::vector<uint8_t>> packets = clip.data;
+    std::vector<uint8_t>& packet = packets[index];
+    const size_t at = FirstSlicePayload(packet);
+    ASSERT_GT(at, 0u);
+    switch (c.spoil) {
+    case Spoil::HeaderOfFF:
+    case Spoil::HeaderZeroed:
+        std::fill(packet.begin() + at, packet.begin() + at + c.bytes, c.spoil == Spoil::HeaderOfFF ? 0xFF : 0x00);
+        break;
+    case Spoil::Repeated:
+        packets.insert(packets.begin() + index, packets[index]);
+        break;
+    case Spoil::SliceRemoved:
+        packet[at - 1] = static_cast<uint8_t>((packet[at - 1] & 0xE0) | 12);  // a filler NAL unit
+        break;
+    case Spoil::Nothing:
+        break;
+    }
+    const int refused = FirstRefusedPacket(clip, packets);
+    if (c.passes) {
+        EXPECT_EQ(-1, refused) << "packet " << refused << " of the intact clip refused";
+    } else {
+        EXPECT_EQ(c.spoil == Spoil::Repeated ? index + 1 : index, refused);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Packets, H264Slices, ::testing::ValuesIn(kSliceSpoils),
+                         [](const ::testing::TestParamInfo<SliceSpoil>& info) { return codectest::TestName(info.param.name); });
 
 TEST(H264Config, ReadsTheParameterSetsOfTheRecord)
 {
-    // One SPS, one PPS (number 0); then the same record cut inside the PPS.
-    const std::vector<uint8_t> record = {1, 0x42, 0, 0x1E, 0xFF, 0xE1, 0, 2, 0x67, 0x42, 1, 0, 2, 0x68, 0xCE};
+    codectest::QuietFfmpeg();
+    const std::string path = SliceClip();
+    ASSERT_FALSE(path.empty()) << "the clip could not be made";
+    const ClipPackets clip = ReadPackets(path);
     H264Headers headers;
-    ASSERT_TRUE(packetTableH264Config(record.data(), static_cast<int>(record.size()), 160, 120, &headers));
-    EXPECT_TRUE(headers.pps[0]);
-    EXPECT_FALSE(headers.pps[1]);
-    EXPECT_EQ(10 * 8, headers.macroblocks);
+    ASSERT_TRUE(packetTableH264Config(clip.extradata.data(), static_cast<int>(clip.extradata.size()), 160, 120, &headers));
+    EXPECT_TRUE(headers.sps[0].known);
+    EXPECT_TRUE(headers.pps[0].known);
+    EXPECT_FALSE(headers.pps[1].known);
+    EXPECT_EQ(10 * 8, headers.sps[0].macroblocks);
+    EXPECT_TRUE(headers.pps[0].weightedPred) << "the clip was made with weighted prediction";
     H264Headers cut;
-    EXPECT_FALSE(packetTableH264Config(record.data(), static_cast<int>(record.size()) - 1, 160, 120, &cut));
+    EXPECT_FALSE(packetTableH264Config(clip.extradata.data(), static_cast<int>(clip.extradata.size()) - 6, 160, 120, &cut))
+        << "cut inside the picture parameter set (the record ends with 4 bytes of the high profile)";
 }
 
 struct JpegCase {
@@ -177,20 +307,38 @@ struct JpegCase {
     bool valid;
 };
 
+// A frame header of one 8x8 component (1, sampling 1x1, table 0) and its scan.
+#define SOF0 0xFF, 0xC0, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0
+#define SOS1 0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 63, 0
+
 const JpegCase kJpegs[] = {
-    {"markers to the scan", {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 1, 2, 0xFF, 0xC0, 0, 5, 8, 0, 1, 0xFF, 0xDA, 0, 2}, true},
-    {"fill bytes between markers", {0xFF, 0xD8, 0xFF, 0xFF, 0xC0, 0, 2, 0xFF, 0xDA, 0, 2}, true},
-    {"progressive frame header", {0xFF, 0xD8, 0xFF, 0xC2, 0, 2, 0xFF, 0xDA, 0, 2}, true},
+    {"markers to the scan", {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 1, 2, SOF0, SOS1}, true},
+    {"fill bytes between markers", {0xFF, 0xD8, 0xFF, 0xFF, SOF0, SOS1}, true},
+    {"progressive frame header", {0xFF, 0xD8, 0xFF, 0xC2, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x11, 0, SOS1}, true},
     {"zeroed", std::vector<uint8_t>(64, 0), false},
-    {"no frame header before the scan", {0xFF, 0xD8, 0xFF, 0xC4, 0, 2, 0xFF, 0xDA, 0, 2}, false},
+    {"no frame header before the scan", {0xFF, 0xD8, 0xFF, 0xC4, 0, 2, SOS1}, false},
     {"segment past the packet", {0xFF, 0xD8, 0xFF, 0xC0, 0, 40, 8, 0}, false},
-    {"no scan", {0xFF, 0xD8, 0xFF, 0xC0, 0, 2, 0xFF, 0xD9}, false},
-    {"garbage after the start", {0xFF, 0xD8, 0x12, 0x34, 0xFF, 0xDA, 0, 2}, false},
+    {"no scan", {0xFF, 0xD8, SOF0, 0xFF, 0xD9}, false},
+    {"garbage after the start", {0xFF, 0xD8, 0x12, 0x34, SOS1}, false},
+    // Huffman tables: 1 code of length 1 and 1 of length 2 fit; 3 codes of length 1 do not, nor do
+    // code counts of 0xFF (more than 256 values).
+    {"Huffman table that fits", {0xFF, 0xD8, 0xFF, 0xC4, 0, 21, 0x00, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 6,
+                                 SOF0, SOS1}, true},
+    {"Huffman codes past the code space", {0xFF, 0xD8, 0xFF, 0xC4, 0, 22, 0x00, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           0, 0, 5, 6, 7, SOF0, SOS1}, false},
+    {"Huffman code counts of FF", {0xFF, 0xD8, 0xFF, 0xC4, 0, 19, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, SOF0, SOS1}, false},
+    {"Huffman table number 4", {0xFF, 0xD8, 0xFF, 0xC4, 0, 20, 0x04, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5,
+                                SOF0, SOS1}, false},
+    {"quantisation table number 5", {0xFF, 0xD8, 0xFF, 0xDB, 0, 3, 0x05, SOF0, SOS1}, false},
+    {"sampling factor 0", {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0, 8, 0, 8, 1, 1, 0x01, 0, SOS1}, false},
+    {"two frame headers", {0xFF, 0xD8, SOF0, SOF0, SOS1}, false},
+    {"scan of a component the frame lacks", {0xFF, 0xD8, SOF0, 0xFF, 0xDA, 0, 8, 1, 2, 0x00, 0, 63, 0}, false},
 };
 
 class JpegHeaders : public ::testing::TestWithParam<JpegCase> {};
 
-TEST_P(JpegHeaders, FindTheFrameHeaderAndTheScan)
+TEST_P(JpegHeaders, FindSoundSegmentsUpToTheScan)
 {
     const JpegCase& c = GetParam();
     EXPECT_EQ(c.valid, packetTableJpegHeaders(c.data.data(), static_cast<int>(c.data.size())));
@@ -198,6 +346,19 @@ TEST_P(JpegHeaders, FindTheFrameHeaderAndTheScan)
 
 INSTANTIATE_TEST_SUITE_P(Packets, JpegHeaders, ::testing::ValuesIn(kJpegs),
                          [](const ::testing::TestParamInfo<JpegCase>& info) { return codectest::TestName(info.param.name); });
+
+// The Motion JPEG encoder's own packets pass.
+TEST(JpegHeaders, EveryPacketOfAnEncodedClipPasses)
+{
+    codectest::QuietFfmpeg();
+    const std::string path =
+        codectest::CachedTestClip("headers_mjpeg.avi", "160x120", 10, "-c:v mjpeg -q:v 5 -pix_fmt yuvj422p");
+    ASSERT_FALSE(path.empty()) << "the clip could not be made";
+    const ClipPackets clip = ReadPackets(path);
+    ASSERT_EQ(10u, clip.data.size());
+    for (size_t i = 0; i < clip.data.size(); ++i)
+        EXPECT_TRUE(packetTableJpegHeaders(clip.data[i].data(), static_cast<int>(clip.data[i].size()))) << i;
+}
 
 TEST(FrameIdentity, KnowsFramesByTheirTimestamps)
 {

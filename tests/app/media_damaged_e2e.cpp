@@ -1,0 +1,333 @@
+// Damaged and joined videos opened in the main window as a user opens them (with the tools, under
+// Xvfb): copies the test makes from clips of ffmpeg's test source. For each: the count the window
+// shows from the open on is ffmpeg's decoded count; frame N reached by a seek from a fresh open is
+// frame N of stepping from the start, before, at and after the damage and at the last frame; two
+// linear decodes give the same pictures; a whole-clip export writes every frame in order, with the
+// audio; and the window is never held longer than half a second, during the open or the first
+// seek past the damage.
+#include "main_frame_gui_support.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <wx/timer.h>
+
+#include "app/export_tools.h"
+#include "codec/decode.h"
+#include "codec_test_util.h"
+#include "platform/child_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest time the GUI thread went without handling a timer event while the timer ran.
+class LoopPing : public wxTimer {
+public:
+    void Begin() {
+        last_ = Clock::now();
+        longest_ = 0;
+        Start(10);
+    }
+    double End() {
+        Stop();
+        Note();
+        return longest_;
+    }
+    void Notify() override { Note(); }
+
+private:
+    void Note() {
+        const auto now = Clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+    }
+    Clock::time_point last_;
+    double longest_ = 0;
+};
+
+// The number of frames ffmpeg decodes from the first video stream.
+int DecodedFrames(const std::string& path) {
+    ProcessResult r = RunProcess({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                  "-show_entries", "stream=nb_read_frames", "-of", "default=nw=1:nk=1",
+                                  "file:" + path});
+    return r.ok() ? std::atoi(r.output.c_str()) : -1;
+}
+
+bool HasAudio(const std::string& path) {
+    ProcessResult r = RunProcess({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of",
+                                  "default=nw=1:nk=1", "file:" + path});
+    return r.output.find("audio") != std::string::npos;
+}
+
+// The RGB pictures of a linear decode (stepping from the start) of path.
+std::vector<std::vector<uint8_t>> LinearPictures(const std::string& path) {
+    std::vector<std::vector<uint8_t>> pictures;
+    DecodeOptions options{};
+    options.rgbOnly = true;
+    DecoderContext* dc = nullptr;
+    if (decodeOpen(&dc, path.c_str(), false, nullptr, 10, nullptr, &options) != 0) {
+        if (dc) decodeClose(&dc);
+        return pictures;
+    }
+    const VideoProps* props = decodeGetProps(dc);
+    for (int64_t n = 0; n < props->frameCount; ++n) {
+        if (decodeGetFrame(dc, n) != n) break;
+        pictures.emplace_back(props->rgb, props->rgb + static_cast<size_t>(props->width) * props->height * 3);
+    }
+    decodeClose(&dc);
+    return pictures;
+}
+
+double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / a.size();
+}
+
+// --- The copies ----------------------------------------------------------------------------------
+
+bool ReadAll(const std::string& path, std::string* data) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteAll(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary);
+    out << data;
+    return static_cast<bool>(out);
+}
+
+struct Source {
+    const char* name;
+    const char* args;  // ffmpeg's arguments after the inputs
+    const char* video;
+    bool audio;
+};
+
+// Every source is made once per build folder.
+std::string SourcePath(const Source& s) {
+    return codectest::CachedClip(
+        std::string("damaged_source_") + s.name,
+        [](const std::string& path, const void* a) {
+            const Source* s = static_cast<const Source*>(a);
+            std::string inputs = std::string("-f lavfi -i ") + s->video;
+            if (s->audio) inputs += " -f lavfi -i sine=frequency=440:sample_rate=48000";
+            return codectest::Ffmpeg(inputs + " " + s->args + (s->audio ? " -shortest" : "") + " '" + path + "'");
+        },
+        &s);
+}
+
+const Source kMjpeg{"mjpeg.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p", "testsrc2=size=160x120:rate=25:duration=2.4", false};
+const Source kMp4{"h264.mp4", "-c:v libx264 -preset ultrafast -g 25 -bf 3 -pix_fmt yuv420p -c:a aac -b:a 48k",
+                  "testsrc2=size=160x120:rate=25:duration=10", true};
+const Source kMov{"h264.mov", "-c:v libx264 -preset ultrafast -g 25 -bf 3 -pix_fmt yuv420p -c:a aac -b:a 48k",
+                  "testsrc2=size=160x120:rate=25:duration=10", true};
+const Source kMkv{"h264.mkv", "-c:v libx264 -preset ultrafast -g 25 -bf 3 -pix_fmt yuv420p -c:a aac -b:a 48k",
+                  "testsrc2=size=160x120:rate=25:duration=10", true};
+const Source kMpeg4{"mpeg4.avi", "-c:v mpeg4 -q:v 5 -g 12 -bf 2", "testsrc2=size=160x120:rate=25:duration=4", false};
+const Source kTsPart{"part.ts", "-c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p -c:a mp2",
+                     "testsrc2=size=160x120:rate=25:duration=10", true};
+const Source kPsPart{"part.mpg", "-c:v mpeg2video -q:v 4 -g 12 -bf 2", "testsrc2=size=176x144:rate=25:duration=6",
+                     false};
+// Long and small: 30 s at 10 frames a second.
+const Source kLong{"long.mp4", "-c:v libx264 -preset ultrafast -g 25 -bf 3 -pix_fmt yuv420p -c:a aac -b:a 48k",
+                   "testsrc2=size=160x120:rate=10:duration=30", true};
+
+enum class Damage { Huffman, SliceOfFF, ScanZeroed, Index, Joined };
+
+struct DamagedCase {
+    const char* name;
+    const Source* source;
+    Damage damage;
+    int packet;     // the damaged packet (file order), or with keyPacket >= 0 ...
+    int keyPacket;  // ... this key packet (from 0), or the packet right after it (afterKey)
+    bool afterKey;
+};
+
+// The packet to damage.
+int PacketOf(const DamagedCase& c, const std::string& source) {
+    if (c.keyPacket < 0) return c.packet;
+    const std::vector<bool> keys = codectest::PacketKeys(source);
+    int seen = -1;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] && ++seen == c.keyPacket) return static_cast<int>(i) + (c.afterKey ? 1 : 0);
+    return -1;
+}
+
+// An AVI whose index gives the video packets other timestamps than a linear read: one video
+// entry of the index is made another stream's, so every later entry counts one frame less.
+bool SpoiledIndexCopy(const std::string& src, const std::string& dst) {
+    std::string data;
+    if (!ReadAll(src, &data)) return false;
+    const size_t index = data.rfind("idx1");
+    if (index == std::string::npos) return false;
+    int seen = 0;
+    for (size_t at = index + 8; at + 16 <= data.size(); at += 16)
+        if (data.compare(at, 4, "00dc") == 0 && ++seen == 41) {
+            data.replace(at, 4, "01dc");
+            return WriteAll(dst, data);
+        }
+    return false;
+}
+
+std::string DamagedPath(const DamagedCase& c) {
+    const std::string source = SourcePath(*c.source);
+    if (source.empty()) return std::string();
+    struct Args {
+        const DamagedCase* c;
+        std::string source;
+    } args{&c, source};
+    return codectest::CachedClip(
+        std::string("damaged_") + c.name,
+        [](const std::string& path, const void* a) {
+            const Args* args = static_cast<const Args*>(a);
+            switch (args->c->damage) {
+            case Damage::Huffman:
+                return codectest::SpoiledPacketCopy(args->source, path, PacketOf(*args->c, args->source),
+                                                    codectest::PacketDamage::HuffmanTable);
+            case Damage::SliceOfFF:
+                return codectest::SpoiledPacketCopy(args->source, path, PacketOf(*args->c, args->source),
+                                                    codectest::PacketDamage::SliceHeaderOfFF);
+            case Damage::ScanZeroed:
+                return codectest::SpoiledPacketCopy(args->source, path, PacketOf(*args->c, args->source),
+                                                    codectest::PacketDamage::ScanZeroed);
+            case Damage::Index:
+                return SpoiledIndexCopy(args->source, path);
+            case Damage::Joined: {
+                std::string one;
+                return ReadAll(args->source, &one) && WriteAll(path, one + one);
+            }
+            }
+            return false;
+        },
+        &args);
+}
+
+const DamagedCase kCases[] = {
+    {"huffman_start.avi", &kMjpeg, Damage::Huffman, 0, -1, false},
+    {"huffman_middle.avi", &kMjpeg, Damage::Huffman, 30, -1, false},
+    {"huffman_end.avi", &kMjpeg, Damage::Huffman, 59, -1, false},
+    {"ff_p_slice.mp4", &kMp4, Damage::SliceOfFF, 0, 2, true},
+    {"ff_idr.mp4", &kMp4, Damage::SliceOfFF, 0, 2, false},
+    {"ff_p_slice.mov", &kMov, Damage::SliceOfFF, 0, 2, true},
+    {"ff_idr.mov", &kMov, Damage::SliceOfFF, 0, 2, false},
+    {"ff_p_slice.mkv", &kMkv, Damage::SliceOfFF, 0, 2, true},
+    {"ff_idr.mkv", &kMkv, Damage::SliceOfFF, 0, 2, false},
+    {"scan_zeroed.avi", &kMjpeg, Damage::ScanZeroed, 30, -1, false},
+    {"index_stamps.avi", &kMpeg4, Damage::Index, 40, -1, false},
+    {"joined.ts", &kTsPart, Damage::Joined, 250, -1, false},
+    {"joined.mpg", &kPsPart, Damage::Joined, 150, -1, false},
+    {"long_ff_p_slice.mp4", &kLong, Damage::SliceOfFF, 0, 1, true},
+};
+
+class DamagedVideo : public mwtest::FrameTest, public ::testing::WithParamInterface<DamagedCase> {
+protected:
+    void SetUp() override {
+        if (!vptest::FileExists("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe absent";
+        mwtest::FrameTest::SetUp();
+    }
+    void TearDown() override {
+        if (frame) frame->CloseMediaWithTools();
+        mwtest::FrameTest::TearDown();
+    }
+    // Opens path as the file selector does; the longest hold of the GUI thread goes to *held.
+    bool Open(const std::string& path, double* held) {
+        ping.Begin();
+        const bool opened = frame->OpenMediaWithTools(wxString::FromUTF8(path), 3);
+        *held = ping.End();
+        return opened;
+    }
+    // Shows frame n; its picture, and how long the GUI thread was held for it.
+    std::vector<uint8_t> Show(int n, double* held = nullptr) {
+        const auto t0 = Clock::now();
+        frame->GoToFrame(n);
+        if (held) *held = std::chrono::duration<double>(Clock::now() - t0).count();
+        EXPECT_EQ(n, frame->GetCurrentFrame());
+        const VideoProps* props = decodeGetProps(frame->decoder);
+        return std::vector<uint8_t>(props->rgb, props->rgb + static_cast<size_t>(props->width) * props->height * 3);
+    }
+    LoopPing ping;
+};
+
+const double kLongestHold = 0.5;
+
+TEST_P(DamagedVideo, CountSeeksStepsExportAndTheWindowAgree) {
+    PTEST_REQUIRE_DETECTOR();
+    codectest::QuietFfmpeg();
+    const DamagedCase& c = GetParam();
+    const std::string path = DamagedPath(c);
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    const int expected = DecodedFrames(path);
+    ASSERT_GT(expected, 0);
+
+    // The count from the open on.
+    double held = 0;
+    ASSERT_TRUE(Open(path, &held)) << (messages.empty() ? "" : messages.back());
+    EXPECT_LT(held, kLongestHold) << "the window was held during the open";
+    EXPECT_EQ(expected, frame->GetFrameCount()) << "the count at the open";
+    EXPECT_EQ(expected, Toolbar()->GetFrameCount());
+    EXPECT_EQ(expected, frame->player->exportSettings.endFrame);
+
+    // Stepping from the start, twice: the same pictures (the decode does not hang on threads).
+    const std::string decoded = frame->videoPath.utf8_string();
+    const std::vector<std::vector<uint8_t>> steps = LinearPictures(decoded);
+    ASSERT_EQ(static_cast<size_t>(expected), steps.size()) << "stepping reaches every frame";
+    EXPECT_TRUE(steps == LinearPictures(decoded)) << "two linear decodes differ";
+
+    // Seeks from a fresh open: after the damage first, then at it, before it and the last frame.
+    const int last = expected - 1;
+    // The damaged packet's place stands for the frame at the damage (the join for joined files).
+    const int at = std::min(c.keyPacket >= 0 ? PacketOf(c, SourcePath(*c.source)) : c.packet, last);
+    ASSERT_GE(at, 0);
+    const int after = std::min(at + 12, last), before = std::max(at - 3, 0);
+    double seekHeld = 0;
+    EXPECT_TRUE(Show(after, &seekHeld) == steps[after]) << "frame " << after << " by a seek";
+    EXPECT_LT(seekHeld, kLongestHold) << "the first seek past the damage held the window";
+    for (int n : {at, before, last, after + 1 <= last ? after + 1 : last})
+        EXPECT_TRUE(Show(n) == steps[n]) << "frame " << n << " by a seek";
+    frame->CloseMediaWithTools();
+    ASSERT_TRUE(Open(path, &held));
+    EXPECT_TRUE(Show(last) == steps[last]) << "the last frame by a seek from a fresh open";
+    EXPECT_TRUE(Show(at) == steps[at]) << "frame " << at << " by a seek after the last";
+    for (int n = std::max(0, at - 2); n <= std::min(last, at + 2); ++n)
+        EXPECT_TRUE(Show(n) == steps[n]) << "frame " << n << " by a step";
+
+    // A whole-clip export: every frame, in order, with the audio.
+    ExportEnvironment& env = frame->player->GetExportEnvironment();
+    env.showBusyInfo = false;
+    env.progress = [](int, const wxString&) { return true; };
+    env.showMessage = [this](const wxString& text) { messages.push_back(text); };
+    const std::string out = home.file("whole.mp4");
+    ASSERT_EQ(frame->player->ExportFrames(wxString::FromUTF8(out)), 0) << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(expected, DecodedFrames(out)) << "every frame exported";
+    EXPECT_EQ(c.source->audio, HasAudio(out)) << "the audio track";
+    const std::vector<std::vector<uint8_t>> exported = LinearPictures(out);
+    ASSERT_EQ(steps.size(), exported.size());
+    int misplaced = 0;
+    for (size_t i = 0; i < exported.size(); ++i) {
+        const double own = MeanDifference(exported[i], steps[i]);
+        const double earlier = i > 0 ? MeanDifference(exported[i], steps[i - 1]) : 1e9;
+        const double later = i + 1 < steps.size() ? MeanDifference(exported[i], steps[i + 1]) : 1e9;
+        if (own >= earlier || own >= later) {
+            if (++misplaced <= 3) ADD_FAILURE() << "exported frame " << i << " is not frame " << i;
+        }
+    }
+    EXPECT_EQ(0, misplaced);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, DamagedVideo, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DamagedCase>& info) {
+                             return codectest::TestName(info.param.name);
+                         });
+
+}  // namespace
