@@ -2,6 +2,7 @@
 #include "app/startup_checks.h"
 
 #include "app/command_line.h"
+#include "app/display_setup.h"
 #include "app/language_setup.h"
 #include "app/main_frame.h"
 #include "app/media_tools.h"
@@ -333,9 +334,11 @@ bool MyApp::OnInit() {
     }
     if (!detectorReady) ShowMessage(_("AI face detector initialization failed"));
 
-    // Show and paint the main window, then remove the splash screen.
+    // Show and paint the main window, then remove the splash screen. The window is on the screen
+    // before anything else is shown: the first run's language dialog then comes above it.
     SetSplashStatus(_("Updating main window..."));
     mainFrame->Show(true);
+    WaitUntilOnScreen(*mainFrame, 3000);
     mainFrame->Refresh();
     mainFrame->Update();
     if (splashScreen) {
