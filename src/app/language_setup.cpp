@@ -5,6 +5,10 @@
 #include "dialogs/language_table.h"
 #include "platform/folders.h"
 
+#include <clocale>
+
+#include <libintl.h>
+
 #include <wx/filefn.h>
 #include <wx/intl.h>
 #include <wx/utils.h>
@@ -32,19 +36,48 @@ LanguageSetup ReadOrCreateLanguageFile(const wxString& path, int systemLanguage)
     return setup;
 }
 
+namespace {
+
+bool IsKnownLanguage(int language) { return language != wxLANGUAGE_UNKNOWN && language != wxLANGUAGE_DEFAULT; }
+
+// The language of the texts: the program's Chinese catalog is written in the simplified script,
+// and the toolkit's and the system's texts take the same script.
+wxLanguage TextLanguage(int language) {
+    return language == wxLANGUAGE_CHINESE ? wxLANGUAGE_CHINESE_SIMPLIFIED : static_cast<wxLanguage>(language);
+}
+
+}  // namespace
+
 bool LoadInterfaceCatalogs(int language, const wxString& languagesFolder) {
-    if (language == wxLANGUAGE_UNKNOWN || language == wxLANGUAGE_DEFAULT) return false;
-    auto* translations = new wxTranslations;
-    translations->SetLanguage(static_cast<wxLanguage>(language));
-    wxTranslations::Set(translations);
+    if (!IsKnownLanguage(language)) return false;
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(languagesFolder);
-    const wxLanguageInfo* info = wxLocale::GetLanguageInfo(language);
-    bool loaded = translations->AddCatalog("veilpix");
-    if (!loaded) {
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(TextLanguage(language));
+    wxTranslations::Set(translations);
+    if (!translations->AddCatalog("veilpix")) {
+        // The texts stay as written, the toolkit's too: one language on every window.
+        const wxLanguageInfo* info = wxLocale::GetLanguageInfo(language);
         wxLogError(_("Couldn't find/load the 'veilpix' catalog for locale '%s'."),
                    info ? info->CanonicalName : wxString(_("unknown")));
+        return false;
     }
-    return loaded;
+    // The catalog added last is searched first: the toolkit's, then the program's over it.
+    translations = new wxTranslations;
+    translations->SetLanguage(TextLanguage(language));
+    translations->AddStdCatalog();
+    translations->AddCatalog("veilpix");
+    wxTranslations::Set(translations);
+    return true;
+}
+
+bool UseLanguageForSystemTexts(int language) {
+    if (!IsKnownLanguage(language)) return false;
+    const wxLanguageInfo* info = wxLocale::GetLanguageInfo(TextLanguage(language));
+    if (!info) return false;
+    // The locale's character set stays that of the C locale: the system's texts are asked for in
+    // UTF-8, as the program reads them.
+    bind_textdomain_codeset("libc", "UTF-8");
+    return std::setlocale(LC_MESSAGES, info->GetLocaleName().utf8_str()) != nullptr;
 }
 
 LanguageSetup SetUpInterfaceLanguage() {
@@ -65,6 +98,7 @@ LanguageSetup SetUpInterfaceLanguage() {
         if (setup.writeFailed) ShowMessage(_("Cannot write the language file"));
     }
     LoadInterfaceCatalogs(setup.language, GetApplicationFolder() + "/Languages");
+    UseLanguageForSystemTexts(setup.language);
     return setup;
 }
 

@@ -15,14 +15,22 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <clocale>
 #include <fstream>
+#include <vector>
+
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -426,6 +434,96 @@ TEST(Language, AMissingCatalogIsLoggedOnceAndTheTextsStayAsWritten) {
     delete log;
 }
 
+// Runs a step on every tick while a modal loop runs.
+class Stepper : public wxTimer {
+public:
+    explicit Stepper(std::function<void()> step) : step_(std::move(step)) {}
+    void Notify() override { step_(); }
+
+private:
+    std::function<void()> step_;
+};
+
+// The toolkit's own windows in the chosen language: the progress window of an export (its
+// "Remaining time:" and its Cancel button, from the toolkit's catalog) and a question's Yes and
+// No (GTK's own buttons, from the system's texts), as the start-up sets the language up.
+TEST(Language, TheToolkitsOwnWindowsSpeakTheChosenLanguage) {
+    const std::string languages = vptest::ProgramDir() + "/Languages";
+    const struct {
+        int language;
+        const char* cancel;
+        const char* remaining;
+        const char* yes;
+        const char* no;
+    } cases[] = {
+        {wxLANGUAGE_GERMAN, "Abbrechen", "Verbleibende Zeit:", "_Ja", "_Nein"},
+        {wxLANGUAGE_RUSSIAN, "Отмена", "Оставшееся время:", "_Да", "_Нет"},
+        {wxLANGUAGE_CHINESE, "取消(C)", "剩余时间：", "是(_Y)", "否(_N)"},
+        {wxLANGUAGE_ENGLISH, "Cancel", "Remaining time:", "_Yes", "_No"},
+    };
+    for (const auto& c : cases) {
+        const wxString name = wxLocale::GetLanguageName(c.language);
+        SCOPED_TRACE(name.utf8_string());
+        ASSERT_TRUE(LoadInterfaceCatalogs(c.language, languages)) << "the built catalogs are in " << languages;
+        if (!UseLanguageForSystemTexts(c.language)) {
+            std::setlocale(LC_MESSAGES, "C");
+            wxTranslations::Set(nullptr);
+            GTEST_SKIP() << "the system has no locale for " << name << " (scripts/setup.sh installs locales-all)";
+        }
+        {
+            wxProgressDialog progress("Veilpix", "Exporting video...", 100, nullptr, wxPD_CAN_ABORT | wxPD_REMAINING_TIME);
+            wxString cancel;
+            std::vector<wxString> texts;
+            for (wxWindow* child : progress.GetChildren()) {
+                if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetId() == wxID_CANCEL)
+                    cancel = wxStripMenuCodes(button->GetLabel());
+                if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text->GetLabel());
+            }
+            EXPECT_EQ(cancel.utf8_string(), c.cancel);
+            EXPECT_NE(std::find(texts.begin(), texts.end(), wxString::FromUTF8(c.remaining)), texts.end())
+                << "no \"" << c.remaining << "\" in the progress window";
+        }
+        // The question: its buttons are read while it is up, then it is answered No.
+        std::string yes, no;
+        Stepper answer([&] {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* w = windows; w; w = w->next) {
+                if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+                GtkDialog* dialog = GTK_DIALOG(w->data);
+                if (GtkWidget* b = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_YES))
+                    yes = gtk_button_get_label(GTK_BUTTON(b));
+                if (GtkWidget* b = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_NO))
+                    no = gtk_button_get_label(GTK_BUTTON(b));
+                gtk_dialog_response(dialog, GTK_RESPONSE_NO);
+            }
+            g_list_free(windows);
+        });
+        answer.Start(300);
+        EXPECT_EQ(wxMessageBox("Replace?", wxEmptyString, wxYES_NO | wxICON_QUESTION), wxNO);
+        answer.Stop();
+        EXPECT_EQ(yes, c.yes);
+        EXPECT_EQ(no, c.no);
+    }
+    std::setlocale(LC_MESSAGES, "C");
+    wxTranslations::Set(nullptr);
+}
+
+// A language without the toolkit's catalog (the system has none for Portuguese) says nothing and
+// keeps the program's own texts.
+TEST(Language, AMissingToolkitCatalogSaysNothing) {
+    const std::string languages = vptest::ProgramDir() + "/Languages";
+    VP_REQUIRE_FILE(languages + "/pt/LC_MESSAGES/veilpix.mo");
+    auto* log = new CountingLog;
+    wxLog* old = wxLog::SetActiveTarget(log);
+    EXPECT_TRUE(LoadInterfaceCatalogs(wxLANGUAGE_PORTUGUESE, languages));
+    wxLog::FlushActive();
+    EXPECT_EQ(log->errors, 0) << log->last;
+    EXPECT_EQ(wxGetTranslation("Cancel"), "Cancelar");
+    wxLog::SetActiveTarget(old);
+    delete log;
+    wxTranslations::Set(nullptr);
+}
+
 // --- Escape -----------------------------------------------------------------------------------
 
 TEST(EscapeFilter, EscapeNeverReachesAWindowOnceTheMainWindowExists) {
@@ -454,15 +552,6 @@ class EscapeFilter : public wxEventFilter {
 public:
     int repaints = 0;
     int FilterEvent(wxEvent& event) override { return FilterEscapeKey(event, true, [this] { ++repaints; }); }
-};
-
-class Stepper : public wxTimer {
-public:
-    explicit Stepper(std::function<void()> step) : step_(std::move(step)) {}
-    void Notify() override { step_(); }
-
-private:
-    std::function<void()> step_;
 };
 
 TEST(EscapeFilter, EscapeLeavesTheProgramsDialogsOpen) {
