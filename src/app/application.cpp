@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/display_setup.h"
+#include "app/editor_panel.h"
 #include "app/language_setup.h"
 #include "app/main_frame.h"
 #include "app/media_tools.h"
@@ -156,7 +157,13 @@ bool StartProgramAgain(const std::vector<std::string>& arguments) {
     return wxExecute(argv.data(), wxEXEC_ASYNC) > 0;
 }
 
+std::vector<std::string> RestartArgumentsFor(MyFrame& frame) {
+    return RestartArguments(frame.IsMediaLoaded() ? frame.mediaPath : wxString(), frame.GetCurrentFrame(),
+                            frame.GetEffectIndex());
+}
+
 void StartWithCommandLineMedia(MyFrame& frame, const CommandLineFile& named) {
+    if (named.effect != 0 && frame.playerContainer) frame.playerContainer->SetEffect(named.effect);
     frame.Start(named.path);
     if (named.frame > 0 && frame.IsMediaLoaded() && frame.GetFrameCount() > 1)
         frame.GoToFrame(std::min(named.frame, frame.GetFrameCount() - 1));
@@ -211,17 +218,12 @@ bool MyApp::ReadConfiguration() {
     return read;
 }
 
-void MyApp::KeepMediaForRestart(const wxString& mediaPath, int frame) {
-    restartArguments = RestartArguments(mediaPath, frame);
-}
-
 void MyApp::LanguageChanged() { RequestRestart(); }
 
 bool MyApp::RequestRestart() {
     if (mainFrame) {
         mainFrame->SaveSettings();
-        KeepMediaForRestart(mainFrame->IsMediaLoaded() ? mainFrame->mediaPath : wxString(),
-                            mainFrame->GetCurrentFrame());
+        KeepForRestart(RestartArgumentsFor(*mainFrame));
     }
     restartRequested = true;
     ExitMainLoop();

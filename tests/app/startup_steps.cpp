@@ -1,6 +1,7 @@
 // The start-up steps as functions: version numbers, usage counters, the configuration file's
 // window geometry, the model folder, the language file and catalogs, and the Escape filter.
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/startup_checks.h"
 #include "app/language_setup.h"
 #include "app/usage_statistics.h"
@@ -11,6 +12,7 @@
 #include "dialogs/language_dialog.h"
 #include "controls/text_button.h"
 #include "gui_support.h"
+#include "main_frame_gui_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -522,6 +524,63 @@ TEST(Language, AMissingToolkitCatalogSaysNothing) {
     wxLog::SetActiveTarget(old);
     delete log;
     wxTranslations::Set(nullptr);
+}
+
+// --- The restart after a language change ------------------------------------------------------
+
+class Restart : public mwtest::FrameTest {
+protected:
+    // The effect chosen as a user chooses it.
+    void Choose(int effect) {
+        MyRadioButton* choice = frame->playerContainer->GetEffectChoice();
+        choice->SetSelection(effect);
+        wxCommandEvent chosen(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + effect);
+        chosen.SetEventObject(choice);
+        choice->GetEventHandler()->ProcessEvent(chosen);
+    }
+    // The next start: a new main window given the kept command line.
+    void StartAgain(const std::vector<std::string>& arguments) {
+        frame->CloseMedia();
+        frame->Destroy();
+        mwtest::Pump(30);
+        frame = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(1100, 720), nullptr, vptest::ProgramDir(),
+                            vptest::ProgramDir() + "/data/", 2);
+        frame->SetFaceDetector(ptest::SharedDetector());
+        frame->Show();
+        mwtest::Pump(100);
+        ASSERT_EQ(frame->GetEffectIndex(), 0) << "every start begins with Check";
+        std::vector<const char*> argv{"veilpix"};
+        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        StartWithCommandLineMedia(*frame, MediaFileFromArguments(static_cast<int>(argv.size()), argv.data()));
+    }
+};
+
+// The program started again after a language change comes back as the main window was: the media
+// at the frame shown, and the effect chosen (which fell back to Check: only the media and the
+// frame were passed on).
+TEST_F(Restart, TheMediaTheFrameAndTheEffectComeBack) {
+    const std::string video = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(video);
+    for (int effect : {1, 2, 0}) {
+        SCOPED_TRACE(effect);
+        ASSERT_TRUE(OpenFixture(video));
+        frame->GoToFrame(7);
+        Choose(effect);
+        ASSERT_NO_FATAL_FAILURE(StartAgain(RestartArgumentsFor(*frame)));
+        EXPECT_EQ(frame->mediaPath, wxString::FromUTF8(video));
+        EXPECT_EQ(frame->GetCurrentFrame(), 7);
+        EXPECT_EQ(frame->GetEffectIndex(), effect);
+        EXPECT_EQ(frame->playerContainer->GetEffectChoice()->GetSelection(), effect) << "the choice shows it";
+    }
+    // Without media the effect alone comes back.
+    frame->CloseMedia();
+    Choose(2);
+    const std::vector<std::string> arguments = RestartArgumentsFor(*frame);
+    EXPECT_EQ(arguments, (std::vector<std::string>{"--effect", "2"}));
+    ASSERT_NO_FATAL_FAILURE(StartAgain(arguments));
+    EXPECT_FALSE(frame->IsMediaLoaded());
+    EXPECT_EQ(frame->GetEffectIndex(), 2);
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // --- Escape -----------------------------------------------------------------------------------
