@@ -29,7 +29,7 @@ LanguageSetup ReadOrCreateLanguageFile(const wxString& path, int systemLanguage)
         setup.writtenCode = "en";
     } else {
         setup.language = systemLanguage;
-        int known = FindLanguageId(systemLanguage);
+        int known = FindSystemLanguage(systemLanguage);
         setup.writtenCode = known >= 0 ? GetInterfaceLanguage(known).code : "en";
     }
     setup.writeFailed = !WriteLanguageFile(path, setup.writtenCode.c_str());

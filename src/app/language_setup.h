@@ -13,8 +13,9 @@ struct LanguageSetup {
 };
 
 // Reads the language file at `path`, or on the first run creates it from `systemLanguage` (the
-// toolkit's id of the system's language): an unknown system language gives English, a language
-// outside the eight is used for this run while the file records "en". A file that names none of
+// toolkit's id of the system's language, such as German (Germany)): one of the eight, also by its
+// locale (FindSystemLanguage), is recorded by its code; an unknown system language gives English;
+// another language or region is used for this run while the file records "en". A file that names none of
 // the eight codes leaves the language unknown and is not rewritten.
 LanguageSetup ReadOrCreateLanguageFile(const wxString& path, int systemLanguage);
 

@@ -356,8 +356,20 @@ TEST(Language, TheFirstRunWritesTheSystemsLanguageAsTwoBytes) {
         {wxLANGUAGE_JAPANESE, wxLANGUAGE_JAPANESE, "en"},
         {wxLANGUAGE_UNKNOWN, wxLANGUAGE_ENGLISH, "en"},
         {wxLANGUAGE_RUSSIAN, wxLANGUAGE_RUSSIAN, "ru"},
+        // What the toolkit says of a system set to German, French or Russian: the language of a
+        // region, which the file records by its language when it is the locale of the table.
+        {wxLANGUAGE_GERMAN_GERMANY, wxLANGUAGE_GERMAN_GERMANY, "de"},
+        {wxLANGUAGE_FRENCH_FRANCE, wxLANGUAGE_FRENCH_FRANCE, "fr"},
+        {wxLANGUAGE_RUSSIAN_RUSSIA, wxLANGUAGE_RUSSIAN_RUSSIA, "ru"},
+        {wxLANGUAGE_ITALIAN_ITALY, wxLANGUAGE_ITALIAN_ITALY, "it"},
+        {wxLANGUAGE_SPANISH_SPAIN, wxLANGUAGE_SPANISH_SPAIN, "es"},
+        {wxLANGUAGE_PORTUGUESE_PORTUGAL, wxLANGUAGE_PORTUGUESE_PORTUGAL, "pt"},
+        {wxLANGUAGE_ENGLISH_UK, wxLANGUAGE_ENGLISH_UK, "en"},
+        {wxLANGUAGE_CHINESE_TAIWAN, wxLANGUAGE_CHINESE_TAIWAN, "zh"},
+        {wxLANGUAGE_PORTUGUESE_BRAZILIAN, wxLANGUAGE_PORTUGUESE_BRAZILIAN, "en"},  // another region
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(wxLocale::GetLanguageName(c.system).utf8_string());
         vptest::TempDir temp;
         std::string path = temp.file("language.txt");
         LanguageSetup setup = ReadOrCreateLanguageFile(path, c.system);
