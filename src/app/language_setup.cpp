@@ -6,8 +6,7 @@
 #include "platform/folders.h"
 
 #include <clocale>
-
-#include <libintl.h>
+#include <string>
 
 #include <wx/filefn.h>
 #include <wx/intl.h>
@@ -74,10 +73,18 @@ bool UseLanguageForSystemTexts(int language) {
     if (!IsKnownLanguage(language)) return false;
     const wxLanguageInfo* info = wxLocale::GetLanguageInfo(TextLanguage(language));
     if (!info) return false;
-    // The locale's character set stays that of the C locale: the system's texts are asked for in
-    // UTF-8, as the program reads them.
-    bind_textdomain_codeset("libc", "UTF-8");
-    return std::setlocale(LC_MESSAGES, info->GetLocaleName().utf8_str()) != nullptr;
+    // Translated texts need a character set that holds them: with the messages in Russian and the
+    // characters those of the C locale (ASCII), the system's libraries cannot convert their own
+    // messages (GLib then aborts the program when a message of its D-Bus connection comes out
+    // empty). So the character set becomes UTF-8 first (C.UTF-8 keeps every other rule of the C
+    // locale), and without it nothing changes.
+    const std::string oldCharacters = std::setlocale(LC_CTYPE, nullptr);
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) return false;
+    if (!std::setlocale(LC_MESSAGES, info->GetLocaleName().utf8_str())) {
+        std::setlocale(LC_CTYPE, oldCharacters.c_str());
+        return false;
+    }
+    return true;
 }
 
 LanguageSetup SetUpInterfaceLanguage() {

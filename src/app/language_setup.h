@@ -32,10 +32,10 @@ LanguageSetup ReadOrCreateLanguageFile(const wxString& path, int systemLanguage)
 bool LoadInterfaceCatalogs(int language, const wxString& languagesFolder);
 
 // The system's texts in the language as well: those of the windows GTK makes itself (the file
-// chooser, the buttons of the toolkit's questions, "Yes" and "No") and the system's error texts,
-// which come as UTF-8. Only the locale's messages category changes (numbers and the character
-// handling keep theirs). False, with nothing changed, for an unknown language or where the system
-// lacks the language's locale.
+// chooser, the buttons of the toolkit's questions, "Yes" and "No") and the system's error texts.
+// The locale's messages category changes, and its character set becomes UTF-8 (C.UTF-8) so that
+// those texts can be written; numbers and every other rule keep the C locale's. False, with
+// nothing changed, for an unknown language or where the system lacks either locale.
 bool UseLanguageForSystemTexts(int language);
 
 // The whole step of the start-up: the file in the per-user folder, the system's language, the

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
@@ -28,6 +29,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <fstream>
 #include <vector>
@@ -520,6 +522,42 @@ TEST(Language, TheToolkitsOwnWindowsSpeakTheChosenLanguage) {
     }
     std::setlocale(LC_MESSAGES, "C");
     wxTranslations::Set(nullptr);
+}
+
+// The system's texts in the chosen language come out whole: GLib's own (a program it cannot
+// start, as when the file chooser looks for a session bus) and the C library's. With Russian
+// messages in the C locale's ASCII they could not be converted: the error came out empty, and
+// GLib aborted the program when the file chooser was opened.
+TEST(Language, TheSystemsTextsInTheChosenLanguageAreWhole) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!UseLanguageForSystemTexts(wxLANGUAGE_RUSSIAN)) {
+        std::setlocale(LC_ALL, before.c_str());
+        GTEST_SKIP() << "the system has no Russian locale (scripts/setup.sh installs locales-all)";
+    }
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C") << "numbers keep their form";
+    char program[] = "/nonexistent/veilpix-helper";
+    char* argv[] = {program, nullptr};
+    GError* error = nullptr;
+    EXPECT_FALSE(g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              &error));
+    ASSERT_NE(error, nullptr) << "GLib's error was lost";
+    ASSERT_NE(error->message, nullptr);
+    const std::string message = error->message;
+    g_error_free(error);
+    EXPECT_TRUE(g_utf8_validate(message.c_str(), -1, nullptr)) << message;
+    EXPECT_NE(message.find("Нет такого файла или каталога"), std::string::npos) << message;
+    const gchar* text = g_strerror(ENOENT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "Нет такого файла или каталога");
+    // The file chooser, where the program aborted (it looks for a session bus, which a machine
+    // without one cannot start), is opened and cancelled.
+    {
+        wxFileDialog chooser(nullptr, "Open", wxEmptyString, wxEmptyString, "*", wxFD_OPEN);
+        Stepper cancel([&] { chooser.EndModal(wxID_CANCEL); });
+        cancel.StartOnce(1000);
+        EXPECT_EQ(chooser.ShowModal(), wxID_CANCEL);
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 // A language without the toolkit's catalog (the system has none for Portuguese) says nothing and
