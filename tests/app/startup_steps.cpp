@@ -460,6 +460,19 @@ private:
     std::function<void()> step_;
 };
 
+// The text a GTK widget shows: that of the first label inside it (a stock button's is the
+// translation GTK looks up itself).
+std::string ShownText(GtkWidget* widget) {
+    if (GTK_IS_LABEL(widget)) return gtk_label_get_text(GTK_LABEL(widget));
+    std::string found;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c && found.empty(); c = c->next) found = ShownText(GTK_WIDGET(c->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
 // The toolkit's own windows in the chosen language: the progress window of an export (its
 // "Remaining time:" and its Cancel button, from the toolkit's catalog) and a question's Yes and
 // No (GTK's own buttons, from the system's texts), as the start-up sets the language up.
@@ -472,10 +485,10 @@ TEST(Language, TheToolkitsOwnWindowsSpeakTheChosenLanguage) {
         const char* yes;
         const char* no;
     } cases[] = {
-        {wxLANGUAGE_GERMAN, "Abbrechen", "Verbleibende Zeit:", "_Ja", "_Nein"},
-        {wxLANGUAGE_RUSSIAN, "Отмена", "Оставшееся время:", "_Да", "_Нет"},
-        {wxLANGUAGE_CHINESE, "取消(C)", "剩余时间：", "是(_Y)", "否(_N)"},
-        {wxLANGUAGE_ENGLISH, "Cancel", "Remaining time:", "_Yes", "_No"},
+        {wxLANGUAGE_GERMAN, "Abbrechen", "Verbleibende Zeit:", "Ja", "Nein"},
+        {wxLANGUAGE_RUSSIAN, "Отменить", "Оставшееся время:", "Да", "Нет"},
+        {wxLANGUAGE_CHINESE, "取消(C)", "剩余时间：", "是(Y)", "否(N)"},
+        {wxLANGUAGE_ENGLISH, "Cancel", "Remaining time:", "Yes", "No"},
     };
     for (const auto& c : cases) {
         const wxString name = wxLocale::GetLanguageName(c.language);
@@ -488,14 +501,14 @@ TEST(Language, TheToolkitsOwnWindowsSpeakTheChosenLanguage) {
         }
         {
             wxProgressDialog progress("Veilpix", "Exporting video...", 100, nullptr, wxPD_CAN_ABORT | wxPD_REMAINING_TIME);
-            wxString cancel;
+            std::string cancel;
             std::vector<wxString> texts;
             for (wxWindow* child : progress.GetChildren()) {
                 if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetId() == wxID_CANCEL)
-                    cancel = wxStripMenuCodes(button->GetLabel());
+                    cancel = ShownText(static_cast<GtkWidget*>(button->GetHandle()));
                 if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text->GetLabel());
             }
-            EXPECT_EQ(cancel.utf8_string(), c.cancel);
+            EXPECT_EQ(cancel, c.cancel);
             EXPECT_NE(std::find(texts.begin(), texts.end(), wxString::FromUTF8(c.remaining)), texts.end())
                 << "no \"" << c.remaining << "\" in the progress window";
         }
@@ -506,10 +519,8 @@ TEST(Language, TheToolkitsOwnWindowsSpeakTheChosenLanguage) {
             for (GList* w = windows; w; w = w->next) {
                 if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
                 GtkDialog* dialog = GTK_DIALOG(w->data);
-                if (GtkWidget* b = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_YES))
-                    yes = gtk_button_get_label(GTK_BUTTON(b));
-                if (GtkWidget* b = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_NO))
-                    no = gtk_button_get_label(GTK_BUTTON(b));
+                if (GtkWidget* b = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_YES)) yes = ShownText(b);
+                if (GtkWidget* b = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_NO)) no = ShownText(b);
                 gtk_dialog_response(dialog, GTK_RESPONSE_NO);
             }
             g_list_free(windows);
