@@ -340,7 +340,7 @@ bool MyApp::OnInit() {
     // before anything else is shown: the first run's language dialog then comes above it.
     SetSplashStatus(_("Updating main window..."));
     mainFrame->Show(true);
-    WaitUntilOnScreen(*mainFrame, 3000);
+    WaitUntilOnScreen(*mainFrame, 5000);
     mainFrame->Refresh();
     mainFrame->Update();
     if (splashScreen) {
