@@ -24,8 +24,9 @@ fi
 
 bash "$here/scripts/setup.sh"
 # Only the program and what it needs to start: the program folder (data, runtime library) and the
-# compiled catalogs; the tests and benchmarks are built by scripts/test.sh.
-bash "$here/scripts/build.sh" veilpix catalogs
+# compiled catalogs, and the layer panels' demo (build/bin/panels_demo) for a person to try; the
+# tests and benchmarks are built by scripts/test.sh.
+bash "$here/scripts/build.sh" veilpix catalogs panels_demo
 
 if [ -z "$media" ]; then
   bash "$here/scripts/make-fixtures.sh" "$build/fixtures" "$shared" >/dev/null

@@ -2,6 +2,8 @@
 #include "app/startup_checks.h"
 
 #include "app/command_line.h"
+#include "app/display_setup.h"
+#include "app/editor_panel.h"
 #include "app/language_setup.h"
 #include "app/main_frame.h"
 #include "app/media_tools.h"
@@ -159,7 +161,13 @@ bool StartProgramAgain(const std::vector<std::string>& arguments) {
     return wxExecute(argv.data(), wxEXEC_ASYNC) > 0;
 }
 
+std::vector<std::string> RestartArgumentsFor(MyFrame& frame) {
+    return RestartArguments(frame.IsMediaLoaded() ? frame.mediaPath : wxString(), frame.GetCurrentFrame(),
+                            frame.GetEffectIndex());
+}
+
 void StartWithCommandLineMedia(MyFrame& frame, const CommandLineFile& named) {
+    if (named.effect != 0 && frame.playerContainer) frame.playerContainer->SetEffect(named.effect);
     frame.Start(named.path);
     if (named.frame > 0 && frame.IsMediaLoaded() && frame.GetFrameCount() > 1)
         frame.GoToFrame(std::min(named.frame, frame.GetFrameCount() - 1));
@@ -214,17 +222,12 @@ bool MyApp::ReadConfiguration() {
     return read;
 }
 
-void MyApp::KeepMediaForRestart(const wxString& mediaPath, int frame) {
-    restartArguments = RestartArguments(mediaPath, frame);
-}
-
 void MyApp::LanguageChanged() { RequestRestart(); }
 
 bool MyApp::RequestRestart() {
     if (mainFrame) {
         mainFrame->SaveSettings();
-        KeepMediaForRestart(mainFrame->IsMediaLoaded() ? mainFrame->mediaPath : wxString(),
-                            mainFrame->GetCurrentFrame());
+        KeepForRestart(RestartArgumentsFor(*mainFrame));
     }
     restartRequested = true;
     ExitMainLoop();
@@ -344,9 +347,11 @@ bool MyApp::OnInit() {
     }
     if (!detectorReady) ShowMessage(_("AI face detector initialization failed"));
 
-    // Show and paint the main window, then remove the splash screen.
+    // Show and paint the main window, then remove the splash screen. The window is on the screen
+    // before anything else is shown: the first run's language dialog then comes above it.
     SetSplashStatus(_("Updating main window..."));
     mainFrame->Show(true);
+    WaitUntilOnScreen(*mainFrame, 5000);
     mainFrame->Refresh();
     mainFrame->Update();
     if (splashScreen) {

@@ -80,9 +80,13 @@ int FilterEscapeKey(wxEvent& event, bool haveMainFrame, const std::function<void
 // (none by default).
 bool StartProgramAgain(const std::vector<std::string>& arguments = {});
 
-// The main window's start with what the command line names: the settings, then the file, shown
-// at the frame named (kept inside the video).
+// The main window's start with what the command line names: the effect choice, the settings, then
+// the file, shown at the frame named (kept inside the video).
 void StartWithCommandLineMedia(MyFrame& frame, const CommandLineFile& named);
+// What the program started again after a language change is given, so that it comes back as the
+// main window is now: the media it shows, at the frame shown, and the effect chosen
+// (RestartArguments).
+std::vector<std::string> RestartArgumentsFor(MyFrame& frame);
 
 class MyApp : public wxApp {
 public:
@@ -97,12 +101,12 @@ public:
     void SetSplashStatus(const wxString& text);
     // Reads the window geometry of ".veilpix.cfg" (ReadFrameGeometry); true when the file was read.
     bool ReadConfiguration();
-    // Saves the main window's settings and the media it shows (KeepMediaForRestart), asks for a
-    // start after this one ends and ends the main loop; returns false.
+    // Saves the main window's settings, keeps what it shows for the next start (RestartArgumentsFor),
+    // asks for a start after this one ends and ends the main loop; returns false.
     bool RequestRestart();
-    // After the language dialog confirmed another language: saves the main window's settings and
-    // the media it shows, asks for a start after this one ends and ends the main loop (which does nothing while the
-    // start-up itself runs: the first run's choice takes effect at the next start).
+    // After the language dialog confirmed another language: as RequestRestart (ending the main
+    // loop does nothing while the start-up itself runs: the first run's choice takes effect at the
+    // next start).
     void LanguageChanged();
 
     // The usage counters; null once the main window has closed.
@@ -110,8 +114,8 @@ public:
     // Builds the counters' report, frees them and forgets them (the main window's close).
     void ReleaseUsageStatistics();
     void SetRestartRequested(bool restart) { restartRequested = restart; }
-    // What the restarted program opens, and at which frame: the media open now (empty: none).
-    void KeepMediaForRestart(const wxString& mediaPath, int frame);
+    // The restarted program's command line (RestartArgumentsFor).
+    void KeepForRestart(std::vector<std::string> arguments) { restartArguments = std::move(arguments); }
     const std::vector<std::string>& GetRestartArguments() const { return restartArguments; }
     bool IsRestartRequested() const { return restartRequested; }
     // The face detector; null when the runtime could not be created.

@@ -70,6 +70,7 @@ wxString PrintableName(const std::string& bytes) {
 }
 
 const char* const kFrameOption = "--frame";
+const char* const kEffectOption = "--effect";
 
 namespace {
 
@@ -88,22 +89,33 @@ bool ParseFrameNumber(const char* text, int* frame) {
 
 }  // namespace
 
-std::vector<std::string> RestartArguments(const wxString& mediaPath, int frame) {
-    if (mediaPath.empty()) return {};
+std::vector<std::string> RestartArguments(const wxString& mediaPath, int frame, int effect) {
+    std::vector<std::string> arguments;
+    if (effect >= 1 && effect <= 2) arguments = {kEffectOption, std::to_string(effect)};
+    if (mediaPath.empty()) return arguments;
     const std::string path = mediaPath.utf8_string();
-    if (frame <= 0) return {path};
-    return {kFrameOption, std::to_string(frame), path};
+    if (frame > 0) arguments.insert(arguments.end(), {kFrameOption, std::to_string(frame)});
+    arguments.push_back(path);
+    return arguments;
 }
 
 CommandLineFile MediaFileFromArguments(int argc, const char* const* argv) {
     CommandLineFile file;
     if (!argv) return file;
+    // The effect option first: then the rest is read as a command line of its own.
+    int first = 1, effect = 0;
+    if (argc >= 3 && argv[1] && std::string(argv[1]) == kEffectOption && ParseFrameNumber(argv[2], &effect) &&
+        effect <= 2)
+        first = 3;
+    const int rest = argc - first;
     const char* named = nullptr;
-    if (argc == 2) {
-        named = argv[1];
-    } else if (argc == 4 && argv[1] && std::string(argv[1]) == kFrameOption && ParseFrameNumber(argv[2], &file.frame)) {
-        named = argv[3];
+    if (rest == 1) {
+        named = argv[first];
+    } else if (rest == 3 && argv[first] && std::string(argv[first]) == kFrameOption &&
+               ParseFrameNumber(argv[first + 1], &file.frame)) {
+        named = argv[first + 2];
     }
+    if (first == 3 && (rest == 0 || named)) file.effect = effect;
     if (!named) {
         file.frame = 0;
         return file;

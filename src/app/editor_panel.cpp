@@ -218,6 +218,12 @@ void PlayerContainer::SetFrameCount(int frame, int count) {
     if (videoToolbar_) videoToolbar_->UpdateCounters(frame);
 }
 
+void PlayerContainer::SetEffect(int effect) {
+    if (effect < 0 || effect > 2) return;
+    effectChoice_->SetSelection(effect);
+    effect_ = effectChoice_->GetSelection();
+}
+
 void PlayerContainer::SetStrength(int value) {
     strengthSlider_->SetValue(value);
     strength_ = strengthSlider_->GetValue();

@@ -50,6 +50,8 @@ public:
     int GetStrength() const { return strength_; }
     int GetFeather() const { return feather_; }
     int GetPadding() const { return padding_; }
+    // The effect choice (0 Check, 1 Blur, 2 Pixelate; another value is ignored), as if chosen.
+    void SetEffect(int effect);
     void SetStrength(int value);
     void SetFeather(int value);
     void SetPadding(int value);

@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 
 #include "app/export_tools.h"
+#include "app/file_patterns.h"
 
 int RunExportDialog(const ExportEnvironment& env, wxDialog& dialog, wxWindow* repaint) {
     dialog.Centre(wxBOTH);
@@ -36,8 +37,10 @@ wxString ForceExtension(const wxString& path, const wxString& extension) {
     const int slash = path.Find('/', true);
     const wxString folder = slash == wxNOT_FOUND ? wxString() : path.Left(slash + 1);
     wxString file = slash == wxNOT_FOUND ? path : path.Mid(slash + 1);
-    const int dot = file.Find('.', true);
-    if (dot != wxNOT_FOUND && dot > 0) file = file.Left(dot);
+    const wxString typed = TypedExtension(file);
+    const std::vector<wxString>& known = KnownImageExtensions();
+    if (!typed.empty() && std::find(known.begin(), known.end(), typed.Lower()) != known.end())
+        file.RemoveLast(typed.length() + 1);
     return folder + file + "." + extension;
 }
 

@@ -26,8 +26,10 @@ wxString ChooseExportFile(const ExportEnvironment& env, const wxString& message,
                           const wxString& name, const wxString& filter, int* filterIndex,
                           const std::function<wxString(const wxString&, int)>& fixPath, wxWindow* repaint);
 
-// The path with its file name's extension replaced by (or, without one, given) ".<extension>"; the
-// folder part never changes.
+// The path given ".<extension>", for a file always written in that type (the animated GIF): an
+// extension of the file name that names a picture type (KnownImageExtensions: "anim.png",
+// "anim.GIF") is replaced by it; any other text after a dot is part of the name the user meant
+// ("John.Smith" gives "John.Smith.gif"). The folder part never changes.
 wxString ForceExtension(const wxString& path, const wxString& extension);
 
 // The range a layer manager's selection gives, 1-based: the ends ordered and clamped to the

@@ -1,5 +1,7 @@
 #include "app/file_patterns.h"
 
+#include <algorithm>
+
 #include <wx/filename.h>
 #include <wx/intl.h>
 
@@ -70,14 +72,56 @@ FilePatternEntry VideoSaveEntry(const wxString& format) { return Entry(format, {
 
 FilePatternEntry GifSaveEntry() { return Entry("GIF", {"gif"}); }
 
+namespace {
+
+std::vector<wxString> Union(std::vector<wxString> all, const std::vector<wxString>& more) {
+    for (const wxString& e : more)
+        if (std::find(all.begin(), all.end(), e) == all.end()) all.push_back(e);
+    return all;
+}
+
+bool IsOneOf(const wxString& extension, const std::vector<wxString>& extensions) {
+    if (extension.empty()) return false;
+    const wxString lower = extension.Lower();
+    return std::find(extensions.begin(), extensions.end(), lower) != extensions.end();
+}
+
+}  // namespace
+
+const std::vector<wxString>& KnownImageExtensions() {
+    static const std::vector<wxString> known = [] {
+        std::vector<wxString> all = OpenImageEntry().extensions;
+        for (const FilePatternEntry& e : ImageSaveEntries()) all = Union(all, e.extensions);
+        return all;
+    }();
+    return known;
+}
+
+const std::vector<wxString>& KnownVideoExtensions() {
+    static const std::vector<wxString> known =
+        Union(OpenVideoEntry().extensions, {"mp4", "avi", "mov", "mkv"});
+    return known;
+}
+
+wxString TypedExtension(const wxString& path) {
+    const int slash = path.Find('/', true);
+    const wxString file = slash == wxNOT_FOUND ? path : path.Mid(slash + 1);
+    const int dot = file.Find('.', true);
+    return dot == wxNOT_FOUND || dot == 0 ? wxString() : file.Mid(dot + 1);
+}
+
 bool HasEntryExtension(const wxString& path, const FilePatternEntry& entry) {
-    const wxString extension = wxFileName(path).GetExt().Lower();
-    for (const wxString& e : entry.extensions)
-        if (extension == e) return true;
-    return false;
+    return IsOneOf(TypedExtension(path), entry.extensions);
 }
 
 wxString PathForEntry(const wxString& path, const FilePatternEntry& entry) {
     if (path.empty() || entry.extensions.empty() || HasEntryExtension(path, entry)) return path;
-    return ForceExtension(path, entry.extensions.front());
+    if (IsOneOf(TypedExtension(path), KnownImageExtensions())) return ForceExtension(path, entry.extensions.front());
+    return path + "." + entry.extensions.front();
+}
+
+wxString VideoPathForFilter(const wxString& path, const wxString& format, int filterIndex) {
+    if (filterIndex != 0 || path.empty() || format.empty()) return path;
+    if (IsOneOf(TypedExtension(path), KnownVideoExtensions())) return path;
+    return path + "." + format.Lower();
 }

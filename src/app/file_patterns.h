@@ -38,8 +38,24 @@ FilePatternEntry VideoSaveEntry(const wxString& format);
 // The entry of the animated GIF export.
 FilePatternEntry GifSaveEntry();
 
+// Every extension the program knows for pictures (those it opens and writes) and for videos
+// (those it opens, which hold every container it writes), lower case.
+const std::vector<wxString>& KnownImageExtensions();
+const std::vector<wxString>& KnownVideoExtensions();
+
+// The extension a name typed into a dialog ends in: the text after the last dot of its file name,
+// "" when the file name has no dot or only a leading one (".profile").
+wxString TypedExtension(const wxString& path);
 // True when the file name of `path` ends in one of the entry's extensions, in any case.
 bool HasEntryExtension(const wxString& path, const FilePatternEntry& entry);
-// The path as the entry wants it: kept when its extension is one of the entry's, else given the
-// entry's own extension (replacing another one). The folder part never changes.
+// The path as a picture entry of a save dialog wants it: kept when its file name ends in one of the
+// entry's extensions; a name ending in another picture extension (KnownImageExtensions) gets the
+// entry's own in its place, so the type is the entry's; any other name is the name the user
+// meant, dots and all ("John.Smith"), and gets the entry's own extension appended. The folder part
+// never changes.
 wxString PathForEntry(const wxString& path, const FilePatternEntry& entry);
+// The path as the video export's save dialog wants it (its one entry is the container `format`,
+// then "All files"): with the container's entry a name ending in a video extension
+// (KnownVideoExtensions: the container it names) is kept and any other one gets the container's
+// extension appended; "All files" (any other index) keeps the name as typed.
+wxString VideoPathForFilter(const wxString& path, const wxString& format, int filterIndex);

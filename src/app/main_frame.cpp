@@ -61,11 +61,12 @@ wxSize SizePresetSize(int preset) {
 StatusFieldLayout ComputeStatusFieldLayout(int clientWidth, bool afterResize) {
     const int t = clientWidth / 3;
     StatusFieldLayout layout;
+    // A window not yet on the screen may report a client width near 0: no width below 0.
     for (int i = 0; i < 3; ++i) {
         layout.x[i] = i * t + 10;
-        layout.width[i] = t - 10;
+        layout.width[i] = std::max(0, t - 10);
     }
-    if (afterResize) layout.width[2] = t - 30;
+    if (afterResize) layout.width[2] = std::max(0, t - 30);
     return layout;
 }
 

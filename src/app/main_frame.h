@@ -56,7 +56,7 @@ extern int sizePreset;
 wxSize SizePresetSize(int preset);
 
 // Places of the three status fields for a client width: x positions 10, T + 10, 2T + 10 with
-// T = width / 3, widths T - 10, T - 10 and (after a resize) T - 30.
+// T = width / 3, widths T - 10, T - 10 and (after a resize) T - 30, none below 0.
 struct StatusFieldLayout {
     int x[3];
     int width[3];

@@ -147,9 +147,9 @@ void MyFrame::LanguageCommand() {
     const int result = dialog.ShowModal();
     if (result == wxID_OK && dialog.GetSelection() != dialog.initialLanguage) {
         SaveSettingsFile();
-        // The restarted program opens the media shown now, at the frame shown.
+        // The restarted program opens the media shown now, at the frame shown, with the effect chosen.
         if (MyApp* app = dynamic_cast<MyApp*>(wxTheApp)) {
-            app->KeepMediaForRestart(IsMediaLoaded() ? mediaPath : wxString(), GetCurrentFrame());
+            app->KeepForRestart(RestartArgumentsFor(*this));
             app->SetRestartRequested(true);
         }
         if (wxTheApp) wxTheApp->ExitMainLoop();

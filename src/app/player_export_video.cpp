@@ -145,7 +145,8 @@ void Player::ExportVideoDialog() {
         exportSettings.defaultSaveFolder.empty() ? env.mediaFolder : exportSettings.defaultSaveFolder;
     const wxString path =
         ChooseExportFile(env, _("Export video as"), folder, name, filter, &filterIndex,
-                         [&](const wxString& chosen, int) { return WithDefaultExtension(chosen, lower); }, GetParent());
+                         [&](const wxString& chosen, int index) { return VideoPathForFilter(chosen, format, index); },
+                         GetParent());
     if (path.empty()) return;
     SetLastSavePath(wxFileName(path).GetPath());
     if (ExportFrames(path) == 0) ExportLaunch(env, path);

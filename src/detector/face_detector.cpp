@@ -117,6 +117,8 @@ std::string FindDetectorModel() {
 }
 
 FaceDetector::FaceDetector() {
+    const char* log = std::getenv(kProgressLogVariable);
+    logProgress = log && std::string(log) == "info";
     api_ = Ort::GetApi();
     if (!api_) return;
     try {
@@ -125,7 +127,8 @@ FaceDetector::FaceDetector() {
         // switched off through the variable the runtime reads then, and through the API as well.
         // The program writes only in its per-user folder and where the user exports.
         ::setenv("ORT_DISABLE_TELEMETRY", "1", 1);
-        Ort::ThrowOnError(*api_, api_->CreateEnv(Ort::kLoggingLevelError, "Yolov8-Face", &env));
+        Ort::ThrowOnError(*api_, api_->CreateEnv(logProgress ? Ort::kLoggingLevelWarning : Ort::kLoggingLevelError,
+                                                 "Yolov8-Face", &env));
         Ort::ThrowOnError(*api_, api_->DisableTelemetryEvents(env));
         Ort::ThrowOnError(*api_, api_->SetLanguageProjection(env, Ort::kProjectionCplusplus));
         Ort::ThrowOnError(*api_, api_->CreateSessionOptions(&sessionOptions));
@@ -193,9 +196,8 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
             else
                 onGpu = true;
         }
-        if (onGpu) {
-            Say("************* Infer model on GPU! *************");
-        } else {
+        if (logProgress && onGpu) Say("************* Infer model on GPU! *************");
+        if (logProgress && !onGpu) {
             Say("Your ORT build without GPU. Change to CPU.");
             Say("************* Infer model on CPU! *************");
         }
@@ -279,7 +281,7 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
             if (!other) throw std::runtime_error("model output is not a tensor");
         }
 
-        Say("Start warming up");
+        if (logProgress) Say("Start warming up");
         const int64_t n = ShapeProduct(inputShape);
         if (n <= 0) throw std::runtime_error("model input has no usable shape");
         std::vector<float> buffer(static_cast<size_t>(n), 0.0f);
@@ -294,7 +296,7 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
                                            outputNames.data(), 3, outputs.values));
         }
         warmInput.reset();
-        Say("Warm up done !");
+        if (logProgress) Say("Warm up done !");
         loaded_ = true;
         return true;
     } catch (const std::exception&) {

@@ -34,14 +34,17 @@ class FaceDetector {
 public:
     // Creates the runtime environment, empty session options and the CPU memory description.
     // Throws Ort::Exception when the runtime fails; when no usable runtime library is found the
-    // detector is still made, and ReadModel reports the reason and fails.
+    // detector is still made, and ReadModel reports the reason and fails. The environment variable
+    // kProgressLogVariable set to "info" turns logProgress on and lets the runtime log its
+    // warnings; otherwise the runtime logs its errors only.
     FaceDetector();
     ~FaceDetector();
     FaceDetector(const FaceDetector&) = delete;
     FaceDetector& operator=(const FaceDetector&) = delete;
 
     // Loads the model at `modelPath` (UTF-8), checks that it has three outputs and warms it up.
-    // Prints its progress on the standard output. True when the detector is ready to detect.
+    // Prints on the standard output what makes the model unusable, and with logProgress also its
+    // progress (the device it infers on, the warm-up). True when the detector is ready to detect.
     bool ReadModel(const std::string& modelPath);
 
     // True after a successful ReadModel.
@@ -103,6 +106,10 @@ public:
     // sleep.
     int graphOptimizationLevel = Ort::kEnableAll;
     bool threadsSpin = false;
+
+    // Whether ReadModel prints its progress as well as its problems (see the constructor).
+    static constexpr const char* kProgressLogVariable = "VEILPIX_DETECTOR_LOG";
+    bool logProgress = false;
 
     // Runtime objects (owned).
     OrtEnv* env = nullptr;

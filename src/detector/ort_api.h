@@ -28,6 +28,7 @@ namespace Ort {
 
 // Numeric values of the runtime's C enums (all passed as int).
 enum : int {
+    kLoggingLevelWarning = 2,
     kLoggingLevelError = 3,
     kProjectionCplusplus = 1,
     kDeviceAllocator = 0,

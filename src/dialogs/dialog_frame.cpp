@@ -21,6 +21,15 @@ DialogFrame BuildDialogFrame(wxDialog* dialog) {
     frame.panel->SetBackgroundColour(GetThemeColor(WINDOW_BACKGROUND_COLOR));
     frame.panel->SetForegroundColour(GetThemeColor(TEXT_ENABLED_COLOR));
     sizer->Add(frame.panel, 1, wxALL | wxEXPAND, 1);
+    // Once on the screen the dialog is raised and takes the keyboard focus: without a window
+    // manager nothing else gives it the focus.
+    dialog->Bind(wxEVT_SHOW, [dialog](wxShowEvent& event) {
+        if (event.IsShown())
+            dialog->CallAfter([dialog] {
+                if (dialog->IsShown()) dialog->Raise();
+            });
+        event.Skip();
+    });
     return frame;
 }
 

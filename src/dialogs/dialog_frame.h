@@ -23,6 +23,7 @@ struct DialogFrame {
 // Builds the frame in a dialog already created with kDialogStyle and the name "dialog": sets the
 // dialog's background, creates the title bar (icon "bitmapPlovexTitleBar", the dialog's title) and
 // the panel ("panel", tab traversal, no border, theme colours) in a vertical sizer on the dialog.
+// Each time the dialog is shown it is raised and given the keyboard focus.
 DialogFrame BuildDialogFrame(wxDialog* dialog);
 
 // Lays the frame out around the content column of the panel: the column becomes the panel's

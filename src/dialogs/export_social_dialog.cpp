@@ -119,11 +119,18 @@ void ExportSocialNetworkDialog::OnDurationChanged(wxSpinEvent&) {
     CheckDuration();
 }
 
+wxString ClipTooLongText(int seconds, int limit) {
+    const unsigned s = static_cast<unsigned>(std::max(seconds, 0)), l = static_cast<unsigned>(std::max(limit, 0));
+    return wxString::Format(wxPLURAL("The clip is %d second long.", "The clip is %d seconds long.", s), seconds) + " " +
+           wxString::Format(wxPLURAL("This export type allows at most %d second.",
+                                     "This export type allows at most %d seconds.", l),
+                            limit);
+}
+
 void ExportSocialNetworkDialog::OnOK(wxCommandEvent& event) {
     if (DurationTooLong()) {
         ++refusals;
-        ShowMessage(wxString::Format(_("The clip is %d seconds long; this export type allows at most %d seconds."),
-                                     durationField->GetValue(), ChosenPreset().limit));
+        ShowMessage(ClipTooLongText(durationField->GetValue(), ChosenPreset().limit));
         return;
     }
     ExportCropDialog::OnOK(event);

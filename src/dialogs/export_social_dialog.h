@@ -12,6 +12,10 @@
 
 class MyRadioButton;
 
+// What OK says when the clip is longer than the export type allows, both numbers in the catalog's
+// plural forms: "The clip is 21 seconds long. This export type allows at most 15 seconds."
+wxString ClipTooLongText(int seconds, int limit);
+
 class ExportSocialNetworkDialog : public ExportCropDialog {
 public:
     // presetCount must be at least 1. The id is used for the window.

@@ -11,14 +11,14 @@
 
 namespace {
 const InterfaceLanguage kLanguages[kLanguageCount] = {
-    {"Deutsch", "de", wxLANGUAGE_GERMAN},
-    {"English", "en", wxLANGUAGE_ENGLISH},
-    {"Espa\xc3\xb1ol", "es", wxLANGUAGE_SPANISH},
-    {"Fran\xc3\xa7" "ais", "fr", wxLANGUAGE_FRENCH},
-    {"Italiano", "it", wxLANGUAGE_ITALIAN},
-    {"Portugu\xc3\xaas", "pt", wxLANGUAGE_PORTUGUESE},
-    {"\xd0\xa0\xd1\x83\xd1\x81\xd1\x81\xd0\xba\xd0\xb8\xd0\xb9", "ru", wxLANGUAGE_RUSSIAN},
-    {"Chinese", "zh", wxLANGUAGE_CHINESE},
+    {"Deutsch", "de", wxLANGUAGE_GERMAN, "de_DE"},
+    {"English", "en", wxLANGUAGE_ENGLISH, "en_GB"},
+    {"Espa\xc3\xb1ol", "es", wxLANGUAGE_SPANISH, "es_ES"},
+    {"Fran\xc3\xa7" "ais", "fr", wxLANGUAGE_FRENCH, "fr_FR"},
+    {"Italiano", "it", wxLANGUAGE_ITALIAN, "it_IT"},
+    {"Portugu\xc3\xaas", "pt", wxLANGUAGE_PORTUGUESE, "pt_PT"},
+    {"\xd0\xa0\xd1\x83\xd1\x81\xd1\x81\xd0\xba\xd0\xb8\xd0\xb9", "ru", wxLANGUAGE_RUSSIAN, "ru_RU"},
+    {"Chinese", "zh", wxLANGUAGE_CHINESE, "zh_TW"},
 };
 }  // namespace
 
@@ -38,6 +38,16 @@ int FindLanguageCode(const wxString& code) {
 int FindLanguageId(int language) {
     for (int i = 0; i < kLanguageCount; ++i)
         if (language == kLanguages[i].language) return i;
+    return -1;
+}
+
+int FindSystemLanguage(int language) {
+    const int byId = FindLanguageId(language);
+    if (byId >= 0) return byId;
+    const wxLanguageInfo* info = wxLocale::GetLanguageInfo(language);
+    if (!info) return -1;
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (info->CanonicalName == kLanguages[i].locale) return i;
     return -1;
 }
 

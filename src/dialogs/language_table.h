@@ -6,9 +6,10 @@
 #include <wx/string.h>
 
 struct InterfaceLanguage {
-    const char* name;  // shown as written in every language (UTF-8)
-    const char* code;  // written to the language file
-    int language;      // the toolkit's wxLANGUAGE_* id
+    const char* name;    // shown as written in every language (UTF-8)
+    const char* code;    // written to the language file
+    int language;        // the toolkit's wxLANGUAGE_* id
+    const char* locale;  // the system locale of the language ("de_DE"), as the toolkit names it
 };
 
 constexpr int kLanguageCount = 8;
@@ -24,6 +25,10 @@ wxString LanguageDisplayName(int index);
 int FindLanguageCode(const wxString& code);
 // The index whose toolkit language id equals `language` exactly; -1 for none.
 int FindLanguageId(int language);
+// The index of a system's language (the toolkit's id for the system's locale): the one whose id
+// it is or whose locale it names ("de_DE" is German, the toolkit's own id for it being that of
+// German (Germany)); -1 for another language or region (English (United States), Japanese).
+int FindSystemLanguage(int language);
 
 // The language named by a language file's content: its first white-space-delimited word, of
 // which only the first two characters count; -1 when that is none of the eight codes (an empty

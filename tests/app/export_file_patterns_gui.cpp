@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
+#include "app/export_flow.h"
 #include "app/export_tools.h"
 #include "app/file_patterns.h"
 #include "clip_export_fixture.h"
@@ -24,7 +26,7 @@ namespace {
 
 const char* const kNames[] = {"CAM_0001.JPG", "photo.jpeg", "CLIP_0001.MP4", "x.TIF", "y.tiff", "a.Png",
                               "b.bmp",        "c.GIF",      "d.Avi",         "e.MKV", "f.mov", "g.Mpeg",
-                              "h.xpm",        "i.PGM",      "notes.txt"};
+                              "h.xpm",        "i.PGM",      "notes.txt",  "README"};
 
 // For each filter of a file dialog made with the wildcard (as the program makes it), the names
 // that the chooser's own matching lets through, by the filter's shown name.
@@ -95,6 +97,81 @@ TEST(FilePatterns, PatternsAndNames) {
     EXPECT_EQ(PathForEntry("/a.b/clip_blurred.jpg", png), "/a.b/clip_blurred.png");
     EXPECT_EQ(PathForEntry("/a.b/clip", png), "/a.b/clip.png");
     EXPECT_EQ(PathForEntry("/a/x.JPEG", jpeg), "/a/x.JPEG") << "the entry's own extension is kept, in any case";
+    EXPECT_EQ(TypedExtension("/a.b/John.Smith"), "Smith");
+    EXPECT_EQ(TypedExtension("/a.b/clip"), "");
+    EXPECT_EQ(TypedExtension("/a/.profile"), "");
+}
+
+// What each save dialog writes for a name the user typed, filter by filter: a part after a dot
+// that is not an extension of the filter's kind belongs to the name, and the filter's extension is
+// added; "All files" keeps the name as typed.
+TEST(FilePatterns, ATypedNameKeepsItsDottedPartsUnderEveryFilter) {
+    // The image export: its entries in the dialog's order, then "All files".
+    const std::vector<FilePatternEntry> images = ImageSaveEntries();
+    const char* const imageOwn[] = {"bmp", "gif", "jpg", "png", "tif", "xpm"};
+    ASSERT_EQ(images.size(), std::size(imageOwn));
+    auto imagePath = [&](const wxString& typed, size_t index) {
+        // As the flow does it: "All files" (past the entries) keeps the name.
+        return index < images.size() ? PathForEntry(typed, images[index]) : typed;
+    };
+    const char* const dotted[] = {"John.Smith", "/home/u/pictures.2024/John.Smith", "v1.2.3", "Mr. Smith",
+                                  "John.Smith.mp4", "notes.txt"};
+    for (size_t i = 0; i <= images.size(); ++i) {
+        const bool all = i == images.size();
+        SCOPED_TRACE(all ? "All files" : imageOwn[i]);
+        for (const char* name : dotted)
+            EXPECT_EQ(imagePath(name, i), all ? wxString(name) : wxString(name) + "." + imageOwn[i]);
+        EXPECT_EQ(imagePath("John", i), all ? wxString("John") : wxString("John.") + imageOwn[i]);
+    }
+    const struct {
+        const char* typed;
+        size_t index;
+        const char* written;
+    } imageCases[] = {
+        {"John.Smith.png", 3, "John.Smith.png"},   // the filter's own extension stays
+        {"John.Smith.PNG", 3, "John.Smith.PNG"},   // in any case
+        {"John.Smith.jpg", 3, "John.Smith.png"},   // a picture extension: the filter decides the type
+        {"scan.PGM", 0, "scan.bmp"},               // also one the program only opens
+        {"photo.jpeg", 2, "photo.jpeg"},           // JPEG's second spelling
+        {"photo.TIFF", 4, "photo.TIFF"},
+        {"photo.tif", 2, "photo.jpg"},
+        {"/a.png/John.Smith", 3, "/a.png/John.Smith.png"},  // a dotted folder is never touched
+        {"John.Smith.jpg", 6, "John.Smith.jpg"},   // All files
+    };
+    for (const auto& c : imageCases) EXPECT_EQ(imagePath(c.typed, c.index), c.written) << c.typed << " " << c.index;
+
+    // The video export: one container entry, then "All files" (index 1).
+    for (const char* format : {"MP4", "AVI", "MOV", "MKV"}) {
+        SCOPED_TRACE(format);
+        const wxString own = wxString(format).Lower();
+        for (const char* name : dotted) {
+            EXPECT_EQ(VideoPathForFilter(name, format, 0), wxString(name).EndsWith(".mp4") ? wxString(name)
+                                                                                            : wxString(name) + "." + own);
+            EXPECT_EQ(VideoPathForFilter(name, format, 1), name);
+        }
+        EXPECT_EQ(VideoPathForFilter("clip", format, 0), "clip." + own);
+        EXPECT_EQ(VideoPathForFilter("clip", format, 1), "clip");
+    }
+    const struct {
+        const char* typed;
+        const char* format;
+        const char* written;
+    } videoCases[] = {
+        {"holiday.MOV", "MP4", "holiday.MOV"},  // a video extension names the container: kept
+        {"holiday.mkv", "AVI", "holiday.mkv"},
+        {"holiday.webm", "MP4", "holiday.webm"},
+        {"holiday.jpg", "MP4", "holiday.jpg.mp4"},
+        {"/v.mp4/John.Smith", "MOV", "/v.mp4/John.Smith.mov"},
+    };
+    for (const auto& c : videoCases) EXPECT_EQ(VideoPathForFilter(c.typed, c.format, 0), c.written) << c.typed;
+
+    // The animated GIF: always a GIF, also under "All files".
+    const struct {
+        const char* typed;
+        const char* written;
+    } gifCases[] = {{"John.Smith", "John.Smith.gif"}, {"v1.2.3", "v1.2.3.gif"}, {"anim.png", "anim.gif"},
+                    {"anim.GIF", "anim.gif"},        {"anim.mp4", "anim.mp4.gif"}, {"/a.gif/anim", "/a.gif/anim.gif"}};
+    for (const auto& c : gifCases) EXPECT_EQ(ForceExtension(c.typed, "gif"), c.written) << c.typed;
 }
 
 // The first bytes of each written type.
@@ -165,6 +242,59 @@ TEST_F(ImageExportType, TheChosenFilterDecidesTheType) {
     EXPECT_EQ(asked[0], wxString::FromUTF8(outDir.file("photo.png")));
     EXPECT_EQ(exporttest::FileBytes(outDir.file("photo.png")), "mine");
     EXPECT_FALSE(wxFileExists(wxString::FromUTF8(outDir.file("photo.jpg"))));
+
+    // A dotted name typed by the user keeps its parts and gets the filter's type; under "All
+    // files" it is taken as typed, and its last part is no type the program writes.
+    chosenName = "John.Smith";
+    const struct {
+        int index;
+        const char* file;  // null: nothing written
+        const char* type;
+    } typed[] = {{0, "John.Smith.bmp", "bmp"}, {1, "John.Smith.gif", "gif"}, {2, "John.Smith.jpg", "jpg"},
+                 {3, "John.Smith.png", "png"}, {4, "John.Smith.tif", "tif"}, {5, "John.Smith.xpm", "xpm"},
+                 {6, nullptr, nullptr}};
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.index);
+        for (const std::string& name : exporttest::FolderNames(outDir.path())) wxRemoveFile(outDir.file(name));
+        messages.clear();
+        chosenIndex = c.index;
+        player->ExportImageDialog();
+        if (!c.file) {
+            EXPECT_TRUE(exporttest::FolderNames(outDir.path()).empty());
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].Find("\"smith\" cannot be written"), wxNOT_FOUND) << messages[0];
+            continue;
+        }
+        EXPECT_TRUE(messages.empty()) << messages[0];
+        EXPECT_EQ(exporttest::FolderNames(outDir.path()), std::vector<std::string>{c.file});
+        EXPECT_EQ(TypeOf(outDir.file(c.file)), c.type);
+    }
+}
+
+class VideoExportName : public exporttest::ClipExportTest {};
+
+// The video export with a dotted name typed under the container's filter: the name keeps its
+// parts and the container's extension is added.
+TEST_F(VideoExportName, ADottedNameKeepsItsPartsAndGetsTheContainer) {
+    const std::string clip = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(clip);
+    ASSERT_NO_FATAL_FAILURE(OpenClip(clip, 16, "video name"));
+    ExportEnvironment& e = player->GetExportEnvironment();
+    e.selectFile = [&](const wxString&, const wxString&, const wxString&, const wxString&, int* index) {
+        *index = 0;
+        return wxString::FromUTF8(outDir.file("John.Smith"));
+    };
+    e.runDialog = [](wxWindow* w) {
+        auto* dialog = dynamic_cast<ExportCropDialog*>(w);
+        dialog->scale = SettleCropOnOk(dialog->srcWidth, dialog->srcHeight, dialog->cropRatio, &dialog->outWidth,
+                                       &dialog->outHeight);
+        return static_cast<int>(wxID_OK);
+    };
+    player->ExportVideoDialog();
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(exporttest::FolderNames(outDir.path()), std::vector<std::string>{"John.Smith.mp4"});
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], wxString::FromUTF8(outDir.file("John.Smith.mp4")));
 }
 
 }  // namespace

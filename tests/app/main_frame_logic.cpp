@@ -146,4 +146,22 @@ TEST(FrameLayout, SizePresetsAndStatusFields) {
     EXPECT_EQ(resized.width[2], 370);
 }
 
+// A window on its way to the screen reports a client width near 0 (GTK refuses a negative size
+// and says so on the terminal).
+TEST(FrameLayout, StatusFieldsOfANarrowWindowHaveNoNegativeWidth) {
+    const struct {
+        int clientWidth;
+        int width, lastAfterResize;
+    } cases[] = {{0, 0, 0}, {1, 0, 0}, {30, 0, 0}, {60, 10, 0}, {90, 20, 0}, {120, 30, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clientWidth);
+        for (bool afterResize : {false, true}) {
+            const StatusFieldLayout layout = ComputeStatusFieldLayout(c.clientWidth, afterResize);
+            EXPECT_EQ(layout.width[0], c.width);
+            EXPECT_EQ(layout.width[1], c.width);
+            EXPECT_EQ(layout.width[2], afterResize ? c.lastAfterResize : c.width);
+        }
+    }
+}
+
 }  // namespace

@@ -270,7 +270,7 @@ fi
 if [ -f "$progdir/data/data6l.dat" ]; then
   home=$(new_home four); printf en > "$home/config/veilpix/language.txt"
   work="$root/work"; mkdir -p "$work/data"; cp "$progdir/data/data6l.dat" "$work/data/"
-  start "$home" "$work" "$bare/veilpix"; p=$started
+  VEILPIX_DETECTOR_LOG=info start "$home" "$work" "$bare/veilpix"; p=$started
   if wait_window Veilpix 30 >/dev/null; then
     sleep 1
     [ "$(xdotool search --onlyvisible --pid "$p" 2>/dev/null | wc -l)" = 1 ] || fail "another window besides the main one with the model under ./data/"

@@ -1,6 +1,7 @@
 // The start-up steps as functions: version numbers, usage counters, the configuration file's
 // window geometry, the model folder, the language file and catalogs, and the Escape filter.
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/startup_checks.h"
 #include "app/language_setup.h"
 #include "app/usage_statistics.h"
@@ -11,18 +12,29 @@
 #include "dialogs/language_dialog.h"
 #include "controls/text_button.h"
 #include "gui_support.h"
+#include "main_frame_gui_support.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
 #include <fstream>
+#include <vector>
+
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -346,8 +358,20 @@ TEST(Language, TheFirstRunWritesTheSystemsLanguageAsTwoBytes) {
         {wxLANGUAGE_JAPANESE, wxLANGUAGE_JAPANESE, "en"},
         {wxLANGUAGE_UNKNOWN, wxLANGUAGE_ENGLISH, "en"},
         {wxLANGUAGE_RUSSIAN, wxLANGUAGE_RUSSIAN, "ru"},
+        // What the toolkit says of a system set to German, French or Russian: the language of a
+        // region, which the file records by its language when it is the locale of the table.
+        {wxLANGUAGE_GERMAN_GERMANY, wxLANGUAGE_GERMAN_GERMANY, "de"},
+        {wxLANGUAGE_FRENCH_FRANCE, wxLANGUAGE_FRENCH_FRANCE, "fr"},
+        {wxLANGUAGE_RUSSIAN_RUSSIA, wxLANGUAGE_RUSSIAN_RUSSIA, "ru"},
+        {wxLANGUAGE_ITALIAN_ITALY, wxLANGUAGE_ITALIAN_ITALY, "it"},
+        {wxLANGUAGE_SPANISH_SPAIN, wxLANGUAGE_SPANISH_SPAIN, "es"},
+        {wxLANGUAGE_PORTUGUESE_PORTUGAL, wxLANGUAGE_PORTUGUESE_PORTUGAL, "pt"},
+        {wxLANGUAGE_ENGLISH_UK, wxLANGUAGE_ENGLISH_UK, "en"},
+        {wxLANGUAGE_CHINESE_TAIWAN, wxLANGUAGE_CHINESE_TAIWAN, "zh"},
+        {wxLANGUAGE_PORTUGUESE_BRAZILIAN, wxLANGUAGE_PORTUGUESE_BRAZILIAN, "en"},  // another region
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(wxLocale::GetLanguageName(c.system).utf8_string());
         vptest::TempDir temp;
         std::string path = temp.file("language.txt");
         LanguageSetup setup = ReadOrCreateLanguageFile(path, c.system);
@@ -426,6 +450,200 @@ TEST(Language, AMissingCatalogIsLoggedOnceAndTheTextsStayAsWritten) {
     delete log;
 }
 
+// Runs a step on every tick while a modal loop runs.
+class Stepper : public wxTimer {
+public:
+    explicit Stepper(std::function<void()> step) : step_(std::move(step)) {}
+    void Notify() override { step_(); }
+
+private:
+    std::function<void()> step_;
+};
+
+// The text a GTK widget shows: that of the first label inside it (a stock button's is the
+// translation GTK looks up itself).
+std::string ShownText(GtkWidget* widget) {
+    if (GTK_IS_LABEL(widget)) return gtk_label_get_text(GTK_LABEL(widget));
+    std::string found;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c && found.empty(); c = c->next) found = ShownText(GTK_WIDGET(c->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+// The toolkit's own windows in the chosen language: the progress window of an export (its
+// "Remaining time:" and its Cancel button, from the toolkit's catalog) and a question's Yes and
+// No (GTK's own buttons, from the system's texts), as the start-up sets the language up.
+TEST(Language, TheToolkitsOwnWindowsSpeakTheChosenLanguage) {
+    const std::string languages = vptest::ProgramDir() + "/Languages";
+    const struct {
+        int language;
+        const char* cancel;
+        const char* remaining;
+        const char* yes;
+        const char* no;
+    } cases[] = {
+        {wxLANGUAGE_GERMAN, "Abbrechen", "Verbleibende Zeit:", "Ja", "Nein"},
+        {wxLANGUAGE_RUSSIAN, "Отменить", "Оставшееся время:", "Да", "Нет"},
+        {wxLANGUAGE_CHINESE, "取消(C)", "剩余时间：", "是(Y)", "否(N)"},
+        {wxLANGUAGE_ENGLISH, "Cancel", "Remaining time:", "Yes", "No"},
+    };
+    for (const auto& c : cases) {
+        const wxString name = wxLocale::GetLanguageName(c.language);
+        SCOPED_TRACE(name.utf8_string());
+        ASSERT_TRUE(LoadInterfaceCatalogs(c.language, languages)) << "the built catalogs are in " << languages;
+        if (!UseLanguageForSystemTexts(c.language)) {
+            std::setlocale(LC_MESSAGES, "C");
+            wxTranslations::Set(nullptr);
+            GTEST_SKIP() << "the system has no locale for " << name << " (scripts/setup.sh installs locales-all)";
+        }
+        {
+            wxProgressDialog progress("Veilpix", "Exporting video...", 100, nullptr, wxPD_CAN_ABORT | wxPD_REMAINING_TIME);
+            std::string cancel;
+            std::vector<wxString> texts;
+            for (wxWindow* child : progress.GetChildren()) {
+                if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetId() == wxID_CANCEL)
+                    cancel = ShownText(static_cast<GtkWidget*>(button->GetHandle()));
+                if (auto* text = dynamic_cast<wxStaticText*>(child)) texts.push_back(text->GetLabel());
+            }
+            EXPECT_EQ(cancel, c.cancel);
+            EXPECT_NE(std::find(texts.begin(), texts.end(), wxString::FromUTF8(c.remaining)), texts.end())
+                << "no \"" << c.remaining << "\" in the progress window";
+        }
+        // The question: its buttons are read while it is up, then it is answered No.
+        std::string yes, no;
+        Stepper answer([&] {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* w = windows; w; w = w->next) {
+                if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+                GtkDialog* dialog = GTK_DIALOG(w->data);
+                if (GtkWidget* b = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_YES)) yes = ShownText(b);
+                if (GtkWidget* b = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_NO)) no = ShownText(b);
+                gtk_dialog_response(dialog, GTK_RESPONSE_NO);
+            }
+            g_list_free(windows);
+        });
+        answer.Start(300);
+        EXPECT_EQ(wxMessageBox("Replace?", wxEmptyString, wxYES_NO | wxICON_QUESTION), wxNO);
+        answer.Stop();
+        EXPECT_EQ(yes, c.yes);
+        EXPECT_EQ(no, c.no);
+    }
+    std::setlocale(LC_MESSAGES, "C");
+    wxTranslations::Set(nullptr);
+}
+
+// The system's texts in the chosen language come out whole: GLib's own (a program it cannot
+// start, as when the file chooser looks for a session bus) and the C library's. With Russian
+// messages in the C locale's ASCII they could not be converted: the error came out empty, and
+// GLib aborted the program when the file chooser was opened.
+TEST(Language, TheSystemsTextsInTheChosenLanguageAreWhole) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!UseLanguageForSystemTexts(wxLANGUAGE_RUSSIAN)) {
+        std::setlocale(LC_ALL, before.c_str());
+        GTEST_SKIP() << "the system has no Russian locale (scripts/setup.sh installs locales-all)";
+    }
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C") << "numbers keep their form";
+    char program[] = "/nonexistent/veilpix-helper";
+    char* argv[] = {program, nullptr};
+    GError* error = nullptr;
+    EXPECT_FALSE(g_spawn_sync(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              &error));
+    ASSERT_NE(error, nullptr) << "GLib's error was lost";
+    ASSERT_NE(error->message, nullptr);
+    const std::string message = error->message;
+    g_error_free(error);
+    EXPECT_TRUE(g_utf8_validate(message.c_str(), -1, nullptr)) << message;
+    EXPECT_NE(message.find("Нет такого файла или каталога"), std::string::npos) << message;
+    const gchar* text = g_strerror(ENOENT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "Нет такого файла или каталога");
+    // The file chooser, where the program aborted (it looks for a session bus, which a machine
+    // without one cannot start), is opened and cancelled.
+    {
+        wxFileDialog chooser(nullptr, "Open", wxEmptyString, wxEmptyString, "*", wxFD_OPEN);
+        Stepper cancel([&] { chooser.EndModal(wxID_CANCEL); });
+        cancel.StartOnce(1000);
+        EXPECT_EQ(chooser.ShowModal(), wxID_CANCEL);
+    }
+    std::setlocale(LC_ALL, before.c_str());
+}
+
+// A language without the toolkit's catalog (the system has none for Portuguese) says nothing and
+// keeps the program's own texts.
+TEST(Language, AMissingToolkitCatalogSaysNothing) {
+    const std::string languages = vptest::ProgramDir() + "/Languages";
+    VP_REQUIRE_FILE(languages + "/pt/LC_MESSAGES/veilpix.mo");
+    auto* log = new CountingLog;
+    wxLog* old = wxLog::SetActiveTarget(log);
+    EXPECT_TRUE(LoadInterfaceCatalogs(wxLANGUAGE_PORTUGUESE, languages));
+    wxLog::FlushActive();
+    EXPECT_EQ(log->errors, 0) << log->last;
+    EXPECT_EQ(wxGetTranslation("Cancel"), "Cancelar");
+    wxLog::SetActiveTarget(old);
+    delete log;
+    wxTranslations::Set(nullptr);
+}
+
+// --- The restart after a language change ------------------------------------------------------
+
+class Restart : public mwtest::FrameTest {
+protected:
+    // The effect chosen as a user chooses it.
+    void Choose(int effect) {
+        MyRadioButton* choice = frame->playerContainer->GetEffectChoice();
+        choice->SetSelection(effect);
+        wxCommandEvent chosen(wxEVT_CHECKBOX, ID_EFFECT_CHOICE + effect);
+        chosen.SetEventObject(choice);
+        choice->GetEventHandler()->ProcessEvent(chosen);
+    }
+    // The next start: a new main window given the kept command line.
+    void StartAgain(const std::vector<std::string>& arguments) {
+        frame->CloseMedia();
+        frame->Destroy();
+        mwtest::Pump(30);
+        frame = new MyFrame("Veilpix", wxPoint(0, 0), wxSize(1100, 720), nullptr, vptest::ProgramDir(),
+                            vptest::ProgramDir() + "/data/", 2);
+        frame->SetFaceDetector(ptest::SharedDetector());
+        frame->Show();
+        mwtest::Pump(100);
+        ASSERT_EQ(frame->GetEffectIndex(), 0) << "every start begins with Check";
+        std::vector<const char*> argv{"veilpix"};
+        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        StartWithCommandLineMedia(*frame, MediaFileFromArguments(static_cast<int>(argv.size()), argv.data()));
+    }
+};
+
+// The program started again after a language change comes back as the main window was: the media
+// at the frame shown, and the effect chosen (which fell back to Check: only the media and the
+// frame were passed on).
+TEST_F(Restart, TheMediaTheFrameAndTheEffectComeBack) {
+    const std::string video = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(video);
+    for (int effect : {1, 2, 0}) {
+        SCOPED_TRACE(effect);
+        ASSERT_TRUE(OpenFixture(video));
+        frame->GoToFrame(7);
+        Choose(effect);
+        ASSERT_NO_FATAL_FAILURE(StartAgain(RestartArgumentsFor(*frame)));
+        EXPECT_EQ(frame->mediaPath, wxString::FromUTF8(video));
+        EXPECT_EQ(frame->GetCurrentFrame(), 7);
+        EXPECT_EQ(frame->GetEffectIndex(), effect);
+        EXPECT_EQ(frame->playerContainer->GetEffectChoice()->GetSelection(), effect) << "the choice shows it";
+    }
+    // Without media the effect alone comes back.
+    frame->CloseMedia();
+    Choose(2);
+    const std::vector<std::string> arguments = RestartArgumentsFor(*frame);
+    EXPECT_EQ(arguments, (std::vector<std::string>{"--effect", "2"}));
+    ASSERT_NO_FATAL_FAILURE(StartAgain(arguments));
+    EXPECT_FALSE(frame->IsMediaLoaded());
+    EXPECT_EQ(frame->GetEffectIndex(), 2);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 // --- Escape -----------------------------------------------------------------------------------
 
 TEST(EscapeFilter, EscapeNeverReachesAWindowOnceTheMainWindowExists) {
@@ -454,15 +672,6 @@ class EscapeFilter : public wxEventFilter {
 public:
     int repaints = 0;
     int FilterEvent(wxEvent& event) override { return FilterEscapeKey(event, true, [this] { ++repaints; }); }
-};
-
-class Stepper : public wxTimer {
-public:
-    explicit Stepper(std::function<void()> step) : step_(std::move(step)) {}
-    void Notify() override { step_(); }
-
-private:
-    std::function<void()> step_;
 };
 
 TEST(EscapeFilter, EscapeLeavesTheProgramsDialogsOpen) {

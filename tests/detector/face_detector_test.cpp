@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,6 @@ TEST(FaceDetectorLoad, LoadsWarmsUpAndAsksOutputsInOrder120) {
     FaceDetector detector;
     const ReadResult r = Read(detector, dtest::Model("mapping.onnx"));
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.printed, std::string(kCpuLines) + "Start warming up\nWarm up done !\n");
     EXPECT_TRUE(detector.IsLoaded());
     EXPECT_EQ(detector.inputCount, 1u);
     EXPECT_EQ(detector.outputCount, 3u);
@@ -181,22 +181,51 @@ TEST(FaceDetectorLoad, RefusesModelWithOneOutput) {
     FaceDetector detector;
     const ReadResult r = Read(detector, dtest::Model("one_output.onnx"));
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.printed, std::string(kCpuLines) +
-                             "This model has 1output(s), which is not a face detection model. "
-                             "Please check your model name or path!\n");
     // A session exists, but detection does not reach it.
     std::vector<FaceDetection> faces(2);
     EXPECT_FALSE(detector.Detect(cv::Mat(640, 640, CV_8UC3, cv::Scalar::all(0)), faces));
     EXPECT_EQ(faces.size(), 2u);
 }
 
-TEST(FaceDetectorLoad, MissingFilePrintsOnlyProviderLines) {
+// By default the standard output gets only what makes a model unusable; the progress lines (the
+// device, the warm-up) come with logProgress, which the environment variable turns on.
+TEST(FaceDetectorLoad, OnlyProblemsArePrintedUnlessProgressIsAskedFor) {
     vptest::TempDir dir;
-    FaceDetector detector;
-    const ReadResult r = Read(detector, dir.file("data6l.dat"));
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.printed, kCpuLines);
-    EXPECT_FALSE(detector.IsLoaded());
+    const std::string warm = "Start warming up\nWarm up done !\n";
+    const std::string oneOutput =
+        "This model has 1output(s), which is not a face detection model. Please check your model name or path!\n";
+    const struct {
+        std::string model;
+        bool progress;
+        bool ok;
+        std::string printed;
+    } cases[] = {
+        {dtest::Model("mapping.onnx"), false, true, ""},
+        {dtest::Model("mapping.onnx"), true, true, kCpuLines + warm},
+        {dtest::Model("one_output.onnx"), false, false, oneOutput},
+        {dtest::Model("one_output.onnx"), true, false, kCpuLines + oneOutput},
+        {dir.file("data6l.dat"), false, false, ""},
+        {dir.file("data6l.dat"), true, false, kCpuLines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model + (c.progress ? " with progress" : ""));
+        FaceDetector detector;
+        detector.logProgress = c.progress;
+        const ReadResult r = Read(detector, c.model);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.printed, c.printed);
+    }
+    const struct {
+        const char* value;  // null: unset
+        bool progress;
+    } variables[] = {{nullptr, false}, {"", false}, {"info", true}, {"INFO", false}, {"debug", false}};
+    for (const auto& v : variables) {
+        SCOPED_TRACE(v.value ? v.value : "(unset)");
+        std::unique_ptr<vptest::ScopedEnv> set;
+        if (v.value) set = std::make_unique<vptest::ScopedEnv>(FaceDetector::kProgressLogVariable, v.value);
+        else unsetenv(FaceDetector::kProgressLogVariable);
+        EXPECT_EQ(FaceDetector().logProgress, v.progress);
+    }
 }
 
 // Without the GPU provider's libraries beside the runtime the GPU is not tried, so the runtime
@@ -207,6 +236,7 @@ TEST(FaceDetectorLoad, NoGpuProviderLibrariesNoRuntimeError) {
     EXPECT_FALSE(api->folder.empty());
     if (Ort::GpuProviderLibrariesPresent(api->folder)) GTEST_SKIP() << "a GPU provider lies beside the runtime";
     FaceDetector detector;
+    detector.logProgress = true;
     testing::internal::CaptureStderr();
     const ReadResult r = Read(detector, dtest::Model("free_batch.onnx"));
     const std::string errors = testing::internal::GetCapturedStderr();

@@ -349,6 +349,37 @@ TEST_F(RangeDialogs, SocialDialogPresetsWarningAndRefusal) {
     EXPECT_EQ(dtest::RunModal(&square, {[&] { Press(&square, ID_EXPORT_CANCEL); }}), wxID_CANCEL);
 }
 
+// The refusal counts its seconds in the catalog's plural forms (Russian has three).
+TEST_F(RangeDialogs, TheRefusalCountsItsSecondsInTheCatalogsPluralForms) {
+    const struct {
+        const char* language;
+        int seconds, limit;
+        const char* text;
+    } cases[] = {
+        {"en", 1, 1, "The clip is 1 second long. This export type allows at most 1 second."},
+        {"en", 2, 2, "The clip is 2 seconds long. This export type allows at most 2 seconds."},
+        {"en", 5, 5, "The clip is 5 seconds long. This export type allows at most 5 seconds."},
+        {"en", 21, 21, "The clip is 21 seconds long. This export type allows at most 21 seconds."},
+        {"de", 1, 1, "Der Ausschnitt ist 1 Sekunde lang. Diese Exportart erlaubt höchstens 1 Sekunde."},
+        {"de", 2, 2, "Der Ausschnitt ist 2 Sekunden lang. Diese Exportart erlaubt höchstens 2 Sekunden."},
+        {"de", 5, 5, "Der Ausschnitt ist 5 Sekunden lang. Diese Exportart erlaubt höchstens 5 Sekunden."},
+        {"de", 21, 21, "Der Ausschnitt ist 21 Sekunden lang. Diese Exportart erlaubt höchstens 21 Sekunden."},
+        {"ru", 1, 1, "Фрагмент длится 1 секунду. Этот тип экспорта допускает не более 1 секунды."},
+        {"ru", 2, 2, "Фрагмент длится 2 секунды. Этот тип экспорта допускает не более 2 секунд."},
+        {"ru", 5, 5, "Фрагмент длится 5 секунд. Этот тип экспорта допускает не более 5 секунд."},
+        {"ru", 21, 21, "Фрагмент длится 21 секунду. Этот тип экспорта допускает не более 21 секунды."},
+        {"ru", 22, 15, "Фрагмент длится 22 секунды. Этот тип экспорта допускает не более 15 секунд."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        UseLanguage(c.language);
+        EXPECT_EQ(ClipTooLongText(c.seconds, c.limit).utf8_string(), c.text);
+    }
+    wxTranslations::Set(nullptr);
+    EXPECT_EQ(ClipTooLongText(1, 60), "The clip is 1 second long. This export type allows at most 60 seconds.")
+        << "without a catalog the texts as written";
+}
+
 TEST_F(RangeDialogs, ImageSequenceDurations) {
     OpenImageAsASequenceDialog d(nullptr, {12, 60}, wxID_ANY, "Open image as a sequence");
     EXPECT_EQ(d.durationText->GetLabel(), "");

@@ -42,9 +42,10 @@ VEILPIX_CMAKE_ARGS="-DVEILPIX_SANITIZE=address" bash "$src/scripts/build.sh"
 expect "options given: configure again" "cmake -S SRC -B TMP/build -G Ninja -DVEILPIX_SANITIZE=address
 cmake --build TMP/build -j N"
 
-# scripts/run.sh builds the program and what it needs to start, not the tests and benchmarks.
-if ! grep -q '^bash "$here/scripts/build.sh" veilpix catalogs$' "$src/scripts/run.sh"; then
-  echo "scripts/run.sh does not build just the program and its catalogs"; status=1
+# scripts/run.sh builds the program, what it needs to start and the layer panels' demo, not the
+# tests and benchmarks.
+if ! grep -q '^bash "$here/scripts/build.sh" veilpix catalogs panels_demo$' "$src/scripts/run.sh"; then
+  echo "scripts/run.sh does not build just the program, its catalogs and the layer panels' demo"; status=1
 fi
 [ $status -eq 0 ] && echo "the build script configures once and builds what it is asked for"
 exit $status

@@ -87,6 +87,55 @@ TEST(CommandLine, OnlyAWholeFrameOptionNamesAFrame) {
     }
 }
 
+// The effect choice goes before the rest of a restart's command line, which reads as it always did.
+TEST(CommandLine, AnEffectOptionComesFirstAndNamesTheEffect) {
+    const struct {
+        std::vector<const char*> argv;
+        const char* path;
+        int frame, effect;
+    } cases[] = {
+        {{"veilpix", "--effect", "1"}, "", 0, 1},
+        {{"veilpix", "--effect", "2", "/a.mp4"}, "/a.mp4", 0, 2},
+        {{"veilpix", "--effect", "1", "--frame", "5", "/a.mp4"}, "/a.mp4", 5, 1},
+        {{"veilpix", "--effect", "0", "/a.mp4"}, "/a.mp4", 0, 0},
+        {{"veilpix", "--effect"}, "--effect", 0, 0},  // one argument is always the file
+        {{"veilpix", "--effect", "3", "/a.mp4"}, "", 0, 0},
+        {{"veilpix", "--effect", "x", "/a.mp4"}, "", 0, 0},
+        {{"veilpix", "--effect", "1", "/a.mp4", "/b.mp4"}, "", 0, 0},
+        {{"veilpix", "--frame", "5", "--effect", "1", "/a.mp4"}, "", 0, 0},  // the effect comes first
+        {{"veilpix", "/a.mp4", "--effect", "1"}, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (size_t i = 1; i < c.argv.size(); ++i) label += std::string(c.argv[i]) + " ";
+        const CommandLineFile file = MediaFileFromArguments(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(file.path, wxString::FromUTF8(c.path)) << label;
+        EXPECT_EQ(file.frame, c.frame) << label;
+        EXPECT_EQ(file.effect, c.effect) << label;
+    }
+    const struct {
+        const char* path;
+        int frame, effect;
+        std::vector<std::string> arguments;
+    } restarts[] = {
+        {"/v/clip.mp4", 41, 1, {"--effect", "1", "--frame", "41", "/v/clip.mp4"}},
+        {"/v/clip.mp4", 0, 2, {"--effect", "2", "/v/clip.mp4"}},
+        {"", 12, 2, {"--effect", "2"}},
+        {"/v/clip.mp4", 41, 0, {"--frame", "41", "/v/clip.mp4"}},  // Check, where every start begins
+        {"--effect", 0, 1, {"--effect", "1", "--effect"}},
+    };
+    for (const auto& r : restarts) {
+        const std::vector<std::string> arguments = RestartArguments(wxString::FromUTF8(r.path), r.frame, r.effect);
+        EXPECT_EQ(arguments, r.arguments) << r.path << " " << r.effect;
+        std::vector<const char*> argv{"veilpix"};
+        for (const std::string& a : arguments) argv.push_back(a.c_str());
+        const CommandLineFile file = MediaFileFromArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(file.path, wxString::FromUTF8(r.path));
+        EXPECT_EQ(file.frame, r.path[0] ? r.frame : 0);
+        EXPECT_EQ(file.effect, r.effect);
+    }
+}
+
 TEST(CommandLine, ControlCharactersAreShownAsBytes) {
     EXPECT_EQ(PrintableName("a\nb\x7f"), "a\\x0Ab\\x7F");
     EXPECT_TRUE(IsValidUtf8("\xf0\x9f\x98\x80"));
