@@ -22,6 +22,7 @@
 #include "app/settings_file.h"
 
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -230,7 +231,12 @@ bool MyApp::RequestRestart() {
         KeepForRestart(RestartArgumentsFor(*mainFrame));
     }
     restartRequested = true;
-    ExitMainLoop();
+    // Before the main loop runs (the start-up) ending it does nothing: it ends once it runs.
+    const wxEventLoopBase* loop = GetMainLoop();
+    if (loop && loop->IsRunning())
+        ExitMainLoop();
+    else
+        CallAfter([this] { ExitMainLoop(); });
     return false;
 }
 
@@ -360,12 +366,17 @@ bool MyApp::OnInit() {
         screen->Destroy();
     }
 
-    // The first run asks for the language; a change takes effect at the next start.
-    if (firstRun && ShowLanguageDialog(mainFrame)) LanguageChanged();
+    // The first run asks for the language; a change starts the program again at once, in that
+    // language and with the media named on the command line (not opened here).
+    const CommandLineFile named = CommandLineMediaFile(argc == 2 ? argv[1] : wxString());
+    if (firstRun && ShowLanguageDialog(mainFrame)) {
+        LanguageChanged();
+        KeepForRestart(RestartArguments(named.path, named.frame, named.effect));
+        return true;
+    }
 
     // The main window loads its settings and opens the one file named on the command line (a name
     // that is not UTF-8 is reported, not dropped).
-    const CommandLineFile named = CommandLineMediaFile(argc == 2 ? argv[1] : wxString());
     if (named.unreadable) ShowMessage(named.message);
     StartWithCommandLineMedia(*mainFrame, named);
 

@@ -104,9 +104,9 @@ public:
     // Saves the main window's settings, keeps what it shows for the next start (RestartArgumentsFor),
     // asks for a start after this one ends and ends the main loop; returns false.
     bool RequestRestart();
-    // After the language dialog confirmed another language: as RequestRestart (ending the main
-    // loop does nothing while the start-up itself runs: the first run's choice takes effect at the
-    // next start).
+    // After the language dialog confirmed another language: as RequestRestart. Asked during the
+    // start-up (the first run), before the main loop runs, the loop ends as soon as it starts, so
+    // the program starts again at once, as the dialog says.
     void LanguageChanged();
 
     // The usage counters; null once the main window has closed.

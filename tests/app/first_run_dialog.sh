@@ -2,7 +2,9 @@
 # The first run as a user meets it, with or without a window manager (private_display.sh starts
 # one when VEILPIX_WINDOW_MANAGER names it): the language dialog comes above the main window it
 # blocks, has the keyboard focus and shows its own picture; after Cancel the start goes on and opens
-# the file named on the command line; and the whole start prints nothing on the terminal.
+# the file named on the command line; the whole start prints nothing on the terminal; and on another
+# first run, OK with another language starts the program again at once, in that language, with the
+# file.
 # Usage: first_run_dialog.sh PROGRAM MEDIA ARTIFACT-PREFIX
 set -u
 prog="$(readlink -f "$1")"; media="$2"; shot="$3"
@@ -13,7 +15,8 @@ if [ ! -f "$model" ]; then echo "skipped: the detector model is absent at $model
 [ -f "$media" ] || { echo "the test video $media is missing"; exit 1; }
 tmp="$(mktemp -d)"
 pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$tmp"' EXIT
+again=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "$again" ] && kill "$again" 2>/dev/null; rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/config" && mkdir -m 700 "$tmp/run"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -22,7 +25,7 @@ wait_for() {  # title pattern, seconds -> window id
   local end=$((SECONDS + $2)) w
   while [ $SECONDS -lt $end ]; do
     w=$(window_of "$1"); [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
+    [ -z "$pid" ] || kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.2
   done
   return 1
@@ -88,5 +91,42 @@ fi
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 if [ -s "$tmp/out.log" ]; then fail "the start printed on the terminal:"; sed 's/^/    /' "$tmp/out.log"
 else echo "ok: nothing printed on the terminal"; fi
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""
+
+# Another first run: Deutsch, then OK. The dialog says the program restarts: it ends and a new start
+# comes up at once in German, with the file named on the command line (before, the choice only
+# came with a start after the user had closed the program).
+rm -rf "$tmp/config" && mkdir -p "$tmp/config"
+( cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8 LANGUAGE= LC_ALL= \
+    exec "$prog" "$media" >"$tmp/out2.log" 2>&1 ) &
+pid=$!
+if dialog=$(wait_for Language 60); then
+  sleep 1.5
+  eval "$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}
+    /Width:/ {print "W=" $2} /Height:/ {print "H=" $2}')"
+  xdotool mousemove --sync $((X + 50)) $((Y + 66)) click 1   # Deutsch, the first row
+  sleep 0.5
+  xdotool mousemove --sync $((X + (W - 130) / 2 + 20)) $((Y + 298)) click 1   # OK
+  end=$((SECONDS + 30))
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
+  if kill -0 "$pid" 2>/dev/null; then fail "after OK with another language the first start did not end"
+  else
+    pid=""
+    echo "ok: after OK with another language the first start ended"
+    if w=$(wait_for "Veilpix - $name" 60); then
+      again=$(xdotool getwindowpid "$w" 2>/dev/null)
+      echo "ok: the new start opened $name"
+    else
+      fail "no new start with $name came up after the language change"
+    fi
+    lang=$(cat "$tmp/config/veilpix/language.txt" 2>/dev/null)
+    [ "$lang" = de ] && echo "ok: the language file says de" || fail "the language file says '${lang}', not de"
+    [ -n "$again" ] && ! tr '\0' ' ' <"/proc/$again/cmdline" 2>/dev/null | grep -qF -- "$media" &&
+      fail "the new start was not given $media: $(tr '\0' ' ' <"/proc/$again/cmdline")"
+  fi
+else
+  fail "no language dialog on the second first run"
+fi
+
 echo "$failures failures"
 [ $failures -eq 0 ]
