@@ -360,9 +360,11 @@ public:
     // ---- Exports: video, still image, clipboard (player_export_video.cpp, player_export_image.cpp) ----
     // The "Export video" flow: dialog, file choice, export, and opening the result.
     void ExportVideoDialog();
-    // Exports the range of exportSettings to the path. 0 written; 1 cancelled or the output cannot
-    // be written; -1 a failure (too short a range, missing tool or folder, unwritable frame, failed
-    // mux); another positive value the encoder's exit code. Every failure has been reported.
+    // Exports the range of exportSettings to the path. 0 written (frames that cannot be decoded
+    // left out and reported); 1 cancelled or the output cannot be written; -1 a failure (too short
+    // a range, missing tool or folder, no frame decoded, failed mux, a tool that did not end within
+    // its time limit); another positive value the encoder's exit code. Every failure has been
+    // reported.
     int ExportFrames(wxString path);
     // The "Export image" flow: dialog, file choice, export.
     void ExportImageDialog();

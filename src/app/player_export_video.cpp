@@ -235,9 +235,21 @@ int Player::ExportFrames(wxString path) {
     bool cancelled = false;
     // Shows the progress and lets the window handle its events; false once the user confirmed
     // the cancel. Every wait below is short and followed by this, so the window never stops.
+    // The progress window is updated at most every kProgressMs (each update costs the window and
+    // the display a redraw); each update handles the window's events, so Cancel is seen within it.
+    constexpr auto kProgressMs = std::chrono::milliseconds(100);
+    auto progressShown = std::chrono::steady_clock::now() - kProgressMs;
     auto keepAlive = [&](int percent) {
         const wxString message = ExportFacesText(facesFound.load());
-        const bool goOn = env.progress ? env.progress(percent, message) : progressDialog->Update(percent, message);
+        bool goOn;
+        if (env.progress) {
+            goOn = env.progress(percent, message);
+        } else {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - progressShown < kProgressMs) return true;
+            progressShown = now;
+            goOn = progressDialog->Update(percent, message);
+        }
         if (goOn) return true;
         if (ExportConfirmCancel(env)) {
             cancelled = true;
