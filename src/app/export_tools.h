@@ -164,6 +164,9 @@ struct ExportEnvironment {
     std::function<void(int)> countAction;
     // Shows the busy notes while the tools run (off in tests).
     bool showBusyInfo = true;
+    // The time limit of every tool run of a video export, in milliseconds; 0 (the default): as
+    // ExportToolTimeLimitMs gives it for the media the run goes through. Tests set a short one.
+    int toolTimeLimitMs = 0;
 };
 
 // The hooks of an environment, or their defaults when a hook is not set.

@@ -264,6 +264,10 @@ int Player::ExportFrames(wxString path) {
     };
     constexpr int kWaitMs = 50;
     int percent = 0;
+    // The time limit of a tool run that goes through `bytes` of media.
+    auto limitFor = [&](long long bytes) {
+        return env.toolTimeLimitMs > 0 ? env.toolTimeLimitMs : ExportToolTimeLimitMs(bytes);
+    };
     // A tool run waited for with the window alive and Cancel in reach, and stopped at its limit.
     auto runTool = [&](const Argv& argv, int limitMs) {
         ProcessOptions options;
@@ -281,12 +285,14 @@ int Player::ExportFrames(wxString path) {
         cutAudio = CutAudioPath(audio);
         const float t0 = static_cast<float>(first - 1) / rate;
         const float t1 = static_cast<float>(last) / rate;  // the end of the range's last frame
-        const ProcessResult r = runTool(AudioCutArgv(ffmpeg, audio, t0, t1, cutAudio),
-                                        ExportToolTimeLimitMs(FileBytes(audio)));
+        const int limitMs = limitFor(FileBytes(audio));
+        const ProcessResult r = runTool(AudioCutArgv(ffmpeg, audio, t0, t1, cutAudio), limitMs);
         if (r.ok()) {
             audio = cutAudio;
         } else if (!cancelled) {
-            ExportMessage(env, _("The audio codec is not supported. The output video will have no audio"));
+            wxString text = _("The audio codec is not supported. The output video will have no audio");
+            if (r.timedOut) text += "\n" + ExportToolTimeOutText(limitMs / 1000);
+            ExportMessage(env, text);
             audio.clear();
         }
     }
@@ -422,8 +428,7 @@ int Player::ExportFrames(wxString path) {
         while (!pipeline.WaitWritten(kWaitMs) && keepAlive(percent)) {
         }
     }
-    const int encoderLimitMs =
-        ExportToolTimeLimitMs(static_cast<long long>(handed) * pictureSize.width * pictureSize.height * 3);
+    const int encoderLimitMs = limitFor(static_cast<long long>(handed) * pictureSize.width * pictureSize.height * 3);
     // Waits for the encoder to end with the window alive; false when it did not end within its
     // limit (then stopped) or the user cancelled.
     bool encoderTimedOut = false;
@@ -500,12 +505,12 @@ int Player::ExportFrames(wxString path) {
             failed(ToolFailureText(_("The frames could not be encoded."), encode));
             result = encode.started && encode.exitCode > 0 ? encode.exitCode : -1;
         } else {
-            const int muxLimitMs = ExportToolTimeLimitMs(FileBytes(encoded) + FileBytes(audio));
+            const int muxLimitMs = limitFor(FileBytes(encoded) + FileBytes(audio));
             ProcessResult mux = runTool(MuxArgv(ffmpeg, encoded, audio, muxed), muxLimitMs);
             bool audioDropped = false;
             if (!mux.ok() && !audio.empty() && !cancelled && !mux.timedOut) {
                 RemoveIfPresent(muxed);
-                mux = runTool(MuxArgv(ffmpeg, encoded, wxString(), muxed), ExportToolTimeLimitMs(FileBytes(encoded)));
+                mux = runTool(MuxArgv(ffmpeg, encoded, wxString(), muxed), limitFor(FileBytes(encoded)));
                 audioDropped = mux.ok();
             }
             if (env.progress && !cancelled) env.progress(100, ExportFacesText(facesFound.load()));

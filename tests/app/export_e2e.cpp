@@ -608,19 +608,26 @@ private:
 
 // A stopped audio cut (before the frames) or muxer (after them) does not stop the window: the
 // progress goes on being shown, without a gap of half a second, Cancel is reached and ends the
-// tool, its temporaries go and nothing reaches the target.
+// tool, its temporaries go and nothing reaches the target. Without Cancel the tool is ended at its
+// time limit and the export fails saying so.
 TEST_F(ExportE2E, AStoppedAudioCutOrMuxerLeavesCancelInReach) {
     const std::string clip = vptest::Fixture("h264_aac.mp4");
     VP_REQUIRE_FILE(clip);
     Open(clip, true);
     const wxString cutAudio = CutAudioPath(audio);
+    const std::string cutWord(wxFileName(cutAudio).GetFullName().utf8_str());
+    const std::string muxWord(wxFileName(ExportMuxedVideo(userFolder, "mp4")).GetFullName().utf8_str());
     struct Case {
         const char* name;
         std::string word;  // in the tool's command line only
         bool part;         // a part of the video: the audio is cut first
-    } cases[] = {{"audio cut", std::string(wxFileName(cutAudio).GetFullName().utf8_str()), true},
-                 {"muxer", std::string(wxFileName(ExportMuxedVideo(userFolder, "mp4")).GetFullName().utf8_str()),
-                  false}};
+        int limitMs;       // 0: cancelled; else the tools' time limit, never cancelled
+        int result;
+        const char* message;  // in the one message shown, if any
+    } cases[] = {{"audio cut, cancelled", cutWord, true, 0, 1, nullptr},
+                 {"muxer, cancelled", muxWord, false, 0, 1, nullptr},
+                 {"muxer past its time limit", muxWord, false, 1000, -1,
+                  "could not be written.\nffmpeg did not finish within 1 second and was stopped."}};
     const std::string existing = Out("existing.mp4");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -628,6 +635,7 @@ TEST_F(ExportE2E, AStoppedAudioCutOrMuxerLeavesCancelInReach) {
         wxFFile(wxString::FromUTF8(existing), "w").Write("precious");
         player->exportSettings.startFrame = c.part ? 11 : 1;
         player->exportSettings.endFrame = c.part ? 35 : player->frameCount;
+        player->GetExportEnvironment().toolTimeLimitMs = c.limitMs;
         ChildStopper stopper(c.word, 5000);
         int callsWhileStopped = 0;
         double longestGap = 0;
@@ -640,15 +648,20 @@ TEST_F(ExportE2E, AStoppedAudioCutOrMuxerLeavesCancelInReach) {
             }
             if (callsWhileStopped > 0) longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
             last = now;
-            return ++callsWhileStopped < 20;  // then Cancel, confirmed
+            return ++callsWhileStopped < 20 || c.limitMs > 0;  // then Cancel, confirmed
         };
-        EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), 1) << (messages.empty() ? "" : messages[0]);
+        EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), c.result) << (messages.empty() ? "" : messages[0]);
         ASSERT_TRUE(stopper.Stopped()) << "the tool ran";
-        EXPECT_GE(callsWhileStopped, 20) << "the progress went on while the tool was stopped";
+        EXPECT_GE(callsWhileStopped, c.limitMs > 0 ? 5 : 20) << "the progress went on while the tool was stopped";
         EXPECT_LT(longestGap, 0.5) << "the window answered all along";
         EXPECT_FALSE(stopper.KilledForSafety()) << "the export waited for the stopped tool without end";
         EXPECT_NE(kill(stopper.Pid(), 0), 0) << "the stopped tool was ended";
-        EXPECT_TRUE(messages.empty()) << messages[0];
+        if (c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].Find(c.message), wxNOT_FOUND) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages[0];
+        }
         EXPECT_TRUE(exporttest::FileBytes(existing) == "precious") << "the target was replaced";
         EXPECT_EQ(exporttest::FolderNames(outDir.path()), std::vector<std::string>{"existing.mp4"});
         for (const wxString& temporary : {ExportFrameStream(userFolder), ExportEncodedVideo(userFolder, "mp4"),
