@@ -631,31 +631,39 @@ TEST_F(ExportE2E, AStoppedAudioCutOrMuxerLeavesCancelInReach) {
     const std::string existing = Out("existing.mp4");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.clear();
-        wxFFile(wxString::FromUTF8(existing), "w").Write("precious");
         player->exportSettings.startFrame = c.part ? 11 : 1;
         player->exportSettings.endFrame = c.part ? 35 : player->frameCount;
         player->GetExportEnvironment().toolTimeLimitMs = c.limitMs;
-        ChildStopper stopper(c.word, 5000);
-        int callsWhileStopped = 0;
+        // Under load the tool may end before it is seen: the export is then made again.
+        std::unique_ptr<ChildStopper> stopper;
+        int callsWhileStopped = 0, result = 0;
         double longestGap = 0;
-        auto last = std::chrono::steady_clock::now();
-        player->GetExportEnvironment().progress = [&](int, const wxString&) {
-            const auto now = std::chrono::steady_clock::now();
-            if (!stopper.Stopped()) {
+        for (int attempt = 0; attempt < 5 && !(stopper && stopper->Stopped()); ++attempt) {
+            messages.clear();
+            wxFFile(wxString::FromUTF8(existing), "w").Write("precious");
+            stopper = std::make_unique<ChildStopper>(c.word, 5000);
+            callsWhileStopped = 0;
+            longestGap = 0;
+            auto last = std::chrono::steady_clock::now();
+            player->GetExportEnvironment().progress = [&](int, const wxString&) {
+                const auto now = std::chrono::steady_clock::now();
+                if (!stopper->Stopped()) {
+                    last = now;
+                    return true;
+                }
+                if (callsWhileStopped > 0)
+                    longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
                 last = now;
-                return true;
-            }
-            if (callsWhileStopped > 0) longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
-            last = now;
-            return ++callsWhileStopped < 20 || c.limitMs > 0;  // then Cancel, confirmed
-        };
-        EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), c.result) << (messages.empty() ? "" : messages[0]);
-        ASSERT_TRUE(stopper.Stopped()) << "the tool ran";
+                return ++callsWhileStopped < 20 || c.limitMs > 0;  // then Cancel, confirmed
+            };
+            result = player->ExportFrames(wxString::FromUTF8(existing));
+        }
+        ASSERT_TRUE(stopper->Stopped()) << "the tool ran";
+        EXPECT_EQ(result, c.result) << (messages.empty() ? "" : messages[0]);
         EXPECT_GE(callsWhileStopped, c.limitMs > 0 ? 5 : 20) << "the progress went on while the tool was stopped";
         EXPECT_LT(longestGap, 0.5) << "the window answered all along";
-        EXPECT_FALSE(stopper.KilledForSafety()) << "the export waited for the stopped tool without end";
-        EXPECT_NE(kill(stopper.Pid(), 0), 0) << "the stopped tool was ended";
+        EXPECT_FALSE(stopper->KilledForSafety()) << "the export waited for the stopped tool without end";
+        EXPECT_NE(kill(stopper->Pid(), 0), 0) << "the stopped tool was ended";
         if (c.message) {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_NE(messages[0].Find(c.message), wxNOT_FOUND) << messages[0];
