@@ -234,9 +234,9 @@ int Player::ExportFrames(wxString path) {
     std::atomic<long> facesFound{0};
     bool cancelled = false;
     // Shows the progress and lets the window handle its events; false once the user confirmed
-    // the cancel. Every wait below is short and followed by this, so the window never stops.
-    // The progress window is updated at most every kProgressMs (each update costs the window and
-    // the display a redraw); each update handles the window's events, so Cancel is seen within it.
+    // the cancel. Every wait below is short and followed by this, so the window never stops. The
+    // progress window is updated at most every kProgressMs (each update costs it and the display
+    // a redraw); each update handles the window's events, so Cancel is seen within that time.
     constexpr auto kProgressMs = std::chrono::milliseconds(100);
     auto progressShown = std::chrono::steady_clock::now() - kProgressMs;
     auto keepAlive = [&](int percent) {
