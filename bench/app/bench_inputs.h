@@ -1,7 +1,7 @@
 // What the application benchmarks share: the toolkit started without a main loop, their inputs
 // from the command line ([seconds] [model] [photo]), defaulting to the program folder's model
 // (else the shared one) and the shared face photo, the main window with a clip opened, a clip with
-// three faces, and the peak memory of child processes.
+// three faces, the peak memory of child processes, and the pacing clock that never waits.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include "app/editor_panel.h"
 #include "app/main_frame.h"
 #include "controls/radio_button.h"
+#include "core/playback_thread.h"
 #include "detector/face_detector.h"
 #include "resources/application_resources.h"
 #include "platform/child_process.h"
@@ -39,6 +40,13 @@ namespace benchapp {
 using Clock = std::chrono::steady_clock;
 inline double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 inline bool Exists(const std::string& p) { return std::ifstream(p).good(); }
+
+// A pacing clock that never waits: playback as fast as the machine goes.
+class UnpacedClock : public PlaybackClock {
+public:
+    TimePoint Now() override { return std::chrono::steady_clock::now(); }
+    void WaitUntil(TimePoint, PlaybackShared&) override {}
+};
 
 // The peak resident memory of this process so far (VmHWM), in MB; 0 when unreadable.
 inline double PeakResidentMb() {

@@ -1,13 +1,14 @@
 // Speed and memory of the video export on the program's real path: the main window opens a 1080p
 // clip with three faces (made at run time from the shared face photos) through the tools, the
 // export runs with its progress window, fetching the frames through the main window's dispatch.
-// Beside it, in the same run: the playback of the same clip with the same effect (unpaced), the
-// face detection alone, and an encoder-only ffmpeg run on the same clip with the export's options.
+// Beside it, in the same run: the playback of the same clip with the same effect (the playback
+// worker with the pacing clock that never waits), the face detection alone, and an encoder-only
+// ffmpeg run on the same clip with the export's options.
 // Needs a display (xvfb-run).
 //
 //   app_bench_export [seconds=8] [model]
 //
-// Result rows: export vs playback (frames per second), export vs detection (wall time against
+// Result rows: export vs unpaced playback (frames per second), export vs detection (wall time against
 // frames x the detection of one frame), the export's peak memory with the encoder's against the
 // playback peak plus the encoder-only run, the end to end time against decode + detection +
 // encode alone, and the program's peak memory against its fixed limit.
@@ -103,24 +104,21 @@ int main(int argc, char** argv) {
         RunLoopFor(100);
     };
 
-    // (1) Playback, unpaced: the next-frame command dispatched in a loop, as the playback worker
-    // dispatches it; and the play command itself (the worker, with its decode ahead), which is
-    // unpaced where the playback has no pacing of its own. The faster of the two is the anchor.
+    // (1) Playback of the same clip with the same effect, unpaced: the play command (the playback
+    // worker, with its decode ahead) from the first frame to the last, the pacing clock replaced by
+    // one that never waits, so it goes as fast as the machine lets it.
     toFirstFrame();
     benchapp::ResetPeakMemory();
-    t0 = Clock::now();
-    for (int i = 1; i < frames; ++i) window->Dispatch(EVT_GET_NEXT_FRAME, static_cast<const CommandData*>(nullptr));
-    const double dispatchTime = Seconds(t0, Clock::now());
-    const int dispatched = window->GetCurrentFrame();
-    toFirstFrame();
+    benchapp::UnpacedClock unpaced;
+    window->GetDispatcher().SetPlaybackClock(&unpaced);
     t0 = Clock::now();
     window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
     RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
     const double playTime = Seconds(t0, Clock::now());
-    const int played = window->GetCurrentFrame();
+    window->GetDispatcher().SetPlaybackClock(nullptr);
+    const int played = window->GetCurrentFrame();  // frames shown after the first
     const double playbackPeak = benchapp::PeakResidentMb();
-    const double dispatchFps = dispatched / dispatchTime, playFps = played / playTime;
-    const double playbackFps = std::max(dispatchFps, playFps);
+    const double playbackFps = played / playTime;
 
     // (2) The export, through the main window's dispatch and the export's own progress window.
     toFirstFrame();
@@ -191,8 +189,7 @@ int main(int argc, char** argv) {
     std::printf("export result %d, %d frames; %d frames with three faces or more (%.1f faces a frame)\n", result,
                 frames, withFaces, static_cast<double>(facesSeen) / frames);
     Line("export (progress window, dispatch)", exportTime, frames);
-    Line("playback: next-frame command in a loop", dispatchTime, dispatched);
-    Line("playback: the play command (worker)", playTime, played);
+    Line("playback unpaced: the play command (worker)", playTime, played);
     Line("decode alone", decodeTime, frames);
     Line("detection alone", detectTime, frames);
     Line("encoder-only ffmpeg run (decode + encode)", encodeOnlyTime, frames);
@@ -204,7 +201,7 @@ int main(int argc, char** argv) {
     using benchreport::Figure;
     const double fpsGoal = cores >= 8 ? 0.90 : 0.75;
     benchreport::Row("export vs playback 1080p (" + std::to_string(cores) + " cores)", Figure(exportFps, "frames/s"),
-                     "playback unpaced " + Figure(playbackFps, "frames/s"), exportFps / playbackFps, Bound::AtLeast,
+                     "playback worker unpaced " + Figure(playbackFps, "frames/s"), exportFps / playbackFps, Bound::AtLeast,
                      fpsGoal);
     benchreport::Row("export vs detection 1080p", Figure(exportTime, "s"),
                      std::to_string(frames) + " x detection " + Figure(1000.0 * detectOne, "ms"),

@@ -61,13 +61,7 @@ using benchapp::Exists;
 using benchapp::RunLoopFor;
 using benchapp::RunLoopUntil;
 using benchapp::Seconds;
-
-// A pacing clock that never waits: playback as fast as the machine goes.
-class UnpacedClock : public PlaybackClock {
-public:
-    TimePoint Now() override { return std::chrono::steady_clock::now(); }
-    void WaitUntil(TimePoint, PlaybackShared&) override {}
-};
+using benchapp::UnpacedClock;
 
 // Processor time of the whole process so far, in seconds.
 double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }

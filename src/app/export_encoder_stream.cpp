@@ -15,6 +15,8 @@
 namespace {
 // The longest wait for the encoder to open its end of the pipe.
 constexpr int kOpenWaitMs = 30 * 1000;
+// The pipe's buffer: the most an unprivileged process may ask for by default.
+constexpr int kPipeBytes = 1 << 20;
 }  // namespace
 
 ExportEncoderStream::~ExportEncoderStream() {
@@ -53,6 +55,9 @@ bool ExportEncoderStream::OpenPipe() {
         if (!running_ || stop_ || std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // A frame goes through the pipe in a few large pieces rather than many small ones (fewer
+    // wake-ups of the writer and the encoder); the system's default size stays where it refuses.
+    ::fcntl(fd_, F_SETPIPE_SZ, kPipeBytes);
     // The pipe stays non-blocking: a full pipe is waited on with poll, which gives up on Cancel.
     return true;
 }

@@ -25,14 +25,16 @@
 
 #include <opencv2/core.hpp>
 
-// One frame on its way: the source picture and effect mask copied on the GUI thread, with the
-// effect settings read there.
+// One frame on its way: the source picture copied on the GUI thread, with the effect settings
+// read there; its mask comes from the prepare function.
 struct ExportFrame {
+    // The padding of a mask that is an effect mask already (nothing to build from it).
+    static constexpr int kEffectMask = -1;
     int number = 0;  // the file number, from 1
     int index = 0;   // the frame index in the video, from 0
     cv::Mat picture;  // packed RGB of the source frame
-    cv::Mat mask;     // the effect mask shown with it
-    int effect = 0, strength = 0, feather = 0;
+    cv::Mat mask;     // the face mask of the frame (the effect mask is made from it with `padding`)
+    int effect = 0, strength = 0, feather = 0, padding = 0;
     int faces = 0;    // set by the prepare function
 };
 

@@ -319,6 +319,52 @@ wxString ToolErrorTail(const std::string& error, int lines) {
     return tail;
 }
 
+int ExportToolTimeLimitMs(long long bytes) {
+    constexpr long long kBaseMs = 60 * 1000, kBytesPerSecond = 16LL << 20, kMostMs = 24LL * 3600 * 1000;
+    const long long ms = kBaseMs + std::max(0LL, bytes) / kBytesPerSecond * 1000;
+    return static_cast<int>(std::min(ms, kMostMs));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Counted texts
+
+namespace {
+unsigned PluralNumber(long n) { return static_cast<unsigned>(std::max(0L, n)); }
+}  // namespace
+
+wxString ExportFacesText(long faces) {
+    return wxString::Format(wxPLURAL("%ld face detected", "%ld faces detected", PluralNumber(faces)), faces);
+}
+
+wxString ExportRangeTooShortText(int frames) {
+    return wxString::Format(wxPLURAL("The range is too short: %d frame; a video export needs at least 16 frames.",
+                                     "The range is too short: %d frames; a video export needs at least 16 frames.",
+                                     PluralNumber(frames)),
+                            frames);
+}
+
+wxString ExportDetectionFailuresText(int frames) {
+    return wxString::Format(
+        wxPLURAL("Face detection failed on %d exported frame: the faces in it may not be hidden.",
+                 "Face detection failed on %d of the exported frames: the faces in them may not be hidden.",
+                 PluralNumber(frames)),
+        frames);
+}
+
+wxString ExportSkippedFramesText(int frames) {
+    return wxString::Format(wxPLURAL("%d frame could not be decoded and was left out of the video.",
+                                     "%d frames could not be decoded and were left out of the video.",
+                                     PluralNumber(frames)),
+                            frames);
+}
+
+wxString ExportToolTimeOutText(int seconds) {
+    return wxString::Format(wxPLURAL("ffmpeg did not finish within %d second and was stopped.",
+                                     "ffmpeg did not finish within %d seconds and was stopped.",
+                                     PluralNumber(seconds)),
+                            seconds);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hooks and their defaults
 

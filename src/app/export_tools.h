@@ -115,6 +115,26 @@ wxString SystemErrorText(int error);
 // The last lines of a tool's error output, for a message (at most `lines` lines).
 wxString ToolErrorTail(const std::string& error, int lines = 3);
 
+// How long an export waits for one ffmpeg run that goes through `bytes` of media (the audio cut,
+// the muxing, the encoder finishing its frames) before it stops it: a minute, and a second more
+// for every 16 MB. Cancel ends a run at any time before.
+int ExportToolTimeLimitMs(long long bytes);
+
+// ---------------------------------------------------------------------------------------------
+// Texts of the video export that count something, each in the catalog's plural form for its
+// number (the English forms without a catalog).
+
+// The progress window's line: "12 faces detected".
+wxString ExportFacesText(long faces);
+// "The range is too short: 15 frames; a video export needs at least 16 frames."
+wxString ExportRangeTooShortText(int frames);
+// After an export: "Face detection failed on 3 of the exported frames: ...".
+wxString ExportDetectionFailuresText(int frames);
+// After an export: "2 frames could not be decoded and were left out of the video."
+wxString ExportSkippedFramesText(int frames);
+// A tool stopped at its time limit: "ffmpeg did not finish within 60 seconds and was stopped."
+wxString ExportToolTimeOutText(int seconds);
+
 // ---------------------------------------------------------------------------------------------
 // What the exports need of the main window, and the user-interface hooks tests replace.
 
@@ -144,6 +164,9 @@ struct ExportEnvironment {
     std::function<void(int)> countAction;
     // Shows the busy notes while the tools run (off in tests).
     bool showBusyInfo = true;
+    // The time limit of every tool run of a video export, in milliseconds; 0 (the default): as
+    // ExportToolTimeLimitMs gives it for the media the run goes through. Tests set a short one.
+    int toolTimeLimitMs = 0;
 };
 
 // The hooks of an environment, or their defaults when a hook is not set.

@@ -435,11 +435,22 @@ void Player::StoreMouseAnchor() {
 // ----------------------------------------------------------------------------------------------
 // Mask update and rendering
 
-bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, int* faces, wxString* failure, bool inPlace) {
+AIFaceMasker* Player::RunMasker(const cv::Mat& picture, wxString* failure) {
     AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
+    if (!masker) return nullptr;
+    try {
+        if (host->ProcessFrame(*masker, picture)) return masker;
+    } catch (const std::exception& e) {
+        *failure = wxString::FromUTF8(e.what());
+    } catch (...) {
+    }
+    return nullptr;
+}
+
+bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, int* faces, wxString* failure, bool inPlace) {
+    AIFaceMasker* masker = RunMasker(picture, failure);
     if (!masker) return false;
     try {
-        if (!host->ProcessFrame(*masker, picture)) return false;
         if (exporting) exportFaceCount += masker->faceCount;
         if (inPlace) {
             // The prepared slot's own matrices, reused frame after frame; a failure part way is

@@ -360,9 +360,11 @@ public:
     // ---- Exports: video, still image, clipboard (player_export_video.cpp, player_export_image.cpp) ----
     // The "Export video" flow: dialog, file choice, export, and opening the result.
     void ExportVideoDialog();
-    // Exports the range of exportSettings to the path. 0 written; 1 cancelled or the output cannot
-    // be written; -1 a failure (too short a range, missing tool or folder, unwritable frame, failed
-    // mux); another positive value the encoder's exit code. Every failure has been reported.
+    // Exports the range of exportSettings to the path. 0 written (frames that cannot be decoded
+    // left out and reported); 1 cancelled or the output cannot be written; -1 a failure (too short
+    // a range, missing tool or folder, no frame decoded, failed mux, a tool that did not end within
+    // its time limit); another positive value the encoder's exit code. Every failure has been
+    // reported.
     int ExportFrames(wxString path);
     // The "Export image" flow: dialog, file choice, export.
     void ExportImageDialog();
@@ -375,10 +377,11 @@ public:
     struct ExportEnvironment& GetExportEnvironment();
     std::shared_ptr<struct ExportEnvironment> exportEnvironment;
     // The export's face detection of a frame beside the shown one (any thread; takes the detection
-    // lock, touches neither the shown frame nor its masks): the effect mask and the face count of
-    // `picture`. False when the detection failed (noted and reported as the player's
-    // detection failures are).
-    bool DetectForExport(const cv::Mat& picture, cv::Mat& effect, int* faces);
+    // lock, touches neither the shown frame nor its masks, counts nothing): the masker's face mask
+    // of `picture` (255 outside the faces; BuildEffectMask makes the effect mask from it) and its
+    // face count. False when the detection failed (noted and reported as the player's detection
+    // failures are).
+    bool DetectFacesForExport(const cv::Mat& picture, cv::Mat& faceMask, int* faces);
     // ---- end of the exports block ----
 
     // ---- Animated GIF export (player_export_gif.cpp) ----
@@ -396,6 +399,9 @@ private:
     // matrices; false (matrices untouched) when detection failed; failure text in `failure`.
     // inPlace builds into the given matrices directly (they may be left half written on failure).
     bool DetectInto(const cv::Mat& picture, cv::Mat& effect, int* faces, wxString* failure, bool inPlace);
+    // Runs the masker on `picture` (the detection lock held): the masker with the faces of the
+    // picture, or null when detection failed (failure text in `failure`).
+    AIFaceMasker* RunMasker(const cv::Mat& picture, wxString* failure);
     void NoteDetectionFailure(const wxString& failure);
     // Scales the shown part of the display buffer into viewBitmap.
     void ScaleView();

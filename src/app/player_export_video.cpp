@@ -6,7 +6,8 @@
 // rendered frames as they come, reading their raw pixels through a named pipe
 // (ExportEncoderStream). The pixels are those of the frame-by-frame path. The GUI thread never
 // waits long: between short waits it shows the progress and handles the window's events, so
-// Cancel stays in reach even when the encoder stops reading.
+// Cancel stays in reach even when the encoder, the audio cut or the muxer stops; every tool run
+// also has a time limit. A frame that cannot be decoded is left out, and the user is told.
 
 #include "app/player.h"
 
@@ -14,11 +15,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
-#include <wx/busyinfo.h>
 #include <wx/dcclient.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -34,6 +35,7 @@
 #include "app/video_toolbar.h"
 #include "core/image_processing.h"
 #include "core/player_effects.h"
+#include "detector/face_masker.h"
 #include "controls/theme.h"
 #include "dialogs/export_video_dialog.h"
 #include "platform/child_process.h"
@@ -49,18 +51,6 @@ namespace {
 std::string Utf8Path(const wxString& path) {
     const wxScopedCharBuffer b = path.utf8_str();
     return std::string(b.data(), b.length());
-}
-
-// The busy note shown while the tools run.
-std::unique_ptr<wxBusyInfo> ShowBusy(const ExportEnvironment& env, wxWindow* parent, const wxString& title) {
-    if (!env.showBusyInfo) return nullptr;
-    return std::make_unique<wxBusyInfo>(wxBusyInfoFlags()
-                                            .Parent(parent)
-                                            .Title("<b>" + title + "</b>")
-                                            .Text(_("Please wait..."))
-                                            .Foreground(GetThemeColor(TEXT_ENABLED_COLOR))
-                                            .Background(GetThemeColor(WINDOW_BACKGROUND_COLOR))
-                                            .Transparency(255));
 }
 
 // The frames rendered at once, and the most frames the export holds (each its source picture and
@@ -104,10 +94,19 @@ private:
     wxBitmap picture_;
 };
 
-wxString ToolFailureText(const wxString& what, const ProcessResult& r) {
+// The size of a file in bytes; 0 when it cannot be read.
+long long FileBytes(const wxString& path) {
+    if (path.empty() || !wxFileName::FileExists(path)) return 0;
+    const wxULongLong size = wxFileName::GetSize(path);
+    return size == wxInvalidSize ? 0 : static_cast<long long>(size.GetValue());
+}
+
+wxString ToolFailureText(const wxString& what, const ProcessResult& r, int limitMs = 0) {
     wxString text = what;
     if (!r.started)
         text += "\n" + wxString::FromUTF8(r.error.c_str());
+    else if (r.timedOut)
+        text += "\n" + ExportToolTimeOutText(limitMs / 1000);
     else if (r.exitCode > 0)
         text += "\n" + wxString::Format(_("ffmpeg ended with the exit code %d."), r.exitCode);
     else if (r.signal)
@@ -152,12 +151,20 @@ void Player::ExportVideoDialog() {
     if (ExportFrames(path) == 0) ExportLaunch(env, path);
 }
 
-bool Player::DetectForExport(const cv::Mat& picture, cv::Mat& effect, int* faces) {
+bool Player::DetectFacesForExport(const cv::Mat& picture, cv::Mat& faceMask, int* faces) {
     wxString failure;
-    bool ok;
+    bool ok = false;
     {
         std::lock_guard<std::mutex> detecting(detectLock);
-        ok = DetectInto(picture, effect, faces, &failure, false);
+        if (AIFaceMasker* masker = RunMasker(picture, &failure)) {
+            try {
+                masker->mask.copyTo(faceMask);
+                *faces = masker->faceCount;
+                ok = true;
+            } catch (const std::exception& e) {
+                failure = wxString::FromUTF8(e.what());
+            }
+        }
     }
     if (!ok) NoteDetectionFailure(failure);
     return ok;
@@ -175,8 +182,7 @@ int Player::ExportFrames(wxString path) {
     const int last = frameCount > 0 ? std::min(s.endFrame, frameCount) : s.endFrame;
     const int count = last - first + 1;
     if (count < 16) {
-        failed(wxString::Format(_("The range is too short: %d frames; a video export needs at least 16 frames."),
-                                std::max(0, count)));
+        failed(ExportRangeTooShortText(std::max(0, count)));
         return -1;
     }
     if (!videoLoaded || !displayBuffer || !sourceBuffer || width <= 0 || height <= 0) {
@@ -210,23 +216,6 @@ int Player::ExportFrames(wxString path) {
     const int shownFrame = currentFrame;
     RemoveExportFrames(folder);
 
-    // The audio: the whole extracted track, or (for a part of the video) the track cut to it.
-    wxString audio = env.audioPath;
-    const bool whole = first == 1 && last == frameCount;
-    const float rate = fps > 0.0f ? fps : 25.0f;
-    if (!audio.empty() && !whole) {
-        const wxString cut = CutAudioPath(audio);
-        const float t0 = static_cast<float>(first - 1) / rate;
-        const float t1 = static_cast<float>(last) / rate;  // the end of the range's last frame
-        const ProcessResult r = RunProcess(AudioCutArgv(ffmpeg, audio, t0, t1, cut));
-        if (r.ok()) {
-            audio = cut;
-        } else {
-            ExportMessage(env, _("The audio codec is not supported. The output video will have no audio"));
-            audio.clear();
-        }
-    }
-
     exporting = true;
     exportFaceCount = 0;
     exportDetectionFailures = 0;
@@ -243,6 +232,72 @@ int Player::ExportFrames(wxString path) {
     LastFrameCover cover(this, backBuffer);
     if (top) top->SetCursor(wxCursor(wxCURSOR_WAIT));
 
+    std::atomic<long> facesFound{0};
+    bool cancelled = false;
+    // Shows the progress and lets the window handle its events; false once the user confirmed
+    // the cancel. Every wait below is short and followed by this, so the window never stops. The
+    // progress window is updated at most every kProgressMs (each update costs it and the display
+    // a redraw); each update handles the window's events, so Cancel is seen within that time.
+    constexpr auto kProgressMs = std::chrono::milliseconds(100);
+    auto progressShown = std::chrono::steady_clock::now() - kProgressMs;
+    auto keepAlive = [&](int percent) {
+        const wxString message = ExportFacesText(facesFound.load());
+        bool goOn;
+        if (env.progress) {
+            goOn = env.progress(percent, message);
+        } else {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - progressShown < kProgressMs) return true;
+            progressShown = now;
+            goOn = progressDialog->Update(percent, message);
+        }
+        if (goOn) return true;
+        if (ExportConfirmCancel(env)) {
+            cancelled = true;
+            return false;
+        }
+        if (progressDialog) {
+            progressDialog->Raise();
+            progressDialog->SetFocus();
+            progressDialog->Resume();
+        }
+        return true;
+    };
+    constexpr int kWaitMs = 50;
+    int percent = 0;
+    // The time limit of a tool run that goes through `bytes` of media.
+    auto limitFor = [&](long long bytes) {
+        return env.toolTimeLimitMs > 0 ? env.toolTimeLimitMs : ExportToolTimeLimitMs(bytes);
+    };
+    // A tool run waited for with the window alive and Cancel in reach, and stopped at its limit.
+    auto runTool = [&](const Argv& argv, int limitMs) {
+        ProcessOptions options;
+        options.timeoutMs = limitMs;
+        options.keepGoing = [&] { return keepAlive(percent); };
+        return RunProcess(argv, options);
+    };
+
+    // The audio: the whole extracted track, or (for a part of the video) the track cut to it.
+    wxString audio = env.audioPath;
+    const bool whole = first == 1 && last == frameCount;
+    const float rate = fps > 0.0f ? fps : 25.0f;
+    wxString cutAudio;
+    if (!audio.empty() && !whole) {
+        cutAudio = CutAudioPath(audio);
+        const float t0 = static_cast<float>(first - 1) / rate;
+        const float t1 = static_cast<float>(last) / rate;  // the end of the range's last frame
+        const int limitMs = limitFor(FileBytes(audio));
+        const ProcessResult r = runTool(AudioCutArgv(ffmpeg, audio, t0, t1, cutAudio), limitMs);
+        if (r.ok()) {
+            audio = cutAudio;
+        } else if (!cancelled) {
+            wxString text = _("The audio codec is not supported. The output video will have no audio");
+            if (r.timedOut) text += "\n" + ExportToolTimeOutText(limitMs / 1000);
+            ExportMessage(env, text);
+            audio.clear();
+        }
+    }
+
     // The encoder runs from the start and reads every frame, raw, as it is rendered.
     const wxString encoded = ExportEncodedVideo(folder, extension);
     const wxString muxed = ExportMuxedVideo(folder, extension);
@@ -253,42 +308,58 @@ int Player::ExportFrames(wxString path) {
     const cv::Size pictureSize = ExportPictureSize(width, height, s, true);
     ExportEncoderStream encoder;
     std::string streamError;
-    bool cancelled = false;
     wxString failure;
-    if (pictureSize.area() <= 0)
+    if (cancelled) {
+        // Cancelled during the audio cut: nothing more starts.
+    } else if (pictureSize.area() <= 0) {
         failure = _("The frames could not be encoded.");
-    else if (!encoder.Start(EncodeRawStreamArgv(ffmpeg, rate, pictureSize.width, pictureSize.height, stream,
-                                                s.quality, avi, encoded),
-                            Utf8Path(stream), &streamError))
+    } else if (!encoder.Start(EncodeRawStreamArgv(ffmpeg, rate, pictureSize.width, pictureSize.height, stream,
+                                                  s.quality, avi, encoded),
+                              Utf8Path(stream), &streamError)) {
         failure = _("The frames could not be encoded.") + "\n" + wxString::FromUTF8(streamError);
+    }
 
     // The faces of frame n are detected on the preparing thread while this thread fetches frame
-    // n + 1; frame n - 1 is rendered and converted on the worker threads; the frames reach the
-    // encoder in order. A frame whose detection fails keeps the last good mask, as the preview does.
+    // n + 1; frame n - 1 gets its effect mask, is rendered and converted on the worker thread; the
+    // frames reach the encoder in order. A frame whose detection fails keeps the last good face
+    // mask, as the preview does.
+    // Until a detection succeeds, the shown frame's effect mask stands for the faces.
     cv::Mat lastGoodMask;
+    int lastGoodPadding = ExportFrame::kEffectMask;
     {
         PlayerLockGuard guard(lock);
         if (effectMask) lastGoodMask = effectMask->clone();
     }
-    std::atomic<long> facesFound{0};
+    std::atomic<int> detectionsFailed{0};
     std::atomic<bool> encoderStopped{false};
     const size_t rowBytes = static_cast<size_t>(pictureSize.width) * 3;
     ExportPipeline pipeline(
         kExportWorkers, kExportFramesHeld,
         [&](ExportFrame& f) {
-            cv::Mat effect;
-            int faces = 0;
-            if (DetectForExport(f.picture, effect, &faces)) {
-                lastGoodMask = effect;
-                facesFound += faces;
-                f.faces = faces;
+            cv::Mat faces;
+            int found = 0;
+            if (DetectFacesForExport(f.picture, faces, &found)) {
+                lastGoodMask = faces;
+                lastGoodPadding = f.padding;
+                facesFound += found;
+                f.faces = found;
+            } else {
+                ++detectionsFailed;
             }
-            f.mask = lastGoodMask;  // read only from here on
+            // Read only from here on: the worker makes the effect mask from it.
+            f.mask = lastGoodMask;
+            f.padding = lastGoodPadding;
             return !f.mask.empty() && f.mask.size() == f.picture.size();
         },
         [&](ExportFrame& f, std::vector<unsigned char>& bytes) {
-            RenderEffect(f.picture, f.mask, f.effect, f.strength, f.feather);
+            cv::Mat effect;
+            if (f.padding == ExportFrame::kEffectMask)
+                effect = f.mask;
+            else
+                BuildEffectMask(f.mask, f.padding, effect);
             f.mask.release();
+            RenderEffect(f.picture, effect, f.effect, f.strength, f.feather);
+            effect.release();
             cv::Mat picture = ExportPictureRgb(f.picture, s, true);
             if (picture.size() != pictureSize || picture.type() != CV_8UC3) return false;
             if (picture.isContinuous()) {
@@ -308,35 +379,17 @@ int Player::ExportFrames(wxString path) {
             return false;
         });
 
-    // Shows the progress and lets the window handle its events; false once the user confirmed
-    // the cancel. Every wait below is short and followed by this, so the window never stops.
-    auto keepAlive = [&](int percent) {
-        const wxString message = wxString::Format("%ld", facesFound.load()) + " " + _("faces detected");
-        const bool goOn = env.progress ? env.progress(percent, message) : progressDialog->Update(percent, message);
-        if (goOn) return true;
-        if (ExportConfirmCancel(env)) {
-            cancelled = true;
-            return false;
-        }
-        if (progressDialog) {
-            progressDialog->Raise();
-            progressDialog->SetFocus();
-            progressDialog->Resume();
-        }
-        return true;
-    };
-    constexpr int kWaitMs = 50;
-
     // The counters of the window stay on the frame shown before the export, with its picture and
-    // face count: the main window leaves them alone while `exporting` is set.
-    int percent = 0;
+    // face count: the main window leaves them alone while `exporting` is set. A frame that cannot
+    // be fetched (decoded) is left out; the others go on.
+    int handed = 0, skipped = 0;
     bool stopped = false;
-    for (int i = first - 1, n = 1; failure.empty() && !cancelled && !stopped && i <= last - 1; ++i, ++n) {
+    for (int i = first - 1, k = 1; failure.empty() && !cancelled && !stopped && i <= last - 1; ++i, ++k) {
         PlayerCommand fetch;
         fetch.frameIndex = i;
         if (host) host->Dispatch(EVT_GET_RANDOM_FRAME, &fetch);
         ExportFrame job;
-        job.number = n;
+        job.number = handed + 1;
         job.index = i;
         {
             PlayerLockGuard guard(lock);
@@ -346,34 +399,65 @@ int Player::ExportFrames(wxString path) {
                 job.effect = host->GetEffectIndex();
                 job.strength = host->GetStrength();
                 job.feather = host->GetFeather();
+                job.padding = host->GetPadding();
             }
         }
         if (job.picture.empty()) {
-            failure = wxString::Format(_("Frame %d could not be shown with its face mask."), i + 1);
-            break;
-        }
-        for (;;) {
-            const ExportPipeline::PushResult r = pipeline.TryPush(job, kWaitMs);
-            if (r == ExportPipeline::ACCEPTED) break;
-            if (r == ExportPipeline::STOPPED) {  // a frame failed: told below
-                stopped = true;
-                break;
+            ++skipped;
+        } else {
+            for (;;) {
+                const ExportPipeline::PushResult r = pipeline.TryPush(job, kWaitMs);
+                if (r == ExportPipeline::ACCEPTED) break;
+                if (r == ExportPipeline::STOPPED) {  // a frame failed: told below
+                    stopped = true;
+                    break;
+                }
+                if (!keepAlive(percent)) break;
             }
-            if (!keepAlive(percent)) break;
+            if (stopped || cancelled) break;
+            ++handed;
         }
-        if (stopped || cancelled) break;
         // The last percent waits for the encoder's end.
-        percent = std::min(99, static_cast<int>(static_cast<float>(n + 1) / static_cast<float>(count) * 100));
+        percent = std::min(99, static_cast<int>(static_cast<float>(k + 1) / static_cast<float>(count) * 100));
         keepAlive(percent);
     }
+    if (failure.empty() && !cancelled && !stopped && handed == 0)
+        failure = wxString::Format(_("Frame %d could not be shown with its face mask."), first);
+
     // The frames handed over reach the encoder, and the encoder ends, while the window lives.
     if (failure.empty() && !cancelled) {
         while (!pipeline.WaitWritten(kWaitMs) && keepAlive(percent)) {
         }
     }
+    const int encoderLimitMs = limitFor(static_cast<long long>(handed) * pictureSize.width * pictureSize.height * 3);
+    // Waits for the encoder to end with the window alive; false when it did not end within its
+    // limit (then stopped) or the user cancelled.
+    bool encoderTimedOut = false;
+    auto waitForEncoder = [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(encoderLimitMs);
+        while (encoder.Running()) {
+            if (!keepAlive(percent)) return false;
+            if (std::chrono::steady_clock::now() > until) {
+                encoderTimedOut = true;
+                return false;
+            }
+            wxMilliSleep(kWaitMs);
+        }
+        return true;
+    };
+    // The frame shown before the export comes back (with its masks) while the encoder finishes
+    // the frames it holds.
+    bool restored = false;
+    auto restoreShownFrame = [&] {
+        if (restored) return;
+        restored = true;
+        GoToFrameWithAiUpdate(shownFrame);
+    };
+    bool encoderEnded = false;
     if (failure.empty() && !cancelled && pipeline.Finish()) {
         encoder.CloseInput();
-        while (encoder.Running() && keepAlive(percent)) wxMilliSleep(kWaitMs);
+        restoreShownFrame();
+        encoderEnded = waitForEncoder();
     }
 
     int result = 0;
@@ -390,15 +474,23 @@ int Player::ExportFrames(wxString path) {
         } else {
             // The encoder stopped reading: it ended (its result tells why) or is ending.
             encoder.CloseInput();
-            while (encoder.Running() && keepAlive(percent)) wxMilliSleep(kWaitMs);
-            if (cancelled) {
+            encoderEnded = waitForEncoder();
+            if (!encoderEnded) {
+                encoder.Cancel();
                 encoder.Abort();
+                if (encoderTimedOut)
+                    failure = _("The frames could not be encoded.") + "\n" + ExportToolTimeOutText(encoderLimitMs / 1000);
             } else {
                 const ProcessResult encode = encoder.Finish();
                 failure = ToolFailureText(_("The frames could not be encoded."), encode);
                 if (encode.started && encode.exitCode > 0) result = encode.exitCode;
             }
         }
+    } else if (!encoderEnded) {
+        encoder.Cancel();
+        encoder.Abort();
+        if (encoderTimedOut)
+            failure = _("The frames could not be encoded.") + "\n" + ExportToolTimeOutText(encoderLimitMs / 1000);
     }
     if (cancelled) {
         result = 1;
@@ -407,28 +499,29 @@ int Player::ExportFrames(wxString path) {
         failed(failure);
         if (result == 0) result = -1;
     } else {
-        if (env.progress)
-            env.progress(100, wxString::Format("%ld", facesFound.load()) + " " + _("faces detected"));
-        progressDialog.reset();
-        auto busy = ShowBusy(env, top, _("Finishing export"));
+        // The progress window stays (Cancel in reach) until the muxing has ended.
         const ProcessResult encode = encoder.Finish();
         if (!encode.ok()) {
-            busy.reset();
+            progressDialog.reset();
             failed(ToolFailureText(_("The frames could not be encoded."), encode));
             result = encode.started && encode.exitCode > 0 ? encode.exitCode : -1;
         } else {
-            ProcessResult mux = RunProcess(MuxArgv(ffmpeg, encoded, audio, muxed));
+            const int muxLimitMs = limitFor(FileBytes(encoded) + FileBytes(audio));
+            ProcessResult mux = runTool(MuxArgv(ffmpeg, encoded, audio, muxed), muxLimitMs);
             bool audioDropped = false;
-            if (!mux.ok() && !audio.empty()) {
+            if (!mux.ok() && !audio.empty() && !cancelled && !mux.timedOut) {
                 RemoveIfPresent(muxed);
-                mux = RunProcess(MuxArgv(ffmpeg, encoded, wxString(), muxed));
+                mux = runTool(MuxArgv(ffmpeg, encoded, wxString(), muxed), limitFor(FileBytes(encoded)));
                 audioDropped = mux.ok();
             }
-            busy.reset();
+            if (env.progress && !cancelled) env.progress(100, ExportFacesText(facesFound.load()));
+            progressDialog.reset();
             wxFileName muxedName(muxed);
             wxString moveFailure;
-            if (!mux.ok() || !muxedName.FileExists() || muxedName.GetSize() == 0) {
-                failed(ToolFailureText(_("The video could not be written."), mux));
+            if (cancelled) {
+                result = 1;
+            } else if (!mux.ok() || !muxedName.FileExists() || muxedName.GetSize() == 0) {
+                failed(ToolFailureText(_("The video could not be written."), mux, muxLimitMs));
                 result = -1;
             } else if (!MoveIntoPlace(muxed, path, &moveFailure)) {
                 ExportMessage(env, cannotCreate + "\n" + moveFailure);
@@ -436,23 +529,27 @@ int Player::ExportFrames(wxString path) {
             } else {
                 result = 0;
                 ExportCountAction(env, 6);
-                if (audioDropped)
-                    ExportMessage(env, _("The audio could not be added to the video: the video has no audio."));
+                wxString notes;
+                if (audioDropped) notes = _("The audio could not be added to the video: the video has no audio.");
+                if (skipped > 0) notes += (notes.empty() ? "" : "\n") + ExportSkippedFramesText(skipped);
+                if (detectionsFailed > 0)
+                    notes += (notes.empty() ? "" : "\n") + ExportDetectionFailuresText(detectionsFailed);
+                if (!notes.empty()) ExportMessage(env, notes);
             }
         }
     }
     RemoveIfPresent(encoded);
     RemoveIfPresent(muxed);
-    exportFaceCount = static_cast<int>(facesFound.load());
-    if (result == 0 && exportDetectionFailures > 0)
-        ExportMessage(env, wxString::Format(_("Face detection failed on %d of the exported frames: the faces in "
-                                              "them may not be hidden."),
-                                            exportDetectionFailures));
+    if (!cutAudio.empty() && result != 0) RemoveIfPresent(cutAudio);
 
     progressDialog.reset();
     RemoveExportFrames(folder);
     if (top) top->SetCursor(wxNullCursor);
-    GoToFrameWithAiUpdate(shownFrame);
+    restoreShownFrame();
+    // The faces and failed detections of the exported frames alone (the frame shown again is not
+    // one of them).
+    exportFaceCount = static_cast<int>(facesFound.load());
+    exportDetectionFailures = detectionsFailed;
     cover.Remove();
     exporting = false;
     if (top) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,12 +108,14 @@ inline std::vector<cv::Mat> DecodeRgb(const std::string& path) {
     return frames;
 }
 
-// A fake main window whose dispatcher shows the frames of a clip decoded up front.
+// A fake main window whose dispatcher shows the frames of a clip decoded up front. The frames in
+// `undecodable` cannot be fetched: the player keeps the frame it showed, as with the real decoder.
 class ClipHost : public ptest::FakeHost {
 public:
     void Dispatch(int id, PlayerCommand* data) override {
         if ((id != EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE && id != EVT_GET_RANDOM_FRAME) || !player || !data) return;
         const int i = std::clamp(data->frameIndex, 0, static_cast<int>(frames.size()) - 1);
+        if (undecodable.count(i)) return;
         player->decodedPicture = frames[i].data;
         {
             PlayerLockGuard guard(player->GetLock());
@@ -138,6 +141,7 @@ public:
     Player* player = nullptr;
     std::vector<cv::Mat> frames;  // RGB
     std::vector<int> shown;
+    std::set<int> undecodable;
 };
 
 // A private per-user folder, and a clip opened in a player of a frame of its own. The export's

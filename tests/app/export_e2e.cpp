@@ -8,6 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <atomic>
+#include <chrono>
 
 #include <signal.h>
 #include <sstream>
@@ -562,6 +565,197 @@ TEST_F(ExportE2E, AStuckEncoderLeavesCancelInReach) {
     EXPECT_EQ(exporttest::FolderNames(outDir.path()), std::vector<std::string>{"existing.mp4"});
     EXPECT_FALSE(wxFileName::Exists(ExportFrameStream(userFolder), wxFILE_EXISTS_ANY));
     EXPECT_FALSE(wxFileName::Exists(ExportEncodedVideo(userFolder, "mp4"), wxFILE_EXISTS_ANY));
+    EXPECT_FALSE(player->exporting);
+}
+
+// Stops (SIGSTOP) the first child of this process whose command line holds `word`, as soon as it
+// appears, before it has done its work. A child still stopped `safetyMs` later is killed, so that a
+// program that waits for it without end fails the test instead of hanging it.
+class ChildStopper {
+public:
+    ChildStopper(std::string word, int safetyMs) : word_(std::move(word)), safetyMs_(safetyMs) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~ChildStopper() {
+        done_ = true;
+        thread_.join();
+    }
+    bool Stopped() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    bool KilledForSafety() const { return killed_; }
+
+private:
+    void Run() {
+        while (!done_ && pid_ == 0) {
+            const pid_t pid = ChildWith(word_);
+            if (pid > 0 && kill(pid, SIGSTOP) == 0) pid_ = pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(safetyMs_);
+        while (!done_ && pid_ > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done_ && pid_ > 0 && kill(pid_, 0) == 0) {
+            killed_ = true;
+            kill(pid_, SIGKILL);
+        }
+    }
+    const std::string word_;
+    const int safetyMs_;
+    std::atomic<bool> done_{false}, killed_{false};
+    std::atomic<pid_t> pid_{0};
+    std::thread thread_;
+};
+
+// A stopped audio cut (before the frames) or muxer (after them) does not stop the window: the
+// progress goes on being shown, without a gap of half a second, Cancel is reached and ends the
+// tool, its temporaries go and nothing reaches the target. Without Cancel the tool is ended at its
+// time limit and the export fails saying so.
+TEST_F(ExportE2E, AStoppedAudioCutOrMuxerLeavesCancelInReach) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, true);
+    const wxString cutAudio = CutAudioPath(audio);
+    const std::string cutWord(wxFileName(cutAudio).GetFullName().utf8_str());
+    const std::string muxWord(wxFileName(ExportMuxedVideo(userFolder, "mp4")).GetFullName().utf8_str());
+    struct Case {
+        const char* name;
+        std::string word;  // in the tool's command line only
+        bool part;         // a part of the video: the audio is cut first
+        int limitMs;       // 0: cancelled; else the tools' time limit, never cancelled
+        int result;
+        const char* message;  // in the one message shown, if any
+    } cases[] = {{"audio cut, cancelled", cutWord, true, 0, 1, nullptr},
+                 {"muxer, cancelled", muxWord, false, 0, 1, nullptr},
+                 {"muxer past its time limit", muxWord, false, 1000, -1,
+                  "could not be written.\nffmpeg did not finish within 1 second and was stopped."}};
+    const std::string existing = Out("existing.mp4");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->exportSettings.startFrame = c.part ? 11 : 1;
+        player->exportSettings.endFrame = c.part ? 35 : player->frameCount;
+        player->GetExportEnvironment().toolTimeLimitMs = c.limitMs;
+        // Under load the tool may end before it is seen: the export is then made again.
+        std::unique_ptr<ChildStopper> stopper;
+        int callsWhileStopped = 0, result = 0;
+        double longestGap = 0;
+        for (int attempt = 0; attempt < 5 && !(stopper && stopper->Stopped()); ++attempt) {
+            messages.clear();
+            wxFFile(wxString::FromUTF8(existing), "w").Write("precious");
+            stopper = std::make_unique<ChildStopper>(c.word, 5000);
+            callsWhileStopped = 0;
+            longestGap = 0;
+            auto last = std::chrono::steady_clock::now();
+            player->GetExportEnvironment().progress = [&](int, const wxString&) {
+                const auto now = std::chrono::steady_clock::now();
+                if (!stopper->Stopped()) {
+                    last = now;
+                    return true;
+                }
+                if (callsWhileStopped > 0)
+                    longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+                last = now;
+                return ++callsWhileStopped < 20 || c.limitMs > 0;  // then Cancel, confirmed
+            };
+            result = player->ExportFrames(wxString::FromUTF8(existing));
+        }
+        ASSERT_TRUE(stopper->Stopped()) << "the tool ran";
+        EXPECT_EQ(result, c.result) << (messages.empty() ? "" : messages[0]);
+        EXPECT_GE(callsWhileStopped, c.limitMs > 0 ? 5 : 20) << "the progress went on while the tool was stopped";
+        EXPECT_LT(longestGap, 0.5) << "the window answered all along";
+        EXPECT_FALSE(stopper->KilledForSafety()) << "the export waited for the stopped tool without end";
+        EXPECT_NE(kill(stopper->Pid(), 0), 0) << "the stopped tool was ended";
+        if (c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].Find(c.message), wxNOT_FOUND) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages[0];
+        }
+        EXPECT_TRUE(exporttest::FileBytes(existing) == "precious") << "the target was replaced";
+        EXPECT_EQ(exporttest::FolderNames(outDir.path()), std::vector<std::string>{"existing.mp4"});
+        for (const wxString& temporary : {ExportFrameStream(userFolder), ExportEncodedVideo(userFolder, "mp4"),
+                                          ExportMuxedVideo(userFolder, "mp4"), cutAudio})
+            EXPECT_FALSE(wxFileName::Exists(temporary, wxFILE_EXISTS_ANY)) << temporary;
+        EXPECT_FALSE(player->exporting);
+    }
+}
+
+// The face count of an export is the faces of the exported frames: one face in each frame gives
+// as many faces as frames, whichever frame was shown before (and is shown again after).
+TEST_F(ExportE2E, TheFaceCountIsThatOfTheExportedFrames) {
+    const std::string clip = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, false);
+    host.fakeFace = cv::Rect(60, 40, 120, 140);
+    const int frames = static_cast<int>(host.frames.size());
+    struct Case {
+        const char* name;
+        int start, end, shown;
+    } cases[] = {{"whole.mp4", 1, frames, 10}, {"part.mp4", 11, 35, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        player->GoToFrameWithAiUpdate(c.shown);
+        player->exportSettings.startFrame = c.start;
+        player->exportSettings.endFrame = c.end;
+        wxString lastMessage;
+        player->GetExportEnvironment().progress = [&](int, const wxString& message) {
+            lastMessage = message;
+            return true;
+        };
+        ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(Out(c.name))), 0) << (messages.empty() ? "" : messages[0]);
+        const int exported = c.end - c.start + 1;
+        EXPECT_EQ(player->exportFaceCount, exported);
+        EXPECT_EQ(lastMessage, wxString::Format("%d faces detected", exported));
+        EXPECT_EQ(host.shown.back(), c.shown);
+    }
+}
+
+// A frame that cannot be decoded in the middle of an export is left out: the export goes on, the
+// file holds every other frame in order, and the message at the end says how many were left out.
+TEST_F(ExportE2E, FramesThatCannotBeDecodedAreLeftOut) {
+    const std::string clip = vptest::Fixture("h264_noaudio.mp4");
+    VP_REQUIRE_FILE(clip);
+    Open(clip, false);
+    const int frames = static_cast<int>(host.frames.size());
+    player->GoToFrameWithAiUpdate(5);  // so that the first frame is not the one shown
+    host.undecodable = {0, 7, 30, frames - 1};
+    const std::string path = Out("holes.mp4");
+    ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0) << (messages.empty() ? "" : messages[0]);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].utf8_string(), "4 frames could not be decoded and were left out of the video.");
+    EXPECT_EQ(launched.size(), 0u) << "ExportFrames itself launches nothing";
+    // Each exported frame is closest to the source frame it should be.
+    std::vector<int> kept;
+    for (int i = 0; i < frames; ++i)
+        if (!host.undecodable.count(i)) kept.push_back(i);
+    const std::vector<cv::Mat> exported = DecodeRgb(path);
+    ASSERT_EQ(exported.size(), kept.size());
+    for (size_t j = 0; j < exported.size(); ++j) {
+        int best = -1;
+        double bestPsnr = 0;
+        for (int i = 0; i < frames; ++i) {
+            const double p = cv::PSNR(exported[j], host.frames[i]);
+            if (p > bestPsnr) {
+                bestPsnr = p;
+                best = i;
+            }
+        }
+        EXPECT_EQ(best, kept[j]) << "exported frame " << j;
+    }
+
+    EXPECT_EQ(host.shown.back(), 5) << "the frame shown before is shown again";
+
+    // When no frame at all can be decoded, the export fails and the target stays as it was.
+    for (int i = 0; i < frames; ++i)
+        if (i != 5) host.undecodable.insert(i);
+    player->exportSettings.startFrame = 11;
+    messages.clear();
+    const std::string existing = Out("existing.mp4");
+    wxFFile(wxString::FromUTF8(existing), "w").Write("precious");
+    EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), -1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].Find("Frame 11 could not be shown"), wxNOT_FOUND) << messages[0];
+    EXPECT_EQ(exporttest::FileBytes(existing), "precious");
+    EXPECT_EQ(ExportFiles(), 0);
     EXPECT_FALSE(player->exporting);
 }
 

@@ -252,7 +252,7 @@ TEST_F(ExportEncoderStreamTest, AStuckReaderIsCancelledAndEnded) {
         SCOPED_TRACE(c.label);
         ExportEncoderStream stream;
         ASSERT_TRUE(stream.Start({"sh", "-c", c.script, Pipe()}, Pipe(), nullptr));
-        const std::vector<unsigned char> chunk(1 << 20, 'x');  // more than the pipe holds
+        const std::vector<unsigned char> chunk(8 << 20, 'x');  // more than the pipe holds (1 MB at most)
         std::atomic<bool> returned{false}, result{true};
         std::thread writer([&] {
             result = stream.Write(chunk.data(), chunk.size());

@@ -11,8 +11,11 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/ffile.h>
+#include <wx/init.h>
+#include <wx/translation.h>
 
 #include "app/export_tools.h"
+#include "app/language_setup.h"
 #include "clip_export_fixture.h"
 #include "test_support.h"
 
@@ -309,6 +312,113 @@ TEST(ExportPictureTest, CropFollowsThePosition) {
         ASSERT_EQ(m.rows, 360);
         EXPECT_EQ(m.at<cv::Vec3b>(0, 0)[0], top / 2) << position;
     }
+}
+
+// How long a tool run may take: a minute, and a second for every 16 MB it goes through.
+TEST(ExportToolTimeLimit, GrowsWithTheMediaAndHasAnEnd) {
+    const struct {
+        long long bytes;
+        int ms;
+    } cases[] = {{0, 60000},
+                 {-5, 60000},
+                 {(16LL << 20) - 1, 60000},
+                 {16LL << 20, 61000},
+                 {1600LL << 20, 160000},
+                 {1LL << 50, 24 * 3600 * 1000}};
+    for (const auto& c : cases) EXPECT_EQ(ExportToolTimeLimitMs(c.bytes), c.ms) << c.bytes;
+}
+
+// Every text of the video export that counts takes the catalog's plural form for its number
+// (English and German have two, Russian three).
+TEST(ExportTexts, CountedTextsTakeTheCatalogsPluralForm) {
+    struct Case {
+        int language;
+        wxString (*text)(int);
+        const char* forms[4];  // for 1, 2, 5 and 21
+    };
+    const auto faces = [](int n) { return ExportFacesText(n); };
+    const Case cases[] = {
+        {wxLANGUAGE_ENGLISH, faces, {"1 face detected", "2 faces detected", "5 faces detected", "21 faces detected"}},
+        {wxLANGUAGE_GERMAN, faces,
+         {"1 Gesicht erkannt", "2 Gesichter erkannt", "5 Gesichter erkannt", "21 Gesichter erkannt"}},
+        {wxLANGUAGE_RUSSIAN, faces,
+         {"1 лицо обнаружено", "2 лица обнаружено", "5 лиц обнаружено", "21 лицо обнаружено"}},
+        {wxLANGUAGE_ENGLISH, ExportRangeTooShortText,
+         {"The range is too short: 1 frame; a video export needs at least 16 frames.",
+          "The range is too short: 2 frames; a video export needs at least 16 frames.",
+          "The range is too short: 5 frames; a video export needs at least 16 frames.",
+          "The range is too short: 21 frames; a video export needs at least 16 frames."}},
+        {wxLANGUAGE_GERMAN, ExportRangeTooShortText,
+         {"Der Bereich ist zu kurz: 1 Bild; ein Videoexport braucht mindestens 16 Bilder.",
+          "Der Bereich ist zu kurz: 2 Bilder; ein Videoexport braucht mindestens 16 Bilder.",
+          "Der Bereich ist zu kurz: 5 Bilder; ein Videoexport braucht mindestens 16 Bilder.",
+          "Der Bereich ist zu kurz: 21 Bilder; ein Videoexport braucht mindestens 16 Bilder."}},
+        {wxLANGUAGE_RUSSIAN, ExportRangeTooShortText,
+         {"Диапазон слишком короткий: 1 кадр; для экспорта видео нужно не менее 16 кадров.",
+          "Диапазон слишком короткий: 2 кадра; для экспорта видео нужно не менее 16 кадров.",
+          "Диапазон слишком короткий: 5 кадров; для экспорта видео нужно не менее 16 кадров.",
+          "Диапазон слишком короткий: 21 кадр; для экспорта видео нужно не менее 16 кадров."}},
+        {wxLANGUAGE_ENGLISH, ExportDetectionFailuresText,
+         {"Face detection failed on 1 exported frame: the faces in it may not be hidden.",
+          "Face detection failed on 2 of the exported frames: the faces in them may not be hidden.",
+          "Face detection failed on 5 of the exported frames: the faces in them may not be hidden.",
+          "Face detection failed on 21 of the exported frames: the faces in them may not be hidden."}},
+        {wxLANGUAGE_GERMAN, ExportDetectionFailuresText,
+         {"Die Gesichtserkennung ist bei 1 exportierten Bild fehlgeschlagen: Die Gesichter darin sind möglicherweise "
+          "nicht verborgen.",
+          "Die Gesichtserkennung ist bei 2 der exportierten Bilder fehlgeschlagen: Die Gesichter darin sind "
+          "möglicherweise nicht verborgen.",
+          "Die Gesichtserkennung ist bei 5 der exportierten Bilder fehlgeschlagen: Die Gesichter darin sind "
+          "möglicherweise nicht verborgen.",
+          "Die Gesichtserkennung ist bei 21 der exportierten Bilder fehlgeschlagen: Die Gesichter darin sind "
+          "möglicherweise nicht verborgen."}},
+        {wxLANGUAGE_RUSSIAN, ExportDetectionFailuresText,
+         {"Обнаружение лиц не удалось на 1 экспортированном кадре: лица на нём могут быть не скрыты.",
+          "Обнаружение лиц не удалось на 2 экспортированных кадрах: лица на них могут быть не скрыты.",
+          "Обнаружение лиц не удалось на 5 экспортированных кадрах: лица на них могут быть не скрыты.",
+          "Обнаружение лиц не удалось на 21 экспортированном кадре: лица на нём могут быть не скрыты."}},
+        {wxLANGUAGE_ENGLISH, ExportSkippedFramesText,
+         {"1 frame could not be decoded and was left out of the video.",
+          "2 frames could not be decoded and were left out of the video.",
+          "5 frames could not be decoded and were left out of the video.",
+          "21 frames could not be decoded and were left out of the video."}},
+        {wxLANGUAGE_GERMAN, ExportSkippedFramesText,
+         {"1 Bild konnte nicht dekodiert werden und fehlt im Video.",
+          "2 Bilder konnten nicht dekodiert werden und fehlen im Video.",
+          "5 Bilder konnten nicht dekodiert werden und fehlen im Video.",
+          "21 Bilder konnten nicht dekodiert werden und fehlen im Video."}},
+        {wxLANGUAGE_RUSSIAN, ExportSkippedFramesText,
+         {"Не удалось декодировать 1 кадр, он не вошёл в видео.", "Не удалось декодировать 2 кадра, они не вошли в видео.",
+          "Не удалось декодировать 5 кадров, они не вошли в видео.",
+          "Не удалось декодировать 21 кадр, он не вошёл в видео."}},
+        {wxLANGUAGE_ENGLISH, ExportToolTimeOutText,
+         {"ffmpeg did not finish within 1 second and was stopped.", "ffmpeg did not finish within 2 seconds and was stopped.",
+          "ffmpeg did not finish within 5 seconds and was stopped.",
+          "ffmpeg did not finish within 21 seconds and was stopped."}},
+        {wxLANGUAGE_GERMAN, ExportToolTimeOutText,
+         {"ffmpeg wurde nicht innerhalb von 1 Sekunde fertig und wurde beendet.",
+          "ffmpeg wurde nicht innerhalb von 2 Sekunden fertig und wurde beendet.",
+          "ffmpeg wurde nicht innerhalb von 5 Sekunden fertig und wurde beendet.",
+          "ffmpeg wurde nicht innerhalb von 21 Sekunden fertig und wurde beendet."}},
+        {wxLANGUAGE_RUSSIAN, ExportToolTimeOutText,
+         {"ffmpeg не завершился за 1 секунду и был остановлен.", "ffmpeg не завершился за 2 секунды и был остановлен.",
+          "ffmpeg не завершился за 5 секунд и был остановлен.", "ffmpeg не завершился за 21 секунду и был остановлен."}},
+    };
+    wxInitializer init;  // the catalog search asks the application for its folders
+    ASSERT_TRUE(init.IsOk());
+    const wxString folder = wxString::FromUTF8(vptest::ProgramDir() + "/Languages");
+    const int numbers[4] = {1, 2, 5, 21};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LoadInterfaceCatalogs(c.language, folder)) << "the built catalogs are in " << folder;
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(c.forms[i]);
+            EXPECT_EQ(c.text(numbers[i]).utf8_string(), c.forms[i]);
+        }
+    }
+    wxTranslations::Set(nullptr);
+    // Without a catalog: the English forms.
+    EXPECT_EQ(ExportFacesText(1), "1 face detected");
+    EXPECT_EQ(ExportFacesText(0), "0 faces detected");
 }
 
 }  // namespace
