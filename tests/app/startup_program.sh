@@ -285,7 +285,8 @@ else
 fi
 
 # 5. First run: the language file is made from the system's language, the language dialog opens;
-#    choosing German there restarts the program once when it ends, now in German.
+#    choosing German there (OK: "Veilpix will restart") ends this start and starts the program
+#    again at once, now in German.
 if [ ! -f "$model" ]; then skipped "the first-run language dialog and the restart"; else
 home=$(new_home five); rm -f "$home/config/veilpix/language.txt"
 start "$home" "$root" "$prog" C.UTF-8; p=$started
@@ -298,9 +299,6 @@ if d=$(wait_window Language 30); then
   xdotool mousemove --sync $((X + (WIDTH - 130) / 2 + 25)) $((Y + 298)) click 1; sleep 0.5
   if [ "$(cat "$home/config/veilpix/language.txt")" = de ]; then pass "German chosen in the first-run dialog"
   else fail "language file holds '$(cat "$home/config/veilpix/language.txt")' after the dialog"; fi
-  w=$(wait_window Veilpix 10) || fail "the first-run start did not go on"
-  # Closing the main window ends the program, which starts again once.
-  sleep 0.5; "$root/close_window" "$w"
   if wait_gone "$p" 15; then
     end=$((SECONDS + 30)); restarted=""
     while [ $SECONDS -lt $end ] && [ -z "$restarted" ]; do
@@ -310,10 +308,19 @@ if d=$(wait_window Language 30); then
       pids+=("$restarted")
       if wait_window Veilpix 30 >/dev/null; then
         sleep 2
-        pass "restarted once after the language change"
+        pass "restarted at once after the language change"
         import -window root "$artifacts/startup-main-de.png" 2>/dev/null
         [ -z "$(find_windows Language)" ] && [ -z "$(find_windows Sprache)" ] || fail "the restart showed the language dialog again"
         [ "$(programs_of "$home" | wc -l)" = 1 ] || fail "more than one program after the restart"
+        # The restarted program ends for good when its window is closed.
+        "$root/close_window" "$(wait_window Veilpix 5)"
+        if wait_gone "$restarted" 15; then
+          sleep 2
+          [ -z "$(programs_of "$home")" ] && pass "the restarted program ends without starting again" \
+            || fail "closing the restarted program started it again"
+        else
+          fail "the restarted program did not end when its window was closed"
+        fi
       else
         fail "the restarted program shows no window"
       fi
@@ -322,7 +329,7 @@ if d=$(wait_window Language 30); then
       fail "the program did not start again"
     fi
   else
-    fail "the program did not end when its window was closed"; stop "$p"
+    fail "the first run did not end after OK with another language"; stop "$p"
   fi
 else
   fail "no first-run language dialog: $(cat "$home/out.log")"; stop "$p"
