@@ -397,10 +397,13 @@ void MyFrame::ShowFrameCounters(int frame, int frameCount) {
     // it, with its picture (the export fetches its frames through the same dispatch).
     if (player && player->exporting) return;
     {
-        // The counters and the face count of a frame change here without a paint of their own
-        // (the window is frozen): the player's repaint that follows draws them in the same paint
-        // as the frame's picture.
-        wxWindowUpdateLocker samePaint(this);
+        // The counters and the face count of a frame change here without a paint of their own:
+        // the player's repaint that follows draws them in the same paint as the frame's picture.
+        // The face count only asks for a repaint; the toolbar, whose counters and slider would
+        // paint at once, is frozen meanwhile. Only the toolbar: freezing the whole window left the
+        // toolbar black on the screen until its next paint (an X server without a compositor).
+        wxWindowUpdateLocker samePaint;
+        if (VideoToolbar* toolbar = Toolbar()) samePaint.Lock(toolbar);
         if (playerContainer) playerContainer->SetFrameCount(frame, frameCount);
         // The count of the frame shown, kept with it under the player lock (never waited for: a
         // caller may hold it; the idle update then brings the count).
