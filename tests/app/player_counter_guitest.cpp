@@ -159,9 +159,11 @@ protected:
             if (n == 0) stripBackground = MostCommonColour(shot, stripPart);
             const double share = Share(shot, stripPart, stripBackground);
             stripShare = n == 0 ? share : std::min(stripShare, share);
+            stripContent = n == 0 ? 1 - share : std::min(stripContent, 1 - share);
         }
         ASSERT_EQ(counterOf.size(), static_cast<size_t>(kFrames)) << "the counters of two frames look alike";
         ASSERT_GT(stripShare, 0.3) << "the toolbar's own background is most of its strip";
+        ASSERT_GT(stripContent, 0.02) << "the toolbar's buttons, counters and slider are drawn over it";
     }
 
     void StartSampling() {
@@ -192,10 +194,11 @@ protected:
             wxImage shot(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
             if (!shot.IsOk()) continue;
             ++shots;
-            // The toolbar strip is drawn in every screenshot: its background covers about as much
-            // of it as in the references (a strip gone black or missing shows little or none).
+            // The toolbar strip is drawn in every screenshot: its background and what is drawn over
+            // it (buttons, counters, slider) cover about as much of it as in the references. A
+            // strip gone black shows little background; a toolbar not drawn leaves only background.
             const double share = Share(shot, stripPart, stripBackground);
-            if (share < stripShare / 2 && ++blank <= 5)
+            if ((share < stripShare / 2 || 1 - share < stripContent / 2) && ++blank <= 5)
                 blankDetail += " " + std::to_string(static_cast<int>(100 * share)) + "% background, " +
                                std::to_string(static_cast<int>(100 * Share(shot, stripPart, Colour()))) + "% black;";
             const auto counter = counterOf.find(Bytes(shot, counterPart));
@@ -211,7 +214,8 @@ protected:
         }
         EXPECT_GE(read, least) << "of " << samples.size() << " screenshots";
         EXPECT_EQ(disagree, 0) << "of " << read << " screenshots:" << detail;
-        EXPECT_EQ(blank, 0) << "of " << shots << " screenshots the toolbar strip was blank:" << blankDetail;
+        EXPECT_EQ(blank, 0) << "of " << shots << " screenshots the toolbar was black or not drawn (reference: "
+                            << static_cast<int>(100 * stripShare) << "% background):" << blankDetail;
     }
 
     // Opens the clip, then runs `go` with a function that posts one step or seek and waits for
@@ -250,7 +254,7 @@ protected:
     std::string import;
     wxRect region, counterPart, stripPart;
     Colour stripBackground;
-    double stripShare = 0;
+    double stripShare = 0, stripContent = 0;
     wxPoint picturePoint;
     std::vector<Colour> pictureOf;
     std::map<std::string, int> counterOf;
