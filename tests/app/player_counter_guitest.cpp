@@ -1,8 +1,9 @@
-// The frame counter and the picture on the screen during playback and while stepping with the
-// toolbar's buttons: a clip whose every frame is a flat colour of its own plays (or is stepped
-// through) while another thread takes screenshots (the X server's own pixels,
-// one capture holding both the picture and the counters) at random moments; each screenshot's
-// picture and counter must name the same frame. The references are taken paused, frame by frame.
+// The frame counter and the picture on the screen during playback and while stepping or seeking
+// with the toolbar: a clip whose every frame is a flat colour of its own plays (or is stepped or
+// sought through) while another thread takes screenshots (the X server's own pixels, one capture
+// holding the picture, the counters and the whole toolbar strip) at random moments; each
+// screenshot's picture and counter must name the same frame, and the toolbar must be drawn in it
+// (neither black nor missing). The references are taken paused, frame by frame.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -291,9 +292,8 @@ TEST_F(PlayerCounterTest, TheCounterAndThePictureOnTheScreenNameTheSameFrameWhen
     PTEST_REQUIRE_DETECTOR();
     if (FindTool("ffmpeg").empty() || FindTool("import").empty())
         GTEST_SKIP() << "needs ffmpeg and the screen grabber import";
-    VideoToolbar* toolbar = nullptr;
     Run([&](const std::function<void(wxEvent&, int)>& post) {
-        toolbar = Toolbar();
+        VideoToolbar* toolbar = Toolbar();
         auto click = [&](int id, int expected) {
             // The buttons follow the frame shown in the window's idle update, as the user sees them.
             wxWindow* button = id == ID_NEXT_FRAME ? static_cast<wxWindow*>(toolbar->GetNextButton())
