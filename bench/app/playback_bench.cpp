@@ -1,29 +1,33 @@
-// Playback of the main window on a 1080p clip with one face (made at run time with ffmpeg, a slow
-// zoom over a face photo), beside the stages measured alone: decoding, face detection, and the
-// player's rendering and painting. The playback is the real one: the main window opens the clip
-// through the tools, the play command starts the worker, and the program's own kind of event loop
-// runs until the worker stops at the last frame; it runs unpaced (the pacing clock replaced by one
-// that never waits), so that its rows measure throughput. The playback runs first, so that the
-// peak resident memory read right after it is the program's own (the stages alone come after).
-// Then a 1080p clip with three faces (the shared selfies side by side, slowly panned) plays at
-// its own pace (the pace row), and a 10 s 4K clip made the same way plays to its end: its peak
-// resident memory (counted from its opening, the memory freed by the clips before given back to
-// the system first) against the 1080p peak of the first playback. Needs a display (xvfb-run).
+// Playback of the main window on 1080p clips made at run time with ffmpeg, beside the stages
+// measured alone. The playback is the real one: the main window opens the clip through the tools,
+// the play command starts the worker, and the program's own kind of event loop runs until the
+// worker stops at the last frame.
+// First a clip with three faces (the shared selfies side by side, slowly panned) plays at its own
+// pace: the pace row, and the peak resident memory of the process right after it, the program's
+// own (nothing else ran before it), with the split of where it went. Then a clip with one face (a
+// slow zoom over a face photo) plays unpaced (the pacing clock replaced by one that never waits),
+// so that its rows measure throughput, and its stages are measured alone: decoding, face detection,
+// and the player's rendering and painting. Last a 10 s 4K clip with three faces plays to its end:
+// its peak resident memory (counted from its opening, the memory freed by the clips before given
+// back to the system first) against the 1080p peak of the three-face clip. Needs a display
+// (xvfb-run).
 //
 //   app_bench_playback [seconds=5] [model] [photo]
 //
 // Result rows: the playback frame time against the slowest stage alone (goal <= 1.25), the paint
 // of a new 1080p frame into the view without the effect against 5 ms (goal <= 1), the peak
-// resident memory against 400 MB (goal <= 1), the shown frames per second of paced playback
-// against the clip's rate (goal 0.97 to 1.03 when the machine keeps up), and the peak after the
-// 4K clip against the 1080p peak (goal <= 1.60).
+// resident memory of the three-face playback against 400 MB (goal <= 1), the shown frames per
+// second of paced playback against the clip's rate (goal 0.97 to 1.03 when the machine keeps up),
+// and the peak after the 4K clip against the 1080p peak (goal <= 1.60).
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -65,6 +69,39 @@ using benchapp::UnpacedClock;
 
 // Processor time of the whole process so far, in seconds.
 double ProcessCpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Where the resident memory lies now, from /proc/self/smaps: mapped files (the libraries), the
+// main heap, and the other anonymous mappings (thread heaps, the detector's arena, the decoder's
+// frame pool), these grouped by their resident size (so that N equal mappings show as one line).
+void PrintMemorySplit() {
+    std::ifstream maps("/proc/self/smaps");
+    std::string line, mapping;
+    double files = 0, heap = 0, anonymous = 0;
+    std::map<int, int> bySize;  // resident size in tenths of a MB -> mappings
+    while (std::getline(maps, line)) {
+        const size_t dash = line.find('-');
+        if (dash != std::string::npos && dash < 17 && std::isxdigit(static_cast<unsigned char>(line[0]))) {
+            mapping = line;
+            continue;
+        }
+        if (line.rfind("Rss:", 0) != 0) continue;
+        const double mb = std::atof(line.c_str() + 4) / 1024.0;
+        const bool file = mapping.find('/') != std::string::npos && mapping.find("/SYSV") == std::string::npos;
+        if (mapping.find("[heap]") != std::string::npos) {
+            heap += mb;
+        } else if (file) {
+            files += mb;
+        } else {
+            anonymous += mb;
+            if (mb >= 1.0) ++bySize[static_cast<int>(mb * 10 + 0.5)];
+        }
+    }
+    std::printf("  resident now: %.1f MB mapped files, %.1f MB main heap, %.1f MB other anonymous memory, of which\n   ",
+                files, heap, anonymous);
+    for (auto it = bySize.rbegin(); it != bySize.rend(); ++it)
+        std::printf(" %d x %.1f MB", it->second, it->first / 10.0);
+    std::printf("\n");
+}
 
 void Line(const char* name, double seconds, int frames) {
     std::printf("  %-42s %7.2f s  %6.1f frames/s  %7.2f ms/frame\n", name, seconds, frames / seconds,
@@ -112,6 +149,14 @@ int main(int argc, char** argv) {
     std::printf("clip: %d s of 1920x1080 at 25 fps with one face, made in %.1f s\n", seconds,
                 Seconds(t0, Clock::now()));
     std::string error;
+    const std::string clip3 = work + "/clip3.mp4";
+    t0 = Clock::now();
+    if (!benchapp::MakeThreeFaceClip(ffmpeg, facesFolder, 1920, 1080, seconds, clip3, &error)) {
+        std::fprintf(stderr, "cannot make the three-face clip from the photos of %s: %s\n", facesFolder.c_str(),
+                     error.c_str());
+        return 2;
+    }
+    std::printf("three-face clip: %d s of 1920x1080 at 25 fps, made in %.1f s\n", seconds, Seconds(t0, Clock::now()));
 
     const double startMb = benchapp::ResidentMb();
     FaceDetector detector;
@@ -119,9 +164,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot load the model %s\n", model.c_str());
         return 2;
     }
-
     const double modelMb = benchapp::ResidentMb();
-    // (c) The main window's playback.
     MyFrame* window = benchapp::ShownMainWindow(detector);
     int messages = 0;
     MyFrame::messageHook = [&](const wxString& text) {
@@ -129,8 +172,41 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "message: %s\n", text.utf8_str().data());
     };
     const double windowMb = benchapp::ResidentMb();
+
+    // (p) The three-face clip at its own pace: the moment each frame's counters are shown (with
+    // its picture, in the same paint), and the peak resident memory of the process after it.
+    if (!benchapp::OpenClipWithBlur(window, clip3)) std::_Exit(2);
+    const double opened3Mb = benchapp::PeakResidentMb();
+    std::vector<Clock::time_point> shownAt;
+    long facesShown = 0;
+    MyFrame::countersHook = [&](int) {
+        shownAt.push_back(Clock::now());
+        facesShown += window->player->ShownFaceCount();
+    };
+    const float clipFps = window->GetDispatcher().GetFps();
+    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    const bool pacedEnded = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
+    MyFrame::countersHook = nullptr;
+    const double peak1080Mb = benchapp::PeakResidentMb();
+    const double anonMb = benchapp::StatusMb("RssAnon"), fileMb = benchapp::StatusMb("RssFile");
+    const int pacedShown = static_cast<int>(shownAt.size());
+    const double pacedSpan = pacedShown > 1 ? Seconds(shownAt.front(), shownAt.back()) : 0.0;
+    const double pacedFps = pacedSpan > 0 ? (pacedShown - 1) / pacedSpan : 0.0;
+    std::printf("(p) three faces, paced: %d frames shown in %.2f s, %.2f frames/s at a clip rate of %.2f, %.2f faces "
+                "a frame\n",
+                pacedShown, pacedSpan, pacedFps, clipFps,
+                pacedShown > 0 ? static_cast<double>(facesShown) / pacedShown : 0.0);
+    std::printf("  peak resident memory %.1f MB after opening, %.1f MB after playing\n", opened3Mb, peak1080Mb);
+    std::printf("  resident memory %.1f MB with the toolkit, %.1f MB with the model, %.1f MB with the window;\n"
+                "  after playing %.1f MB of the process's own and %.1f MB of mapped files (libraries)\n",
+                startMb, modelMb, windowMb, anonMb, fileMb);
+    PrintMemorySplit();
+    window->CloseMediaWithTools();
+    RunLoopFor(200);
+    malloc_trim(0);
+
+    // (c) The one-face clip, unpaced.
     if (!benchapp::OpenClipWithBlur(window, clip)) std::_Exit(2);
-    const double openedMb = benchapp::PeakResidentMb();
     Player* player = window->player;
     const wxSize client = player->GetClientSize();
     const int fetches0 = window->fetchCount, paints0 = player->paintCount;
@@ -144,8 +220,6 @@ int main(int argc, char** argv) {
     const bool ended = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
     const double playTime = Seconds(t0, Clock::now());
     const double playCpu = ProcessCpuSeconds() - cpu0;
-    const double playedMb = benchapp::PeakResidentMb();
-    const double anonMb = benchapp::StatusMb("RssAnon"), fileMb = benchapp::StatusMb("RssFile");
     const int played = window->fetchCount - fetches0, painted = player->paintCount - paints0;
     const int lastFrame = window->GetCurrentFrame();
     const int failures = player->detectionFailures - failures0;
@@ -242,10 +316,6 @@ int main(int argc, char** argv) {
     std::printf("  processor time %.2f s (%.2f ms a frame)\n", playCpu, 1000 * playCpu / played);
     std::printf("  frames fetched %d, paints %d, last frame shown %d of %d, detection failures %d, messages %d\n",
                 played, painted, lastFrame + 1, frames, failures, messages);
-    std::printf("  peak resident memory %.1f MB after opening, %.1f MB after playing\n", openedMb, playedMb);
-    std::printf("  resident memory %.1f MB with the toolkit, %.1f MB with the model, %.1f MB with the window;\n"
-                "  after playing %.1f MB of the process's own and %.1f MB of mapped files (libraries)\n",
-                startMb, modelMb, windowMb, anonMb, fileMb);
     const double stageMs[] = {decodeTime / frames, detectTime / frames, newFrameTime};
     const char* stageNames[] = {"decode", "detect", "render + paint"};
     const int slowest = static_cast<int>(std::max_element(stageMs, stageMs + 3) - stageMs);
@@ -259,54 +329,18 @@ int main(int argc, char** argv) {
                      std::string(stageNames[slowest]) + " alone " + Figure(1000 * stageMs[slowest], "ms"),
                      frameMs / stageMs[slowest], Bound::AtMost, 1.25);
     benchreport::Row("paint 1080p", Figure(paintMs, "ms"), "5 ms limit", paintMs / 5.0, Bound::AtMost, 1.0);
-    benchreport::Row("playback peak memory", Figure(playedMb, "MB"), "400 MB limit", playedMb / 400.0, Bound::AtMost,
-                     1.0);
+    benchreport::Row("playback peak memory", Figure(peak1080Mb, "MB"), "400 MB limit", peak1080Mb / 400.0,
+                     Bound::AtMost, 1.0);
 
-    // (p) A 1080p clip with three faces at its own pace: the moment each frame's counters are
-    // shown (with its picture, in the same paint), and the peak resident memory from its opening.
-    window->CloseMediaWithTools();
-    RunLoopFor(200);
-    malloc_trim(0);
-    const std::string clip3 = work + "/clip3.mp4";
-    t0 = Clock::now();
-    if (!benchapp::MakeThreeFaceClip(ffmpeg, facesFolder, 1920, 1080, seconds, clip3, &error)) {
-        std::fprintf(stderr, "cannot make the three-face clip from the photos of %s: %s\n", facesFolder.c_str(),
-                     error.c_str());
-        std::_Exit(1);
-    }
-    std::printf("three-face clip: %d s of 1920x1080 at 25 fps, made in %.1f s\n", seconds, Seconds(t0, Clock::now()));
-    benchapp::ResetPeakMemory();
-    if (!window->OpenMediaWithTools(wxString::FromUTF8(clip3), 3)) {
-        std::fprintf(stderr, "the main window cannot open the three-face clip\n");
-        std::_Exit(1);
-    }
-    RunLoopFor(300);
-    std::vector<Clock::time_point> shownAt;
-    long facesShown = 0;
-    MyFrame::countersHook = [&](int) {
-        shownAt.push_back(Clock::now());
-        facesShown += window->player->ShownFaceCount();
-    };
-    const float clipFps = window->GetDispatcher().GetFps();
-    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
-    const bool pacedEnded = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
-    MyFrame::countersHook = nullptr;
-    const double peak1080Mb = benchapp::PeakResidentMb();
-    const int pacedShown = static_cast<int>(shownAt.size());
-    const double pacedSpan = pacedShown > 1 ? Seconds(shownAt.front(), shownAt.back()) : 0.0;
-    const double pacedFps = pacedSpan > 0 ? (pacedShown - 1) / pacedSpan : 0.0;
-    std::printf("(p) paced: %d frames shown in %.2f s, %.2f frames/s at a clip rate of %.2f, %.2f faces a frame; "
-                "peak %.1f MB from the opening\n",
-                pacedShown, pacedSpan, pacedFps, clipFps,
-                pacedShown > 0 ? static_cast<double>(facesShown) / pacedShown : 0.0, peak1080Mb);
-    // The pace: shown frames per second over the clip against its rate; the goal holds when the
-    // machine keeps up (unpaced, the one-face clip above played at the rate printed beside).
+    // The pace: shown frames per second over the three-face clip against its rate; the goal holds
+    // when the machine keeps up (unpaced, the one-face clip above played at the rate printed).
     const double pace = clipFps > 0 ? pacedFps / clipFps : 0.0;
     const bool keepsUp = played / playTime >= clipFps;
     const bool paceMet = pacedEnded && pace >= 0.97 && pace <= 1.03;
     std::printf("RESULT | playback pace | %s | clip rate %s | %.2f | 0.97-1.03 | %s\n",
                 Figure(pacedFps, "frames/s").c_str(), Figure(clipFps, "frames/s").c_str(), pace,
                 paceMet ? "met" : keepsUp ? "NOT met" : "NOT met (the machine does not keep up unpaced)");
+
 
     // (k) A 10 s 4K clip with three faces played to its end (unpaced): the peak resident memory
     // from its opening, against the peak of the 1080p playback above.
@@ -344,8 +378,8 @@ int main(int argc, char** argv) {
         std::printf("  the 4K playback did not reach its end\n");
         std::_Exit(1);
     }
-    benchreport::Row("playback peak memory 4K", Figure(peak4kMb, "MB"), "1080p peak " + Figure(playedMb, "MB"),
-                     peak4kMb / playedMb, Bound::AtMost, 1.60);
+    benchreport::Row("playback peak memory 4K", Figure(peak4kMb, "MB"), "1080p peak " + Figure(peak1080Mb, "MB"),
+                     peak4kMb / peak1080Mb, Bound::AtMost, 1.60);
 
     window->CloseMediaWithTools();
     MyFrame::messageHook = nullptr;

@@ -80,6 +80,9 @@ public:
         case LAYER_CMD_RENAME_LAYER:
             if (layer) layer->SetCaption(data->texts[0]);
             break;
+        case LAYER_CMD_LAYER_COLOUR:
+            RecolourCurrentLayer();
+            break;
         case LAYER_CMD_LOCK_LAYER:
         case LAYER_CMD_UNLOCK_LAYER:
             if (layer) {
@@ -111,6 +114,17 @@ public:
     }
 
 private:
+    // The colour command carries nothing: the header that sent it made its layer the current one
+    // and holds the new colour.
+    void RecolourCurrentLayer() {
+        const int layerId = manager_->GetCurrentLayerId();
+        LayerRow* row = manager_->FindRow(layerId);
+        Layer* layer = store_->FindLayer(layerId);
+        if (!row || !layer) return;
+        unsigned char rgb[3];
+        row->GetColour(rgb);
+        layer->SetColour(rgb);
+    }
     Layer* NewLayer(int id, int position) {
         AddLayerBuffer(buffers_.get(), id, kWidth, kHeight);
         return store_->NewLayer(id, position);

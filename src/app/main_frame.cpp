@@ -12,7 +12,6 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/utils.h>
-#include <wx/wupdlock.h>
 #include <wx/xrc/xmlres.h>
 
 #include "app/application.h"
@@ -400,9 +399,10 @@ void MyFrame::ShowFrameCounters(int frame, int frameCount) {
     if (player && player->exporting) return;
     {
         // The counters and the face count of a frame change here without a paint of their own
-        // (the window is frozen): the player's repaint that follows draws them in the same paint
-        // as the frame's picture.
-        wxWindowUpdateLocker samePaint(this);
+        // (each only asks for a repaint): the player's repaint that follows draws them in the same
+        // paint as the frame's picture. Nothing is frozen for it: a window frozen while another
+        // paints is left out of that paint, and the toolbar showed black or not at all until its
+        // next paint of its own.
         if (playerContainer) playerContainer->SetFrameCount(frame, frameCount);
         // The count of the frame shown, kept with it under the player lock (never waited for: a
         // caller may hold it; the idle update then brings the count).

@@ -207,9 +207,8 @@ void VideoToolbar::UpdateCounters(int n) {
     int value = n + 1;
     if (value < seekSlider_->GetMin()) value = seekSlider_->GetMin();
     if (value > seekSlider_->GetMax()) value = seekSlider_->GetMax();
-    seekSlider_->SetValue(value);
+    seekSlider_->SetValueForNextPaint(value);
     Refresh(true);
-    Update();
 }
 
 void VideoToolbar::SetFrameCount(int count) {

@@ -63,6 +63,8 @@ public:
 
     VideoToolbar(wxWindow* parent, const wxSize& size, MyFrame* frame);
 
+    // Frame n's time, number and slider position; nothing is painted at once: the window's next
+    // paint shows them, in the same paint as whatever changed with them (the frame's picture).
     void UpdateCounters(int n);
     void SetFrameCount(int count);
     // No media: no frame count, and every counter empty.

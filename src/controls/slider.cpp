@@ -91,6 +91,11 @@ void MySlider::SetValue(int value) {
     Update();
 }
 
+void MySlider::SetValueForNextPaint(int value) {
+    value_ = kit::ClampInt(value, min_, max_);
+    Refresh();
+}
+
 void MySlider::SetRange(int a, int b) {
     min_ = std::min(a, b);
     max_ = std::max(a, b);

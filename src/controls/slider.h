@@ -17,6 +17,9 @@ public:
     ~MySlider() override;
 
     void SetValue(int value);
+    // Stores the value and asks for a repaint without painting at once: the window's next paint
+    // shows it together with whatever else changed before it (SetValue paints at once).
+    void SetValueForNextPaint(int value);
     int GetValue() const { return value_; }
     int GetMin() const { return min_; }
     int GetMax() const { return max_; }

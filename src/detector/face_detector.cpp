@@ -204,6 +204,7 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
 
         Ort::ThrowOnError(api, api.SetSessionGraphOptimizationLevel(sessionOptions,
                                                                     graphOptimizationLevel));
+        if (!memoryPattern) Ort::ThrowOnError(api, api.DisableMemPattern(sessionOptions));
         const char* spin = threadsSpin ? "1" : "0";
         Ort::ThrowOnError(api, api.AddSessionConfigEntry(sessionOptions, "session.intra_op.allow_spinning", spin));
         Ort::ThrowOnError(api, api.AddSessionConfigEntry(sessionOptions, "session.inter_op.allow_spinning", spin));

@@ -106,6 +106,10 @@ public:
     // sleep.
     int graphOptimizationLevel = Ort::kEnableAll;
     bool threadsSpin = false;
+    // The runtime's memory pattern: one block planned for all the tensors of a run, kept between
+    // runs. Off, each tensor comes from the runtime's arena while it is needed: the same results at
+    // the same speed, about 12 MB less held at a 640 x 640 input.
+    bool memoryPattern = false;
 
     // Whether ReadModel prints its progress as well as its problems (see the constructor).
     static constexpr const char* kProgressLogVariable = "VEILPIX_DETECTOR_LOG";

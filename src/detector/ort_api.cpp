@@ -126,6 +126,7 @@ bool LoadApi(const std::string& path, Api& api, std::string& error) {
     Take(t, 7, api.CreateSession);
     Take(t, 9, api.Run);
     Take(t, 10, api.CreateSessionOptions);
+    Take(t, 17, api.DisableMemPattern);
     Take(t, 23, api.SetSessionGraphOptimizationLevel);
     Take(t, 24, api.SetIntraOpNumThreads);
     Take(t, 30, api.SessionGetInputCount);

@@ -70,6 +70,7 @@ struct Api {
                       size_t inputCount, const char* const* outputNames, size_t outputCount,
                       OrtValue** outputs);                                              // 9
     OrtStatus* (*CreateSessionOptions)(OrtSessionOptions** out);                        // 10
+    OrtStatus* (*DisableMemPattern)(OrtSessionOptions* options);                        // 17
     OrtStatus* (*SetSessionGraphOptimizationLevel)(OrtSessionOptions* options, int level);  // 23
     OrtStatus* (*SetIntraOpNumThreads)(OrtSessionOptions* options, int threads);        // 24
     OrtStatus* (*SessionGetInputCount)(const OrtSession* session, size_t* out);         // 30

@@ -248,10 +248,9 @@ void Header::OnColourChanged(wxColourPickerEvent& event) {
     colour_[0] = c.Red();
     colour_[1] = c.Green();
     colour_[2] = c.Blue();
-    // The store's layer takes the colour too, so that the header, the grid and the store agree.
-    if (LayerStore* store = manager_->GetLayerStore())
-        if (Layer* layer = store->FindLayer(layerId_)) layer->SetColour(colour_);
-    colourCtrl_->SetColour(wxColour(colour_[0], colour_[1], colour_[2], 255));
+    // The layer itself and the colour button are left alone: the receiver of the command changes
+    // the layer (reading the colour from this header, its layer now the current one); the button
+    // shows what the user picked in it.
     if (vopDisplay* grid = manager_->GetGrid()) grid->RefreshRow(row_->GetIndex());
     manager_->NotifyColourChanged();
     Refresh(false);

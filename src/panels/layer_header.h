@@ -49,7 +49,8 @@ public:
     bool IsLayerVisible() const { return visible_; }
     bool IsLayerUnlocked() const { return unlocked_; }
     void GetColour(unsigned char rgb[3]) const;
-    // Has every effect of a colour the user picked.
+    // Has every effect of a colour the user picked (the header's colour, the current layer, the
+    // grid's row and the colour command); the colour button keeps the colour it shows.
     void SetColour(unsigned char r, unsigned char g, unsigned char b);
     wxString GetCaption() const;
     // Replaces the caption; no repaint, no command.

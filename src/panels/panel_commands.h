@@ -18,7 +18,7 @@ enum LayerPanelCommand {
     LAYER_CMD_CURRENT_LAYER = EVT_CURRENT_LAYER,  // kind (-1: none)
     LAYER_CMD_MOVE_LAYER = EVT_MOVE_LAYER,  // kind, otherLayerId
     LAYER_CMD_RENAME_LAYER = EVT_LAYER_CAPTION,  // kind, texts[0]
-    LAYER_CMD_LAYER_COLOUR = EVT_LAYER_COLOUR,  // no payload
+    LAYER_CMD_LAYER_COLOUR = EVT_LAYER_COLOUR,  // no payload: the current layer's row holds the new colour
     LAYER_CMD_ZOOM_CHANGED = EVT_TIMELINE_ZOOM,  // no payload
     LAYER_CMD_VIEW_SCROLLED = EVT_VIEW_SCROLLED,  // no payload
     LAYER_CMD_LAYER_TEXT = EVT_TEXT_COMMAND,  // kind, texts[3]

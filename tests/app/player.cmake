@@ -4,3 +4,10 @@ veilpix_test(player_gui_tests GUI
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/player_counter_guitest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/player_dialog_view_guitest.cpp
   LIBS veilpix_app TIMEOUT 180)
+
+# The counters, the picture and the toolbar on the screen with a window manager on the display.
+add_test(NAME player.counters_under_a_window_manager
+  COMMAND "${VEILPIX_PRIVATE_DISPLAY}" "$<TARGET_FILE:player_gui_tests>"
+          --gtest_filter=PlayerCounterTest.TheCounterAndThePictureOnTheScreenNameTheSameFrame*)
+set_tests_properties(player.counters_under_a_window_manager PROPERTIES LABELS "gui" TIMEOUT 360
+  ENVIRONMENT "VEILPIX_WINDOW_MANAGER=openbox" WORKING_DIRECTORY "${VEILPIX_TEST_BIN_DIR}")

@@ -1,8 +1,9 @@
-// The frame counter and the picture on the screen during playback and while stepping with the
-// toolbar's buttons: a clip whose every frame is a flat colour of its own plays (or is stepped
-// through) while another thread takes screenshots (the X server's own pixels,
-// one capture holding both the picture and the counters) at random moments; each screenshot's
-// picture and counter must name the same frame. The references are taken paused, frame by frame.
+// The frame counter and the picture on the screen during playback and while stepping or seeking
+// with the toolbar: a clip whose every frame is a flat colour of its own plays (or is stepped or
+// sought through) while another thread takes screenshots (the X server's own pixels, one capture
+// holding the picture, the counters and the whole toolbar strip) at random moments; each
+// screenshot's picture and counter must name the same frame, and the toolbar must be drawn in it
+// (neither black nor missing). The references are taken paused, frame by frame.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -19,6 +21,7 @@
 #include <wx/thread.h>
 
 #include "app/shortcuts.h"
+#include "controls/slider.h"
 #include "main_frame_gui_support.h"
 #include "platform/child_process.h"
 
@@ -59,6 +62,25 @@ struct Colour {
 };
 Colour At(const wxImage& image, wxPoint p) { return {image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y)}; }
 int Distance(const Colour& a, const Colour& c) { return std::abs(a.r - c.r) + std::abs(a.g - c.g) + std::abs(a.b - c.b); }
+bool operator<(const Colour& a, const Colour& c) { return std::tie(a.r, a.g, a.b) < std::tie(c.r, c.g, c.b); }
+
+// The share of the pixels of `part` that are exactly `colour`.
+double Share(const wxImage& image, const wxRect& part, const Colour& colour) {
+    long same = 0;
+    for (int y = part.y; y < part.GetBottom() + 1; ++y)
+        for (int x = part.x; x < part.GetRight() + 1; ++x) same += Distance(At(image, wxPoint(x, y)), colour) == 0;
+    return static_cast<double>(same) / (static_cast<double>(part.width) * part.height);
+}
+
+Colour MostCommonColour(const wxImage& image, const wxRect& part) {
+    std::map<Colour, long> counts;
+    for (int y = part.y; y < part.GetBottom() + 1; ++y)
+        for (int x = part.x; x < part.GetRight() + 1; ++x) ++counts[At(image, wxPoint(x, y))];
+    auto most = counts.begin();
+    for (auto c = counts.begin(); c != counts.end(); ++c)
+        if (c->second > most->second) most = c;
+    return most->first;
+}
 
 // Where the screenshots look (a point of the picture and the seconds and hundredths counters, in
 // one capture), the references of every frame taken paused, the screenshots taken at random
@@ -114,10 +136,13 @@ protected:
         const int pictureX = std::min(std::max(counters.x + counters.width / 2, origin.x + g.marginLeft + 4),
                                       origin.x + g.marginLeft + g.viewWidth - 5);
         const wxPoint picture(pictureX, origin.y + g.marginTop + g.viewHeight - 6);
-        region = counters.Union(wxRect(picture, wxSize(1, 1)));
+        const wxRect strip = toolbar->GetScreenRect();
+        region = counters.Union(wxRect(picture, wxSize(1, 1))).Union(strip);
         counterPart = wxRect(counters.GetPosition() - region.GetPosition(), counters.GetSize());
+        stripPart = wxRect(strip.GetPosition() - region.GetPosition(), strip.GetSize());
         picturePoint = picture - region.GetPosition();
         ASSERT_GT(counters.width, 0);
+        ASSERT_GT(strip.width, 0);
 
         pictureOf.assign(kFrames, Colour());
         for (int n = 0; n < kFrames; ++n) {
@@ -132,8 +157,14 @@ protected:
             ASSERT_TRUE(shot.IsOk());
             pictureOf[n] = At(shot, picturePoint);
             counterOf[Bytes(shot, counterPart)] = n;
+            if (n == 0) stripBackground = MostCommonColour(shot, stripPart);
+            const double share = Share(shot, stripPart, stripBackground);
+            stripShare = n == 0 ? share : std::min(stripShare, share);
+            stripContent = n == 0 ? 1 - share : std::min(stripContent, 1 - share);
         }
         ASSERT_EQ(counterOf.size(), static_cast<size_t>(kFrames)) << "the counters of two frames look alike";
+        ASSERT_GT(stripShare, 0.3) << "the toolbar's own background is most of its strip";
+        ASSERT_GT(stripContent, 0.02) << "the toolbar's buttons, counters and slider are drawn over it";
     }
 
     void StartSampling() {
@@ -153,16 +184,24 @@ protected:
         samples.push_back(path);
     }
 
-    // Stops the sampling and checks that every screenshot whose counters are readable shows the
-    // picture of the frame they name; at least `least` of them are readable.
+    // Stops the sampling and checks that every screenshot shows the toolbar drawn and, where its
+    // counters are readable, the picture of the frame they name; at least `least` are readable.
     void StopSamplingAndJudge(int least) {
         sampling = false;
         if (sampler.joinable()) sampler.join();
-        int read = 0, disagree = 0;
-        std::string detail;
+        int read = 0, disagree = 0, blank = 0, shots = 0;
+        std::string detail, blankDetail;
         for (const std::string& path : samples) {
             wxImage shot(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
             if (!shot.IsOk()) continue;
+            ++shots;
+            // The toolbar strip is drawn in every screenshot: its background and what is drawn over
+            // it (buttons, counters, slider) cover about as much of it as in the references. A
+            // strip gone black shows little background; a toolbar not drawn leaves only background.
+            const double share = Share(shot, stripPart, stripBackground);
+            if ((share < stripShare / 2 || 1 - share < stripContent / 2) && ++blank <= 5)
+                blankDetail += " " + std::to_string(static_cast<int>(100 * share)) + "% background, " +
+                               std::to_string(static_cast<int>(100 * Share(shot, stripPart, Colour()))) + "% black;";
             const auto counter = counterOf.find(Bytes(shot, counterPart));
             if (counter == counterOf.end()) continue;  // the counters are not ones of the references
             int best = 0;
@@ -170,18 +209,53 @@ protected:
                 if (Distance(At(shot, picturePoint), pictureOf[n]) < Distance(At(shot, picturePoint), pictureOf[best]))
                     best = n;
             ++read;
-            if (best != counter->second) {
-                ++disagree;
+            if (best != counter->second && ++disagree <= 10)
                 detail += " counter " + std::to_string(counter->second + 1) + " over frame " + std::to_string(best + 1) +
                           ";";
-            }
         }
         EXPECT_GE(read, least) << "of " << samples.size() << " screenshots";
         EXPECT_EQ(disagree, 0) << "of " << read << " screenshots:" << detail;
+        EXPECT_EQ(blank, 0) << "of " << shots << " screenshots the toolbar was black or not drawn (reference: "
+                            << static_cast<int>(100 * stripShare) << "% background):" << blankDetail;
+    }
+
+    // Opens the clip, then runs `go` with a function that posts one step or seek and waits for
+    // its frame; judges the screenshots at the end.
+    void Run(const std::function<void(const std::function<void(wxEvent&, int)>&)>& go) {
+        ASSERT_NO_FATAL_FAILURE(OpenAndTakeReferences());
+        Player* player = frame->player;
+        VideoToolbar* toolbar = Toolbar();
+        CommandData first;
+        first.frame = 0;
+        frame->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &first);
+        ASSERT_TRUE(PumpUntil([&] { return player->renderedFrame == 0; }));
+        PlayerHost* real = player->host;
+        int grabs = 0;
+        GrabbingHost grabbing(real, [&] {
+            // What was painted so far reaches the X server (a detection blocks the GUI thread,
+            // whose next event loop pass would send it).
+            gdk_display_flush(gdk_display_get_default());
+            const std::string path = home.file("detecting-" + std::to_string(grabs++) + ".png");
+            if (Grab(import, region, path)) AddSample(path);
+        });
+        player->host = &grabbing;
+        StartSampling();
+        int moves = 0;
+        go([&](wxEvent& event, int expected) {
+            ++moves;
+            wxPostEvent(toolbar, event);
+            EXPECT_TRUE(PumpUntil([&] { return player->renderedFrame == expected; })) << "frame " << expected + 1;
+            Pump(30);
+        });
+        player->host = real;
+        EXPECT_GE(grabs, moves);
+        StopSamplingAndJudge(moves);
     }
 
     std::string import;
-    wxRect region, counterPart;
+    wxRect region, counterPart, stripPart;
+    Colour stripBackground;
+    double stripShare = 0, stripContent = 0;
     wxPoint picturePoint;
     std::vector<Colour> pictureOf;
     std::map<std::string, int> counterOf;
@@ -210,46 +284,47 @@ TEST_F(PlayerCounterTest, TheCounterAndThePictureOnTheScreenNameTheSameFrameDuri
     StopSamplingAndJudge(20);
 }
 
-// Paused, the toolbar's next and previous buttons step through the clip (each click posted as the
-// button posts it); the counters change in the paint that shows the frame's picture, never before
-// it while the frame's faces are detected: screenshots at random moments and one at the start of
-// every detection on the GUI thread.
+// Paused, the toolbar's buttons step through the clip and its slider seeks (each click or move
+// posted as the control posts it); the counters change in the paint that shows the frame's
+// picture, never before it while the frame's faces are detected, and the toolbar stays drawn:
+// screenshots at random moments and one at the start of every detection on the GUI thread.
 TEST_F(PlayerCounterTest, TheCounterAndThePictureOnTheScreenNameTheSameFrameWhenSteppingWithTheButtons) {
     PTEST_REQUIRE_DETECTOR();
     if (FindTool("ffmpeg").empty() || FindTool("import").empty())
         GTEST_SKIP() << "needs ffmpeg and the screen grabber import";
-    ASSERT_NO_FATAL_FAILURE(OpenAndTakeReferences());
-    Player* player = frame->player;
-    VideoToolbar* toolbar = Toolbar();
-    CommandData first;
-    first.frame = 0;
-    frame->Dispatch(EVT_GET_RANDOM_FRAME_WITH_AI_UPDATE, &first);
-    ASSERT_TRUE(PumpUntil([&] { return player->renderedFrame == 0; }));
-    PlayerHost* real = player->host;
-    int grabs = 0;
-    GrabbingHost grabbing(real, [&] {
-        // What was painted so far reaches the X server (a detection blocks the GUI thread, whose
-        // next event loop pass would send it).
-        gdk_display_flush(gdk_display_get_default());
-        const std::string path = home.file("detecting-" + std::to_string(grabs++) + ".png");
-        if (Grab(import, region, path)) AddSample(path);
+    Run([&](const std::function<void(wxEvent&, int)>& post) {
+        VideoToolbar* toolbar = Toolbar();
+        auto click = [&](int id, int expected) {
+            // The buttons follow the frame shown in the window's idle update, as the user sees them.
+            wxWindow* button = id == ID_NEXT_FRAME ? static_cast<wxWindow*>(toolbar->GetNextButton())
+                                                   : static_cast<wxWindow*>(toolbar->GetPreviousButton());
+            EXPECT_TRUE(PumpUntil([&] { return button->IsEnabled(); }));
+            wxCommandEvent event(wxEVT_BUTTON, id);
+            post(event, expected);
+        };
+        for (int n = 1; n < kFrames; ++n) click(ID_NEXT_FRAME, n);
+        for (int n = kFrames - 2; n >= kFrames - 20; --n) click(ID_PREVIOUS_FRAME, n);
     });
-    player->host = &grabbing;
-    StartSampling();
-    auto click = [&](int id, int expected) {
-        // The buttons follow the frame shown in the window's idle update, as the user sees them.
-        wxWindow* button = id == ID_NEXT_FRAME ? static_cast<wxWindow*>(toolbar->GetNextButton())
-                                               : static_cast<wxWindow*>(toolbar->GetPreviousButton());
-        EXPECT_TRUE(PumpUntil([&] { return button->IsEnabled(); }));
-        wxPostEvent(toolbar, wxCommandEvent(wxEVT_BUTTON, id));
-        EXPECT_TRUE(PumpUntil([&] { return player->renderedFrame == expected; })) << "frame " << expected + 1;
-        Pump(30);
-    };
-    for (int n = 1; n < kFrames; ++n) click(ID_NEXT_FRAME, n);
-    for (int n = kFrames - 2; n >= kFrames - 20; --n) click(ID_PREVIOUS_FRAME, n);
-    player->host = real;
-    EXPECT_GE(grabs, kFrames);
-    StopSamplingAndJudge(kFrames);
+}
+
+TEST_F(PlayerCounterTest, TheCounterAndThePictureOnTheScreenNameTheSameFrameWhenSeekingWithTheSlider) {
+    PTEST_REQUIRE_DETECTOR();
+    if (FindTool("ffmpeg").empty() || FindTool("import").empty())
+        GTEST_SKIP() << "needs ffmpeg and the screen grabber import";
+    Run([&](const std::function<void(wxEvent&, int)>& post) {
+        MySlider* slider = Toolbar()->GetSeekSlider();
+        std::mt19937 random(11);
+        int shown = 0;
+        for (int i = 0; i < 60; ++i) {
+            int n = static_cast<int>(random() % kFrames);
+            if (n == shown) n = (n + 1) % kFrames;
+            // The slider moves, then reports the move, as a drag does.
+            slider->SetValue(n + 1);
+            wxCommandEvent event(wxEVT_SLIDER, VideoToolbar::kSeekSliderId);
+            post(event, n);
+            shown = n;
+        }
+    });
 }
 
 // The face count changes with the frame it counts: a clip of a face photo whose faces are covered

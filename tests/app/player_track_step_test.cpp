@@ -6,8 +6,12 @@
 #include <opencv2/imgproc.hpp>
 #include <wx/frame.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/player.h"
@@ -59,8 +63,7 @@ protected:
             player->SetLayerBuffers(nullptr);
         }
         DeleteVertexList(shape);
-        for (auto& sent : host.dispatched)
-            if (sent.first == EVT_SHAPE_AT_FRAME) DeleteVertexList(sent.second.list);
+        ClearSent();
         if (frame) frame->Destroy();
         vptest::Pump(20);
     }
@@ -79,6 +82,12 @@ protected:
         unsigned char* previous = previousGrey.data;
         unsigned char* current = grey.data;
         player->TrackStep(rgb.data, &previous, &current, offset);
+    }
+    // Forgets what was sent, freeing the shapes handed over.
+    void ClearSent() {
+        for (auto& sent : host.dispatched)
+            if (sent.first == EVT_SHAPE_AT_FRAME) DeleteVertexList(sent.second.list);
+        host.dispatched.clear();
     }
     std::vector<int> SentIds() const {
         std::vector<int> ids;
@@ -151,6 +160,54 @@ TEST_F(PlayerTrackStepTest, NothingIsSentWhenAStageFails) {
             player->currentList = nullptr;
         Step(c.sceneCut ? cut : grey, 3);
         EXPECT_TRUE(host.dispatched.empty()) << host.dispatched.size() << " commands sent";
+    }
+}
+
+// The step runs on a thread of its own while the test holds one of the player's locks: it waits
+// for the detection lock and then the player lock before it searches the frame, and while it
+// waits for the detection lock it holds no player lock (the lock order: detection lock first).
+// Once the lock is given back, the step goes on and sends its shape.
+TEST_F(PlayerTrackStepTest, TheStepSearchesUnderTheDetectionLockThenThePlayerLock) {
+    ShapeOver(faceBox);
+    struct Case {
+        const char* held;
+        bool playerLock;  // the player lock, else the detection lock
+    };
+    const Case cases[] = {{"the player lock", true}, {"the detection lock", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        ClearSent();
+        if (c.playerLock)
+            player->GetLock().lock();
+        else
+            player->detectLock.lock();
+        std::atomic<bool> done{false};
+        std::thread stepper([&] {
+            Step(grey, 3);
+            done = true;
+        });
+        // Long enough for a step that did not wait to end (a detection takes some tens of
+        // milliseconds); a step that waits, as it should, cannot end meanwhile on any machine.
+        bool playerLockFree = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (!done && std::chrono::steady_clock::now() < until) {
+            if (!c.playerLock) {
+                if (player->GetLock().try_lock())
+                    player->GetLock().unlock();
+                else
+                    playerLockFree = false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const bool endedWhileHeld = done;
+        if (c.playerLock)
+            player->GetLock().unlock();
+        else
+            player->detectLock.unlock();
+        stepper.join();
+        EXPECT_FALSE(endedWhileHeld) << "the step ended while the test held " << c.held;
+        EXPECT_TRUE(playerLockFree) << "the step held the player lock while it waited for the detection lock";
+        EXPECT_EQ(SentIds(), (std::vector<int>{EVT_SHAPE_AT_FRAME, EVT_SHAPE_UPDATE}));
     }
 }
 

@@ -4,6 +4,8 @@
 #include "controls/text_button.h"
 #include "controls/theme.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
@@ -379,3 +381,60 @@ TEST_F(ButtonTest, ToggleButton2TogglesOnReleaseOverIt) {
 }
 
 }  // namespace
+
+// What the one-bitmap form shows, beside a two-bitmap button on a parent of another colour: its one
+// bitmap in both states; while on, a selected background that reaches the right and bottom edges
+// and is cleared to the window colour around its rounded corners (the two-bitmap form's stops a
+// pixel short and is cleared to the parent's colour); while disabled, one flat copy in both states.
+TEST_F(ButtonTest, ToggleButton1WithOneBitmapShowsItInBothStatesOverItsOwnSelectedBackground) {
+    const wxColour parentColour(0, 90, 200);
+    host.panel()->SetBackgroundColour(parentColour);
+    const wxColour window = GetThemeColor(WINDOW_BACKGROUND_COLOR);
+    const wxColour dark = GetThemeColor(DARK_BACKGROUND_COLOR);
+    ASSERT_FALSE(ctest::Near(window, parentColour, 12));
+    MyBitmapToggleButton1Group group;
+    auto* two = new MyBitmapToggleButton1(host.panel(), 413, MakeTestBitmap(), MakeTestBitmap(), wxPoint(10, 10),
+                                          wxSize(24, 24), false);
+    auto* one = new MyBitmapToggleButton1(host.panel(), 414, MakeTestBitmap(), wxPoint(40, 10), wxSize(24, 24),
+                                          false, &group);
+    ctest::Pump(50);
+    const wxColour red(255, 0, 0);
+    struct Look {
+        wxColour corner, rightEdge, centre;
+    };
+    auto look = [&](MyBitmapToggleButton1* button, bool value) {
+        button->SetValue(value);
+        ctest::Pump(30);
+        const wxImage image = ctest::Grab(button);
+        return Look{ctest::PixelAt(image, 0, 0), ctest::PixelAt(image, 23, 12), ctest::PixelAt(image, 12, 12)};
+    };
+    struct Case {
+        const char* name;
+        MyBitmapToggleButton1* button;
+        bool value;
+        wxColour corner, rightEdge;
+    };
+    const Case cases[] = {
+        {"one bitmap, off", one, false, parentColour, parentColour},
+        {"one bitmap, on", one, true, window, dark},
+        {"two bitmaps, off", two, false, parentColour, parentColour},
+        {"two bitmaps, on", two, true, parentColour, parentColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Look seen = look(c.button, c.value);
+        EXPECT_TRUE(ctest::Near(red, seen.centre, 12)) << seen.centre.GetAsString();
+        EXPECT_TRUE(ctest::Near(c.corner, seen.corner, 12)) << seen.corner.GetAsString();
+        EXPECT_TRUE(ctest::Near(c.rightEdge, seen.rightEdge, 12)) << seen.rightEdge.GetAsString();
+    }
+    one->Enable(false);
+    one->SetValue(false);
+    ctest::Pump(30);
+    const wxImage off = ctest::Grab(one);
+    one->SetValue(true);
+    ctest::Pump(30);
+    const wxImage on = ctest::Grab(one);
+    const wxRect bitmapArea(4, 4, 16, 16);
+    EXPECT_EQ(0, memcmp(off.GetSubImage(bitmapArea).GetData(), on.GetSubImage(bitmapArea).GetData(), 16 * 16 * 3));
+    EXPECT_FALSE(ctest::Near(red, ctest::PixelAt(on, 12, 12), 12)) << "the disabled button shows the flat copy";
+}

@@ -144,22 +144,26 @@ TEST(FaceDetectorLoad, LoadsWarmsUpAndAsksOutputsInOrder120) {
 }
 
 // The session gets the detector's runtime settings: by default the highest graph optimisation
-// level with sleeping worker threads; every level and either spinning setting load and detect the
-// same faces.
+// level with sleeping worker threads and no memory pattern; every level, either spinning setting
+// and either memory setting load and detect the same faces.
 TEST(FaceDetectorLoad, RuntimeSettingsLoadAndDetectTheSameFaces) {
     {
         FaceDetector fresh;
         EXPECT_EQ(fresh.graphOptimizationLevel, Ort::kEnableAll);
         EXPECT_FALSE(fresh.threadsSpin);
+        EXPECT_FALSE(fresh.memoryPattern);
     }
     const cv::Mat frame(1080, 1920, CV_8UC3, cv::Scalar::all(90));
     std::vector<FaceDetection> first;
     for (int level : std::vector<int>{0, 1, Ort::kEnableExtended, Ort::kEnableAll})
-        for (bool spin : {false, true}) {
-            SCOPED_TRACE("level " + std::to_string(level) + (spin ? " spinning" : " sleeping"));
+        for (int variant = 0; variant < 3; ++variant) {
+            const bool spin = variant == 1, pattern = variant == 2;
+            SCOPED_TRACE("level " + std::to_string(level) + (spin ? " spinning" : " sleeping") +
+                         (pattern ? ", memory pattern" : ""));
             FaceDetector detector;
             detector.graphOptimizationLevel = level;
             detector.threadsSpin = spin;
+            detector.memoryPattern = pattern;
             ASSERT_TRUE(Read(detector, dtest::Model("mapping.onnx")).ok);
             std::vector<FaceDetection> faces;
             ASSERT_TRUE(detector.Detect(frame, faces));

@@ -162,4 +162,37 @@ TEST(RealModelLevels, ChosenLevelMatchesTheExtendedLevelOnEveryPhoto) {
     EXPECT_GT(photos, 0) << "no readable photo in " << folder;
 }
 
+// Without the runtime's memory pattern (the detector's default) every shared face photo gives
+// exactly the faces, boxes, landmarks and scores found with it.
+TEST(RealModelLevels, TheMemoryPatternChangesNoDetection) {
+    VP_REQUIRE_FILE(vptest::SharedModel());
+    const std::string folder = vptest::SharedDir() + "/fixtures/faces";
+    VP_REQUIRE_FILE(folder);
+    auto withPattern = std::make_unique<FaceDetector>();
+    withPattern->memoryPattern = true;
+    testing::internal::CaptureStdout();
+    const bool loaded = withPattern->ReadModel(vptest::SharedModel());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(RealDetector(), nullptr);
+    ASSERT_FALSE(RealDetector()->memoryPattern) << "nothing to compare";
+    int photos = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const cv::Mat frame = LoadRgb(entry.path().string());
+        if (frame.empty()) continue;
+        ++photos;
+        const std::string name = entry.path().filename().string();
+        std::vector<FaceDetection> without, with;
+        ASSERT_TRUE(RealDetector()->Detect(frame, without)) << name;
+        ASSERT_TRUE(withPattern->Detect(frame, with)) << name;
+        ASSERT_EQ(without.size(), with.size()) << name;
+        for (size_t i = 0; i < with.size(); ++i) {
+            EXPECT_EQ(without[i].box, with[i].box) << name;
+            EXPECT_EQ(without[i].landmarks, with[i].landmarks) << name;
+            EXPECT_EQ(without[i].confidence, with[i].confidence) << name;
+        }
+    }
+    EXPECT_GT(photos, 0) << "no readable photo in " << folder;
+}
+
 }  // namespace

@@ -37,6 +37,25 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, id);
         h->GetEventHandler()->ProcessEvent(event);
     }
+    // Answers the colour command as the program's window would: the current layer (the header made
+    // its layer current) takes the colour its header holds now.
+    void ReceiveColours() {
+        host.answer = [this](int id, const CommandData*) {
+            if (id != LAYER_CMD_LAYER_COLOUR) return;
+            const int layerId = m()->GetCurrentLayerId();
+            LayerRow* current = m()->FindRow(layerId);
+            Layer* layer = sample->store()->FindLayer(layerId);
+            if (!current || !layer) return;
+            unsigned char rgb[3];
+            current->GetColour(rgb);
+            layer->SetColour(rgb);
+        };
+    }
+    wxColour StoreColour(int layerId) const {
+        unsigned char rgb[3];
+        sample->store()->GetLayerColour(layerId, rgb);
+        return wxColour(rgb[0], rgb[1], rgb[2]);
+    }
     wxImage Painted(Header* h) {
         const wxSize size = h->GetClientSize();
         wxBitmap bitmap(size.x, size.y, 24);
@@ -137,7 +156,32 @@ TEST_F(HeaderTest, ClickMakesTheLayerCurrentUnlessPlaying) {
     EXPECT_EQ(m()->GetSelectionStart(), m()->GetSelectionEnd());
 }
 
+// The header changes only its own copy of the colour and reports it; the layer takes the colour
+// from the receiver of the command, and the colour button keeps what it shows.
+TEST_F(HeaderTest, TheLayerTakesAColourOnlyFromTheReceiverOfTheCommand) {
+    m()->SelectRow(0);
+    host.Clear();
+    const wxColour before = StoreColour(2);
+    const wxColour shown = header(1)->GetColourCtrl()->GetColour();
+    ASSERT_NE(before, wxColour(10, 200, 30));
+    row(1)->SetColour(10, 200, 30);
+    unsigned char rgb[3];
+    header(1)->GetColour(rgb);
+    EXPECT_EQ(wxColour(rgb[0], rgb[1], rgb[2]), wxColour(10, 200, 30));
+    EXPECT_EQ(host.Count(LAYER_CMD_LAYER_COLOUR), 1);
+    EXPECT_EQ(m()->GetCurrentLayerId(), 2);
+    EXPECT_EQ(StoreColour(2), before) << "no receiver answered: the layer keeps its colour";
+    EXPECT_EQ(header(1)->GetColourCtrl()->GetColour(), shown);
+    // Once the receiver answers, the layer takes the colour; the button still shows its own.
+    ReceiveColours();
+    row(1)->SetColour(40, 50, 60);
+    EXPECT_EQ(StoreColour(2), wxColour(40, 50, 60));
+    EXPECT_EQ(header(1)->GetColourCtrl()->GetColour(), shown);
+    EXPECT_EQ(host.Count(LAYER_CMD_LAYER_COLOUR), 2);
+}
+
 TEST_F(HeaderTest, ColourPickUpdatesHeaderStoreAndGrid) {
+    ReceiveColours();
     m()->SelectRow(0);
     host.Clear();
     row(1)->SetColour(10, 200, 30);
@@ -192,6 +236,7 @@ TEST_F(HeaderTest, ColourButtonOpensTheProgramsPicker) {
         vptest::Pump(60);
         return opened;
     };
+    ReceiveColours();
     m()->SelectRow(0);
     host.Clear();
     ASSERT_TRUE(clickWith(kColourIdOk, wxColour(10, 200, 30)));
