@@ -10,6 +10,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "platform/regular_files.h"
 #include "platform/whole_file_write.h"
 
 namespace {
@@ -26,8 +27,12 @@ bool LoadWithToolkit(const wxString& path, wxImage* image) {
 }
 
 cv::Mat ReadWithOpenCV(const wxString& path) {
+    const std::string name(path.utf8_str().data());
+    // A missing file is an answer too (the caller tells the user why): the library would also
+    // print a warning of its own on the terminal.
+    if (!IsRegularFile(name)) return cv::Mat();
     try {
-        return cv::imread(std::string(path.utf8_str().data()), cv::IMREAD_COLOR);
+        return cv::imread(name, cv::IMREAD_COLOR);
     } catch (const cv::Exception&) {
         return cv::Mat();
     }

@@ -90,6 +90,23 @@ TEST(ImageFiles, GifIsReadByTheToolkitInAnyLetterCase) {
     EXPECT_EQ(LoadImageFile(dir.file("missing.png")), nullptr);
 }
 
+TEST(ImageFiles, AMissingFileIsNoImageAndPrintsNothing) {
+    // The caller tells the user why (the system's reason): nothing reaches the terminal, where the
+    // image library would print a warning of its own for a file it cannot open.
+    vptest::TempDir dir;
+    for (const std::string& name : {std::string("gone.png"), std::string("gone.mp4"), std::string("gone.gif")}) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(IsImageFile(dir.file(name))) << name;
+        int w = 0, h = 0;
+        GetImageSize(dir.file(name), &w, &h);
+        EXPECT_EQ(w, -1) << name;
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out + err, "") << name;
+    }
+}
+
 TEST(ReadPnm, HeadersCommentsAndSamples) {
     vptest::TempDir dir;
     const std::string p5 = dir.file("a.pgm");
