@@ -23,36 +23,13 @@
 #include "platform/child_process.h"
 #include "platform/folders.h"
 #include "player_test_support.h"
+#include "small_disk.h"
 #include "test_support.h"
 
 namespace exporttest {
 
-// A small file system of its own (a tmpfs of `kilobytes`), mounted over a fresh folder for the
-// object's lifetime. Mounting needs root with the right to mount: Mounted() is false (and why()
-// says so) where the system refuses it, and the test then skips.
-class SmallDisk {
-public:
-    explicit SmallDisk(int kilobytes) {
-        const ProcessResult r = RunProcess({"mount", "-t", "tmpfs", "-o", "size=" + std::to_string(kilobytes) + "k",
-                                            "tmpfs", folder_.path()});
-        mounted_ = r.ok();
-        why_ = r.error;
-    }
-    ~SmallDisk() {
-        if (mounted_) RunProcess({"umount", folder_.path()});
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool Mounted() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    std::string file(const std::string& name) const { return folder_.file(name); }
-    const std::string& path() const { return folder_.path(); }
-
-private:
-    vptest::TempDir folder_;
-    bool mounted_ = false;
-    std::string why_;
-};
+// A small file system of its own, mounted for the object's lifetime (skip where Mounted() is false).
+using SmallDisk = vptest::SmallDisk;
 
 // The names in a folder (not "." and ".."), hidden ones included.
 inline std::vector<std::string> FolderNames(const std::string& folder) {
