@@ -19,10 +19,10 @@
 // open checks the frames each such seek gives against the linear decode's (by checksums of the
 // decoded frames) and reaches each interval by the first way proven equal, a seek for its own key
 // frame or for one of the two before it, else by decoding from the start; a frame reached by a
-// seek that later proves different is not served, and its way is given up. A table read from the packets that
-// a decode then contradicts (a packet that decodes to no frame although its headers are sound) is
-// made again by decoding every frame, and the frame count with it: inside the frame request, or,
-// with DecodeOptions::rescanByCaller, by the caller through decodeRescan.
+// seek that later proves different is not served, and its way is given up. A table read from the
+// packets that a decode then contradicts (a packet that decodes to no frame although its headers
+// are sound) is made again by decoding every frame, and the frame count with it: inside the frame
+// request, or, with DecodeOptions::rescanByCaller, by the caller through decodeRescan.
 //
 // How much one request decodes: from the key frame of the frame's interval (as in any file), and
 // on a way around damage at most 120 frames before that key frame (and no more pixels than 120
