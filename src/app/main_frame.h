@@ -275,6 +275,8 @@ public:
     void ScheduleRescan(int frame);
     // Whether the decoder waits for that rescan (its requests fail meanwhile, without a message).
     bool DecoderWaitsForRescan() const;
+    // PlayerHost: the rescan a failed fetch scheduled, run at once (an export's fetch).
+    DecoderPass RunWaitingDecoderPass() override;
     // ---- end of the media and commands block ----
 
 private:
@@ -296,6 +298,12 @@ private:
     void ReportFetchFailure(int frame) override;
     bool IsGuiThread() override;
     void PostToGui(std::function<void()> call) override;
+
+    // The scheduled rescan (see ScheduleRescan), run now (`forExport`: for an export's fetch,
+    // which fetches its frame again itself); a pass stopped during an export closes the media once
+    // the export has ended (CloseAfterStoppedPass, on the next idle time).
+    DecoderPass RunRescan(bool forExport);
+    void CloseAfterStoppedPass(wxIdleEvent& event);
 
     void BuildMenus();
     FaceDetector* Detector();

@@ -192,8 +192,15 @@ private:
     std::chrono::steady_clock::time_point lastPump_;
 };
 
-// The decoder's passes (the open's parse pass, a rescan) report into a progress window titled
-// with their message, with Cancel.
+// The window's text for the message a decoder's pass begins with.
+wxString PassMessage(const char* message) {
+    if (std::strcmp(message, DECODE_WAY_MESSAGE) == 0) return _("Decoding video...");
+    if (std::strcmp(message, DECODE_PARSE_MESSAGE) == 0) return _("Parsing video...");
+    return wxGetTranslation(wxString::FromUTF8(message));
+}
+
+// The decoder's passes (the open's parse pass, a rescan, the way to a frame) report into a
+// progress window titled with their message, with Cancel.
 struct ParseProgress {
     wxWindow* parent = nullptr;
     std::unique_ptr<OpenProgress> window;
@@ -201,7 +208,7 @@ struct ParseProgress {
     DecodeProgress Callbacks() { return DecodeProgress{this, &Begin, &Update, &End, &KeepGoing}; }
     static void Begin(void* user, const char* message) {
         auto* self = static_cast<ParseProgress*>(user);
-        if (!self->window) self->window.reset(new OpenProgress(self->parent, wxGetTranslation(message), false));
+        if (!self->window) self->window.reset(new OpenProgress(self->parent, PassMessage(message), false));
         self->window->Show();
     }
     static void Update(void* user, int percent) {
@@ -220,8 +227,15 @@ struct ParseProgress {
 };
 
 // The frame whose decoder waits for its rescan (a frame request found the table it read from the
-// packets wrong): set from the decoder's thread, cleared on the GUI thread once the rescan ran.
+// packets wrong, or its way to the frame too long): set from the decoder's thread, cleared on the
+// GUI thread once the rescan ran (or, when it was stopped during an export, once the media closed).
 std::atomic<const MyFrame*> rescanWaiting{nullptr};
+// The frame the request that scheduled the rescan asked for.
+std::atomic<int> rescanFrame{0};
+// The frame whose rescan was stopped during an export: its media closes once the export ended.
+const MyFrame* closingAfterExport = nullptr;
+// The message that closing shows (empty after a Cancel).
+wxString closingMessage;
 
 // The system's reason why `path` cannot be read ("No such file or directory", "Permission
 // denied", ...), empty when it can be opened for reading.
@@ -481,59 +495,112 @@ bool MyFrame::DecoderWaitsForRescan() const { return rescanWaiting.load() == thi
 void MyFrame::ScheduleRescan(int frame) {
     const MyFrame* none = nullptr;
     if (!rescanWaiting.compare_exchange_strong(none, this)) return;  // one rescan at a time
+    rescanFrame = frame;
     // After the request that found it has let go of its locks; the worker (if it found it) stops
-    // on its failed fetch.
-    CallAfter([this, frame] {
-        struct Done {
-            ~Done() { rescanWaiting = nullptr; }
-        } done;
-        if (!videoLoaded || !decoder) return;
-        dispatcher.StopPlayback();
-        // Nothing reaches the decoder while it decodes every frame: requests made meanwhile (by
-        // events the progress window handles) find no decoder and fail quietly.
-        DecoderContext* dc = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
-            dc = decoder;
-            decoder = nullptr;
-        }
-        OpenEventLoop eventLoop;
-        ParseProgress parse;
-        parse.parent = this;
-        const DecodeProgress progress = parse.Callbacks();
-        const int rc = decodeRescan(dc, &progress);
-        ParseProgress::End(&parse);
-        {
-            std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
-            decoder = dc;
-        }
-        const VideoProps* props = decodeGetProps(dc);
-        if (rc < 0 || props->frameCount < 1 || props->frameCount > INT32_MAX) {
-            // Cancelled (or unreadable after all): the media is closed, never left half-open.
-            const bool stopped = rc == AVERROR_EXIT || parse.cancelled;
-            const wxString name = mediaPath;
-            CloseMediaWithTools();
-            if (!stopped)
-                ShowText(_("Cannot open the video file") + "\n" + name + "\n" +
-                         wxString::Format(_("The video decoder could not read the file (error %d)."), rc));
-            return;
-        }
-        // The windows learn the corrected count at once: the counter, the slider, the range and
-        // the export's length; the frame asked for (or the last one) is shown.
-        const int count = static_cast<int>(props->frameCount);
-        dispatcher.SetFrameCount(count);
-        if (VideoToolbar* toolbar = playerContainer ? playerContainer->GetVideoToolbar() : nullptr)
-            toolbar->SetFrameCount(count);
-        const int shown = std::min(frame, count - 1);
-        if (playerContainer) playerContainer->SetFrameCount(std::min(dispatcher.GetCurrentFrame(), count - 1), count);
-        if (player) player->SetFrameCount(count);
-        dispatcher.SetCurrentFrameIndex(std::min(dispatcher.GetCurrentFrame(), count - 1));
-        GoToFrame(shown);
+    // on its failed fetch. An export's fetch runs it at once instead (RunWaitingDecoderPass).
+    CallAfter([this] {
+        if (rescanWaiting.load() == this && closingAfterExport != this) RunRescan(false);
     });
+}
+
+PlayerHost::DecoderPass MyFrame::RunWaitingDecoderPass() {
+    if (closingAfterExport == this) return DecoderPass::Stopped;
+    if (rescanWaiting.load() != this) return DecoderPass::None;
+    return RunRescan(true);
+}
+
+PlayerHost::DecoderPass MyFrame::RunRescan(bool forExport) {
+    // The waiting ends with this call, except after a pass stopped during an export: the media
+    // is then closed once the export has ended, and its fetches fail quietly until then.
+    bool stillWaiting = false;
+    struct Done {
+        bool* keep;
+        ~Done() {
+            if (!*keep) rescanWaiting = nullptr;
+        }
+    } done{&stillWaiting};
+    if (!videoLoaded || !decoder) return DecoderPass::None;
+    const int frame = rescanFrame;
+    const bool exporting = player && player->exporting;
+    dispatcher.StopPlayback();
+    // Nothing reaches the decoder while it decodes: requests made meanwhile (by events the
+    // progress window handles) find no decoder and fail quietly.
+    DecoderContext* dc = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+        dc = decoder;
+        decoder = nullptr;
+    }
+    OpenEventLoop eventLoop;
+    ParseProgress parse;
+    parse.parent = this;
+    const DecodeProgress progress = parse.Callbacks();
+    const int rc = decodeRescan(dc, &progress);
+    ParseProgress::End(&parse);
+    {
+        std::lock_guard<std::mutex> guard(dispatcher.DecoderLock());
+        decoder = dc;
+    }
+    const VideoProps* props = decodeGetProps(dc);
+    if (rc < 0 || props->frameCount < 1 || props->frameCount > INT32_MAX) {
+        // Cancelled (or unreadable after all): the media is closed, never left half-open; during
+        // an export only once the export has let go of it.
+        const bool stopped = rc == AVERROR_EXIT || parse.cancelled;
+        const wxString message =
+            stopped ? wxString()
+                    : _("Cannot open the video file") + "\n" + mediaPath + "\n" +
+                          wxString::Format(_("The video decoder could not read the file (error %d)."), rc);
+        if (exporting) {
+            stillWaiting = true;
+            closingAfterExport = this;
+            closingMessage = message;
+            Bind(wxEVT_IDLE, &MyFrame::CloseAfterStoppedPass, this);
+        } else {
+            CloseMediaWithTools();
+            if (!message.empty()) ShowText(message);
+        }
+        return DecoderPass::Stopped;
+    }
+    // The windows learn the corrected count at once: the counter, the slider, the range and
+    // the export's length; the frame asked for (or the last one) is shown.
+    const int count = static_cast<int>(props->frameCount);
+    dispatcher.SetFrameCount(count);
+    if (VideoToolbar* toolbar = playerContainer ? playerContainer->GetVideoToolbar() : nullptr)
+        toolbar->SetFrameCount(count);
+    const int shown = std::min(frame, count - 1);
+    if (playerContainer) playerContainer->SetFrameCount(std::min(dispatcher.GetCurrentFrame(), count - 1), count);
+    if (player) player->SetFrameCount(count);
+    dispatcher.SetCurrentFrameIndex(std::min(dispatcher.GetCurrentFrame(), count - 1));
+    // The waiting is over before the frame is shown (its fetch may find another way too long).
+    // An export's fetch fetches its frame again itself.
+    rescanWaiting = nullptr;
+    if (!forExport) GoToFrame(shown);
+    return DecoderPass::Done;
+}
+
+void MyFrame::CloseAfterStoppedPass(wxIdleEvent& event) {
+    event.Skip();
+    if (player && player->exporting) return;
+    Unbind(wxEVT_IDLE, &MyFrame::CloseAfterStoppedPass, this);
+    const wxString message = closingMessage;
+    closingMessage.clear();
+    closingAfterExport = nullptr;
+    CloseMediaWithTools();
+    rescanWaiting = nullptr;
+    if (!message.empty()) ShowText(message);
 }
 
 void MyFrame::ReleaseMedia(MediaRelease how) {
     const bool windowsStay = how == MediaRelease::Close;
+    // A rescan scheduled for this media is not run on the next one, and a close waiting for the
+    // end of an export is done.
+    if (closingAfterExport == this) {
+        Unbind(wxEVT_IDLE, &MyFrame::CloseAfterStoppedPass, this);
+        closingAfterExport = nullptr;
+        closingMessage.clear();
+    }
+    const MyFrame* self = this;
+    rescanWaiting.compare_exchange_strong(self, nullptr);
     // The worker's last mask update takes the player lock: it is stopped holding no lock, and
     // nothing below starts before it has ended. While the window is being destroyed it is stopped
     // without a window update.

@@ -179,7 +179,7 @@ int Player::ExportFrames(wxString path) {
 
     // Everything that can be checked is checked before anything is written.
     const int first = std::max(1, s.startFrame);
-    const int last = frameCount > 0 ? std::min(s.endFrame, frameCount) : s.endFrame;
+    int last = frameCount > 0 ? std::min(s.endFrame, frameCount) : s.endFrame;
     const int count = last - first + 1;
     if (count < 16) {
         failed(ExportRangeTooShortText(std::max(0, count)));
@@ -384,6 +384,7 @@ int Player::ExportFrames(wxString path) {
     // be fetched (decoded) is left out; the others go on.
     int handed = 0, skipped = 0;
     bool stopped = false;
+    int passesForFrame = 0;
     for (int i = first - 1, k = 1; failure.empty() && !cancelled && !stopped && i <= last - 1; ++i, ++k) {
         PlayerCommand fetch;
         fetch.frameIndex = i;
@@ -402,6 +403,28 @@ int Player::ExportFrames(wxString path) {
                 job.padding = host->GetPadding();
             }
         }
+        // A fetch that found the decoder waiting for its pass over a damaged video: the pass runs
+        // now and the frame is fetched again by its number, corrected where the pass renumbered the
+        // frames. A whole-video export then ends at the corrected count; frames the pass found
+        // missing count as left out.
+        const PlayerHost::DecoderPass pass = job.picture.empty() && host && passesForFrame < 2
+                                                 ? host->RunWaitingDecoderPass()
+                                                 : PlayerHost::DecoderPass::None;
+        if (pass == PlayerHost::DecoderPass::Stopped) {
+            cancelled = true;
+            break;
+        }
+        if (pass == PlayerHost::DecoderPass::Done) {
+            ++passesForFrame;
+            if (whole && frameCount > 0) {
+                skipped += std::max(0, last - frameCount);
+                last = frameCount;
+            }
+            --i;
+            --k;
+            continue;
+        }
+        passesForFrame = 0;
         if (job.picture.empty()) {
             ++skipped;
         } else {

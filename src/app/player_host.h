@@ -51,6 +51,15 @@ public:
     // Told once per media when face detection fails (the previous mask is kept). Called on the
     // thread that ran the mask update; the default does nothing.
     virtual void ReportDetectionFailure(const wxString& text);
+
+    // After a frame could not be fetched (GUI thread): runs, with its progress window, the pass
+    // over the video that the decoder waits for (a damaged file's frame numbers made again, or the
+    // long way to a frame near damage). None: no pass waited (the frame cannot be decoded); Done:
+    // the pass ran, the frame may be fetched again by its number (the frame count may have
+    // changed); Stopped: the user cancelled it or the video became unreadable, the caller stops
+    // using the media (it is closed once the caller's export has ended). The default: None.
+    enum class DecoderPass { None, Done, Stopped };
+    virtual DecoderPass RunWaitingDecoderPass() { return DecoderPass::None; }
 };
 
 // The layer manager's timeline and rows as the player reads them. Nothing creates one in this

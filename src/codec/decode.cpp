@@ -14,6 +14,7 @@ extern "C" {
 #include "codec/codec_check.h"
 #include "codec/decode_parse.h"
 #include "codec/frame_cache.h"
+#include "codec/frame_checksum.h"
 #include "codec/frame_identity.h"
 #include "codec/packet_table.h"
 #include "codec/seek_table.h"
@@ -34,12 +35,35 @@ const int64_t kPositionUnknown = -2;
 const int kSeekTableIncrement = 1024;
 // What fetchFrame returns when the table was found wrong and made again: the request starts over.
 const int kStartOver = 1;
+// What a frame request returns while the open checks the ways to the frames near damage (see
+// chooseWays): a frame on the way is not the linear decode's.
+const int kWayDiffers = 2;
 const int kSeekAttempts = 3;
+// Each start-over of a request follows a change that cannot repeat without bound (a seek level
+// raised, a way given up, the table made by decoding, the identities dropped).
+const int kMaxRounds = 2 * kSeekAttempts + 4;
+// The decoder tells of damage some frames after or before the frame it spoils (frames are
+// delivered in presentation order, decoded in another): the intervals within the most frames a
+// decoder holds back of where it told are the ones whose seeks the open checks.
+const int64_t kDamageReach = 32;
+// Where the seeks for a table entry start (DecodePrivate::ways): at the entry's own key frame, at
+// the start of the file, or (any other value) at the key frame of that entry.
+const int32_t kOwnSeek = -2;
+const int32_t kFromStart = -1;
+// The ways the open tries for an interval near damage: from its own key frame, then from those of
+// the intervals before it.
+const int kWayCandidates = 3;
+// The most frames a request decodes before the key frame of the frame's own interval on a way
+// around damage, and the most pixels those frames may hold (120 frames of 1920 x 1080, about 0.4 s
+// of one decoding thread): a longer way is left to the caller's decodeRescan, with its progress
+// (DecodeOptions::rescanByCaller).
+const int64_t kWayFrames = 120;
+const int64_t kWayPixels = kWayFrames * 1920 * 1080;
 
-void progressBegin(const DecodeProgress* p)
+void progressBegin(const DecodeProgress* p, const char* message = DECODE_PARSE_MESSAGE)
 {
     if (p && p->begin)
-        p->begin(p->user, DECODE_PARSE_MESSAGE);
+        p->begin(p->user, message);
 }
 
 void progressUpdate(const DecodeProgress* p, int percent)
@@ -101,6 +125,34 @@ struct DecodePrivate {
     bool stopped = false;
     // Decoding errors counted when the decoder was last checked for damage the table did not know.
     int64_t errorsKnown = 0;
+    // Where the seeks for each table entry start (kOwnSeek, kFromStart or an entry; see
+    // seekToInterval); every entry its own while empty. Near damage the open chose them by checking
+    // the frames every way gives against the linear decode's.
+    std::vector<int32_t> ways;
+    // The checksums of the linear decode's frames, by frame number, where the pass that decoded
+    // every frame on one thread met damage (empty otherwise): a frame reached by a seek that gives
+    // another one is not served, and the way that gave it is given up.
+    std::vector<uint64_t> sums;
+    // A frame whose way is longer than a request may decode (see kWayFrames): the caller's
+    // decodeRescan decodes it. -1 when none waits.
+    int64_t wayFrame = -1;
+    // Ways of any length are taken (decodeRescan's way to a frame, the open's checks of the ways).
+    bool anyWay = false;
+    // The open checks the ways: a frame that is not the linear decode's ends the request with
+    // kWayDiffers, and nothing is given up.
+    bool checkingWays = false;
+    // The progress of a long decode inside a request (the checks, decodeRescan's way to a frame).
+    struct WayProgress* wayProgress = nullptr;
+    // The frame that was found not to be the linear decode's last (kWayDiffers).
+    int64_t differs = -1;
+};
+
+// Counts the frames a long decode inside a request goes through and reports them.
+struct WayProgress {
+    const DecodeProgress* progress;
+    int64_t done;
+    int64_t total;
+    int lastPercent;
 };
 
 namespace {
@@ -329,6 +381,39 @@ int parseFromPackets(DecoderContext* dc, bool* damaged)
 
 }  // namespace
 
+namespace {
+
+bool wayProgressStep(WayProgress* w)
+{
+    w->done += 1;
+    const int percent = static_cast<int>(std::min<int64_t>(100, w->done * 100 / std::max<int64_t>(w->total, 1)));
+    if (percent != w->lastPercent) {
+        progressUpdate(w->progress, percent);
+        w->lastPercent = percent;
+    }
+    return progressKeepGoing(w->progress);
+}
+
+// The table entries whose intervals lie within kDamageReach frames of a frame at which the
+// decoder met damage, in order.
+std::vector<int32_t> entriesNearDamage(const SeekTable* table, const std::vector<int64_t>& damageAt)
+{
+    std::vector<int32_t> near;
+    for (int32_t i = 0; i < table->size; ++i) {
+        const SeekTableEntry& e = table->entries[i];
+        for (int64_t at : damageAt)
+            if (e.nextKeyframeID > at - kDamageReach && e.keyframeID <= at + kDamageReach) {
+                near.push_back(i);
+                break;
+            }
+    }
+    return near;
+}
+
+int chooseWays(DecoderContext* dc, const std::vector<int32_t>& near, const DecodeProgress* progress);
+
+}  // namespace
+
 int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* progress)
 {
     CODEC_CHECK(dc != NULL);
@@ -340,9 +425,13 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     if (props->frameCount <= 0)
         return 0;
     dc->tableFromPackets = false;
-    frameIdentityClear(&dc->priv->identity);
-    dc->priv->failedSeeks.clear();
-    dc->priv->fromSeek = false;
+    DecodePrivate* p = dc->priv;
+    frameIdentityClear(&p->identity);
+    p->failedSeeks.clear();
+    p->ways.clear();
+    p->sums.clear();
+    p->wayFrame = -1;
+    p->fromSeek = false;
     progressBegin(progress);
     bool damageShown = false;
     if (!parseOneFrame && dc->readPackets) {
@@ -376,6 +465,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     std::vector<int64_t> shown;
     std::vector<int64_t> positions;
     std::vector<int64_t> damageAt;  // frame numbers at which the decoder met damage
+    std::vector<uint64_t> sums;     // the frames' checksums, where one thread decodes them
     int lastPercent = -1;
     int readResult = 0;
     for (int pass = 0; pass < 2; ++pass) {
@@ -383,6 +473,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
         shown.clear();
         positions.clear();
         damageAt.clear();
+        sums.clear();
         lastPercent = -1;
         ParseState state;
         parseStateInit(&state);
@@ -403,10 +494,14 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
                 parseAddFrame(&state, dc->table, c, frame->pkt_dts, frame->key_frame != 0);
             shown.push_back(frame->pts);
             positions.push_back(frame->pkt_pos);
+            // What one thread decodes is what every later decode gives: the frames a seek near
+            // damage delivers are checked against these (see chooseWays).
+            if (!threaded && !parseOneFrame)
+                sums.push_back(frameChecksum(frame));
             if (metDamage(dc->sd, errors, frame)) {
                 // What the decoder makes of the frames after damage can depend on what it decoded
-                // before the interval's key frame: the intervals around it are reached from the
-                // start only (see below).
+                // before the interval's key frame: the seeks to the intervals around it are checked
+                // (see below).
                 errors = dc->sd->decodeErrors;
                 if (!parseOneFrame)
                     sdDecodeAsDamaged(dc->sd);  // one thread already: zeroed buffers from here on
@@ -441,39 +536,42 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
         seekTableClear(dc->table);
         progressUpdate(progress, 0);
     }
+    av_frame_free(&frame);
     if (readResult == AVERROR_EXIT) {
         progressEnd(progress);
-        av_frame_free(&frame);
         return AVERROR_EXIT;
     }
     if (c > 0 && lastPercent != 100)
         progressUpdate(progress, 100);  // the file held fewer frames than the count given
-    progressEnd(progress);
-    av_frame_free(&frame);
-    if (c == 0)
+    if (c == 0) {
+        progressEnd(progress);
         return readResult == AVERROR_EOF ? AVERROR_INVALIDDATA : readResult;
+    }
     // The whole file was read: its real number of frames replaces the probed one.
     if (!parseOneFrame) {
         props->frameCount = c;
-        frameIdentityChoose(&dc->priv->identity, positions, shown);
+        frameIdentityChoose(&p->identity, positions, shown);
     }
     if (dc->table->size == 0)
         seekTableAdd(dc->table, 0, 0);  // no frame had a timestamp: one interval from the start
     seekTableFinish(dc->table, props->frameCount);
-    // The decoder tells of damage some frames after or before the frame it spoils (frames are
-    // delivered in presentation order, decoded in another): every interval within the most frames a
-    // decoder holds back of where it told is reached from the start.
-    const int64_t kReorder = 32;
-    for (int64_t at : damageAt)
-        for (int32_t i = 0; i < dc->table->size; ++i) {
-            const SeekTableEntry& e = dc->table->entries[i];
-            if (e.nextKeyframeID > at - kReorder && e.keyframeID <= at + kReorder) {
-                dc->priv->failedSeeks.resize(dc->table->size, 0);
-                dc->priv->failedSeeks[i] = kSeekAttempts + 1;
-            }
-        }
     dc->lastDecodedID = -1;
     dc->priv->errorsKnown = dc->sd->decodeErrors;
+    // Near damage a seek to an interval's key frame may give other frames than the linear decode
+    // (a B-frame referring to the lost frame, a spoiled key frame concealed from the frames before
+    // it): each such interval is reached by the first way whose frames prove equal, from its own
+    // key frame or from one before it, else from the start.
+    int ret = 0;
+    if (!parseOneFrame && !damageAt.empty()) {
+        const std::vector<int32_t> near = entriesNearDamage(dc->table, damageAt);
+        if (sums.size() == static_cast<size_t>(c))
+            p->sums = std::move(sums);
+        ret = chooseWays(dc, near, progress);
+        dc->lastDecodedID = -1;
+    }
+    progressEnd(progress);
+    if (ret < 0)
+        return ret;
     return sdRewind(dc->sd);
 }
 
@@ -495,11 +593,28 @@ void dropFrame(DecoderContext* dc)
     frameCacheUnrefSpare(dc->cache);
 }
 
+// Whether the frame delivered last, reached through a seek, is the linear decode's frame id
+// (where the linear decode's checksums are known, see DecodePrivate::sums).
+bool linearFrame(DecoderContext* dc, int64_t id)
+{
+    const DecodePrivate* p = dc->priv;
+    if (id < 0 || static_cast<size_t>(id) >= p->sums.size())
+        return true;
+    const AVFrame* decoded = dc->cachePictures ? p->source : dc->cache->spare->frame;
+    return frameChecksum(decoded) == p->sums[id];
+}
+
 // Keeps the frame delivered last in the cache as frame id. With the pictures cache it is
 // converted first, and of the frames decoded on the way to frame `wanted` only the last `keep`
-// are kept (each costs a conversion). 0, or a negative error.
-int keepFrame(DecoderContext* dc, int64_t id, int64_t wanted, int64_t keep)
+// are kept (each costs a conversion). `afterSeek`: the frame was reached through a seek, and one
+// that is not the linear decode's frame is dropped (kWayDiffers). 0, or a negative error.
+int keepFrame(DecoderContext* dc, int64_t id, int64_t wanted, int64_t keep, bool afterSeek)
 {
+    if (afterSeek && !linearFrame(dc, id)) {
+        dropFrame(dc);
+        dc->priv->differs = id;
+        return kWayDiffers;
+    }
     if (!dc->cachePictures) {
         frameCacheCommit(dc->cache);
         return 0;
@@ -523,7 +638,7 @@ int keepFrame(DecoderContext* dc, int64_t id, int64_t wanted, int64_t keep)
 // before it are dropped) and caches it as frame e.keyframeID. The key frame is known by its key
 // (see frame_identity.h) where the linear decode's frames are known by theirs, else by the
 // timestamp of the parse pass: 1 when it was found, 0 when the seek landed past it (or the media
-// ended first), negative on a read error.
+// ended first), kWayDiffers when it is not the linear decode's key frame, negative on a read error.
 int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted, int64_t keep)
 {
     const FrameIdentity* identity = &dc->priv->identity;
@@ -561,8 +676,8 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted, in
                 return 0;
             }
         }
-        ret = keepFrame(dc, e.keyframeID, wanted, keep);
-        if (ret < 0) {
+        ret = keepFrame(dc, e.keyframeID, wanted, keep, true);
+        if (ret < 0 || ret == kWayDiffers) {
             dc->lastDecodedID = kPositionUnknown;
             return ret;
         }
@@ -577,6 +692,21 @@ int seekLevel(const DecodePrivate* p, int32_t index)
     return static_cast<size_t>(index) < p->failedSeeks.size() ? p->failedSeeks[index] : 0;
 }
 
+// Opens the media again: frame 0 is the next frame the reader delivers. 0, or a negative error.
+int rewindToStart(DecoderContext* dc)
+{
+    int ret = sdRewind(dc->sd);
+    if (ret < 0) {
+        dc->lastDecodedID = kPositionUnknown;
+        return ret;
+    }
+    dc->lastDecodedID = -1;
+    dc->seeks += 1;
+    dc->rewinds += 1;
+    dc->priv->fromSeek = false;
+    return 0;
+}
+
 // Positions the reader so that decoding forward from lastDecodedID + 1 delivers the right
 // frames, for frame `wanted` in the interval of table entry `index`.
 //
@@ -586,7 +716,8 @@ int seekLevel(const DecodePrivate* p, int32_t index)
 // the one and two intervals before; a seek whose frames turned out to be others than the linear
 // decode's starts there next time. The first interval, and every case where no seek is trusted,
 // starts from the start of the media, where frame 0 is the first frame delivered.
-int seekToInterval(DecoderContext* dc, int32_t index, int64_t wanted, int64_t keep)
+// kWayDiffers when the key frame found is not the linear decode's (see linearFrame).
+int seekFromEntry(DecoderContext* dc, int32_t index, int64_t wanted, int64_t keep)
 {
     SeekTable* table = dc->table;
     DecodePrivate* p = dc->priv;
@@ -613,11 +744,11 @@ int seekToInterval(DecoderContext* dc, int32_t index, int64_t wanted, int64_t ke
         int ret = findKeyFrame(dc, target, wanted, keep);
         if (ret < 0)
             return ret;
-        if (ret == 1) {
+        if (ret == 1 || ret == kWayDiffers) {
             p->fromSeek = true;
             p->seekEntry = index;
             p->seekAttempt = attempt;
-            return 0;
+            return ret == 1 ? 0 : kWayDiffers;
         }
         dc->missedSeeks += 1;
     }
@@ -631,25 +762,36 @@ int seekToInterval(DecoderContext* dc, int32_t index, int64_t wanted, int64_t ke
             int ret = findKeyFrame(dc, first, wanted, keep);
             if (ret < 0)
                 return ret;
-            if (ret == 1) {
+            if (ret == 1 || ret == kWayDiffers) {
                 p->fromSeek = true;
                 p->seekEntry = index;
                 p->seekAttempt = kSeekAttempts;
-                return 0;
+                return ret == 1 ? 0 : kWayDiffers;
             }
             dc->missedSeeks += 1;
         }
     }
-    int ret = sdRewind(dc->sd);
-    if (ret < 0) {
-        dc->lastDecodedID = kPositionUnknown;
-        return ret;
-    }
-    dc->lastDecodedID = -1;
-    dc->seeks += 1;
-    dc->rewinds += 1;
-    p->fromSeek = false;
-    return 0;
+    return rewindToStart(dc);
+}
+
+// Where the seeks for table entry `index` start: an entry (its own by default), or kFromStart.
+int32_t wayStart(const DecodePrivate* p, int32_t index)
+{
+    const int32_t way = static_cast<size_t>(index) < p->ways.size() ? p->ways[index] : kOwnSeek;
+    return way == kOwnSeek ? index : way;
+}
+
+// Positions the reader for frame `wanted` in the interval of table entry `index`, by the way
+// chosen for the entry (see DecodePrivate::ways): a seek for the entry itself or for one before
+// it (seekFromEntry), or a rewind. 0, kWayDiffers, or a negative error.
+int seekToInterval(DecoderContext* dc, int32_t index, int64_t wanted, int64_t keep)
+{
+    if (dc->table->size == 0)
+        return seekFromEntry(dc, index, wanted, keep);
+    const int32_t from = wayStart(dc->priv, index);
+    if (from == kFromStart)
+        return rewindToStart(dc);
+    return seekFromEntry(dc, from, wanted, keep);
 }
 
 // Makes the table and the frame count again by the pass that decodes every frame, by one thread
@@ -727,8 +869,70 @@ int frameDisagrees(DecoderContext* dc)
     return kStartOver;
 }
 
+// A frame reached through a seek for table entry p->seekEntry is not the linear decode's frame
+// id, on the way to frame `wanted`: the ways that went through that seek to id's interval and to
+// wanted's are given up (they start from the start from now on), every way through it when id
+// lies in its own interval. kStartOver (kWayDiffers while the open checks the ways: nothing is
+// given up then).
+int wayDisagrees(DecoderContext* dc, int64_t id, int64_t wanted)
+{
+    DecodePrivate* p = dc->priv;
+    dc->lastDecodedID = kPositionUnknown;
+    dc->missedSeeks += 1;
+    if (p->checkingWays)
+        return kWayDiffers;
+    SeekTable* table = dc->table;
+    const SeekTableEntry* at = seekTableFind(table, id);
+    const SeekTableEntry* to = seekTableFind(table, wanted);
+    if (table->size == 0 || !at || !to)
+        return kStartOver;
+    const int32_t from = p->seekEntry;
+    const int32_t atIndex = static_cast<int32_t>(at - table->entries);
+    const int32_t toIndex = static_cast<int32_t>(to - table->entries);
+    std::vector<int32_t> given;
+    for (int32_t i = 0; i < table->size; ++i)
+        if (wayStart(p, i) == from && (i == atIndex || i == toIndex || atIndex == from))
+            given.push_back(i);
+    if (!given.empty() && p->ways.size() < static_cast<size_t>(table->size))
+        p->ways.resize(table->size, kOwnSeek);
+    for (int32_t i : given)
+        p->ways[i] = kFromStart;
+    p->fromSeek = false;
+    return kStartOver;
+}
+
+// The most frames a request decodes before the key frame of its frame's interval on a way around
+// damage (see kWayFrames).
+int64_t wayBound(const DecoderContext* dc)
+{
+    const AVCodecContext* codec = dc->sd->video ? dc->sd->video->codecCtx : nullptr;
+    const int64_t pixels = codec && codec->width > 0 && codec->height > 0 ? int64_t(codec->width) * codec->height : 1;
+    return std::max<int64_t>(1, std::min(kWayFrames, kWayPixels / pixels));
+}
+
+// Whether a request for frame frameID in the interval of table entry `index` may take the way
+// chosen for the entry: 0, or DECODE_ERROR_RESCAN when the caller decodes it (the way starts more
+// than wayBound frames before the interval's key frame, and the caller asked for such decodes).
+int checkWayLength(DecoderContext* dc, int32_t index, int64_t frameID)
+{
+    DecodePrivate* p = dc->priv;
+    const SeekTable* table = dc->table;
+    if (!p->rescanByCaller || p->anyWay || table->size == 0)
+        return 0;
+    const int32_t from = wayStart(p, index);
+    if (from == index)
+        return 0;  // the interval's own seek: what a seek to it costs in any file
+    const int64_t start = from == kFromStart ? 0 : table->entries[from].keyframeID;
+    if (table->entries[index].keyframeID - start <= wayBound(dc))
+        return 0;
+    if (p->wayFrame < 0)
+        p->wayFrame = frameID;
+    return DECODE_ERROR_RESCAN;
+}
+
 // Puts frame frameID into the cache. 0 when it is there, kStartOver when the request must start
-// over (the table or the way to the frame changed), or a negative error.
+// over (the table or the way to the frame changed), kWayDiffers (while the open checks the ways),
+// or a negative error (DECODE_ERROR_RESCAN when the caller decodes the way, see checkWayLength).
 int fetchFrame(DecoderContext* dc, int64_t frameID)
 {
     if (frameCacheLookup(dc->cache, frameID))
@@ -744,7 +948,12 @@ int fetchFrame(DecoderContext* dc, int64_t frameID)
     const int64_t keep = dc->cachePictures && !stepBack ? kPicturesOnTheWay : static_cast<int64_t>(dc->cache->size);
     if (!forward) {
         const int32_t index = dc->table->size > 0 ? static_cast<int32_t>(found - dc->table->entries) : 0;
-        int ret = seekToInterval(dc, index, frameID, keep);
+        int ret = checkWayLength(dc, index, frameID);
+        if (ret < 0)
+            return ret;
+        ret = seekToInterval(dc, index, frameID, keep);
+        if (ret == kWayDiffers)
+            return wayDisagrees(dc, dc->priv->differs, frameID);
         if (ret < 0)
             return ret;
     }
@@ -774,11 +983,126 @@ int fetchFrame(DecoderContext* dc, int64_t frameID)
             return frameDisagrees(dc);
         }
         dc->lastDecodedID = id;
-        ret = keepFrame(dc, id, frameID, keep);
+        ret = keepFrame(dc, id, frameID, keep, dc->priv->fromSeek);
+        if (ret == kWayDiffers)
+            return wayDisagrees(dc, dc->priv->differs, frameID);
         if (ret < 0)
             return ret;
+        if (dc->priv->wayProgress && !wayProgressStep(dc->priv->wayProgress))
+            return AVERROR_EXIT;
     }
     return frameCacheLookup(dc->cache, frameID) ? 0 : -1;
+}
+
+// fetchFrame until the frame is in the cache: 0, kWayDiffers (while the open checks the ways), or
+// a negative error (AVERROR_EOF when the file, made again, ends before the frame).
+int fetchFrameStartingOver(DecoderContext* dc, int64_t frameID)
+{
+    for (int round = 0;; ++round) {
+        if (frameID >= dc->props->frameCount)
+            return AVERROR_EOF;
+        int ret = fetchFrame(dc, frameID);
+        if (ret != kStartOver)
+            return ret;
+        if (round >= kMaxRounds)
+            return -1;
+    }
+}
+
+// Whether the way chosen for table entry `index` gives the linear decode's frames from where it
+// starts to the last frame of the interval: 0 when it does, kWayDiffers when a frame differs or
+// the reader had to go back to the start instead, or a negative error.
+int checkWay(DecoderContext* dc, int32_t index)
+{
+    DecodePrivate* p = dc->priv;
+    const SeekTableEntry& e = dc->table->entries[index];
+    const int64_t end = std::min<int64_t>(e.nextKeyframeID, dc->props->frameCount) - 1;
+    frameCacheClear(dc->cache);
+    dc->lastDecodedID = kPositionUnknown;
+    p->fromSeek = false;
+    int ret = fetchFrameStartingOver(dc, end);
+    if (ret == 0 && !(p->fromSeek && p->seekEntry == wayStart(p, index)))
+        ret = kWayDiffers;
+    return ret;
+}
+
+// Chooses the ways to the intervals of the table entries `near` (in order; near damage): the
+// first one whose frames prove equal to the linear decode's (see checkWay), of the seeks for the
+// entry itself and for the kWayCandidates - 1 entries before it, else from the start. The checks
+// decode at most as many frames as the file holds, and report their progress (from 0 again).
+// 0, or a negative error (AVERROR_EXIT when progress stopped it).
+int chooseWays(DecoderContext* dc, const std::vector<int32_t>& near, const DecodeProgress* progress)
+{
+    DecodePrivate* p = dc->priv;
+    const SeekTable* table = dc->table;
+    p->ways.assign(table->size, kOwnSeek);
+    for (int32_t i : near)
+        p->ways[i] = kFromStart;
+    // Without the linear decode's checksums no way can be proven: every one from the start.
+    if (p->sums.size() != static_cast<size_t>(dc->props->frameCount))
+        return 0;
+    WayProgress wp{progress, 0, 0, -1};
+    for (int32_t i : near)
+        wp.total += std::min<int64_t>(table->entries[i].nextKeyframeID, dc->props->frameCount) - table->entries[i].keyframeID;
+    const int64_t budget = dc->props->frameCount;
+    // The counters tell of the requests only (the parse pass's reads are not counted either).
+    const int64_t counters[4] = {dc->framesRead, dc->seeks, dc->missedSeeks, dc->rewinds};
+    p->checkingWays = true;
+    p->anyWay = true;
+    p->wayProgress = &wp;
+    progressUpdate(progress, 0);
+    int ret = 0;
+    for (int32_t i : near) {
+        for (int k = 0; k < kWayCandidates && i - k >= 0 && wp.done < budget; ++k) {
+            const int32_t from = i - k;
+            if (table->entries[from].keyframeID == 0)
+                break;  // the first interval: its way is the start itself
+            p->ways[i] = from;
+            ret = checkWay(dc, i);
+            if (ret == 0)
+                break;
+            p->ways[i] = kFromStart;
+            if (ret == AVERROR_EXIT)
+                break;
+            ret = 0;  // not proven (or unreadable from there): the next candidate
+        }
+        if (ret < 0)
+            break;
+    }
+    p->checkingWays = false;
+    p->anyWay = false;
+    p->wayProgress = nullptr;
+    dc->framesRead = counters[0];
+    dc->seeks = counters[1];
+    dc->missedSeeks = counters[2];
+    dc->rewinds = counters[3];
+    frameCacheClear(dc->cache);
+    dc->lastDecodedID = kPositionUnknown;
+    p->fromSeek = false;
+    return ret;
+}
+
+// Decodes the way to the frame a request left to the caller (DecodePrivate::wayFrame), with
+// progress: the frame is then in the cache. 0, or a negative error (AVERROR_EXIT when progress
+// stopped it; the context still serves every frame).
+int reachFrame(DecoderContext* dc, const DecodeProgress* progress)
+{
+    DecodePrivate* p = dc->priv;
+    const int64_t frameID = p->wayFrame;
+    p->wayFrame = -1;
+    if (frameID >= dc->props->frameCount)
+        return 0;
+    const SeekTableEntry* e = seekTableFind(dc->table, frameID);
+    const int32_t from = e && dc->table->size > 0 ? wayStart(p, static_cast<int32_t>(e - dc->table->entries)) : kFromStart;
+    WayProgress wp{progress, 0, frameID + 1 - (from >= 0 ? dc->table->entries[from].keyframeID : 0), -1};
+    p->anyWay = true;
+    p->wayProgress = &wp;
+    progressBegin(progress, DECODE_WAY_MESSAGE);
+    int ret = fetchFrameStartingOver(dc, frameID);
+    progressEnd(progress);
+    p->anyWay = false;
+    p->wayProgress = nullptr;
+    return ret < 0 ? ret : 0;
 }
 
 }  // namespace
@@ -801,25 +1125,14 @@ int64_t decodeGetFrame(DecoderContext* dc, int64_t frameID)
         if (ret < 0)
             return ret;
     }
-    // Each start-over follows a change that cannot repeat without bound (a seek level raised, the
-    // table made by decoding, the identities dropped).
-    const int kMaxRounds = 2 * kSeekAttempts + 4;
-    for (int round = 0;; ++round) {
-        if (frameID >= dc->props->frameCount)
-            return AVERROR_EOF;
-        int ret = fetchFrame(dc, frameID);
-        if (ret < 0)
-            return ret;
-        if (ret == 0)
-            break;
-        if (round >= kMaxRounds)
-            return -1;
-    }
+    int ret = fetchFrameStartingOver(dc, frameID);
+    if (ret < 0)
+        return ret;
     AVFrame* frame = frameCacheLookup(dc->cache, frameID);
     if (dc->cachePictures) {
         sdShowPictures(dc->sd, frame, frameID);
     } else {
-        int ret = sdConvertFrame(dc->sd, frame, frameID);
+        ret = sdConvertFrame(dc->sd, frame, frameID);
         if (ret < 0)
             return ret;
     }
@@ -834,15 +1147,19 @@ int decodeRescan(DecoderContext* dc, const DecodeProgress* progress)
         return AVERROR_EXIT;
     if (dc->sd->mediaType == MEDIATYPE_SEQUENCE) {
         dc->priv->needsRescan = false;
+        dc->priv->wayFrame = -1;
         return 0;
     }
+    if (!dc->priv->needsRescan && dc->priv->wayFrame >= 0)
+        return reachFrame(dc, progress);
+    dc->priv->wayFrame = -1;
     return makeTableByDecoding(dc, progress);
 }
 
 bool decodeNeedsRescan(const DecoderContext* dc)
 {
     CODEC_CHECK(dc != NULL);
-    return dc->priv->needsRescan;
+    return dc->priv->needsRescan || dc->priv->wayFrame >= 0;
 }
 
 int64_t decodeNextFrame(DecoderContext* dc)
@@ -860,6 +1177,9 @@ void decodeSetSeekTable(DecoderContext* dc, SeekTable* table)
         seekTableDestroy(&dc->table);
     dc->table = table;
     dc->priv->failedSeeks.clear();
+    dc->priv->ways.clear();
+    dc->priv->sums.clear();
+    dc->priv->wayFrame = -1;
 }
 
 SeekTable* decodeGetSeekTable(DecoderContext* dc)

@@ -13,11 +13,21 @@
 // in the file, else its presentation timestamp; see frame_identity.h). The table is read from the
 // packets only where their headers show every packet sound; damage they show, and damage met by
 // the decoding pass, make the frames be decoded by one thread from the start of the pass (frame
-// threads decode what follows damage differently from run to run), and the intervals where the
-// decoder met damage are reached by decoding from the start. A table read from the packets that
-// a decode then contradicts (a packet that decodes to no frame although its headers are sound) is
-// made again by decoding every frame, and the frame count with it: inside the frame request, or,
-// with DecodeOptions::rescanByCaller, by the caller through decodeRescan.
+// threads decode what follows damage differently from run to run). Near the frames where that
+// pass met damage, a seek to an interval's key frame may give other frames than the linear decode
+// (a frame referring to a lost one, a spoiled key frame concealed from the frames before it): the
+// open checks the frames each such seek gives against the linear decode's (by checksums of the
+// decoded frames) and reaches each interval by the first way proven equal, a seek for its own key
+// frame or for one of the two before it, else by decoding from the start; a frame reached by a
+// seek that later proves different is not served, and its way is given up. A table read from the
+// packets that a decode then contradicts (a packet that decodes to no frame although its headers
+// are sound) is made again by decoding every frame, and the frame count with it: inside the frame
+// request, or, with DecodeOptions::rescanByCaller, by the caller through decodeRescan.
+//
+// How much one request decodes: from the key frame of the frame's interval (as in any file), and
+// on a way around damage at most 120 frames before that key frame (and no more pixels than 120
+// frames of 1920 x 1080): with DecodeOptions::rescanByCaller a longer way is left to the caller's
+// decodeRescan, with its progress; without it the request decodes it.
 //
 // Conventions: create functions fill an out-pointer; destroy functions free the record and
 // set the pointer to null; pointer arguments and preconditions are checked by assertions that
@@ -36,16 +46,18 @@ struct SimpleDecoder;
 struct FrameCache;
 struct SeekTable;
 
-// The message the parse pass hands to DecodeProgress::begin; the caller translates it for
-// its progress dialog.
+// The messages the passes hand to DecodeProgress::begin; the caller translates them for its
+// progress dialog: the parse pass (and the rescan), and the way to a frame (decodeRescan).
 #define DECODE_PARSE_MESSAGE "Parsing video..."
+#define DECODE_WAY_MESSAGE "Decoding video..."
 
 // Progress of the parse pass. Every callback may be null.
 struct DecodeProgress {
     void* user;
     void (*begin)(void* user, const char* message);  // before the first frame is read
     // 0..100, only when the whole percentage changes; the pass may start again from 0 (when it
-    // meets damage and goes on with one decoding thread).
+    // meets damage and goes on with one decoding thread, and when it then checks the seeks near
+    // the damage).
     void (*update)(void* user, int percent);
     void (*end)(void* user);                         // after the pass (also when it failed)
     // Asked after every frame the pass decodes; false stops the pass (the open or the rescan then
@@ -54,7 +66,9 @@ struct DecodeProgress {
 };
 
 // What decodeGetFrame returns (with DecodeOptions::rescanByCaller) once the table read from the
-// packets was found wrong: every frame request fails with it until decodeRescan has run.
+// packets was found wrong: every frame request fails with it until decodeRescan has run. Also
+// what a request returns whose way to its frame is longer than a request decodes (see the file
+// comment): decodeRescan then decodes that way (other requests are served meanwhile).
 #define DECODE_ERROR_RESCAN (-0x52534344)  // FFERRTAG-style, no FFmpeg code
 
 struct DecoderContext {
@@ -91,7 +105,8 @@ struct DecodeOptions {
     // memory (the pictures are the same either way; for tests and benchmarks that compare).
     bool cacheDecoderFrames;
     // A table found wrong is made again by the caller (decodeRescan, with its progress), not inside
-    // the frame request that found it: the request fails with DECODE_ERROR_RESCAN.
+    // the frame request that found it, and a long way to a frame near damage is decoded by the
+    // caller too: the request fails with DECODE_ERROR_RESCAN.
     bool rescanByCaller;
 };
 
@@ -108,10 +123,13 @@ struct DecodeOptions {
 int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, SeekTable* table,
                int frameCount, const DecodeProgress* progress = nullptr, const DecodeOptions* options = nullptr);
 
-// Makes the table and the frame count again by decoding every frame (one thread), after a
-// request failed with DECODE_ERROR_RESCAN (or at any time); reports through progress. 0, or a
-// negative error: AVERROR_EXIT when progress->keepGoing stopped it; the context then serves no
-// frame (every request fails with AVERROR_EXIT) and is only to be closed.
+// After a request failed with DECODE_ERROR_RESCAN: decodes the way to the frame of the first
+// request that found its way too long (that frame is then served at once), or else makes the table
+// and the frame count again by decoding every frame (one thread; also at any time). Reports
+// through progress (with DECODE_WAY_MESSAGE or DECODE_PARSE_MESSAGE). 0, or a negative error:
+// AVERROR_EXIT when progress->keepGoing stopped it; a stopped way leaves the context as it was,
+// a stopped table leaves a context that serves no frame (every request fails with AVERROR_EXIT)
+// and is only to be closed.
 int decodeRescan(DecoderContext* dc, const DecodeProgress* progress);
 // Whether a request failed with DECODE_ERROR_RESCAN and decodeRescan has not run since.
 bool decodeNeedsRescan(const DecoderContext* dc);

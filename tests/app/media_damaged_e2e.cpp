@@ -4,8 +4,11 @@
 // frame N of stepping from the start, before, at and after the damage and at the last frame; two
 // linear decodes give the same pictures; a whole-clip export writes every frame in order, with the
 // audio; and the window is never held longer than half a second, during the open or the first
-// seek past the damage.
+// seek past the damage, which goes back to the start of the file only within 120 frames of it
+// (a longer way has a progress window). And damage that only a decode finds, met by a video
+// export.
 #include "main_frame_gui_support.h"
+#include "progress_cancel.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +22,7 @@
 
 #include "app/export_tools.h"
 #include "codec/decode.h"
+#include "codec/seek_table.h"
 #include "codec_test_util.h"
 #include "platform/child_process.h"
 
@@ -141,8 +145,16 @@ const Source kPsPart{"part.mpg", "-c:v mpeg2video -q:v 4 -g 12 -bf 2", "testsrc2
 // Long and small: 30 s at 10 frames a second.
 const Source kLong{"long.mp4", "-c:v libx264 -preset ultrafast -g 25 -bf 3 -pix_fmt yuv420p -c:a aac -b:a 48k",
                    "testsrc2=size=160x120:rate=10:duration=30", true};
+// A key frame every 6 seconds.
+const Source kLongGop{"long_gop.mp4",
+                      "-c:v libx264 -preset ultrafast -g 150 -keyint_min 150 -sc_threshold 0 -bf 3 -pix_fmt yuv420p "
+                      "-c:a aac -b:a 48k",
+                      "testsrc2=size=160x120:rate=25:duration=18", true};
+// Larger frames, so that a pass over them takes a moment.
+const Source kMjpegLarge{"mjpeg_large.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p",
+                         "testsrc2=size=640x480:rate=25:duration=16", false};
 
-enum class Damage { Huffman, SliceOfFF, ScanZeroed, Index, Joined };
+enum class Damage { Huffman, SliceOfFF, ScanZeroed, Index, Joined, Sampling };
 
 struct DamagedCase {
     const char* name;
@@ -200,6 +212,9 @@ std::string DamagedPath(const DamagedCase& c) {
             case Damage::ScanZeroed:
                 return codectest::SpoiledPacketCopy(args->source, path, PacketOf(*args->c, args->source),
                                                     codectest::PacketDamage::ScanZeroed);
+            case Damage::Sampling:
+                return codectest::SpoiledPacketCopy(args->source, path, PacketOf(*args->c, args->source),
+                                                    codectest::PacketDamage::Sampling);
             case Damage::Index:
                 return SpoiledIndexCopy(args->source, path);
             case Damage::Joined: {
@@ -227,9 +242,29 @@ const DamagedCase kCases[] = {
     {"joined.ts", &kTsPart, Damage::Joined, 250, -1, false},
     {"joined.mpg", &kPsPart, Damage::Joined, 150, -1, false},
     {"long_ff_p_slice.mp4", &kLong, Damage::SliceOfFF, 0, 1, true},
+    // Near the end of the long clip (25 s into 30).
+    {"long_late_ff_p_slice.mp4", &kLong, Damage::SliceOfFF, 0, 10, true},
+    // Its frames come by the key frame 150 frames before theirs: the progress window's way.
+    {"long_gop_ff_p_slice.mp4", &kLongGop, Damage::SliceOfFF, 0, 2, true},
 };
 
-class DamagedVideo : public mwtest::FrameTest, public ::testing::WithParamInterface<DamagedCase> {
+// Every frame of an export in order: each exported picture is nearer to its own frame of the
+// linear decode than to the frames beside it.
+void ExpectFramesInOrder(const std::vector<std::vector<uint8_t>>& exported, const std::vector<std::vector<uint8_t>>& steps) {
+    ASSERT_EQ(steps.size(), exported.size());
+    int misplaced = 0;
+    for (size_t i = 0; i < exported.size(); ++i) {
+        const double own = MeanDifference(exported[i], steps[i]);
+        const double earlier = i > 0 ? MeanDifference(exported[i], steps[i - 1]) : 1e9;
+        const double later = i + 1 < steps.size() ? MeanDifference(exported[i], steps[i + 1]) : 1e9;
+        if (own >= earlier || own >= later) {
+            if (++misplaced <= 3) ADD_FAILURE() << "exported frame " << i << " is not frame " << i;
+        }
+    }
+    EXPECT_EQ(0, misplaced);
+}
+
+class DamagedWindow : public mwtest::FrameTest {
 protected:
     void SetUp() override {
         if (!vptest::FileExists("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe absent";
@@ -246,17 +281,38 @@ protected:
         *held = ping.End();
         return opened;
     }
-    // Shows frame n; its picture, and how long the GUI thread was held for it.
-    std::vector<uint8_t> Show(int n, double* held = nullptr) {
-        const auto t0 = Clock::now();
+    // Shows frame n as the video toolbar does (a frame whose way the decoder leaves to the
+    // window's progress window comes once the window has run it); its picture, and the longest
+    // hold of the GUI thread meanwhile. *rewound: whether the request itself went back to the start
+    // of the file (-1 when it left its way to the progress window).
+    std::vector<uint8_t> Show(int n, double* held = nullptr, int* rewound = nullptr) {
+        ping.Begin();
+        const int64_t rewinds = frame->decoder ? frame->decoder->rewinds : 0;
         frame->GoToFrame(n);
-        if (held) *held = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (rewound)
+            *rewound = frame->DecoderWaitsForRescan() || !frame->decoder ? -1 : frame->decoder->rewinds > rewinds;
+        vptest::PumpUntil([&] { return !frame->DecoderWaitsForRescan() && frame->GetCurrentFrame() == n; }, 20000);
+        const double longest = ping.End();
+        if (held) *held = longest;
         EXPECT_EQ(n, frame->GetCurrentFrame());
+        if (!frame->decoder) return {};
         const VideoProps* props = decodeGetProps(frame->decoder);
         return std::vector<uint8_t>(props->rgb, props->rgb + static_cast<size_t>(props->width) * props->height * 3);
     }
+    // Exports the whole clip as the export dialog does, with the messages kept; its result.
+    int ExportWhole(const std::string& out) {
+        ExportEnvironment& env = frame->player->GetExportEnvironment();
+        env.showBusyInfo = false;
+        env.progress = [](int, const wxString&) { return true; };
+        env.showMessage = [this](const wxString& text) { messages.push_back(text); };
+        frame->player->exportSettings.startFrame = 1;
+        frame->player->exportSettings.endFrame = frame->player->frameCount;
+        return frame->player->ExportFrames(wxString::FromUTF8(out));
+    }
     LoopPing ping;
 };
+
+class DamagedVideo : public DamagedWindow, public ::testing::WithParamInterface<DamagedCase> {};
 
 const double kLongestHold = 0.5;
 
@@ -290,8 +346,16 @@ TEST_P(DamagedVideo, CountSeeksStepsExportAndTheWindowAgree) {
     ASSERT_GE(at, 0);
     const int after = std::min(at + 12, last), before = std::max(at - 3, 0);
     double seekHeld = 0;
-    EXPECT_TRUE(Show(after, &seekHeld) == steps[after]) << "frame " << after << " by a seek";
+    int rewound = 0;
+    const SeekTableEntry* interval = seekTableFind(frame->decoder->table, after);
+    ASSERT_NE(interval, nullptr);
+    const int64_t key = interval->keyframeID;
+    EXPECT_TRUE(Show(after, &seekHeld, &rewound) == steps[after]) << "frame " << after << " by a seek";
     EXPECT_LT(seekHeld, kLongestHold) << "the first seek past the damage held the window";
+    if (key > 120) {
+        EXPECT_NE(1, rewound) << "the first seek past the damage decoded from the start of the file, " << key
+                              << " frames before its interval's key frame, without a progress window";
+    }
     for (int n : {at, before, last, after + 1 <= last ? after + 1 : last})
         EXPECT_TRUE(Show(n) == steps[n]) << "frame " << n << " by a seek";
     frame->CloseMediaWithTools();
@@ -302,26 +366,11 @@ TEST_P(DamagedVideo, CountSeeksStepsExportAndTheWindowAgree) {
         EXPECT_TRUE(Show(n) == steps[n]) << "frame " << n << " by a step";
 
     // A whole-clip export: every frame, in order, with the audio.
-    ExportEnvironment& env = frame->player->GetExportEnvironment();
-    env.showBusyInfo = false;
-    env.progress = [](int, const wxString&) { return true; };
-    env.showMessage = [this](const wxString& text) { messages.push_back(text); };
     const std::string out = home.file("whole.mp4");
-    ASSERT_EQ(frame->player->ExportFrames(wxString::FromUTF8(out)), 0) << (messages.empty() ? "" : messages.back());
+    ASSERT_EQ(ExportWhole(out), 0) << (messages.empty() ? "" : messages.back());
     EXPECT_EQ(expected, DecodedFrames(out)) << "every frame exported";
     EXPECT_EQ(c.source->audio, HasAudio(out)) << "the audio track";
-    const std::vector<std::vector<uint8_t>> exported = LinearPictures(out);
-    ASSERT_EQ(steps.size(), exported.size());
-    int misplaced = 0;
-    for (size_t i = 0; i < exported.size(); ++i) {
-        const double own = MeanDifference(exported[i], steps[i]);
-        const double earlier = i > 0 ? MeanDifference(exported[i], steps[i - 1]) : 1e9;
-        const double later = i + 1 < steps.size() ? MeanDifference(exported[i], steps[i + 1]) : 1e9;
-        if (own >= earlier || own >= later) {
-            if (++misplaced <= 3) ADD_FAILURE() << "exported frame " << i << " is not frame " << i;
-        }
-    }
-    EXPECT_EQ(0, misplaced);
+    ExpectFramesInOrder(LinearPictures(out), steps);
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -329,5 +378,66 @@ INSTANTIATE_TEST_SUITE_P(Copies, DamagedVideo, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<DamagedCase>& info) {
                              return codectest::TestName(info.param.name);
                          });
+
+// A packet whose headers read as sound but that the decoder cannot decode (JPEG sampling factors
+// it has no path for): the open counts the packets (60), and the whole-clip export is the decode
+// that meets the damage. The frame numbers are made again there, with the progress window, and
+// the export goes on with the corrected ones: every decodable frame, in order; the message says
+// that one frame was left out; the window shows the corrected count and keeps the media open.
+TEST_F(DamagedWindow, AnExportThatMeetsDamageNoHeaderShowsGoesOnWithTheCorrectedFrameNumbers) {
+    PTEST_REQUIRE_DETECTOR();
+    codectest::QuietFfmpeg();
+    const DamagedCase c{"sampling_middle.avi", &kMjpeg, Damage::Sampling, 30, -1, false};
+    const std::string path = DamagedPath(c);
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    const int expected = DecodedFrames(path);
+    ASSERT_EQ(59, expected);
+    double held = 0;
+    ASSERT_TRUE(Open(path, &held)) << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(60, frame->GetFrameCount()) << "the packets' count: the headers hide the damage";
+    const std::vector<std::vector<uint8_t>> steps = LinearPictures(frame->videoPath.utf8_string());
+    ASSERT_EQ(static_cast<size_t>(expected), steps.size());
+
+    const std::string out = home.file("whole.mp4");
+    ASSERT_EQ(ExportWhole(out), 0) << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(expected, DecodedFrames(out)) << "every decodable frame exported";
+    ExpectFramesInOrder(LinearPictures(out), steps);
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(ExportSkippedFramesText(1), messages[0]);
+    EXPECT_TRUE(frame->videoLoaded);
+    EXPECT_EQ(expected, frame->GetFrameCount());
+    EXPECT_EQ(expected, Toolbar()->GetFrameCount());
+    EXPECT_EQ(expected, frame->player->exportSettings.endFrame);
+    EXPECT_TRUE(Show(40) == steps[40]) << "frame 40 after the export";
+}
+
+// Cancel in the progress window of that pass, during the export: the export ends as cancelled
+// (nothing written), and the media is closed once the export has ended, without a message; the
+// next open works.
+TEST_F(DamagedWindow, CancelInTheRescanWindowDuringAnExportEndsTheExportAndThenClosesTheMedia) {
+    PTEST_REQUIRE_DETECTOR();
+    codectest::QuietFfmpeg();
+    const DamagedCase c{"sampling_large.avi", &kMjpegLarge, Damage::Sampling, 20, -1, false};
+    const std::string path = DamagedPath(c);
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    double held = 0;
+    ASSERT_TRUE(Open(path, &held)) << (messages.empty() ? "" : messages.back());
+    ASSERT_EQ(400, frame->GetFrameCount());
+
+    const std::string out = home.file("whole.mp4");
+    int result = 0;
+    {
+        mwtest::CancelPresser press(0);
+        result = ExportWhole(out);
+        EXPECT_TRUE(press.pressed) << "no progress window with Cancel during the export";
+    }
+    EXPECT_EQ(1, result) << "the export ends as cancelled";
+    EXPECT_FALSE(vptest::FileExists(out));
+    EXPECT_TRUE(vptest::PumpUntil([&] { return !frame->videoLoaded; }, 5000)) << "the media stays open";
+    EXPECT_EQ(frame->decoder, nullptr);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_TRUE(Open(SourcePath(kMjpeg), &held));
+    EXPECT_TRUE(frame->videoLoaded);
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 // playback, the progress values, the settings file through the window and the export question.
 #include "main_frame_gui_support.h"
 #include "media_test_files.h"
+#include "progress_cancel.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -567,43 +568,6 @@ TEST_F(MediaOpen, AnUnreadableRecentImageIsRefusedWithTheSystemsReason) {
     SetUp();
 }
 
-namespace {
-
-// Presses Cancel in the first progress window shown, once `delayMs` have passed since it appeared
-// and `ready` says so.
-class CancelPresser : public wxTimer {
-public:
-    explicit CancelPresser(int delayMs, std::function<bool()> ready = nullptr)
-        : delayMs_(delayMs), ready_(std::move(ready)) {
-        Start(20);
-    }
-    void Notify() override {
-        if (ready_ && !ready_()) return;
-        for (wxWindow* w : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<wxGenericProgressDialog*>(w);
-            if (!dialog || !dialog->IsShown()) continue;
-            if (!seen_) seen_ = std::chrono::steady_clock::now();
-            if (std::chrono::steady_clock::now() - *seen_ < std::chrono::milliseconds(delayMs_)) return;
-            if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL)) {
-                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-                click.SetEventObject(cancel);
-                cancel->GetEventHandler()->ProcessEvent(click);
-                pressed = true;
-                Stop();
-            }
-            return;
-        }
-    }
-    bool pressed = false;
-
-private:
-    int delayMs_;
-    std::function<bool()> ready_;
-    std::optional<std::chrono::steady_clock::time_point> seen_;
-};
-
-}  // namespace
-
 // A tool the open waits for that stops answering (here: the video stream's copy, after writing
 // part of its file): the progress window answers, its Cancel ends the tool at once, removes what
 // it wrote and leaves the media closed without a message. Then the decoder's own pass: Cancel in
@@ -624,7 +588,7 @@ TEST_F(MediaOpen, CancelInTheOpensProgressWindowStopsTheToolAndLeavesTheMediaClo
                                     "ffprobe");
         vptest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
         // Pressed while the copy runs (it has written its number).
-        CancelPresser press(100, [&pidFile] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; });
+        mwtest::CancelPresser press(100, [&pidFile] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; });
         const auto t0 = std::chrono::steady_clock::now();
         EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -650,7 +614,7 @@ TEST_F(MediaOpen, CancelInTheOpensProgressWindowStopsTheToolAndLeavesTheMediaClo
                             "testsrc2=size=320x240:rate=25:duration=40", "-c:v", "mpeg2video", "-q:v", "4", ts},
                            {})
                     .ok());
-    CancelPresser press(200);
+    mwtest::CancelPresser press(200);
     EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(ts), 3));
     EXPECT_TRUE(press.pressed);
     EXPECT_FALSE(frame->videoLoaded);

@@ -230,11 +230,19 @@ struct DamagedCopy {
     codectest::PacketDamage damage;
     int keyPacket;       // which packet: this key packet (from 0), or -1 for `packet`
     int packet;
+    int afterKey = 0;    // with keyPacket: the packet that many after the key packet
 };
 
 const ClipSpec kDamageSources[] = {
     {"damage_mjpeg.mov", "160x120", 60, "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p"},
     {"damage_h264.mp4", "160x120", 150, "-c:v libx264 -preset ultrafast -g 12 -bf 3 -pix_fmt yuv420p"},
+    // 30 seconds, a key frame every second.
+    {"late_h264.mp4", "160x120", 750,
+     "-c:v libx264 -preset ultrafast -g 25 -keyint_min 25 -sc_threshold 0 -bf 3 -pix_fmt yuv420p"},
+    {"late_mjpeg.avi", "160x120", 750, "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p"},
+    // A key frame every 6 seconds.
+    {"long_gop_h264.mp4", "160x120", 450,
+     "-c:v libx264 -preset ultrafast -g 150 -keyint_min 150 -sc_threshold 0 -bf 3 -pix_fmt yuv420p"},
 };
 
 const DamagedCopy kDamaged[] = {
@@ -272,7 +280,7 @@ std::string DamagedPath(const DamagedCopy& copy)
                 packet = -1;
                 for (size_t i = 0; i < keys.size() && packet < 0; ++i)
                     if (keys[i] && ++seen == args->copy->keyPacket)
-                        packet = static_cast<int>(i);
+                        packet = static_cast<int>(i) + args->copy->afterKey;
             }
             return codectest::SpoiledPacketCopy(args->source, path, packet, args->copy->damage);
         },
@@ -470,6 +478,123 @@ TEST(PacketTableRescan, AStoppedRescanLeavesNoFrameToServe)
     DecodeProgress stop{nullptr, nullptr, nullptr, nullptr, [](void*) { return false; }};
     EXPECT_EQ(AVERROR_EXIT, decodeRescan(dc, &stop));
     EXPECT_EQ(AVERROR_EXIT, decodeGetFrame(dc, 0));
+    decodeClose(&dc);
+}
+
+// The packet a copy damages (in file order).
+int DamagedPacket(const DamagedCopy& copy)
+{
+    if (copy.keyPacket < 0)
+        return copy.packet;
+    const std::vector<bool> keys = codectest::PacketKeys(SourcePath(copy.source));
+    int seen = -1;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] && ++seen == copy.keyPacket)
+            return static_cast<int>(i) + copy.afterKey;
+    return -1;
+}
+
+// Damage late in a long clip (27 seconds into 30): a seek past it decodes from a key frame near
+// it, never from the start of the file, and every frame, however it is reached, is the linear
+// decode's.
+class LateDamage : public ::testing::TestWithParam<DamagedCopy> {};
+
+TEST_P(LateDamage, ASeekPastItDecodesFromAKeyFrameNearItAndGivesTheLinearDecodesFrames)
+{
+    codectest::QuietFfmpeg();
+    const std::string path = DamagedPath(GetParam());
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    VP_REQUIRE_FILE(path);
+    const std::vector<uint64_t> sums = DecodedChecksums(path);
+    ASSERT_GT(sums.size(), 650u);
+    const int64_t after = std::min<int64_t>(DamagedPacket(GetParam()) + 12, sums.size() - 1);
+    ASSERT_GT(after, 650);
+
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+    ASSERT_FALSE(dc->tableFromPackets) << "the open sees the damage";
+    const int64_t readAtTheOpen = dc->framesRead;
+    ASSERT_EQ(after, decodeGetFrame(dc, after));
+    EXPECT_EQ(sums[after], codectest::PictureChecksum(dc->props)) << "frame " << after;
+    EXPECT_EQ(0, dc->rewinds) << "the seek past the damage went back to the start of the file";
+    // At most the intervals of the ways the open tries (three seconds of frames).
+    EXPECT_LE(dc->framesRead - readAtTheOpen, 75) << "frames decoded for the seek past the damage";
+    decodeClose(&dc);
+    ExpectRandomAccessEqualsLinearDecode(path, true, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, LateDamage,
+    ::testing::Values(DamagedCopy{"late_p_slice.mp4", "late_h264.mp4", codectest::PacketDamage::SliceHeaderOfFF, 27, 0, 1},
+                      DamagedCopy{"late_idr.mp4", "late_h264.mp4", codectest::PacketDamage::SliceHeaderOfFF, 27, 0, 0},
+                      DamagedCopy{"late_huffman.avi", "late_mjpeg.avi", codectest::PacketDamage::HuffmanTable, -1, 700}),
+    [](const ::testing::TestParamInfo<DamagedCopy>& info) { return codectest::TestName(info.param.name); });
+
+// A P-slice of 0xFF bytes right after the key frame of a 6-second interval: the seek for that key
+// frame gives other frames than the linear decode (the decoder conceals the slice from what it
+// decoded before), so the frames of the interval are reached from the key frame 150 frames
+// earlier. That is more than a request decodes before its interval's key frame: where the caller
+// asks for it (rescanByCaller) the request fails with DECODE_ERROR_RESCAN, other frames are served
+// meanwhile, and decodeRescan decodes the way with its progress (a stopped way leaves every frame
+// served); otherwise the request decodes the way itself.
+TEST(WaysAroundDamage, AWayLongerThanARequestDecodesIsLeftToTheCallersRescan)
+{
+    codectest::QuietFfmpeg();
+    const DamagedCopy copy{"long_gop_p_slice.mp4", "long_gop_h264.mp4", codectest::PacketDamage::SliceHeaderOfFF, 2, 0, 1};
+    const std::string path = DamagedPath(copy);
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    VP_REQUIRE_FILE(path);
+    const std::vector<uint64_t> sums = DecodedChecksums(path);
+    ASSERT_EQ(449u, sums.size());
+
+    DecodeOptions options{};
+    options.rescanByCaller = true;
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10, nullptr, &options));
+    ASSERT_EQ(449, dc->props->frameCount);
+    EXPECT_EQ(DECODE_ERROR_RESCAN, decodeGetFrame(dc, 310)) << "the way from frame 150 is the caller's";
+    EXPECT_TRUE(decodeNeedsRescan(dc));
+    ASSERT_EQ(100, decodeGetFrame(dc, 100)) << "other frames are served meanwhile";
+    EXPECT_EQ(sums[100], codectest::PictureChecksum(dc->props));
+
+    struct Seen {
+        std::string message;
+        int updates = 0;
+        bool stop = false;
+    } seen;
+    DecodeProgress progress{&seen, [](void* u, const char* m) { static_cast<Seen*>(u)->message = m; },
+                            [](void* u, int) { ++static_cast<Seen*>(u)->updates; }, nullptr,
+                            [](void* u) { return !static_cast<Seen*>(u)->stop; }};
+    ASSERT_EQ(0, decodeRescan(dc, &progress));
+    EXPECT_EQ(DECODE_WAY_MESSAGE, seen.message);
+    EXPECT_GT(seen.updates, 1) << "the way reports its progress";
+    EXPECT_FALSE(decodeNeedsRescan(dc));
+    const int64_t read = dc->framesRead;
+    ASSERT_EQ(310, decodeGetFrame(dc, 310));
+    EXPECT_EQ(read, dc->framesRead) << "the frame the way decoded is served at once";
+    EXPECT_EQ(sums[310], codectest::PictureChecksum(dc->props));
+    EXPECT_EQ(0, dc->rewinds) << "the way starts at the key frame before, not at the start of the file";
+
+    // A stopped way: the frame is not served, every other frame still is. (Frames after 310 in
+    // its interval are reached from 310 now, as in any file; a frame there is reached by a seek
+    // again after a jump elsewhere.)
+    ASSERT_EQ(5, decodeGetFrame(dc, 5));
+    EXPECT_EQ(DECODE_ERROR_RESCAN, decodeGetFrame(dc, 440));
+    seen.stop = true;
+    EXPECT_EQ(AVERROR_EXIT, decodeRescan(dc, &progress));
+    ASSERT_EQ(20, decodeGetFrame(dc, 20));
+    EXPECT_EQ(sums[20], codectest::PictureChecksum(dc->props));
+    EXPECT_EQ(DECODE_ERROR_RESCAN, decodeGetFrame(dc, 440));
+    seen.stop = false;
+    ASSERT_EQ(0, decodeRescan(dc, &progress));
+    ASSERT_EQ(440, decodeGetFrame(dc, 440));
+    EXPECT_EQ(sums[440], codectest::PictureChecksum(dc->props));
+    decodeClose(&dc);
+
+    // The library's default: the request decodes the way.
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+    ASSERT_EQ(310, decodeGetFrame(dc, 310));
+    EXPECT_EQ(sums[310], codectest::PictureChecksum(dc->props));
     decodeClose(&dc);
 }
 
