@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/display_setup.h"
+#include "codec/decode.h"
 
 #include <wx/debug.h>
 #include <wx/init.h>
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     // The toolkit drops an argument it cannot convert: the start-up reads the raw one.
     KeepRawCommandLine(argc, argv);
     PrepareDisplayEnvironment();
+    // The terminal gets the video libraries' errors, not their notes on files that are fine.
+    decodeKeepLibraryErrorsOnly();
     wxApp::SetInitializerFunction(CreateApplication);
     return wxEntry(argc, argv);
 }

@@ -9,6 +9,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 }
 
 #include "codec/codec_check.h"
@@ -212,6 +213,11 @@ void freePrivate(DecoderContext* dc)
 }
 
 }  // namespace
+
+void decodeKeepLibraryErrorsOnly()
+{
+    av_log_set_level(AV_LOG_ERROR);
+}
 
 void emptyInitStub()
 {

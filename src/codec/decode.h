@@ -158,5 +158,11 @@ const VideoProps* decodeGetProps(const DecoderContext* dc);
 // The parse pass that decodeOpen runs; builds the table and goes back to the start.
 int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* progress = nullptr);
 
+// The FFmpeg libraries write their notes and warnings on the standard error for files that are
+// fine (a JPEG-range picture format is "deprecated", say): this keeps only their errors (damage
+// in a file) for the whole process, as the program wants its terminal. Call it before the first
+// open.
+void decodeKeepLibraryErrorsOnly();
+
 // Does nothing; the main window calls it once while it is constructed.
 void emptyInitStub();

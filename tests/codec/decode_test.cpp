@@ -63,6 +63,37 @@ struct Opened {
     }
 };
 
+TEST(Decode, TheLibrariesNotesOnAFileThatIsFineStayOffTheTerminal)
+{
+    // Motion JPEG in its JPEG-range picture format: the scaler calls that format deprecated on
+    // the standard error at every conversion set-up, with the libraries' default level (the
+    // program's before). Kept to errors, the open and the frames print nothing.
+    const std::string mjpeg = codectest::CachedTestClip("decode_mjpeg.avi", "160x120", 10,
+                                                        "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p");
+    VP_REQUIRE_FILE(mjpeg);
+    auto decodeAll = [&] {
+        DecodeOptions options{};
+        options.rgbOnly = true;
+        Opened o;
+        if (decodeOpen(&o.dc, mjpeg.c_str(), false, nullptr, 10, nullptr, &options) != 0) return false;
+        for (int64_t n = 0; n < 10; ++n)
+            if (decodeGetFrame(o.dc, n) != n) return false;
+        return true;
+    };
+    av_log_set_level(AV_LOG_INFO);
+    testing::internal::CaptureStderr();
+    const bool decodedLoud = decodeAll();
+    const std::string loud = testing::internal::GetCapturedStderr();
+    decodeKeepLibraryErrorsOnly();
+    testing::internal::CaptureStderr();
+    const bool decodedQuiet = decodeAll();
+    const std::string quiet = testing::internal::GetCapturedStderr();
+    codectest::QuietFfmpeg();
+    ASSERT_TRUE(decodedLoud && decodedQuiet);
+    EXPECT_NE(loud.find("deprecated pixel format"), std::string::npos) << "the fixture shows the note: " << loud;
+    EXPECT_EQ(quiet, "");
+}
+
 TEST(Decode, OpenReadsThePropertiesAndFrameZero)
 {
     VP_REQUIRE_FILE(H264());
