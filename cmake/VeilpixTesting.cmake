@@ -1,8 +1,10 @@
-# veilpix_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [GUI] [TIMEOUT s])
+# veilpix_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [GUI] [SERIAL] [TIMEOUT s])
 # Builds a GoogleTest program into build/tests and registers each of its tests with CTest.
 # GUI tests get a wxApp (tests/support/gui_test_main.cpp), the label "gui", and each test runs on a
 # virtual display of its own (tests/support/private_display.sh), so tests that move the pointer or
-# read the screen back can run side by side.
+# read the screen back can run side by side. SERIAL tests measure how long the program holds its
+# window: they run alone, as a measurement runs on an idle machine (beside the other tests a
+# loaded machine stretches the time any one frame's work takes).
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
@@ -13,7 +15,7 @@ set(VEILPIX_PRIVATE_DISPLAY "${CMAKE_SOURCE_DIR}/tests/support/private_display.s
 file(MAKE_DIRECTORY "${VEILPIX_ARTIFACT_DIR}")
 
 function(veilpix_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} veilpix_test_support GTest::gtest GTest::gmock)
   set(labels ${T_LABELS})
@@ -33,6 +35,9 @@ function(veilpix_test name)
   # One environment entry only: a list here would be split into separate properties.
   # (scripts/test.sh also exports NO_AT_BRIDGE=1.)
   set(props LABELS "${labels}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT GDK_BACKEND=x11)
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
   if(T_GUI)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${VEILPIX_PRIVATE_DISPLAY}")
   endif()

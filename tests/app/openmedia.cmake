@@ -14,8 +14,9 @@ veilpix_test(openmedia_gui_tests GUI
   LIBS veilpix_app
   TIMEOUT 420)
 
-# Damaged and joined videos made by the test, opened, sought, stepped and exported in the window.
-veilpix_test(openmedia_damaged_tests GUI
+# Damaged and joined videos made by the test, opened, sought, stepped and exported in the window
+# (alone: they measure how long the window is held).
+veilpix_test(openmedia_damaged_tests GUI SERIAL
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_damaged_e2e.cpp
   LIBS veilpix_app veilpix_codec_test_util
   TIMEOUT 900)
