@@ -36,7 +36,9 @@ void ProjectBridge::InstallMessageDisplay() { bdd::DefinirAfficheurMessages(Show
 
 int ProjectBridge::SaveSeekTable(BDD_Projet& project, const SeekTable& table)
 {
-    if (table.size < 0 || (table.size > 0 && !table.entries))
+    // A project's table holds timestamps: a table of byte positions (a file joined end to end)
+    // would be read back as timestamps, so none is stored.
+    if (table.size < 0 || (table.size > 0 && !table.entries) || table.bytePositions)
         return SQLITE_MISUSE;
     std::vector<bdd::SeekTableEntry> entries;
     try {

@@ -25,7 +25,8 @@ public:
     static void InstallMessageDisplay();
 
     // Stores the decoder's table in the project in place of the stored one; SQLite's result code
-    // (SQLITE_OK on success, SQLITE_NOMEM when the copy cannot be made).
+    // (SQLITE_OK on success, SQLITE_NOMEM when the copy cannot be made, SQLITE_MISUSE with nothing
+    // written for a table of byte positions, which the project's timestamps cannot hold).
     static int SaveSeekTable(BDD_Projet& project, const SeekTable& table);
     // Reads the project's table into a new decoder table at *table (which must be null). True
     // with *table set when the project holds a table that passed the database's checks and the

@@ -418,6 +418,52 @@ std::vector<int32_t> entriesNearDamage(const SeekTable* table, const std::vector
 
 int chooseWays(DecoderContext* dc, const std::vector<int32_t>& near, const DecodeProgress* progress);
 
+// Where the file's timestamps may start again within it (MPEG program and transport streams, as
+// files joined end to end are), the parse pass also keeps the key frames by their packets' byte
+// positions. A key frame whose timestamp does not follow the one before is left out of the table
+// of timestamps (a seek to its timestamp would land in the first part): when that left out key
+// frames the positions hold, and the frames are known by their positions, the table of positions
+// is taken and the seeks go by position. Freed unless taken.
+class PositionTable {
+public:
+    explicit PositionTable(bool wanted)
+    {
+        if (wanted && seekTableCreate(&table_, kSeekTableIncrement) == 0)
+            table_->bytePositions = true;
+    }
+    ~PositionTable()
+    {
+        if (table_)
+            seekTableDestroy(&table_);
+    }
+    PositionTable(const PositionTable&) = delete;
+    PositionTable& operator=(const PositionTable&) = delete;
+    // At the start of each pass.
+    void Begin()
+    {
+        parseStateInit(&state_);
+        if (!table_)
+            return;
+        seekTableClear(table_);
+        table_->bytePositions = true;
+    }
+    void Add(int64_t frame, int64_t position, bool key)
+    {
+        if (table_ && position >= 0)
+            parseAddFrame(&state_, table_, frame, position, key);
+    }
+    // Takes the place of *table when the timestamps left out key frames the positions hold.
+    void TakeOverWhereBetter(SeekTable** table, const FrameIdentity& identity)
+    {
+        if (table_ && identity.byPosition && table_->size > (*table)->size)
+            std::swap(*table, table_);
+    }
+
+private:
+    SeekTable* table_ = nullptr;
+    ParseState state_;
+};
+
 }  // namespace
 
 int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* progress)
@@ -474,7 +520,9 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     std::vector<uint64_t> sums;     // the frames' checksums, where one thread decodes them
     int lastPercent = -1;
     int readResult = 0;
+    PositionTable byPosition(!parseOneFrame && sdCanSeekBytes(dc->sd));
     for (int pass = 0; pass < 2; ++pass) {
+        byPosition.Begin();
         c = 0;
         shown.clear();
         positions.clear();
@@ -498,6 +546,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
             // FFmpeg 5.1 has no key-frame flag in AVFrame::flags; the field says it.
             if (frame->pkt_dts != AV_NOPTS_VALUE)
                 parseAddFrame(&state, dc->table, c, frame->pkt_dts, frame->key_frame != 0);
+            byPosition.Add(c, frame->pkt_pos, frame->key_frame != 0);
             shown.push_back(frame->pts);
             positions.push_back(frame->pkt_pos);
             // What one thread decodes is what every later decode gives: the frames a seek near
@@ -557,6 +606,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     if (!parseOneFrame) {
         props->frameCount = c;
         frameIdentityChoose(&p->identity, positions, shown);
+        byPosition.TakeOverWhereBetter(&dc->table, p->identity);
     }
     if (dc->table->size == 0)
         seekTableAdd(dc->table, 0, 0);  // no frame had a timestamp: one interval from the start
@@ -668,8 +718,9 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted, in
                 continue;      // lies before the key frame, or is no frame of the linear decode
             }
         } else {
-            const int64_t stamp = out->pkt_dts;
-            if (stamp == AV_NOPTS_VALUE) {
+            // The frame's place in a table of byte positions, else its timestamp.
+            const int64_t stamp = dc->table->bytePositions ? out->pkt_pos : out->pkt_dts;
+            if (stamp == AV_NOPTS_VALUE || (dc->table->bytePositions && stamp < 0)) {
                 dropFrame(dc);  // a frame without timestamps: the seek cannot be checked
                 return 0;
             }
@@ -696,6 +747,13 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted, in
 int seekLevel(const DecodePrivate* p, int32_t index)
 {
     return static_cast<size_t>(index) < p->failedSeeks.size() ? p->failedSeeks[index] : 0;
+}
+
+// Seeks the reader to a table's seek value: a timestamp, or a position in a table of byte
+// positions. 0, or a negative error.
+int seekReader(DecoderContext* dc, int64_t value)
+{
+    return dc->table->bytePositions ? sdSeekBytes(dc->sd, value) : sdSeek(dc->sd, value);
 }
 
 // Opens the media again: frame 0 is the next frame the reader delivers. 0, or a negative error.
@@ -743,7 +801,7 @@ int seekFromEntry(DecoderContext* dc, int32_t index, int64_t wanted, int64_t kee
     const SeekTableEntry target = table->entries[index];
     const int level = seekLevel(p, index);
     for (int attempt = level; index > 0 && attempt < kSeekAttempts && index - attempt >= 0; ++attempt) {
-        if (sdSeek(dc->sd, table->entries[index - attempt].timestamp) < 0)
+        if (seekReader(dc, table->entries[index - attempt].timestamp) < 0)
             continue;
         dc->seeks += 1;
         dc->lastDecodedID = kPositionUnknown;
@@ -762,7 +820,7 @@ int seekFromEntry(DecoderContext* dc, int32_t index, int64_t wanted, int64_t kee
     // otherwise the media is opened again.
     if (level <= kSeekAttempts && table->firstTimestamp != AV_NOPTS_VALUE && table->entries[0].keyframeID == 0) {
         const SeekTableEntry first{0, table->entries[0].nextKeyframeID, table->firstTimestamp};
-        if (sdSeek(dc->sd, table->entries[0].timestamp) >= 0) {
+        if (seekReader(dc, table->entries[0].timestamp) >= 0) {
             dc->seeks += 1;
             dc->lastDecodedID = kPositionUnknown;
             int ret = findKeyFrame(dc, first, wanted, keep);

@@ -24,6 +24,10 @@
 // are sound) is made again by decoding every frame, and the frame count with it: inside the frame
 // request, or, with DecodeOptions::rescanByCaller, by the caller through decodeRescan.
 //
+// In a file whose timestamps start again within it (MPEG program and transport streams joined end
+// to end), a timestamp names a place in each part: there the intervals are kept by their key
+// frames' byte positions (SeekTable::bytePositions) and a seek goes to the position.
+//
 // How much one request decodes: from the key frame of the frame's interval (as in any file), and
 // on a way around damage at most 120 frames before that key frame (and no more pixels than 120
 // frames of 1920 x 1080): with DecodeOptions::rescanByCaller a longer way is left to the caller's

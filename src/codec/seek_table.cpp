@@ -27,6 +27,7 @@ int seekTableCreate(SeekTable** table, int increment)
     t->increment = increment;
     t->size = 0;
     t->firstTimestamp = AV_NOPTS_VALUE;
+    t->bytePositions = false;
     *table = t;
     return 0;
 }
@@ -119,4 +120,5 @@ void seekTableClear(SeekTable* table)
     CODEC_CHECK(table != NULL);
     table->size = 0;
     table->firstTimestamp = AV_NOPTS_VALUE;
+    table->bytePositions = false;
 }

@@ -1,5 +1,6 @@
 // The key-frame seek table: the intervals of a video, each opened by a key frame, with the
-// timestamp to seek to for it. Built in order by the parse pass, then finished once.
+// timestamp to seek to for it (or, in a table of byte positions, the position in the file of its
+// key frame's packet). Built in order by the parse pass, then finished once.
 #pragma once
 
 #include <stdint.h>
@@ -7,7 +8,7 @@
 struct SeekTableEntry {
     int64_t keyframeID;      // the key frame that opens the interval
     int64_t nextKeyframeID;  // first frame of the next interval; -1 while last and unfinished
-    int64_t timestamp;       // where to seek for this interval, in the stream's time base
+    int64_t timestamp;       // where to seek for this interval: in the stream's time base, or a byte position
 };
 
 struct SeekTable {
@@ -20,6 +21,10 @@ struct SeekTable {
     // The timestamp of frame 0 as the parse pass read it (the first entry's seek timestamp may
     // be 0 instead); AV_NOPTS_VALUE when unknown.
     int64_t firstTimestamp;
+    // The seek values (and firstTimestamp) are byte positions in the file, not timestamps: the
+    // file's timestamps start again within it (files joined end to end), so a timestamp does not
+    // name one place. False after seekTableCreate and seekTableClear.
+    bool bytePositions;
 };
 
 // Returns 0 or the negated errno; *table must be null.

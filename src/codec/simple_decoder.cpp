@@ -855,6 +855,21 @@ int sdSetYuvPicture(SimpleDecoder* sd, bool make)
     return 0;
 }
 
+namespace {
+
+// After a seek of the file: the decoder forgets what it held, and the reader what it read.
+void sdAfterSeek(SimpleDecoder* sd)
+{
+    avcodec_flush_buffers(sd->video->codecCtx);
+    av_packet_unref(sd->packet);
+    sd->packetPending = false;
+    sd->draining = false;
+    sd->framesFromPacket = 0;
+    sd->lastStamp = AV_NOPTS_VALUE;
+}
+
+}  // namespace
+
 int sdSeek(SimpleDecoder* sd, int64_t timestamp)
 {
     CODEC_CHECK(sd != NULL);
@@ -875,12 +890,30 @@ int sdSeek(SimpleDecoder* sd, int64_t timestamp)
         if (ret < 0)
             return ret;
     }
-    avcodec_flush_buffers(sd->video->codecCtx);
-    av_packet_unref(sd->packet);
-    sd->packetPending = false;
-    sd->draining = false;
-    sd->framesFromPacket = 0;
-    sd->lastStamp = AV_NOPTS_VALUE;
+    sdAfterSeek(sd);
+    return 0;
+}
+
+bool sdCanSeekBytes(const SimpleDecoder* sd)
+{
+    CODEC_CHECK(sd != NULL);
+    if (sd->mediaType == MEDIATYPE_SEQUENCE || !sd->format || !sd->video || !sd->format->pb)
+        return false;
+    const int flags = sd->format->iformat->flags;
+    return (flags & AVFMT_TS_DISCONT) && !(flags & AVFMT_NO_BYTE_SEEK) &&
+           (sd->format->pb->seekable & AVIO_SEEKABLE_NORMAL);
+}
+
+int sdSeekBytes(SimpleDecoder* sd, int64_t position)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(position >= 0);
+    if (!sdCanSeekBytes(sd))
+        return AVERROR(ENOSYS);
+    int ret = av_seek_frame(sd->format, -1, position, AVSEEK_FLAG_BYTE);
+    if (ret < 0)
+        return ret;
+    sdAfterSeek(sd);
     return 0;
 }
 

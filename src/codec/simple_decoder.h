@@ -104,6 +104,12 @@ int sdSetYuvPicture(SimpleDecoder* sd, bool make);
 // Video file: seeks the video stream to timestamp (its time base) and flushes the decoder.
 // Sequence: the next read delivers the image at that position.
 int sdSeek(SimpleDecoder* sd, int64_t timestamp);
+// Whether the reader can seek to byte positions of the file: a container whose timestamps may
+// start again within the file (MPEG program and transport streams: files joined end to end), whose
+// reader finds its way from any position. sdSeekBytes seeks there (the next packets read are
+// those at or after `position`) and flushes the decoder; 0, or a negative error.
+bool sdCanSeekBytes(const SimpleDecoder* sd);
+int sdSeekBytes(SimpleDecoder* sd, int64_t position);
 
 // Goes back to the very start of the media, as it was right after sdOpen (a video file is
 // opened again: a seek cannot promise to land on the first frame of every container).

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -353,6 +355,97 @@ TEST_P(ReorderChange, RandomAccessEqualsStepping)
 
 INSTANTIATE_TEST_SUITE_P(Containers, ReorderChange, ::testing::Values("ts", "mkv"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Files joined end to end with cat, as a user joins the parts of a recording: the second part's
+// timestamps start again, so a timestamp names a place in each part. Transport and program streams
+// without audio (the program reads those straight, with nothing copied first).
+struct JoinedSpec {
+    const char* name;
+    const char* size;
+    int frames;  // of each part
+    int interval;
+    const char* encoder;
+};
+
+const JoinedSpec kJoined[] = {
+    {"joined_h264.ts", "160x120", 300, 25, "-c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p"},
+    {"joined_mpeg2.mpg", "176x144", 300, 12, "-c:v mpeg2video -q:v 4 -g 12 -bf 2"},
+};
+
+std::string JoinedPath(const JoinedSpec& spec)
+{
+    const std::string part = codectest::CachedTestClip(std::string("part_") + spec.name, spec.size, spec.frames,
+                                                       spec.encoder);
+    if (part.empty())
+        return std::string();
+    return codectest::CachedClip(
+        spec.name,
+        [](const std::string& path, const void* a) {
+            const std::string* part = static_cast<const std::string*>(a);
+            std::ifstream in(*part, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream out(path, std::ios::binary);
+            out << bytes << bytes;
+            return !bytes.empty() && static_cast<bool>(out.flush());
+        },
+        &part);
+}
+
+class JoinedFiles : public ::testing::TestWithParam<JoinedSpec> {};
+
+// Jumps back and forth across both parts, every one farther than the cache reaches: each gives
+// the linear decode's frame and decodes from a key frame near the frame's own (at most the three
+// intervals a missed seek tries), never from the start of the file or of the first part.
+TEST_P(JoinedFiles, AJumpDecodesFromAKeyFrameNearItsFrame)
+{
+    codectest::QuietFfmpeg();
+    const JoinedSpec& spec = GetParam();
+    const std::string path = JoinedPath(spec);
+    ASSERT_FALSE(path.empty()) << "the joined file could not be made";
+    VP_REQUIRE_FILE(path);
+    const int64_t count = 2 * spec.frames;
+    EXPECT_EQ(count, codectest::ProbeDecodedFrames(path));
+    DecoderContext* linear = nullptr;
+    ASSERT_EQ(0, decodeOpen(&linear, path.c_str(), false, nullptr, 10));
+    const std::vector<uint64_t> sums = codectest::LinearChecksums(linear);
+    decodeClose(&linear);
+    ASSERT_EQ(static_cast<size_t>(count), sums.size());
+
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+    ASSERT_EQ(count, decodeGetProps(dc)->frameCount);
+    const int64_t most = 3 * spec.interval + 4;
+    std::mt19937 rng(5);
+    int64_t last = 0;
+    std::vector<int64_t> jumps = {spec.frames + 10, count - 1, spec.frames / 2, spec.frames + spec.frames / 2,
+                                  spec.frames - 1, spec.frames};
+    while (jumps.size() < 40) {
+        const int64_t n = std::uniform_int_distribution<int64_t>(0, count - 1)(rng);
+        if (std::abs(n - jumps.back()) > 40)
+            jumps.push_back(n);
+    }
+    int wrong = 0, far = 0;
+    for (int64_t n : jumps) {
+        const int64_t before = dc->framesRead;
+        ASSERT_EQ(n, decodeGetFrame(dc, n)) << "frame " << n;
+        const int64_t read = dc->framesRead - before;
+        if (codectest::PictureChecksum(decodeGetProps(dc)) != sums[n] && ++wrong <= 3)
+            ADD_FAILURE() << "frame " << n << " (after frame " << last << ") differs from the linear decode";
+        if (read > most && ++far <= 3)
+            ADD_FAILURE() << "frame " << n << " (after frame " << last << ") decoded " << read << " frames, more than "
+                          << most;
+        last = n;
+    }
+    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0, far);
+    EXPECT_EQ(0, dc->rewinds);
+    decodeClose(&dc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cat, JoinedFiles, ::testing::ValuesIn(kJoined),
+                         [](const ::testing::TestParamInfo<JoinedSpec>& info) {
+                             return codectest::TestName(info.param.name);
+                         });
 
 // Checksums of the linear decode of path, by the pass that decodes every frame.
 std::vector<uint64_t> DecodedChecksums(const std::string& path)

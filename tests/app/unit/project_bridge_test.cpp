@@ -119,6 +119,31 @@ TEST(ProjectBridge, VideoTableGoesThroughAProjectFileAndBackUnchanged)
     EXPECT_TRUE(messages.messages.empty());
 }
 
+// A table of byte positions (a file joined end to end) would read back as timestamps: it is not
+// stored, and the project keeps the table it had.
+TEST(ProjectBridge, ATableOfBytePositionsIsNotStored)
+{
+    RecordedMessages messages;
+    vptest::TempDir folder;
+    const std::string path = folder.file("joined.vpx");
+    SeekTable* positions = nullptr;
+    ASSERT_EQ(0, seekTableCreate(&positions, 8));
+    DecoderTable keep(positions);
+    ASSERT_EQ(0, seekTableAdd(positions, 0, 0));
+    ASSERT_EQ(0, seekTableAdd(positions, 25, 188000));
+    seekTableFinish(positions, 49);
+    positions->bytePositions = true;
+    {
+        auto project = NewProject(path, 50);
+        EXPECT_EQ(SQLITE_MISUSE, ProjectBridge::SaveSeekTable(*project, *positions));
+    }
+    bdd::FrameDefaults settings;
+    auto project = Reopen(path, settings);
+    SeekTable* loaded = nullptr;
+    EXPECT_FALSE(ProjectBridge::LoadSeekTable(*project, &loaded));
+    EXPECT_EQ(nullptr, loaded);
+}
+
 TEST(ProjectBridge, ImageSequenceKeepsItsEmptyTable)
 {
     const std::string first = vptest::Fixture("seq/img_0000.png");
