@@ -177,9 +177,16 @@ bool RemoveIfPresent(const wxString& path) {
 
 namespace {
 
-bool CopyAll(int fromFd, int toFd) {
+// Copies everything readable from fromFd into toFd, a megabyte at a time; keepGoing (when given)
+// is asked before each piece, and false from it stops the copy (*stopped set, errno ECANCELED).
+bool CopyAll(int fromFd, int toFd, const std::function<bool()>& keepGoing = {}, bool* stopped = nullptr) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
+        if (keepGoing && !keepGoing()) {
+            if (stopped) *stopped = true;
+            errno = ECANCELED;
+            return false;
+        }
         const ssize_t n = ::read(fromFd, buffer.data(), buffer.size());
         if (n == 0) return true;
         if (n < 0) {
@@ -248,7 +255,7 @@ wxString OutputFileProblem(const wxString& path) {
     return wxString();
 }
 
-bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason) {
+bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason, const std::function<bool()>& keepGoing) {
     auto fail = [&](const wxString& text) {
         if (reason) *reason = text;
         return false;
@@ -274,7 +281,8 @@ bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason) {
         return fail(WriteFailure(error, to));
     }
     const ExportCopyFunction& copy = CopyFunction();
-    bool ok = copy ? copy(in, out) : CopyAll(in, out);
+    bool stopped = false;
+    bool ok = copy ? copy(in, out) : CopyAll(in, out, keepGoing, &stopped);
     int error = ok ? 0 : errno;
     if (ok && ::fsync(out) != 0) {
         ok = false;
@@ -295,6 +303,10 @@ bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason) {
     }
     if (!ok) {
         ::unlink(temporary.c_str());
+        if (stopped) {
+            if (reason) reason->clear();
+            return false;
+        }
         return fail(WriteFailure(error ? error : EIO, to));
     }
     const int folder = ::open(Narrow(name.GetPath()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -95,8 +95,11 @@ bool RemoveIfPresent(const wxString& path);
 // either the old file or the complete new one. On failure the temporary file is removed, the target
 // and the source are left as they were, false is returned and `reason` (when given) says what
 // failed ("There is no space left on the disk of <folder>.", "<file> is read-only.", the system's
-// error text).
-bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason = nullptr);
+// error text). Across file systems the copy asks `keepGoing` (when given) before each megabyte, so
+// that a progress window answers and its Cancel is in reach; false from it stops the move: the
+// temporary file is removed, target and source stay, false is returned with `reason` empty.
+bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason = nullptr,
+                   const std::function<bool()>& keepGoing = {});
 
 // The copy step of MoveIntoPlace: copies everything readable from `fromFd` into `toFd`; false
 // with errno set on failure. Tests replace it (to fail part way) and restore the default with an

@@ -537,16 +537,20 @@ int Player::ExportFrames(wxString path) {
                 mux = runTool(MuxArgv(ffmpeg, encoded, wxString(), muxed), limitFor(FileBytes(encoded)));
                 audioDropped = mux.ok();
             }
+            wxFileName muxedName(muxed);
+            const bool written = !cancelled && mux.ok() && muxedName.FileExists() && muxedName.GetSize() > 0;
+            // Into place with the progress window still up: a move to another file system copies
+            // the whole video, with the window answering and Cancel in reach.
+            wxString moveFailure;
+            const bool moved = written && MoveIntoPlace(muxed, path, &moveFailure, [&] { return keepAlive(99); });
             if (env.progress && !cancelled) env.progress(100, ExportFacesText(facesFound.load()));
             progressDialog.reset();
-            wxFileName muxedName(muxed);
-            wxString moveFailure;
             if (cancelled) {
                 result = 1;
-            } else if (!mux.ok() || !muxedName.FileExists() || muxedName.GetSize() == 0) {
+            } else if (!written) {
                 failed(ToolFailureText(_("The video could not be written."), mux, muxLimitMs));
                 result = -1;
-            } else if (!MoveIntoPlace(muxed, path, &moveFailure)) {
+            } else if (!moved) {
                 ExportMessage(env, cannotCreate + "\n" + moveFailure);
                 result = 1;
             } else {

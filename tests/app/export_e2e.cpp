@@ -520,6 +520,50 @@ TEST_F(ExportE2E, AFullDiskLeavesTheExistingFileAsItWas) {
     EXPECT_EQ(ExportFiles(), 0);
 }
 
+// A video exported onto another file system than the per-user folder is copied there at the end,
+// with the progress window still up: the copy shows progress and its Cancel is in reach; Cancel
+// leaves the existing file as it was and nothing beside it.
+TEST_F(ExportE2E, TheCopyOntoAnotherDiskKeepsCancelInReach) {
+    const std::string clip = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(clip);
+    exporttest::SmallDisk disk(16384);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << disk.why();
+    Open(clip, true);
+    const std::string target = disk.file("existing.mp4");
+    // Whether the copy's temporary file (a hidden name beside the target) is there.
+    auto copying = [&] {
+        for (const std::string& name : exporttest::FolderNames(disk.path()))
+            if (!name.empty() && name[0] == '.') return true;
+        return false;
+    };
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled during the copy" : "copied");
+        messages.clear();
+        wxFFile(wxString::FromUTF8(target), "w").Write("precious");
+        int callsDuringTheCopy = 0;
+        player->GetExportEnvironment().progress = [&](int, const wxString&) {
+            if (!copying()) return true;
+            ++callsDuringTheCopy;
+            return !cancel;
+        };
+        const int result = player->ExportFrames(wxString::FromUTF8(target));
+        EXPECT_GE(callsDuringTheCopy, 1) << "no progress while the video was copied onto the other disk";
+        EXPECT_TRUE(messages.empty()) << messages[0];
+        EXPECT_EQ(exporttest::FolderNames(disk.path()), std::vector<std::string>{"existing.mp4"})
+            << "nothing beside the target";
+        if (cancel) {
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(exporttest::FileBytes(target) == "precious") << "the target was replaced";
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_FALSE(exporttest::FileBytes(target) == "precious") << "the video was not copied";
+        }
+        for (const wxString& temporary : {ExportEncodedVideo(userFolder, "mp4"), ExportMuxedVideo(userFolder, "mp4")})
+            EXPECT_FALSE(wxFileName::Exists(temporary, wxFILE_EXISTS_ANY)) << temporary;
+        EXPECT_FALSE(player->exporting);
+    }
+}
+
 // The pid of this process's child whose command line holds `word` (0 when none).
 pid_t ChildWith(const std::string& word) {
     wxArrayString tasks;
