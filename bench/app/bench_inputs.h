@@ -48,7 +48,7 @@ public:
     void WaitUntil(TimePoint, PlaybackShared&) override {}
 };
 
-// The peak resident memory of this process so far (VmHWM), in MB; 0 when unreadable.
+// The peak resident memory of this process so far (VmHWM), in MiB; 0 when unreadable.
 inline double PeakResidentMb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -56,7 +56,7 @@ inline double PeakResidentMb() {
         if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
 }
-// One line of /proc/self/status in MB (VmRSS: resident now, RssAnon: of it the process's own
+// One line of /proc/self/status in MiB (VmRSS: resident now, RssAnon: of it the process's own
 // memory, RssFile: of it mapped files such as libraries); 0 when unreadable.
 inline double StatusMb(const char* key) {
     std::ifstream status("/proc/self/status");
@@ -70,7 +70,7 @@ inline double ResidentMb() { return StatusMb("VmRSS"); }
 // Starts a new peak from the memory used now.
 inline void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// The peak resident memory (VmHWM) of another process, in MB; 0 when it is gone or unreadable.
+// The peak resident memory (VmHWM) of another process, in MiB; 0 when it is gone or unreadable.
 inline double ProcessPeakMb(int pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;

@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
     Line("decode alone", decodeTime, frames);
     Line("detection alone", detectTime, frames);
     Line("encoder-only ffmpeg run (decode + encode)", encodeOnlyTime, frames);
-    std::printf("memory: playback peak %.0f MB; export: resident %.0f MB before, peak %.0f MB, encoder peak %.0f MB; "
-                "encoder-only run peak %.0f MB\n",
+    std::printf("memory: playback peak %.0f MiB; export: resident %.0f MiB before, peak %.0f MiB, encoder peak %.0f MiB; "
+                "encoder-only run peak %.0f MiB\n",
                 playbackPeak, residentBefore, exportPeak, encoderPeak, encodeOnlyPeak);
 
     using benchreport::Bound;
@@ -207,14 +207,14 @@ int main(int argc, char** argv) {
                      std::to_string(frames) + " x detection " + Figure(1000.0 * detectOne, "ms"),
                      exportTime / (frames * detectOne), Bound::AtMost, 1.25);
     const double anchor = playbackPeak + 1.05 * encodeOnlyPeak;
-    benchreport::Row("export peak memory with the encoder", Figure(exportPeak + encoderPeak, "MB"),
-                     "playback peak + 1.05 x encoder-only " + Figure(anchor, "MB"), (exportPeak + encoderPeak) / anchor,
+    benchreport::Row("export peak memory with the encoder", Figure(exportPeak + encoderPeak, "MiB"),
+                     "playback peak + 1.05 x encoder-only " + Figure(anchor, "MiB"), (exportPeak + encoderPeak) / anchor,
                      Bound::AtMost, 1.0);
     const double stages = decodeTime + detectTime + encodeOnlyTime;
     benchreport::Row("export " + std::to_string(seconds) + " s 1080p Blur", Figure(exportTime, "s"),
                      "decode + detection + encode alone " + Figure(stages, "s"), exportTime / stages, Bound::AtMost,
                      1.30);
-    benchreport::Row("export peak memory", Figure(exportPeak, "MB"), "playback limit 400 MB + 50 MB",
+    benchreport::Row("export peak memory", Figure(exportPeak, "MiB"), "playback limit 400 MiB + 50 MiB",
                      exportPeak / 450.0, Bound::AtMost, 1.0);
 
     MyFrame::messageHook = nullptr;

@@ -16,7 +16,7 @@
 //
 // Result rows: the playback frame time against the slowest stage alone (goal <= 1.25), the paint
 // of a new 1080p frame into the view without the effect against 5 ms (goal <= 1), the peak
-// resident memory of the three-face playback against 400 MB (goal <= 1), the shown frames per
+// resident memory of the three-face playback against 400 MiB (goal <= 1), the shown frames per
 // second of paced playback against the clip's rate (goal 0.97 to 1.03 when the machine keeps up),
 // and the peak after the 4K clip against the 1080p peak (goal <= 1.60).
 #include <algorithm>
@@ -77,7 +77,7 @@ void PrintMemorySplit() {
     std::ifstream maps("/proc/self/smaps");
     std::string line, mapping;
     double files = 0, heap = 0, anonymous = 0;
-    std::map<int, int> bySize;  // resident size in tenths of a MB -> mappings
+    std::map<int, int> bySize;  // resident size in tenths of a MiB -> mappings
     while (std::getline(maps, line)) {
         const size_t dash = line.find('-');
         if (dash != std::string::npos && dash < 17 && std::isxdigit(static_cast<unsigned char>(line[0]))) {
@@ -96,10 +96,10 @@ void PrintMemorySplit() {
             if (mb >= 1.0) ++bySize[static_cast<int>(mb * 10 + 0.5)];
         }
     }
-    std::printf("  resident now: %.1f MB mapped files, %.1f MB main heap, %.1f MB other anonymous memory, of which\n   ",
+    std::printf("  resident now: %.1f MiB mapped files, %.1f MiB main heap, %.1f MiB other anonymous memory, of which\n   ",
                 files, heap, anonymous);
     for (auto it = bySize.rbegin(); it != bySize.rend(); ++it)
-        std::printf(" %d x %.1f MB", it->second, it->first / 10.0);
+        std::printf(" %d x %.1f MiB", it->second, it->first / 10.0);
     std::printf("\n");
 }
 
@@ -196,9 +196,9 @@ int main(int argc, char** argv) {
                 "a frame\n",
                 pacedShown, pacedSpan, pacedFps, clipFps,
                 pacedShown > 0 ? static_cast<double>(facesShown) / pacedShown : 0.0);
-    std::printf("  peak resident memory %.1f MB after opening, %.1f MB after playing\n", opened3Mb, peak1080Mb);
-    std::printf("  resident memory %.1f MB with the toolkit, %.1f MB with the model, %.1f MB with the window;\n"
-                "  after playing %.1f MB of the process's own and %.1f MB of mapped files (libraries)\n",
+    std::printf("  peak resident memory %.1f MiB after opening, %.1f MiB after playing\n", opened3Mb, peak1080Mb);
+    std::printf("  resident memory %.1f MiB with the toolkit, %.1f MiB with the model, %.1f MiB with the window;\n"
+                "  after playing %.1f MiB of the process's own and %.1f MiB of mapped files (libraries)\n",
                 startMb, modelMb, windowMb, anonMb, fileMb);
     PrintMemorySplit();
     window->CloseMediaWithTools();
@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
                      std::string(stageNames[slowest]) + " alone " + Figure(1000 * stageMs[slowest], "ms"),
                      frameMs / stageMs[slowest], Bound::AtMost, 1.25);
     benchreport::Row("paint 1080p", Figure(paintMs, "ms"), "5 ms limit", paintMs / 5.0, Bound::AtMost, 1.0);
-    benchreport::Row("playback peak memory", Figure(peak1080Mb, "MB"), "400 MB limit", peak1080Mb / 400.0,
+    benchreport::Row("playback peak memory", Figure(peak1080Mb, "MiB"), "400 MiB limit", peak1080Mb / 400.0,
                      Bound::AtMost, 1.0);
 
     // The pace: shown frames per second over the three-face clip against its rate; the goal holds
@@ -370,15 +370,15 @@ int main(int argc, char** argv) {
     const double peak4kMb = benchapp::PeakResidentMb();
     window->GetDispatcher().SetPlaybackClock(nullptr);
     const int played4k = window->fetchCount - fetches4k;
-    std::printf("(k) 4K: %d frames played in %.2f s (%.1f frames/s), last frame %d of %d; resident %.1f MB before "
-                "opening, peak %.1f MB after playing\n",
+    std::printf("(k) 4K: %d frames played in %.2f s (%.1f frames/s), last frame %d of %d; resident %.1f MiB before "
+                "opening, peak %.1f MiB after playing\n",
                 played4k, time4k, played4k / std::max(time4k, 1e-9), window->GetCurrentFrame() + 1,
                 window->GetFrameCount(), before4kMb, peak4kMb);
     if (!ended4k || window->GetCurrentFrame() + 1 != window->GetFrameCount()) {
         std::printf("  the 4K playback did not reach its end\n");
         std::_Exit(1);
     }
-    benchreport::Row("playback peak memory 4K", Figure(peak4kMb, "MB"), "1080p peak " + Figure(peak1080Mb, "MB"),
+    benchreport::Row("playback peak memory 4K", Figure(peak4kMb, "MiB"), "1080p peak " + Figure(peak1080Mb, "MiB"),
                      peak4kMb / peak1080Mb, Bound::AtMost, 1.60);
 
     window->CloseMediaWithTools();

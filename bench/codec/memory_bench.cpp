@@ -43,7 +43,7 @@ int DecodeAll(const std::string& clip, const DecodeOptions* options)
     const bool yuv = dc->props->yuv[0] != nullptr;
     const double pictures = (yuv ? 6.0 : 3.0) * dc->props->width * dc->props->height / mb;
     const double cached = dc->cachePictures ? pictures : frame;
-    printf("  %s: %lld frames; cache 33 x %.1f MB = %.0f MB (%s), pictures %.0f MB (%s), seek table %d entries\n",
+    printf("  %s: %lld frames; cache 33 x %.1f MiB = %.0f MiB (%s), pictures %.0f MiB (%s), seek table %d entries\n",
            clip.c_str() + clip.rfind('/') + 1, static_cast<long long>(dc->props->frameCount), cached, 33 * cached,
            dc->cachePictures ? "converted pictures" : "source format", pictures, yuv ? "RGB24 + YUV 4:4:4" : "RGB24",
            dc->table->size);
@@ -58,7 +58,7 @@ int DecodeAll(const std::string& clip, const DecodeOptions* options)
     return 0;
 }
 
-// Peak resident memory in MB of a child that decodes the clip; negative when it failed.
+// Peak resident memory in MiB of a child that decodes the clip; negative when it failed.
 double PeakMegabytes(const std::string& clip, const DecodeOptions* options = nullptr)
 {
     fflush(stdout);
@@ -97,23 +97,23 @@ int main()
     const double uhdProgram = PeakMegabytes(uhd, &program);
     const double uhdProgramFrames = PeakMegabytes(uhd, &programFrames);
     codecbench::RemoveFolder(dir);
-    printf("peak resident memory, 1920x1080 H.264 (10 s): %.0f MB\n", hdPeak);
-    printf("peak resident memory, 1920x1080 H.264 (40 s): %.0f MB\n", hdLongPeak);
-    printf("peak resident memory, 3840x2160 H.264 (10 s, output 1920x1080): %.0f MB\n", uhdPeak);
-    printf("RGB picture only, as the program opens videos: 1080p %.0f MB, 4K %.0f MB "
-           "(4K with the decoder's frames cached: %.0f MB)\n",
+    printf("peak resident memory, 1920x1080 H.264 (10 s): %.0f MiB\n", hdPeak);
+    printf("peak resident memory, 1920x1080 H.264 (40 s): %.0f MiB\n", hdLongPeak);
+    printf("peak resident memory, 3840x2160 H.264 (10 s, output 1920x1080): %.0f MiB\n", uhdPeak);
+    printf("RGB picture only, as the program opens videos: 1080p %.0f MiB, 4K %.0f MiB "
+           "(4K with the decoder's frames cached: %.0f MiB)\n",
            hdProgram, uhdProgram, uhdProgramFrames);
     if (hdPeak < 0 || hdLongPeak < 0 || uhdPeak < 0 || hdProgram < 0 || uhdProgram < 0 || uhdProgramFrames < 0)
         return 1;
-    benchreport::Row("decoder peak memory 1080p", benchreport::Figure(hdPeak, "MB"), "400 MB", hdPeak / 400.0,
+    benchreport::Row("decoder peak memory 1080p", benchreport::Figure(hdPeak, "MiB"), "400 MiB", hdPeak / 400.0,
                      benchreport::Bound::AtMost, 1.00);
-    benchreport::Row("decoder memory, 40 s against 10 s 1080p", benchreport::Figure(hdLongPeak, "MB"),
-                     benchreport::Figure(hdPeak, "MB"), hdLongPeak / hdPeak, benchreport::Bound::AtMost, 1.10);
+    benchreport::Row("decoder memory, 40 s against 10 s 1080p", benchreport::Figure(hdLongPeak, "MiB"),
+                     benchreport::Figure(hdPeak, "MiB"), hdLongPeak / hdPeak, benchreport::Bound::AtMost, 1.10);
     // The program's goal: a 4K clip played to its end takes at most 1.6 times what a 1080p one
-    // does (about 400 MB, 230 MB of it outside the decoder), which leaves the decoder 2.4 times
+    // does (about 400 MiB, 230 MiB of it outside the decoder), which leaves the decoder 2.4 times
     // its own 1080p figure.
-    benchreport::Row("decoder peak memory 4K against 1080p", benchreport::Figure(uhdProgram, "MB"),
-                     benchreport::Figure(hdProgram, "MB 1080p"), uhdProgram / hdProgram, benchreport::Bound::AtMost,
+    benchreport::Row("decoder peak memory 4K against 1080p", benchreport::Figure(uhdProgram, "MiB"),
+                     benchreport::Figure(hdProgram, "MiB 1080p"), uhdProgram / hdProgram, benchreport::Bound::AtMost,
                      2.40);
     return 0;
 }
