@@ -27,7 +27,7 @@ benches=(
 window_runner=()
 if [ -z "${DISPLAY:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "no display and no xvfb-run for the window benchmarks" >&2; exit 2; }
-  window_runner=(xvfb-run -a -s "-screen 0 1920x1200x24")
+  window_runner=(xvfb-run -a -s "-screen 0 1920x1200x24 -noreset")
   export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 fi
 

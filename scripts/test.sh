@@ -17,5 +17,7 @@ run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout
 if [ -n "${DISPLAY:-}" ] && [ "${CI:-}" != "true" ]; then
   "${run_ctest[@]}" "$@"
 else
-  xvfb-run -a -s "-screen 0 1920x1200x24" "${run_ctest[@]}" "$@"
+  # -noreset: the server does not start over each time its last program leaves (a program that
+  # connects at that moment is dropped and cannot start its toolkit).
+  xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "${run_ctest[@]}" "$@"
 fi
