@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -260,17 +261,31 @@ bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason, c
         if (reason) *reason = text;
         return false;
     };
-    const std::string source = Narrow(from), target = Narrow(to);
+    const std::string source = Narrow(from);
     struct stat st {};
     if (::stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return fail(from + ": " + SystemErrorText(ENOENT));
     const wxString problem = OutputFileProblem(to);
     if (!problem.empty()) return fail(problem);
+    // A link is followed, as every other file the program writes: the file it names is replaced
+    // and the link stays.
+    std::string target = Narrow(to);
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
+        char* real = ::realpath(target.c_str(), nullptr);
+        if (!real) return fail(to + ": " + SystemErrorText(errno));
+        target = real;
+        std::free(real);
+    }
+    const wxString place = wxString(target.c_str(), wxConvFile);
+    // A file that is replaced keeps its permission bits (a private file stays private).
+    const bool replaces = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    if (replaces) ::chmod(source.c_str(), existing.st_mode & 07777);
     if (::rename(source.c_str(), target.c_str()) == 0) return true;
-    if (errno != EXDEV) return fail(WriteFailure(errno, to));
+    if (errno != EXDEV) return fail(WriteFailure(errno, place));
 
     // Another file system: a temporary file beside the target, complete and on the disk before it
     // takes the target's name.
-    const wxFileName name(to);
+    const wxFileName name(place);
     std::string temporary = Narrow(name.GetPath() + "/." + name.GetFullName()) + ".XXXXXX";
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return fail(from + ": " + SystemErrorText(errno));
@@ -288,10 +303,11 @@ bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason, c
         ok = false;
         error = errno;
     }
-    // The mode a new file gets (the temporary file was made private).
+    // The mode of the file replaced, or the one a new file gets (the temporary file was made
+    // private).
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (ok) ::fchmod(out, 0666 & ~mask);
+    if (ok) ::fchmod(out, replaces ? (existing.st_mode & 07777) : (0666 & ~mask));
     if (::close(out) != 0 && ok) {
         ok = false;
         error = errno;
@@ -307,7 +323,7 @@ bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason, c
             if (reason) reason->clear();
             return false;
         }
-        return fail(WriteFailure(error ? error : EIO, to));
+        return fail(WriteFailure(error ? error : EIO, place));
     }
     const int folder = ::open(Narrow(name.GetPath()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,6 +168,62 @@ TEST(ExportNames, MoveIntoPlaceReplacesTheTarget) {
     EXPECT_EQ(text, "new");
     EXPECT_FALSE(MoveIntoPlace(a, b));  // nothing to move: the target stays
     EXPECT_TRUE(wxFileExists(b));
+}
+
+// A target that is a link: the file it names gets the new bytes and keeps its permission bits, the
+// link stays a link; the same on one file system and across two (where a small disk can be
+// mounted). A new file gets the mode of a new file.
+TEST(ExportNames, MoveIntoPlaceWritesThroughALinkAndKeepsTheFilesMode) {
+    exporttest::SmallDisk disk(256);
+    vptest::TempDir here;
+    struct Case {
+        const char* label;
+        bool acrossFileSystems;
+        bool throughLink;
+        mode_t mode;  // of the existing file (0: none exists)
+    } cases[] = {
+        {"a link on one file system", false, true, 0600},
+        {"a private file on one file system", false, false, 0600},
+        {"a link across file systems", true, true, 0640},
+        {"a private file across file systems", true, false, 0600},
+        {"a new file across file systems", true, false, 0},
+    };
+    const mode_t mask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.acrossFileSystems && !disk.Mounted()) {
+            std::printf("skipped (%s): cannot mount a small file system here: %s\n", c.label, disk.why().c_str());
+            continue;
+        }
+        const std::string folder = c.acrossFileSystems ? disk.path() : here.path();
+        const std::string real = folder + "/real.mp4", link = folder + "/link.mp4";
+        ::unlink(real.c_str());
+        ::unlink(link.c_str());
+        if (c.mode) {
+            wxFFile(wxString::FromUTF8(real), "w").Write("old");
+            ::chmod(real.c_str(), c.mode);
+        }
+        if (c.throughLink) {
+            ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+        }
+        const std::string from = here.file("finished.bin");
+        wxFFile(wxString::FromUTF8(from), "w").Write("new");
+        ::chmod(from.c_str(), 0644);
+        wxString reason;
+        EXPECT_TRUE(MoveIntoPlace(wxString::FromUTF8(from), wxString::FromUTF8(c.throughLink ? link : real), &reason))
+            << reason;
+        EXPECT_EQ(exporttest::FileBytes(real), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode ? c.mode : 0644u);
+        if (c.throughLink) {
+            ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+        }
+        ::unlink(link.c_str());
+        ::unlink(real.c_str());
+    }
+    ::umask(mask);
 }
 
 // Moving across file systems onto an existing file: whatever fails, the file keeps its bytes,
