@@ -126,8 +126,13 @@ public:
     bool IsImageLoaded() const { return imageLoaded_; }
     bool IsVideoLoaded() const { return videoLoaded_; }
     int GetFrameCount() const { return frameCount_; }
-    // A count the decoder corrected (GUI thread, no worker running).
-    void SetFrameCount(int count) { frameCount_ = count; }
+    // A count the decoder corrected (GUI thread, no worker running). Its frames are those of a
+    // new table: a fetch that fails after it is reported again (a failure met while the table was
+    // being made again is not one the user was told of).
+    void SetFrameCount(int count) {
+        frameCount_ = count;
+        fetchFailureReported_ = false;
+    }
     float GetFps() const { return fps_; }
     int GetMediaKind() const { return mediaKind_; }
     int GetCurrentFrame() const { return currentFrame_; }

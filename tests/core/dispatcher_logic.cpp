@@ -142,6 +142,22 @@ TEST(DispatcherLogic, FailedFetchKeepsThePreviousFrameAndReportsOnce) {
     EXPECT_EQ(rig.view.failures.size(), 2u);
 }
 
+// The fetch that finds the decoder's table wrong fails while the table is made again; once the
+// decoder has told the corrected count, a frame that still cannot be fetched is reported.
+TEST(DispatcherLogic, AFailureAfterACorrectedCountIsReportedAgain) {
+    Rig rig;
+    rig.LoadVideo(10);
+    rig.decoder.failing = {9};
+    rig.dispatcher.GoToFrame(9);
+    ASSERT_EQ(rig.view.failures, (std::vector<int>{9}));
+    rig.decoder.frameCount = 9;
+    rig.dispatcher.SetFrameCount(9);
+    rig.decoder.failing = {7};
+    rig.dispatcher.GoToFrame(7);
+    EXPECT_EQ(rig.view.failures, (std::vector<int>{9, 7}));
+    EXPECT_EQ(rig.dispatcher.GetCurrentFrame(), 0);
+}
+
 TEST(DispatcherLogic, TrackingModesOfTheCommands) {
     EXPECT_EQ(TrackingModeForCommand(14), 3);
     EXPECT_EQ(TrackingModeForCommand(15), 0);
