@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/image_processing.h"
+#include "platform/whole_file_write.h"
 #include "controls/message_box.h"
 
 #include <opencv2/imgproc.hpp>
@@ -268,16 +268,12 @@ bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason, c
     if (!problem.empty()) return fail(problem);
     // A link is followed, as every other file the program writes: the file it names is replaced
     // and the link stays.
-    std::string target = Narrow(to);
-    struct stat existing {};
-    if (::lstat(target.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode)) {
-        char* real = ::realpath(target.c_str(), nullptr);
-        if (!real) return fail(to + ": " + SystemErrorText(errno));
-        target = real;
-        std::free(real);
-    }
+    int linkError = 0;
+    const std::string target = FileBehindLink(Narrow(to), &linkError);
+    if (target.empty()) return fail(to + ": " + SystemErrorText(linkError));
     const wxString place = wxString(target.c_str(), wxConvFile);
     // A file that is replaced keeps its permission bits (a private file stays private).
+    struct stat existing {};
     const bool replaces = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     if (replaces) ::chmod(source.c_str(), existing.st_mode & 07777);
     if (::rename(source.c_str(), target.c_str()) == 0) return true;
@@ -293,7 +289,7 @@ bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason, c
     if (out < 0) {
         const int error = errno;
         ::close(in);
-        return fail(WriteFailure(error, to));
+        return fail(WriteFailure(error, place));
     }
     const ExportCopyFunction& copy = CopyFunction();
     bool stopped = false;

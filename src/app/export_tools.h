@@ -96,9 +96,10 @@ bool RemoveIfPresent(const wxString& path);
 // and the source are left as they were, false is returned and `reason` (when given) says what
 // failed ("There is no space left on the disk of <folder>.", "<file> is read-only.", the system's
 // error text). A link at `to` is followed: the file it names is replaced and the link stays; a
-// file that is replaced keeps its permission bits. Across file systems the copy asks `keepGoing` (when given) before each megabyte, so
-// that a progress window answers and its Cancel is in reach; false from it stops the move: the
-// temporary file is removed, target and source stay, false is returned with `reason` empty.
+// file that is replaced keeps its permission bits. Across file systems the copy asks `keepGoing`
+// (when given) before each megabyte, so that a progress window answers and its Cancel is in
+// reach; false from it stops the move: the temporary file is removed, target and source stay,
+// false is returned with `reason` empty.
 bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason = nullptr,
                    const std::function<bool()>& keepGoing = {});
 

@@ -63,6 +63,19 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+std::string FileBehindLink(const std::string& path, int* error) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) {
+        if (error) *error = errno;
+        return std::string();
+    }
+    const std::string target = real;
+    std::free(real);
+    return target;
+}
+
 FileWriteResult WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
     FileWriteResult result;
     if (path.empty()) {
@@ -70,18 +83,12 @@ FileWriteResult WriteWholeFile(const std::string& path, const void* data, std::s
         return result;
     }
     // The file the name stands for: a link's target is replaced, the link stays.
-    std::string target = path;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char* real = ::realpath(path.c_str(), nullptr);
-        if (!real) {
-            result.error = errno;
-            result.folder = FolderOf(path);
-            return result;
-        }
-        target = real;
-        std::free(real);
+    const std::string target = FileBehindLink(path, &result.error);
+    if (target.empty()) {
+        result.folder = FolderOf(path);
+        return result;
     }
+    struct stat info;
     result.folder = FolderOf(target);
     bool exists = false;
     mode_t mode = 0;

@@ -20,6 +20,10 @@ struct FileWriteResult {
     bool ok() const { return error == 0; }
 };
 
+// The file a name stands for: where a link at `path` leads (every link followed), else `path`
+// itself. Empty, with *error set, when a link leads nowhere.
+std::string FileBehindLink(const std::string& path, int* error);
+
 // Writes `size` bytes as the whole new content of the file at `path`. A link is followed: the
 // file it names is replaced and the link stays. A file that exists keeps its permission bits; a
 // new one gets 0666 less the umask. A file without any write bit is not replaced (EACCES), for

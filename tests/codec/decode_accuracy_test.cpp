@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Containers, ReorderChange, ::testing::Values("ts", "mkv
 // Files joined end to end with cat, as a user joins the parts of a recording: the second part's
 // timestamps start again, so a timestamp names a place in each part. Transport and program streams
 // without audio (the program reads those straight, with nothing copied first).
-struct JoinedSpec {
+struct JoinedClip {
     const char* name;
     const char* size;
     int frames;  // of each part
@@ -367,19 +367,19 @@ struct JoinedSpec {
     const char* encoder;
 };
 
-const JoinedSpec kJoined[] = {
+const JoinedClip kJoined[] = {
     {"joined_h264.ts", "160x120", 300, 25, "-c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p"},
     {"joined_mpeg2.mpg", "176x144", 300, 12, "-c:v mpeg2video -q:v 4 -g 12 -bf 2"},
 };
 
-std::string JoinedPath(const JoinedSpec& spec)
+std::string JoinedPath(const JoinedClip& clip)
 {
-    const std::string part = codectest::CachedTestClip(std::string("part_") + spec.name, spec.size, spec.frames,
-                                                       spec.encoder);
+    const std::string part = codectest::CachedTestClip(std::string("part_") + clip.name, clip.size, clip.frames,
+                                                       clip.encoder);
     if (part.empty())
         return std::string();
     return codectest::CachedClip(
-        spec.name,
+        clip.name,
         [](const std::string& path, const void* a) {
             const std::string* part = static_cast<const std::string*>(a);
             std::ifstream in(*part, std::ios::binary);
@@ -391,7 +391,7 @@ std::string JoinedPath(const JoinedSpec& spec)
         &part);
 }
 
-class JoinedFiles : public ::testing::TestWithParam<JoinedSpec> {};
+class JoinedFiles : public ::testing::TestWithParam<JoinedClip> {};
 
 // Jumps back and forth across both parts, every one farther than the cache reaches: each gives
 // the linear decode's frame and decodes from a key frame near the frame's own (at most the three
@@ -399,11 +399,11 @@ class JoinedFiles : public ::testing::TestWithParam<JoinedSpec> {};
 TEST_P(JoinedFiles, AJumpDecodesFromAKeyFrameNearItsFrame)
 {
     codectest::QuietFfmpeg();
-    const JoinedSpec& spec = GetParam();
-    const std::string path = JoinedPath(spec);
+    const JoinedClip& clip = GetParam();
+    const std::string path = JoinedPath(clip);
     ASSERT_FALSE(path.empty()) << "the joined file could not be made";
     VP_REQUIRE_FILE(path);
-    const int64_t count = 2 * spec.frames;
+    const int64_t count = 2 * clip.frames;
     EXPECT_EQ(count, codectest::ProbeDecodedFrames(path));
     DecoderContext* linear = nullptr;
     ASSERT_EQ(0, decodeOpen(&linear, path.c_str(), false, nullptr, 10));
@@ -414,11 +414,11 @@ TEST_P(JoinedFiles, AJumpDecodesFromAKeyFrameNearItsFrame)
     DecoderContext* dc = nullptr;
     ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
     ASSERT_EQ(count, decodeGetProps(dc)->frameCount);
-    const int64_t most = 3 * spec.interval + 4;
+    const int64_t most = 3 * clip.interval + 4;
     std::mt19937 rng(5);
     int64_t last = 0;
-    std::vector<int64_t> jumps = {spec.frames + 10, count - 1, spec.frames / 2, spec.frames + spec.frames / 2,
-                                  spec.frames - 1, spec.frames};
+    std::vector<int64_t> jumps = {clip.frames + 10, count - 1, clip.frames / 2, clip.frames + clip.frames / 2,
+                                  clip.frames - 1, clip.frames};
     while (jumps.size() < 40) {
         const int64_t n = std::uniform_int_distribution<int64_t>(0, count - 1)(rng);
         if (std::abs(n - jumps.back()) > 40)
@@ -443,7 +443,7 @@ TEST_P(JoinedFiles, AJumpDecodesFromAKeyFrameNearItsFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cat, JoinedFiles, ::testing::ValuesIn(kJoined),
-                         [](const ::testing::TestParamInfo<JoinedSpec>& info) {
+                         [](const ::testing::TestParamInfo<JoinedClip>& info) {
                              return codectest::TestName(info.param.name);
                          });
 
