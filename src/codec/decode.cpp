@@ -1257,3 +1257,20 @@ const VideoProps* decodeGetProps(const DecoderContext* dc)
     CODEC_CHECK(dc != NULL);
     return dc->props;
 }
+
+// Placeholder until the parse pass keeps every frame's time: the average rate.
+double decodeFrameTime(const DecoderContext* dc, int64_t frameID)
+{
+    const float fps = dc->props->fps > 0.0f ? dc->props->fps : 25.0f;
+    return static_cast<double>(frameID) / fps;
+}
+
+double decodeFrameDuration(const DecoderContext* dc, int64_t frameID)
+{
+    return decodeFrameTime(dc, frameID + 1) - decodeFrameTime(dc, frameID);
+}
+
+double decodeStartTime(const DecoderContext* dc)
+{
+    return 0.0;
+}

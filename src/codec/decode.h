@@ -156,6 +156,16 @@ void decodeSetSeekTable(DecoderContext* dc, SeekTable* table);
 // The context's seek table, e.g. to store it for a later open of the same file.
 SeekTable* decodeGetSeekTable(DecoderContext* dc);
 
+// The frames' own times, in seconds (variable-rate videos give each frame its own length):
+// decodeFrameTime is the presentation time of frame frameID counted from frame 0's (0 for frame 0;
+// frameID may be frameCount, the end of the last frame); decodeFrameDuration how long the frame is
+// shown (until the next frame's time; the last frame: the stream's average frame length);
+// decodeStartTime frame 0's presentation time on the file's own clock (the container's timeline,
+// where the other streams start too), 0 when unknown. Constant-rate videos give frameID / fps.
+double decodeFrameTime(const DecoderContext* dc, int64_t frameID);
+double decodeFrameDuration(const DecoderContext* dc, int64_t frameID);
+double decodeStartTime(const DecoderContext* dc);
+
 // The properties of the open media (the same record as dc->props).
 const VideoProps* decodeGetProps(const DecoderContext* dc);
 
