@@ -1,9 +1,12 @@
 #include "app/export_tools.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <fcntl.h>
@@ -224,6 +227,27 @@ wxString WriteFailure(int error, const wxString& to) {
     return to + ": " + SystemErrorText(error);
 }
 
+// Creates a new private file (0600) named `prefix` and six random letters and digits in the folder
+// open as `folder`; its descriptor, and its name in *name; -1 with errno set when none can be made.
+int CreateTemporaryIn(int folder, const std::string& prefix, std::string* name) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::atomic<unsigned> counter{0};
+    std::mt19937 random(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                        static_cast<unsigned>(::getpid()) ^ (counter++ * 2654435761u));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = prefix;
+        for (int i = 0; i < 6; ++i) candidate += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            *name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 bool IsReadOnlyFile(const struct stat& st, const std::string& path) {
     // No write bit at all is read-only for everyone (root included); otherwise the system decides.
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
@@ -280,16 +304,27 @@ bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason, c
     if (errno != EXDEV) return fail(WriteFailure(errno, place));
 
     // Another file system: a temporary file beside the target, complete and on the disk before it
-    // takes the target's name.
+    // takes the target's name. Everything is done relative to the target's folder opened once, so
+    // that the clean-up and the rename act on the folder written into even when it is renamed or
+    // moved meanwhile.
     const wxFileName name(place);
-    std::string temporary = Narrow(name.GetPath() + "/." + name.GetFullName()) + ".XXXXXX";
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return fail(from + ": " + SystemErrorText(errno));
-    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const int folder = ::open(Narrow(name.GetPath()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return fail(WriteFailure(errno, place));
+    const std::string leaf = Narrow(name.GetFullName());
+    std::string temporary;
+    const int out = CreateTemporaryIn(folder, "." + leaf + ".", &temporary);
     if (out < 0) {
         const int error = errno;
-        ::close(in);
+        ::close(folder);
         return fail(WriteFailure(error, place));
+    }
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        const int error = errno;
+        ::close(out);
+        ::unlinkat(folder, temporary.c_str(), 0);
+        ::close(folder);
+        return fail(from + ": " + SystemErrorText(error));
     }
     const ExportCopyFunction& copy = CopyFunction();
     bool stopped = false;
@@ -309,23 +344,21 @@ bool MoveIntoPlace(const wxString& from, const wxString& to, wxString* reason, c
         error = errno;
     }
     ::close(in);
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (ok && ::renameat(folder, temporary.c_str(), folder, leaf.c_str()) != 0) {
         ok = false;
         error = errno;
     }
     if (!ok) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
+        ::close(folder);
         if (stopped) {
             if (reason) reason->clear();
             return false;
         }
         return fail(WriteFailure(error ? error : EIO, place));
     }
-    const int folder = ::open(Narrow(name.GetPath()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    ::fsync(folder);
+    ::close(folder);
     ::unlink(source.c_str());
     return true;
 }

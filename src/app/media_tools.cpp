@@ -75,17 +75,6 @@ std::vector<std::string> VideoCodecCommand(const std::string& ffprobe, const std
                                        "-of", "default=noprint_wrappers=1:nokey=1", ToolPathArgument(source)});
 }
 
-std::vector<std::string> VideoCopyCommand(const std::string& ffmpeg, const std::string& source,
-                                          const std::string& copyPath) {
-    return Append(FfmpegBase(ffmpeg), {"-y", "-i", ToolPathArgument(source), "-map", "0:v:0", "-vcodec", "copy",
-                                       "-an", ToolPathArgument(copyPath)});
-}
-
-std::vector<std::string> RewrapCommand(const std::string& ffmpeg, const std::string& copyPath,
-                                       const std::string& rewrapPath) {
-    return Append(FfmpegBase(ffmpeg), {"-y", "-i", ToolPathArgument(copyPath), ToolPathArgument(rewrapPath)});
-}
-
 std::vector<std::string> FrameCountCommand(const std::string& ffprobe, const std::string& path) {
     return Append(ProbeBase(ffprobe), {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=nb_frames",
                                        "-of", "default=nokey=1:noprint_wrappers=1", ToolPathArgument(path)});
@@ -137,38 +126,8 @@ std::string AudioFileExtension(const std::string& codecName) {
     return "mka";
 }
 
-std::string VideoCopyExtension(const std::string& sourcePath) {
-    size_t slash = sourcePath.rfind('/');
-    std::string name = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return "mkv";
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    static const char* const kWritable[] = {"avi", "flv", "mkv", "mov", "mp4", "mpg", "mpeg",
-                                            "mts", "ogg", "ogv", "vob", "webm"};
-    for (const char* known : kWritable)
-        if (extension == known) return extension;
-    if (extension == "m4v") return "mp4";
-    return "mkv";
-}
-
 std::string AudioFilePath(const std::string& folder, const std::string& extension) {
     return folder + "/" + kTempVideoPrefix + "2." + extension;
-}
-
-std::string VideoCopyPath(const std::string& folder, const std::string& extension) {
-    return folder + "/" + kTempVideoPrefix + "1." + extension;
-}
-
-std::string RewrapPath(const std::string& copyPath) {
-    size_t slash = copyPath.rfind('/');
-    size_t dot = copyPath.rfind('.');
-    std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-                           ? copyPath
-                           : copyPath.substr(0, dot);
-    std::string rewrap = stem + ".mp4";
-    if (rewrap == copyPath) rewrap = stem + ".rewrap.mp4";
-    return rewrap;
 }
 
 // --- Steps --------------------------------------------------------------------------------------
@@ -279,27 +238,10 @@ ProbeResult ProbeAndPrepareSteps(const MediaTools& tools, const std::string& sou
     Progress(options, base + 15);
     result.videoCodec = FirstLine(run.output);
 
-    // A file without an audio track (or whose probe found no video stream) is decoded directly.
-    if (!result.videoCodec.empty() && hasAudio) {
-        std::string copy = VideoCopyPath(userFolder, VideoCopyExtension(source));
-        run = Run(VideoCopyCommand(tools.ffmpeg, source, copy), options, &result, LONG_RUN);
-        if (!run.ok()) {
-            result.failure = PROBE_VIDEO_COPY_FAILED;
-        result.reason = ErrorTail(run.error);
-            return result;
-        }
-        result.videoPath = copy;
-        if (result.videoCodec == "mjpeg") {
-            std::string rewrap = RewrapPath(copy);
-            run = Run(RewrapCommand(tools.ffmpeg, copy, rewrap), options, &result, LONG_RUN);
-            if (!run.ok()) {
-                result.failure = PROBE_REWRAP_FAILED;
-        result.reason = ErrorTail(run.error);
-                return result;
-            }
-            result.videoPath = rewrap;
-        }
-    }
+    // The decoder reads the source itself, with or without audio: it takes the video stream and
+    // leaves the others, so it sees the source's own packets, timestamps, rotation and aspect. (A
+    // stream copy made for it could hold fewer decodable frames than the source where the source
+    // is damaged, and a re-wrap re-encoded the pictures.)
     Progress(options, base + 30);
     return result;
 }

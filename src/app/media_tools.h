@@ -1,7 +1,8 @@
 // Probing and preparing a video with the external tools ffprobe and ffmpeg before the decoder
-// opens it: the stream count, the codec names, the audio track and the bare video stream copied
-// into temporary files of the per-user folder, the re-wrap of a Motion JPEG stream, the frame
-// count, and the deletion of the temporary files.
+// opens it: the stream count, the codec names, the audio track copied into a temporary file of the
+// per-user folder (for the video export), the frame count, and the deletion of the temporary
+// files. The decoder reads the source file itself, with or without audio (it takes the video
+// stream and leaves the others): what it shows is the source's own frames.
 //
 // Every command line is an argument vector (one element per option, value and path; no shell);
 // media paths are made absolute and prefixed with "file:" so that no name is read as an option,
@@ -42,12 +43,6 @@ std::vector<std::string> AudioExtractCommand(const std::string& ffmpeg, const st
                                              const std::string& audioPath);
 // 4: the codec name of the first video stream.
 std::vector<std::string> VideoCodecCommand(const std::string& ffprobe, const std::string& source);
-// 5: a stream copy of the first video stream, without audio, into copyPath.
-std::vector<std::string> VideoCopyCommand(const std::string& ffmpeg, const std::string& source,
-                                          const std::string& copyPath);
-// 6: the re-wrap of the copy into an MP4 file (ffmpeg chooses the MP4 encoder).
-std::vector<std::string> RewrapCommand(const std::string& ffmpeg, const std::string& copyPath,
-                                       const std::string& rewrapPath);
 // The frame count the container states (nb_frames), and the count found by decoding the stream.
 std::vector<std::string> FrameCountCommand(const std::string& ffprobe, const std::string& path);
 std::vector<std::string> CountFramesCommand(const std::string& ffprobe, const std::string& path);
@@ -69,16 +64,8 @@ bool ParseFrameCount(const std::string& line, int* count);
 // of that extension holding that codec by stream copy (ac3, eac3, mp2, mp3, flac, opus, dts),
 // otherwise "mka" (Matroska audio holds any codec: PCM, Vorbis, ALAC, WMA, ...).
 std::string AudioFileExtension(const std::string& codecName);
-// The extension of the video copy: the source file name's own extension (lower case) when ffmpeg
-// has a muxer for it, ".m4v" as "mp4", otherwise "mkv" (".divx", no extension, unknown ones).
-// Only the file name counts, never a dot in a folder name.
-std::string VideoCopyExtension(const std::string& sourcePath);
-// "<folder>/_plovex_video_2.<ext>" and "<folder>/_plovex_video_1.<ext>".
+// "<folder>/_plovex_video_2.<ext>".
 std::string AudioFilePath(const std::string& folder, const std::string& extension);
-std::string VideoCopyPath(const std::string& folder, const std::string& extension);
-// The re-wrapped copy: the copy's name with ".mp4" in place of its extension, or, when the copy
-// already is an ".mp4" file, "<copy without extension>.rewrap.mp4" (never the input itself).
-std::string RewrapPath(const std::string& copyPath);
 
 // --- Running the steps --------------------------------------------------------------------------
 
@@ -89,8 +76,7 @@ enum ProbeFailure {
     PROBE_AUDIO_CODEC_FAILED = 3,
     PROBE_AUDIO_EXTRACTION_FAILED = 4,
     PROBE_VIDEO_CODEC_FAILED = 5,
-    PROBE_VIDEO_COPY_FAILED = 6,
-    PROBE_REWRAP_FAILED = 7,
+    // 6 and 7 are not used: the open makes no copy of the video stream.
 };
 
 struct ProbeOptions {
@@ -101,8 +87,8 @@ struct ProbeOptions {
     // false stops (kills) the tool, the run counts as failed (ProbeResult::cancelled) and what it
     // was writing is removed.
     std::function<bool()> keepGoing;
-    // Time limits per tool run (-1: none): the queries read a few headers; the copies, the
-    // re-wrap and the frame count by decoding read the whole file. A run that passes its limit
+    // Time limits per tool run (-1: none): the queries read a few headers; the audio copy and the
+    // frame count by decoding read the whole file. A run that passes its limit
     // is stopped and counts as failed (ProbeResult::timedOut).
     int timeoutMs = 60 * 1000;
     int longTimeoutMs = 30 * 60 * 1000;
@@ -116,7 +102,7 @@ struct ProbeResult {
     std::string audioCodec;  // empty: no audio track
     std::string videoCodec;  // empty: no video stream found by the probe
     std::string audioPath;   // the extracted audio file; empty when the media has no audio track
-    std::string videoPath;   // what the decoder opens: the source, the copy or the re-wrap
+    std::string videoPath;   // what the decoder opens: the source itself
     std::vector<std::vector<std::string>> commands;  // every command run, in order (for reports)
     std::string reason;  // on failure: the last lines of the failed tool's error output (may be empty)
 };

@@ -369,7 +369,7 @@ public:
     // The "Export image" flow: dialog, file choice, export.
     void ExportImageDialog();
     // Writes the current frame with its effect, sized and cropped by exportSettings; false (and
-    // reported) on failure.
+    // reported) on failure, false without a message when the user cancelled the GIF conversion.
     bool ExportImage(wxString path);
     void CopyToClipboard();
     bool SaveDisplayedFrame(const wxString& path);

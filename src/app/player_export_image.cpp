@@ -1,10 +1,13 @@
 // The player's still-image export: the current frame with its effect, scaled and cropped by the
 // export settings, written as BMP, JPEG, PNG, TIFF, XPM or (through ffmpeg) GIF; and the frame on
 // the clipboard. A picture is encoded in memory and written whole (WriteWholeFile): the file the
-// user had is replaced only by a complete new one.
+// user had is replaced only by a complete new one. The GIF's ffmpeg run has a time limit and,
+// when it takes more than a moment, a progress window with Cancel.
 
 #include "app/player.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/progdlg.h>
 
 #include "app/export_flow.h"
 #include "app/export_tools.h"
@@ -78,9 +82,38 @@ wxString WritePicture(const cv::Mat& picture, const wxString& extension, const w
     return wxString::Format(_("The file %s cannot be written."), path) + "\n" + FileWriteProblem(path, written);
 }
 
+// While the GIF conversion runs: the environment's progress hook when it has one, otherwise, once
+// the conversion has taken half a second (a usual one takes less), a progress window with Cancel
+// (`beforeShown` runs first: it takes the busy note away). False once Cancel was pressed.
+class ConversionProgress {
+public:
+    ConversionProgress(const ExportEnvironment& env, wxWindow* parent, std::function<void()> beforeShown)
+        : env_(env), parent_(parent), beforeShown_(std::move(beforeShown)), start_(std::chrono::steady_clock::now()) {}
+    bool KeepGoing() {
+        if (env_.progress) return env_.progress(0, _("Exporting image..."));
+        if (!dialog_) {
+            if (std::chrono::steady_clock::now() - start_ < std::chrono::milliseconds(500)) return true;
+            if (beforeShown_) beforeShown_();
+            dialog_ = std::make_unique<wxProgressDialog>(" ", _("Exporting image..."), 100, parent_,
+                                                         wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+        }
+        return dialog_->Pulse();
+    }
+
+private:
+    const ExportEnvironment& env_;
+    wxWindow* parent_;
+    std::function<void()> beforeShown_;
+    std::chrono::steady_clock::time_point start_;
+    std::unique_ptr<wxProgressDialog> dialog_;
+};
+
 // The GIF: the picture as "tmp.png" in the per-user folder, turned into a GIF there by ffmpeg and
-// moved into place. Neither file of the per-user folder outlives the export.
-wxString WriteGif(const cv::Mat& picture, const wxString& folder, const wxString& path) {
+// moved into place. Neither file of the per-user folder outlives the export. The conversion has a
+// time limit (the environment's, else ExportToolTimeLimitMs for the picture) and asks `progress`
+// while it runs: Cancel stops it, *cancelled is set and the reason stays empty.
+wxString WriteGif(const cv::Mat& picture, const wxString& folder, const wxString& path, const ExportEnvironment& env,
+                  ConversionProgress& progress, bool* cancelled) {
     wxString reason;
     const wxString png = folder + "/tmp.png";
     const wxString temporary = folder + "/_plovex_export.gif";
@@ -96,8 +129,16 @@ wxString WriteGif(const cv::Mat& picture, const wxString& folder, const wxString
         if (ffmpeg.empty()) {
             reason = _("The ffmpeg program was found neither beside the program nor on the PATH.");
         } else {
-            const ProcessResult r = RunProcess(GifConvertArgv(ffmpeg, png, temporary));
-            if (!r.ok()) {
+            ProcessOptions options;
+            options.timeoutMs = env.toolTimeLimitMs > 0 ? env.toolTimeLimitMs
+                                                        : ExportToolTimeLimitMs(static_cast<long long>(bytes.size()));
+            options.keepGoing = [&progress] { return progress.KeepGoing(); };
+            const ProcessResult r = RunProcess(GifConvertArgv(ffmpeg, png, temporary), options);
+            if (r.cancelled) {
+                *cancelled = true;
+            } else if (r.timedOut) {
+                reason = ExportToolTimeOutText(options.timeoutMs / 1000);
+            } else if (!r.ok()) {
                 reason = wxString::Format(_("ffmpeg could not convert the picture (exit code %d)."), r.exitCode);
                 const wxString tail = ToolErrorTail(r.error);
                 if (!tail.empty()) reason += "\n" + tail;
@@ -106,7 +147,7 @@ wxString WriteGif(const cv::Mat& picture, const wxString& folder, const wxString
     }
     RemoveIfPresent(png);
     wxString moveFailure;
-    if (reason.empty() && !MoveIntoPlace(temporary, path, &moveFailure))
+    if (reason.empty() && !*cancelled && !MoveIntoPlace(temporary, path, &moveFailure))
         reason = wxString::Format(_("The file %s cannot be written."), path) + "\n" + moveFailure;
     RemoveIfPresent(temporary);
     return reason;
@@ -182,10 +223,13 @@ bool Player::ExportImage(wxString path) {
         reason = _("The frame could not be shown with its face mask.");
     }
 
+    bool cancelled = false;
     if (reason.empty()) {
         try {
             const cv::Mat picture = ExportPicture(displayBuffer, width, height, exportSettings, false);
-            reason = extension == "gif" ? WriteGif(picture, folder, path) : WritePicture(picture, extension, path);
+            ConversionProgress progress(env, GetParent() ? GetParent() : top, [&busy] { busy.reset(); });
+            reason = extension == "gif" ? WriteGif(picture, folder, path, env, progress, &cancelled)
+                                        : WritePicture(picture, extension, path);
         } catch (const std::exception& e) {
             reason = wxString::FromUTF8(e.what());
         }
@@ -201,7 +245,8 @@ bool Player::ExportImage(wxString path) {
     ExportCountAction(env, 4);
     UpdateToolCursor();
     exporting = false;
-    return reason.empty();
+    // Cancel in the GIF conversion's progress window: nothing written, nothing to say.
+    return reason.empty() && !cancelled;
 }
 
 void Player::CopyToClipboard() {

@@ -32,6 +32,7 @@
 #include "app/export_pipeline.h"
 #include "app/export_tools.h"
 #include "app/file_patterns.h"
+#include "app/media_tools.h"
 #include "app/video_toolbar.h"
 #include "core/image_processing.h"
 #include "core/player_effects.h"
@@ -279,6 +280,24 @@ int Player::ExportFrames(wxString path) {
 
     // The audio: the whole extracted track, or (for a part of the video) the track cut to it.
     wxString audio = env.audioPath;
+    // A track that is gone from the per-user folder (the folder was removed while the media was
+    // open) is taken from the source again; where that fails the message says why.
+    if (!audio.empty() && !wxFileName::FileExists(audio)) {
+        const ProcessResult r = runTool(AudioExtractCommand(ffmpeg, Utf8Path(mediaPath), Utf8Path(audio)),
+                                        limitFor(FileBytes(mediaPath)));
+        if (!r.ok()) {
+            RemoveIfPresent(audio);
+            audio.clear();
+        }
+        if (!r.ok() && !cancelled) {
+            wxString text = wxString::Format(_("The audio track of %s could not be read again: the video has no audio."),
+                                             mediaPath);
+            const wxString why = r.timedOut ? ExportToolTimeOutText(limitFor(FileBytes(mediaPath)) / 1000)
+                                            : ToolErrorTail(r.error);
+            if (!why.empty()) text += "\n" + why;
+            ExportMessage(env, text);
+        }
+    }
     const bool whole = first == 1 && last == frameCount;
     const float rate = fps > 0.0f ? fps : 25.0f;
     wxString cutAudio;

@@ -33,6 +33,7 @@
 #include "app/player.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
+#include "child_processes.h"
 #include "clip_export_fixture.h"
 #include "gui_support.h"
 #include "player_test_support.h"
@@ -564,22 +565,8 @@ TEST_F(ExportE2E, TheCopyOntoAnotherDiskKeepsCancelInReach) {
     }
 }
 
-// The pid of this process's child whose command line holds `word` (0 when none).
-pid_t ChildWith(const std::string& word) {
-    wxArrayString tasks;
-    wxDir dir("/proc/self/task");
-    wxString task;
-    for (bool more = dir.GetFirst(&task, wxEmptyString, wxDIR_DIRS); more; more = dir.GetNext(&task)) {
-        std::ifstream children(std::string("/proc/self/task/") + std::string(task.utf8_str()) + "/children");
-        pid_t pid;
-        while (children >> pid) {
-            std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-            const std::string line((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-            if (line.find(word) != std::string::npos) return pid;
-        }
-    }
-    return 0;
-}
+using childtest::ChildStopper;
+using childtest::ChildWith;
 
 // An encoder that stops reading (stopped with SIGSTOP) does not stop the window: the progress
 // goes on being shown, Cancel is reached and ends the encoder, and nothing reaches the target.
@@ -611,44 +598,6 @@ TEST_F(ExportE2E, AStuckEncoderLeavesCancelInReach) {
     EXPECT_FALSE(wxFileName::Exists(ExportEncodedVideo(userFolder, "mp4"), wxFILE_EXISTS_ANY));
     EXPECT_FALSE(player->exporting);
 }
-
-// Stops (SIGSTOP) the first child of this process whose command line holds `word`, as soon as it
-// appears, before it has done its work. A child still stopped `safetyMs` later is killed, so that a
-// program that waits for it without end fails the test instead of hanging it.
-class ChildStopper {
-public:
-    ChildStopper(std::string word, int safetyMs) : word_(std::move(word)), safetyMs_(safetyMs) {
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~ChildStopper() {
-        done_ = true;
-        thread_.join();
-    }
-    bool Stopped() const { return pid_ > 0; }
-    pid_t Pid() const { return pid_; }
-    bool KilledForSafety() const { return killed_; }
-
-private:
-    void Run() {
-        while (!done_ && pid_ == 0) {
-            const pid_t pid = ChildWith(word_);
-            if (pid > 0 && kill(pid, SIGSTOP) == 0) pid_ = pid;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(safetyMs_);
-        while (!done_ && pid_ > 0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!done_ && pid_ > 0 && kill(pid_, 0) == 0) {
-            killed_ = true;
-            kill(pid_, SIGKILL);
-        }
-    }
-    const std::string word_;
-    const int safetyMs_;
-    std::atomic<bool> done_{false}, killed_{false};
-    std::atomic<pid_t> pid_{0};
-    std::thread thread_;
-};
 
 // A stopped audio cut (before the frames) or muxer (after them) does not stop the window: the
 // progress goes on being shown, without a gap of half a second, Cancel is reached and ends the

@@ -1,5 +1,6 @@
 // The still-image export onto a nearly full disk: a picture that does not fit never replaces the
 // existing file, and one that just fits replaces it whole; likewise the displayed frame's save.
+// And the GIF's conversion by ffmpeg that stops answering: Cancel is in reach, a time limit ends it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <wx/filefn.h>
 #include <wx/image.h>
 
+#include "child_processes.h"
 #include "clip_export_fixture.h"
 #include "small_disk.h"
 
@@ -131,6 +133,62 @@ TEST_F(ImageExportDisk, TheDisplayedFrameIsSavedWhole) {
     const std::string now = FileBytes(target);
     EXPECT_TRUE(now == "precious") << "the file there became " << now.size() << " bytes";
     EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "frame.bmp"}));
+}
+
+// The GIF's conversion stopped (SIGSTOP) before it has done its work: the progress goes on being
+// asked, Cancel ends the tool (nothing written, no message, the file there keeps its bytes, the
+// per-user folder keeps nothing); without Cancel the tool is ended at its time limit and the
+// message names it.
+TEST_F(ImageExportDisk, AStoppedGifConversionLeavesCancelInReachAndEndsAtItsLimit) {
+    ShowNoise(64, 48);
+    struct Case {
+        const char* label;
+        int limitMs;  // 0: cancelled after a few progress calls; else the time limit, never cancelled
+        const char* message;
+    } cases[] = {{"cancelled", 0, nullptr},
+                 {"past its time limit", 1000, "ffmpeg did not finish within 1 second and was stopped."}};
+    const std::string target = outDir.file("still.gif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(wxFFile(wxString::FromUTF8(target), "w").Write("precious"));
+        ExportEnvironment& e = player->GetExportEnvironment();
+        e.toolTimeLimitMs = c.limitMs;
+        std::unique_ptr<childtest::ChildStopper> stopper;
+        int callsWhileStopped = 0;
+        bool result = true;
+        // Under load the tool may end before it is seen: the export is then made again.
+        for (int attempt = 0; attempt < 5 && !(stopper && stopper->Stopped()); ++attempt) {
+            messages.clear();
+            stopper = std::make_unique<childtest::ChildStopper>("tmp.png", 5000);
+            callsWhileStopped = 0;
+            e.progress = [&](int, const wxString&) {
+                if (!stopper->Stopped()) return true;
+                return ++callsWhileStopped < 10 || c.limitMs > 0;
+            };
+            result = player->ExportImage(wxString::FromUTF8(target));
+        }
+        ASSERT_TRUE(stopper->Stopped()) << "the conversion ran";
+        EXPECT_FALSE(result);
+        EXPECT_GE(callsWhileStopped, c.limitMs > 0 ? 5 : 10) << "the progress went on while the tool was stopped";
+        EXPECT_FALSE(stopper->KilledForSafety()) << "the export waited for the stopped tool without end";
+        EXPECT_NE(kill(stopper->Pid(), 0), 0) << "the stopped tool was ended";
+        if (c.message) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].Find(c.message), wxNOT_FOUND) << messages[0];
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages[0];
+        }
+        EXPECT_EQ(FileBytes(target), "precious");
+        EXPECT_EQ(FolderNames(outDir.path()), std::vector<std::string>{"still.gif"});
+        EXPECT_EQ(FolderNames(std::string(userFolder.utf8_str())), std::vector<std::string>{});
+        EXPECT_FALSE(player->exporting);
+    }
+    // And without a stop the GIF is written.
+    player->GetExportEnvironment().toolTimeLimitMs = 0;
+    player->GetExportEnvironment().progress = nullptr;
+    messages.clear();
+    EXPECT_TRUE(player->ExportImage(wxString::FromUTF8(target))) << (messages.empty() ? "" : messages[0]);
+    EXPECT_EQ(FileBytes(target).substr(0, 3), "GIF");
 }
 
 }  // namespace

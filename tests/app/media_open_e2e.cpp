@@ -249,23 +249,28 @@ TEST_F(MediaOpen, ADamagedVideoIsRefusedInOneMessageWithTheToolsReason) {
     }
 }
 
-// The decoder refuses what the tools copied: the copies go, and the message gives the decoder's
-// own reason after the program's words.
+// The decoder refuses a file the tools read (here: tools that read a good clip in its place):
+// the audio copy goes, and the message gives the decoder's own reason after the program's words.
 TEST_F(MediaOpen, ADecoderRefusalLeavesNoCopiesAndSaysWhy) {
-    const std::string video = vptest::Fixture("h264_aac.mp4");
-    VP_REQUIRE_FILE(video);
+    const std::string good = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(good);
+    const std::string video = home.file("garbage.mp4");
+    std::ofstream(video) << "not a video at all";
     vptest::TempDir bin;
-    // The video copy comes out as garbage; everything else is the real tool's.
-    const std::string fake = mediatest::WriteStandInTool(bin, "ffmpeg",
-                                                         "for last; do :; done\n"
-                                                         "case \"$last\" in\n"
-                                                         "  *_plovex_video_1.*) printf 'not a video at all' > "
-                                                         "\"${last#file:}\"; exit 0 ;;\n"
-                                                         "esac\n"
-                                                         "exec /usr/bin/ffmpeg \"$@\"\n",
-                                                         "ffprobe");
+    for (const char* tool : {"ffmpeg", "ffprobe"}) {
+        const std::string script = bin.file(tool);
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "n=$#\n"
+                                 "for a; do\n"
+                                 "  [ \"$a\" = 'file:" + video + "' ] && a='file:" + good + "'\n"
+                                 "  set -- \"$@\" \"$a\"\n"
+                                 "done\n"
+                                 "shift $n\n"
+                                 "exec /usr/bin/" + tool + " \"$@\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
     vptest::ScopedEnv path("PATH", (bin.path() + ":/usr/bin:/bin").c_str());
-    ASSERT_EQ(FindMediaTools().ffmpeg, fake);
+    ASSERT_EQ(FindMediaTools().ffmpeg, bin.file("ffmpeg"));
     EXPECT_FALSE(frame->OpenMediaWithTools(wxString::FromUTF8(video), 3));
     EXPECT_EQ(frame->lastOpenFailure, 8);
     EXPECT_EQ(TempVideoCount(UserFolder()), 0) << "the copies stayed in the per-user folder";
@@ -421,7 +426,7 @@ TEST_F(MediaOpen, ProgressWindowsCloseAfterTheOpen) {
     for (wxWindow* window : wxTopLevelWindows)
         EXPECT_FALSE(window->IsShown() && window != frame && window->GetLabel() == " ")
             << "a progress window is still shown";
-    EXPECT_EQ(frame->videoPath, wxString::FromUTF8(UserFolder() + "/_plovex_video_1.mp4"));
+    EXPECT_EQ(frame->videoPath, wxString::FromUTF8(vptest::Fixture("h264_aac.mp4")));
     EXPECT_EQ(frame->audioPath, wxString::FromUTF8(UserFolder() + "/_plovex_video_2.m4a"));
 }
 
@@ -527,6 +532,50 @@ TEST_F(MediaOpen, ExportedVideoKeepsTheAudio) {
     }
 }
 
+// The per-user folder removed while the video is open: the export makes it again and takes the
+// audio track from the source again, so the video has its audio and nothing is said; where the
+// source is gone too, the message names it and the reason instead of saying it has no audio.
+TEST_F(MediaOpen, AnExportAfterThePerUserFolderWasRemovedTakesTheAudioAgain) {
+    PTEST_REQUIRE_DETECTOR();
+    const std::string fixture = vptest::Fixture("h264_aac.mp4");
+    VP_REQUIRE_FILE(fixture);
+    const std::string source = home.file("with audio.mp4");
+    fs::copy_file(fixture, source);
+    ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(source), 3));
+    ExportEnvironment& env = frame->player->GetExportEnvironment();
+    ASSERT_FALSE(env.audioPath.empty());
+    env.showBusyInfo = false;
+    env.progress = [](int, const wxString&) { return true; };
+    env.showMessage = [this](const wxString& text) { messages.push_back(text); };
+    auto audioIn = [](const std::string& path) {
+        return RunProcess({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of",
+                           "default=nw=1:nk=1", "file:" + path})
+                   .output.find("audio") != std::string::npos;
+    };
+    struct Case {
+        const char* label;
+        bool sourceGone;
+    } cases[] = {{"the source is there", false}, {"the source is gone too", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        messages.clear();
+        fs::remove_all(UserFolder());
+        if (c.sourceGone) fs::rename(source, home.file("moved away.mp4"));
+        const std::string out = home.file(std::string("out ") + (c.sourceGone ? "2" : "1") + ".mp4");
+        ASSERT_EQ(frame->player->ExportFrames(wxString::FromUTF8(out)), 0) << (messages.empty() ? "" : messages.back());
+        EXPECT_EQ(audioIn(out), !c.sourceGone);
+        if (!c.sourceGone) {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].StartsWith("The audio track of " + wxString::FromUTF8(source) +
+                                               " could not be read again: the video has no audio."))
+                << messages[0];
+            EXPECT_NE(messages[0].Find("No such file or directory"), wxNOT_FOUND) << messages[0];
+        }
+    }
+}
+
 // A recent image that was deleted, or whose name cannot be followed, is refused with the system's
 // reason (as a missing video is), not as a file that is no image; in English and Russian.
 TEST_F(MediaOpen, AnUnreadableRecentImageIsRefusedWithTheSystemsReason) {
@@ -568,7 +617,7 @@ TEST_F(MediaOpen, AnUnreadableRecentImageIsRefusedWithTheSystemsReason) {
     SetUp();
 }
 
-// A tool the open waits for that stops answering (here: the video stream's copy, after writing
+// A tool the open waits for that stops answering (here: the audio track's copy, after writing
 // part of its file): the progress window answers, its Cancel ends the tool at once, removes what
 // it wrote and leaves the media closed without a message. Then the decoder's own pass: Cancel in
 // its window leaves the media closed too.
@@ -581,7 +630,7 @@ TEST_F(MediaOpen, CancelInTheOpensProgressWindowStopsTheToolAndLeavesTheMediaClo
         mediatest::WriteStandInTool(bin, "ffmpeg",
                                     "for last; do :; done\n"
                                     "case \"$last\" in\n"
-                                    "  *_plovex_video_1.*) echo $$ > '" + pidFile + "'; printf 'part' > \"${last#file:}\";"
+                                    "  *_plovex_video_2.*) echo $$ > '" + pidFile + "'; printf 'part' > \"${last#file:}\";"
                                     " exec sleep 60 ;;\n"
                                     "esac\n"
                                     "exec /usr/bin/ffmpeg \"$@\"\n",

@@ -59,8 +59,8 @@ TEST(MediaToolCommands, EveryPathIsOneFileArgument) {
             StreamCountCommand("ffprobe", s), AudioCodecCommand("ffprobe", s), VideoCodecCommand("ffprobe", s),
             FrameCountCommand("ffprobe", s), CountFramesCommand("ffprobe", s)};
         for (const auto& argv : readers) EXPECT_EQ(CountPathArguments(argv, s), 1);
-        for (const auto& argv : {AudioExtractCommand("ffmpeg", s, out), VideoCopyCommand("ffmpeg", s, out),
-                                 RewrapCommand("ffmpeg", s, out)}) {
+        {
+            const std::vector<std::string> argv = AudioExtractCommand("ffmpeg", s, out);
             EXPECT_EQ(CountPathArguments(argv, s), 1);
             EXPECT_EQ(CountPathArguments(argv, out), 1);
             EXPECT_EQ(argv[1], "-nostdin");
@@ -86,10 +86,6 @@ TEST(MediaToolCommands, ExactVectors) {
               (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
                                         "file:/m/a b.avi", "-map", "0:a:0", "-vn", "-acodec", "copy",
                                         "file:/u/_plovex_video_2.mp3"}));
-    EXPECT_EQ(VideoCopyCommand("ffmpeg", s, "/u/_plovex_video_1.avi"),
-              (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
-                                        "file:/m/a b.avi", "-map", "0:v:0", "-vcodec", "copy", "-an",
-                                        "file:/u/_plovex_video_1.avi"}));
     EXPECT_EQ(CountFramesCommand("ffprobe", s),
               (std::vector<std::string>{"ffprobe", "-hide_banner", "-loglevel", "quiet", "-v", "error",
                                         "-count_frames", "-select_streams", "v:0", "-show_entries",
@@ -133,25 +129,8 @@ TEST(MediaToolNames, AudioExtensionFollowsWhatFfmpegCanWrite) {
     for (const Case& c : cases) EXPECT_EQ(AudioFileExtension(c.codec), c.extension) << c.codec;
 }
 
-TEST(MediaToolNames, VideoCopyExtensionUsesTheFileNameOnly) {
-    struct Case {
-        const char* path;
-        const char* extension;
-    } cases[] = {{"/v/a.mp4", "mp4"},          {"/v/a.MOV", "mov"},        {"/v/a.avi", "avi"},
-                 {"/v/a.divx", "mkv"},         {"/v/a.m4v", "mp4"},        {"/v/a.mts", "mts"},
-                 {"/v/a.webm", "webm"},        {"/v/a.ogv", "ogv"},        {"/v/a.mpg", "mpg"},
-                 {"/home/u/my.videos/clip", "mkv"}, {"/v/clip", "mkv"},    {"/v/.hidden", "mkv"},
-                 {"/v/a.x/../b.evil/../../c", "mkv"}};
-    for (const Case& c : cases) EXPECT_EQ(VideoCopyExtension(c.path), c.extension) << c.path;
-}
-
-TEST(MediaToolNames, TemporaryPathsAndRewrapNeverItsInput) {
+TEST(MediaToolNames, TheAudioFilesPath) {
     EXPECT_EQ(AudioFilePath("/u", "aac"), "/u/_plovex_video_2.aac");
-    EXPECT_EQ(VideoCopyPath("/u", "avi"), "/u/_plovex_video_1.avi");
-    EXPECT_EQ(RewrapPath("/u/_plovex_video_1.avi"), "/u/_plovex_video_1.mp4");
-    EXPECT_EQ(RewrapPath("/u/_plovex_video_1.mov"), "/u/_plovex_video_1.mp4");
-    EXPECT_EQ(RewrapPath("/u/_plovex_video_1.mp4"), "/u/_plovex_video_1.rewrap.mp4");
-    EXPECT_EQ(RewrapPath("/u.v/_plovex_video_1"), "/u.v/_plovex_video_1.mp4");
 }
 
 TEST(MediaTempFiles, DeletedByFileNamePrefixOnly) {
@@ -234,20 +213,14 @@ bool Decodes(const std::string& path) {
 struct FixtureCase {
     const char* name;
     const char* audioFile;  // expected audio file name, "" for none
-    const char* videoFile;  // expected file the decoder opens, "" for the source itself
 };
 
 const FixtureCase kFixtures[] = {
-    {"h264_aac.mp4", "_plovex_video_2.m4a", "_plovex_video_1.mp4"},
-    {"mpeg4_mp3.avi", "_plovex_video_2.mp3", "_plovex_video_1.avi"},
-    {"mjpeg_pcm.avi", "_plovex_video_2.mka", "_plovex_video_1.mp4"},
-    {"mjpeg_pcm.mov", "_plovex_video_2.mka", "_plovex_video_1.mp4"},
-    {"vp9_opus.webm", "_plovex_video_2.opus", "_plovex_video_1.webm"},
-    {"mpeg2_mp2.mpg", "_plovex_video_2.mp2", "_plovex_video_1.mpg"},
-    {"h264_ac3.mts", "_plovex_video_2.ac3", "_plovex_video_1.mts"},
-    {"theora_vorbis.ogv", "_plovex_video_2.mka", "_plovex_video_1.ogv"},
-    {"h264_noaudio.mp4", "", ""},
-    {"h264_odd.mkv", "", ""},
+    {"h264_aac.mp4", "_plovex_video_2.m4a"},  {"mpeg4_mp3.avi", "_plovex_video_2.mp3"},
+    {"mjpeg_pcm.avi", "_plovex_video_2.mka"}, {"mjpeg_pcm.mov", "_plovex_video_2.mka"},
+    {"vp9_opus.webm", "_plovex_video_2.opus"}, {"mpeg2_mp2.mpg", "_plovex_video_2.mp2"},
+    {"h264_ac3.mts", "_plovex_video_2.ac3"},  {"theora_vorbis.ogv", "_plovex_video_2.mka"},
+    {"h264_noaudio.mp4", ""},                 {"h264_odd.mkv", ""},
 };
 
 }  // namespace
@@ -271,17 +244,15 @@ TEST_P(MediaProbeRun, PreparesDecodableFiles) {
         EXPECT_EQ(ProbeCodec(r.audioPath, "a:0"), r.audioCodec) << "the copy holds the probed stream";
         EXPECT_TRUE(Decodes(r.audioPath)) << r.audioPath;
         EXPECT_EQ(progress, (std::vector<int>{15, 30, 45, 60}));
+        // The audio file is the only one made.
+        EXPECT_EQ(std::distance(fs::directory_iterator(user.path()), fs::directory_iterator()), 1);
     } else {
         EXPECT_TRUE(r.audioPath.empty());
-    }
-    if (*c.videoFile) {
-        EXPECT_EQ(r.videoPath, user.file(c.videoFile));
-        EXPECT_TRUE(ProbeCodec(r.videoPath, "a").empty()) << "the video copy has no audio";
-    } else {
-        EXPECT_EQ(r.videoPath, source);
         EXPECT_TRUE(fs::is_empty(user.path())) << "a single-stream file needs no temporary file";
         EXPECT_EQ(progress, (std::vector<int>{15, 30, 45}));
     }
+    // The decoder reads the source itself, with or without audio.
+    EXPECT_EQ(r.videoPath, source);
     EXPECT_GT(GetFrameCount(tools, r.videoPath), 0);
     EXPECT_EQ(DeleteFilesWithPrefix(user.path(), kTempVideoPrefix) > 0, *c.audioFile != '\0');
     EXPECT_TRUE(fs::is_empty(user.path()));
@@ -314,22 +285,16 @@ TEST(MediaProbeEdges, AwkwardNamesAndContainersWithoutAMuxer) {
     MediaTools tools = Tools();
     if (!tools.Present()) GTEST_SKIP() << "ffmpeg/ffprobe absent";
     vptest::TempDir media, user;
-    // A dotted folder, blanks, quotes, a leading dash and non-ASCII letters; the ".divx" and the
-    // extension-less names have no muxer of their own and are copied into Matroska.
+    // A dotted folder, blanks, quotes, a leading dash and non-ASCII letters, an extension ffmpeg
+    // has no muxer for and none at all: the decoder reads the source by its own name.
     fs::create_directories(media.file("my.videos"));
-    struct Case {
-        std::string name;
-        const char* copy;
-    } cases[] = {{"my.videos/-a \"b\" 'c' \xC3\xA9t\xC3\xA9.avi", "_plovex_video_1.avi"},
-                 {"my.videos/clip.divx", "_plovex_video_1.mkv"},
-                 {"my.videos/clip", "_plovex_video_1.mkv"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string path = media.file(c.name);
+    for (const std::string name : {"my.videos/-a \"b\" 'c' \xC3\xA9t\xC3\xA9.avi", "my.videos/clip.divx", "my.videos/clip"}) {
+        SCOPED_TRACE(name);
+        std::string path = media.file(name);
         ASSERT_TRUE(MakeClip(path, {"-c:v", "mpeg4", "-c:a", "mp3", "-f", "avi"}));
         ProbeResult r = ProbeAndPrepare(tools, path, user.path());
         ASSERT_EQ(r.failure, PROBE_OK);
-        EXPECT_EQ(r.videoPath, user.file(c.copy));
+        EXPECT_EQ(r.videoPath, path);
         EXPECT_EQ(r.audioPath, user.file("_plovex_video_2.mp3"));
         // An AVI header may state one frame more than the stream decodes to.
         EXPECT_NEAR(GetFrameCount(tools, r.videoPath), DecodedFrames(path), 1);
@@ -337,7 +302,8 @@ TEST(MediaProbeEdges, AwkwardNamesAndContainersWithoutAMuxer) {
     }
 }
 
-TEST(MediaProbeEdges, MjpegMp4WithAudioIsRewrappedToAnotherName) {
+// Motion JPEG with audio is read from the source as it is without audio: no copy, no re-encode.
+TEST(MediaProbeEdges, MjpegWithAudioIsDecodedFromTheSource) {
     MediaTools tools = Tools();
     if (!tools.Present()) GTEST_SKIP() << "ffmpeg/ffprobe absent";
     vptest::TempDir media, user;
@@ -345,9 +311,11 @@ TEST(MediaProbeEdges, MjpegMp4WithAudioIsRewrappedToAnotherName) {
     ASSERT_TRUE(MakeClip(path, {"-c:v", "mjpeg", "-c:a", "aac"}));
     ProbeResult r = ProbeAndPrepare(tools, path, user.path());
     ASSERT_EQ(r.failure, PROBE_OK);
-    EXPECT_EQ(r.videoPath, user.file("_plovex_video_1.rewrap.mp4"));
-    EXPECT_TRUE(Decodes(r.videoPath));
+    EXPECT_EQ(r.videoCodec, "mjpeg");
+    EXPECT_EQ(r.videoPath, path);
+    EXPECT_EQ(r.audioPath, user.file("_plovex_video_2.m4a"));
     EXPECT_EQ(GetFrameCount(tools, r.videoPath), DecodedFrames(path));
+    for (const auto& argv : r.commands) EXPECT_EQ(argv[0] == tools.ffmpeg, argv.back() == "file:" + r.audioPath);
 }
 
 TEST(MediaProbeEdges, PcmAudioIsExtractedDecodably) {

@@ -20,3 +20,10 @@ veilpix_test(openmedia_damaged_tests GUI SERIAL
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_damaged_e2e.cpp
   LIBS veilpix_app veilpix_codec_test_util
   TIMEOUT 900)
+
+# What the window decodes is the file's own frames, with audio and with damage a stream copy would
+# change: clips made by the test, the window's count and pictures against ffmpeg's decode.
+veilpix_test(openmedia_source_frames_tests GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_source_frames_e2e.cpp
+  LIBS veilpix_app veilpix_codec_test_util
+  TIMEOUT 300)
