@@ -3,7 +3,6 @@
 #include "platform/child_process.h"
 #include "platform/folders.h"
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>

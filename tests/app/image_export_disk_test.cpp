@@ -15,6 +15,7 @@
 
 #include "child_processes.h"
 #include "clip_export_fixture.h"
+#include "progress_cancel.h"
 #include "small_disk.h"
 
 namespace {
@@ -143,10 +144,12 @@ TEST_F(ImageExportDisk, AStoppedGifConversionLeavesCancelInReachAndEndsAtItsLimi
     ShowNoise(64, 48);
     struct Case {
         const char* label;
+        bool window;  // the program's own progress window (Cancel pressed in it), not the progress hook
         int limitMs;  // 0: cancelled after a few progress calls; else the time limit, never cancelled
         const char* message;
-    } cases[] = {{"cancelled", 0, nullptr},
-                 {"past its time limit", 1000, "ffmpeg did not finish within 1 second and was stopped."}};
+    } cases[] = {{"cancelled", false, 0, nullptr},
+                 {"cancelled in the progress window", true, 0, nullptr},
+                 {"past its time limit", false, 1000, "ffmpeg did not finish within 1 second and was stopped."}};
     const std::string target = outDir.file("still.gif");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -165,11 +168,15 @@ TEST_F(ImageExportDisk, AStoppedGifConversionLeavesCancelInReachAndEndsAtItsLimi
                 if (!stopper->Stopped()) return true;
                 return ++callsWhileStopped < 10 || c.limitMs > 0;
             };
+            if (c.window) e.progress = nullptr;
+            mwtest::CancelPresser press(200, [&] { return c.window && stopper->Stopped(); });
             result = player->ExportImage(wxString::FromUTF8(target));
+            if (c.window) callsWhileStopped = press.pressed ? 10 : 0;
         }
         ASSERT_TRUE(stopper->Stopped()) << "the conversion ran";
         EXPECT_FALSE(result);
-        EXPECT_GE(callsWhileStopped, c.limitMs > 0 ? 5 : 10) << "the progress went on while the tool was stopped";
+        EXPECT_GE(callsWhileStopped, c.limitMs > 0 ? 5 : 10)
+            << (c.window ? "no progress window with Cancel was shown" : "the progress went on while the tool was stopped");
         EXPECT_FALSE(stopper->KilledForSafety()) << "the export waited for the stopped tool without end";
         EXPECT_NE(kill(stopper->Pid(), 0), 0) << "the stopped tool was ended";
         if (c.message) {
