@@ -92,7 +92,9 @@ bool RemoveIfPresent(const wxString& path);
 // Moves a finished file into place, replacing the target. On one file system this is a rename.
 // Across file systems the bytes are copied into a temporary file in the target's own folder, flushed
 // to the disk and renamed over the target, so the target is never opened for writing: it is
-// either the old file or the complete new one. On failure the temporary file is removed, the target
+// either the old file or the complete new one. The folder is opened once and the temporary file is
+// made, renamed and removed in it: a folder renamed during the copy keeps no hidden copy and gets
+// the file under the target's name. On failure the temporary file is removed, the target
 // and the source are left as they were, false is returned and `reason` (when given) says what
 // failed ("There is no space left on the disk of <folder>.", "<file> is read-only.", the system's
 // error text). A link at `to` is followed: the file it names is replaced and the link stays; a

@@ -88,8 +88,8 @@ struct ProbeOptions {
     // was writing is removed.
     std::function<bool()> keepGoing;
     // Time limits per tool run (-1: none): the queries read a few headers; the audio copy and the
-    // frame count by decoding read the whole file. A run that passes its limit
-    // is stopped and counts as failed (ProbeResult::timedOut).
+    // frame count by decoding read the whole file. A run that passes its limit is stopped and
+    // counts as failed (ProbeResult::timedOut).
     int timeoutMs = 60 * 1000;
     int longTimeoutMs = 30 * 60 * 1000;
 };
