@@ -237,10 +237,10 @@ ProbeResult ProbeAndPrepareSteps(const MediaTools& tools, const std::string& sou
     Progress(options, base + 15);
     result.videoCodec = FirstLine(run.output);
 
-    // The decoder reads the source itself, with or without audio: it takes the video stream and
-    // leaves the others, so it sees the source's own packets, timestamps, rotation and aspect. (A
-    // stream copy made for it could hold fewer decodable frames than the source where the source
-    // is damaged, and a re-wrap re-encoded the pictures.)
+    // The decoder reads the source itself, with or without audio: it decodes a video stream and
+    // skips the other streams, so it sees the source's own packets, timestamps, rotation and
+    // aspect. (A stream copy made for it could hold fewer decodable frames than the source where
+    // the source is damaged, and a re-wrap re-encoded the pictures.)
     Progress(options, base + 30);
     return result;
 }

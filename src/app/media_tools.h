@@ -1,8 +1,8 @@
 // Probing and preparing a video with the external tools ffprobe and ffmpeg before the decoder
 // opens it: the stream count, the codec names, the audio track copied into a temporary file of the
 // per-user folder (for the video export), the frame count, and the deletion of the temporary
-// files. The decoder reads the source file itself, with or without audio (it takes the video
-// stream and leaves the others): what it shows is the source's own frames.
+// files. The decoder reads the source file itself, with or without audio (it decodes a video
+// stream and skips the other streams): what it shows is the source's own frames.
 //
 // Every command line is an argument vector (one element per option, value and path; no shell);
 // media paths are made absolute and prefixed with "file:" so that no name is read as an option,
