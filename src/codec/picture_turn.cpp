@@ -1,0 +1,95 @@
+#include "codec/picture_turn.h"
+
+#include <math.h>
+#include <stddef.h>
+#include <string.h>
+
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+namespace {
+
+// Pixels are turned in square tiles, so that reads and writes both stay within a few cache lines.
+const int kTile = 32;
+
+}  // namespace
+
+PictureTurn pictureTurnFromMatrix(const int32_t* matrix)
+{
+    PictureTurn turn;
+    if (!matrix)
+        return turn;
+    const double angle = av_display_rotation_get(matrix);
+    if (!isfinite(angle))
+        return turn;
+    // Clockwise degrees in [0, 360), as ffmpeg's decode reads them.
+    double theta = -round(angle);
+    theta -= 360.0 * floor(theta / 360.0 + 0.9 / 360.0);
+    if (fabs(theta - 90.0) < 1.0) {
+        // Clockwise, or (matrix[3] > 0) the plain transpose of a mirrored picture.
+        turn.transpose = true;
+        turn.flipY = matrix[3] <= 0;
+    } else if (fabs(theta - 180.0) < 1.0) {
+        turn.flipX = matrix[0] < 0;
+        turn.flipY = matrix[4] < 0;
+    } else if (fabs(theta - 270.0) < 1.0) {
+        // Anticlockwise, or (matrix[3] < 0) mirrored both ways.
+        turn.transpose = true;
+        turn.flipX = true;
+        turn.flipY = matrix[3] < 0;
+    } else if (fabs(theta) < 1.0) {
+        turn.flipY = matrix[4] < 0;
+    }
+    return turn;
+}
+
+bool pictureTurnNone(const PictureTurn& turn)
+{
+    return !turn.transpose && !turn.flipX && !turn.flipY;
+}
+
+void pictureShownSize(int width, int height, AVRational sampleAspect, const PictureTurn& turn, int* shownWidth,
+                      int* shownHeight)
+{
+    int w = width;
+    const int h = height;
+    if (sampleAspect.num > 0 && sampleAspect.den > 0 && sampleAspect.num != sampleAspect.den) {
+        const double scaled = static_cast<double>(width) * sampleAspect.num / sampleAspect.den;
+        if (isfinite(scaled) && scaled < 65536.0)
+            w = std::max(2, 2 * static_cast<int>(lrint(scaled / 2.0)));
+    }
+    *shownWidth = turn.transpose ? h : w;
+    *shownHeight = turn.transpose ? w : h;
+}
+
+void pictureTurnApply(const PictureTurn& turn, const uint8_t* src, int srcStride, int width, int height, int pixelBytes,
+                      uint8_t* dst, int dstStride)
+{
+    const int outWidth = turn.transpose ? height : width;
+    const int outHeight = turn.transpose ? width : height;
+    for (int ty = 0; ty < outHeight; ty += kTile) {
+        const int yEnd = std::min(ty + kTile, outHeight);
+        for (int tx = 0; tx < outWidth; tx += kTile) {
+            const int xEnd = std::min(tx + kTile, outWidth);
+            for (int y = ty; y < yEnd; ++y) {
+                uint8_t* out = dst + static_cast<ptrdiff_t>(y) * dstStride + static_cast<ptrdiff_t>(tx) * pixelBytes;
+                for (int x = tx; x < xEnd; ++x, out += pixelBytes) {
+                    int sx = turn.transpose ? y : x;
+                    int sy = turn.transpose ? x : y;
+                    if (turn.flipX)
+                        sx = width - 1 - sx;
+                    if (turn.flipY)
+                        sy = height - 1 - sy;
+                    const uint8_t* in = src + static_cast<ptrdiff_t>(sy) * srcStride + static_cast<ptrdiff_t>(sx) * pixelBytes;
+                    if (pixelBytes == 1)
+                        *out = *in;
+                    else
+                        memcpy(out, in, pixelBytes);
+                }
+            }
+        }
+    }
+}
