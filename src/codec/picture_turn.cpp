@@ -14,6 +14,10 @@ namespace {
 
 // Pixels are turned in square tiles, so that reads and writes both stay within a few cache lines.
 const int kTile = 32;
+// Sample aspect ratios this close to 1:1 are square pixels: a scale to a slightly other size leaves
+// such ratios in a file (1081:1080), no display shows the difference, and scaling every picture
+// for it would only blur it. The least anamorphic ratio in use (16:15) is 6.7 % off.
+const double kSquareEnough = 0.01;
 
 }  // namespace
 
@@ -56,8 +60,9 @@ void pictureShownSize(int width, int height, AVRational sampleAspect, const Pict
 {
     int w = width;
     const int h = height;
-    if (sampleAspect.num > 0 && sampleAspect.den > 0 && sampleAspect.num != sampleAspect.den) {
-        const double scaled = static_cast<double>(width) * sampleAspect.num / sampleAspect.den;
+    const double ratio = sampleAspect.num > 0 && sampleAspect.den > 0 ? av_q2d(sampleAspect) : 1.0;
+    if (fabs(ratio - 1.0) > kSquareEnough) {
+        const double scaled = static_cast<double>(width) * ratio;
         if (isfinite(scaled) && scaled < 65536.0)
             w = std::max(2, 2 * static_cast<int>(lrint(scaled / 2.0)));
     }

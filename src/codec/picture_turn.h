@@ -28,7 +28,8 @@ bool pictureTurnNone(const PictureTurn& turn);
 
 // The size a stored width x height picture is shown at: the width scaled by the sample aspect
 // ratio (the height kept, the width rounded to an even number, as players show it) when that is
-// known and not 1:1, then the sides swapped by a transposing turn. Before any size limit.
+// known and more than 1 % away from 1:1 (closer ratios are taken for square pixels), then the
+// sides swapped by a transposing turn. Before any size limit.
 void pictureShownSize(int width, int height, AVRational sampleAspect, const PictureTurn& turn, int* shownWidth,
                       int* shownHeight);
 

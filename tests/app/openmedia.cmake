@@ -20,3 +20,9 @@ veilpix_test(openmedia_damaged_tests GUI SERIAL
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_damaged_e2e.cpp
   LIBS veilpix_app veilpix_codec_test_util
   TIMEOUT 900)
+
+# Phone videos (turned pictures, variable frame rate) opened, shown, detected and exported in the window.
+veilpix_test(openmedia_turned_tests GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/turned_media_e2e.cpp
+  LIBS veilpix_app veilpix_codec_test_util
+  TIMEOUT 300)

@@ -204,6 +204,10 @@ TEST(PictureTurn, EachMatrixGivesFfmpegsTurn)
     EXPECT_EQ(640, h);
     pictureShownSize(721, 480, AVRational{1, 1}, PictureTurn{}, &w, &h);
     EXPECT_EQ(721, w) << "square pixels keep the stored size";
+    pictureShownSize(1920, 1081, AVRational{1081, 1080}, PictureTurn{}, &w, &h);
+    EXPECT_EQ(1920, w) << "a ratio a scale left behind, 0.1 % from square";
+    pictureShownSize(720, 576, AVRational{16, 15}, PictureTurn{}, &w, &h);
+    EXPECT_EQ(768, w) << "4:3 PAL";
 }
 
 // A 16:9 PAL clip stored 720 x 576 with a sample aspect ratio of 64:45 is shown 1024 x 576, as
