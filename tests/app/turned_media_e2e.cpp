@@ -85,6 +85,7 @@ TEST_P(TurnedClip, IsShownDetectedAndExportedUpright) {
     EXPECT_FALSE(frame->audioPath.empty()) << "the clip has sound";
     EXPECT_EQ(240, frame->width);
     EXPECT_EQ(320, frame->height);
+    frame->RefreshInterfaceState();
     EXPECT_TRUE(frame->GetStatusText(1).StartsWith("240x320")) << frame->GetStatusText(1);
     for (const auto& [n, expected] : {std::make_pair(0, faces0), std::make_pair(7, faces7)}) {
         const std::vector<cv::Rect> found = FacesAt(n);
@@ -120,6 +121,37 @@ INSTANTIATE_TEST_SUITE_P(Clips, TurnedClip,
                              return std::string(codectest::kClipCodecs[info.param.codec].name) + "_" +
                                     codectest::kDisplayTurns[info.param.turn].name;
                          });
+
+// A 16:9 PAL clip stored 720 x 576 with a sample aspect ratio of 64:45, with sound: the window shows
+// it 1024 x 576, and the export is 1024 x 576 of square pixels.
+TEST_F(TurnedMedia, AnAnamorphicClipIsShownAndExportedAtItsDisplayAspect) {
+    codectest::QuietFfmpeg();
+    const std::string clip = home.file("pal169.mp4");
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=1024x576:rate=25 -f lavfi -i sine=duration=0.8 -frames:v 20 "
+                                  "-vf scale=720:576,setsar=64/45 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+                                  "-c:a aac '" + clip + "'"));
+    ASSERT_EQ("64:45", codectest::ProbePicture(clip).sampleAspect);
+    ASSERT_TRUE(Open(clip)) << (messages.empty() ? "" : messages.back());
+    EXPECT_FALSE(frame->audioPath.empty()) << "the clip has sound";
+    EXPECT_EQ(1024, frame->width);
+    EXPECT_EQ(576, frame->height);
+    frame->RefreshInterfaceState();
+    EXPECT_TRUE(frame->GetStatusText(1).StartsWith("1024x576")) << frame->GetStatusText(1);
+    const std::string out = home.file("pal169_out.mp4");
+    ASSERT_EQ(0, ExportWhole(out)) << (messages.empty() ? "" : messages.back());
+    const codectest::ProbedPicture probed = codectest::ProbePicture(out);
+    EXPECT_EQ(1024, probed.width);
+    EXPECT_EQ(576, probed.height);
+    EXPECT_TRUE(probed.sampleAspect == "1:1" || probed.sampleAspect == "N/A" || probed.sampleAspect == "0:1")
+        << probed.sampleAspect;
+    // The export's pictures are ffmpeg's own decode of the clip scaled to its display aspect.
+    const auto reference = codectest::FfmpegPictures(clip, "scale=1024:576", false, 1024, 576, 20);
+    const auto exported = codectest::FfmpegPictures(out, nullptr, false, 1024, 576, 20);
+    ASSERT_EQ(20u, reference.size());
+    ASSERT_EQ(20u, exported.size());
+    for (int n : {0, 10, 19})
+        EXPECT_LT(codectest::MeanDifference(reference[n].data(), exported[n].data(), reference[n].size()), 5.0) << n;
+}
 
 // 25 frames at 25 fps, then 15 at 12.5 fps, with sound: the toolbar shows each frame's own time
 // (frame 30 is at 1.40 s, where the average rate would put it at 1.66 s).

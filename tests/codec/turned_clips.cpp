@@ -141,7 +141,8 @@ std::vector<double> ProbeFrameTimes(const std::string& path)
 ProbedPicture ProbePicture(const std::string& path)
 {
     ProbedPicture picture;
-    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height:stream_side_data=rotation "
+    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries "
+                            "stream=width,height,sample_aspect_ratio:stream_side_data=rotation "
                             "-of default=noprint_wrappers=1 '" + path + "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)
@@ -152,6 +153,8 @@ ProbedPicture ProbePicture(const std::string& path)
             picture.width = atoi(line + 6);
         else if (strncmp(line, "height=", 7) == 0)
             picture.height = atoi(line + 7);
+        else if (strncmp(line, "sample_aspect_ratio=", 20) == 0)
+            picture.sampleAspect = std::string(line + 20, strcspn(line + 20, "\r\n"));
         else if (strncmp(line, "rotation=", 9) == 0) {
             picture.rotation = strtod(line + 9, nullptr);
             picture.hasMatrix = true;

@@ -50,12 +50,13 @@ double MeanDifference(const uint8_t* a, const uint8_t* b, size_t bytes);
 // The presentation times (seconds) of the decoded video frames as ffprobe reports them, in order.
 std::vector<double> ProbeFrameTimes(const std::string& path);
 // The display rotation and size of the first video stream as ffprobe shows them: the rotation of
-// its display matrix (0 without one), and width and height.
+// its display matrix (0 without one), width, height and sample aspect ratio.
 struct ProbedPicture {
     double rotation = 0;
     int width = 0;
     int height = 0;
     bool hasMatrix = false;
+    std::string sampleAspect;  // as ffprobe writes it ("1:1", "64:45", "N/A" ...)
 };
 ProbedPicture ProbePicture(const std::string& path);
 
