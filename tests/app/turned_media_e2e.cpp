@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+#include <wx/image.h>
+#include <wx/log.h>
+
 #include "app/export_tools.h"
 #include "app/main_frame.h"
 #include "app/video_toolbar.h"
@@ -76,6 +79,8 @@ TEST_P(TurnedClip, IsShownDetectedAndExportedUpright) {
     ASSERT_TRUE(Open(upright)) << (messages.empty() ? "" : messages.back());
     const std::vector<cv::Rect> faces0 = FacesAt(0), faces7 = FacesAt(7);
     ASSERT_FALSE(faces0.empty()) << "no face in the upright clip";
+    const std::string uprightImage = home.file("upright7.png");
+    ASSERT_TRUE(frame->player->ExportImage(wxString::FromUTF8(uprightImage)));
     const std::string uprightOut = home.file("upright_out.mp4");
     ASSERT_EQ(0, ExportWhole(uprightOut)) << (messages.empty() ? "" : messages.back());
     frame->CloseMediaWithTools();
@@ -95,6 +100,16 @@ TEST_P(TurnedClip, IsShownDetectedAndExportedUpright) {
             EXPECT_NEAR(expected[i].y, found[i].y, 6) << "frame " << n;
             EXPECT_NEAR(expected[i].width, found[i].width, 6) << "frame " << n;
         }
+    }
+    // The image export of the frame shown: the upright picture, as the upright clip's.
+    const std::string turnedImage = home.file("turned7.png");
+    ASSERT_TRUE(frame->player->ExportImage(wxString::FromUTF8(turnedImage)));
+    {
+        wxLogNull quiet;
+        wxImage a(wxString::FromUTF8(uprightImage)), b(wxString::FromUTF8(turnedImage));
+        ASSERT_TRUE(a.IsOk() && b.IsOk());
+        ASSERT_EQ(wxSize(240, 320), b.GetSize());
+        EXPECT_LT(codectest::MeanDifference(a.GetData(), b.GetData(), 240 * 320 * 3), 5.0) << "the exported image";
     }
     const std::string turnedOut = home.file("turned_out.mp4");
     ASSERT_EQ(0, ExportWhole(turnedOut)) << (messages.empty() ? "" : messages.back());

@@ -279,6 +279,13 @@ TEST_P(VariableRate, EachFrameKeepsItsOwnTime)
         EXPECT_NEAR(0.08, decodeFrameDuration(o.dc, 30), 1e-4);
         EXPECT_NEAR(1.0 + 15 * 0.08, decodeFrameTime(o.dc, 40), 0.1) << "the end of the last frame";
         EXPECT_NEAR(probed[0], decodeStartTime(o.dc), 1e-4);
+        // Seeks land on the frames the steps give.
+        const std::vector<uint64_t> linear = codectest::LinearChecksums(o.dc);
+        ASSERT_EQ(40u, linear.size());
+        for (int n : {33, 7, 39, 24, 25, 12}) {
+            ASSERT_EQ(n, decodeGetFrame(o.dc, n));
+            EXPECT_EQ(linear[n], codectest::PictureChecksum(o.dc->props)) << "frame " << n;
+        }
     }
 }
 
