@@ -70,30 +70,60 @@ void pictureShownSize(int width, int height, AVRational sampleAspect, const Pict
     *shownHeight = turn.transpose ? w : h;
 }
 
+namespace {
+
+// One output row of `count` pixels read from `in`, stepping `step` bytes from one pixel to the next.
+template <int kBytes>
+void copyPixels(const uint8_t* in, ptrdiff_t step, uint8_t* out, int count)
+{
+    for (int i = 0; i < count; ++i, in += step, out += kBytes)
+        for (int b = 0; b < kBytes; ++b)
+            out[b] = in[b];
+}
+
+void copyPixels(const uint8_t* in, ptrdiff_t step, uint8_t* out, int count, int pixelBytes)
+{
+    if (pixelBytes == 1)
+        copyPixels<1>(in, step, out, count);
+    else if (pixelBytes == 3)
+        copyPixels<3>(in, step, out, count);
+    else
+        for (int i = 0; i < count; ++i, in += step, out += pixelBytes)
+            memcpy(out, in, pixelBytes);
+}
+
+}  // namespace
+
 void pictureTurnApply(const PictureTurn& turn, const uint8_t* src, int srcStride, int width, int height, int pixelBytes,
                       uint8_t* dst, int dstStride)
 {
-    const int outWidth = turn.transpose ? height : width;
-    const int outHeight = turn.transpose ? width : height;
+    const ptrdiff_t pixel = pixelBytes;
+    if (!turn.transpose) {
+        // Row y comes from one stored row, read forwards or (mirrored) backwards.
+        const size_t rowBytes = static_cast<size_t>(width) * pixelBytes;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = src + static_cast<ptrdiff_t>(turn.flipY ? height - 1 - y : y) * srcStride;
+            uint8_t* out = dst + static_cast<ptrdiff_t>(y) * dstStride;
+            if (!turn.flipX)
+                memcpy(out, row, rowBytes);
+            else
+                copyPixels(row + (width - 1) * pixel, -pixel, out, width, pixelBytes);
+        }
+        return;
+    }
+    // Transposed: output row y is stored column sx, read down or (flipY) up; in square tiles, so
+    // that the column reads stay within a few cache lines.
+    const int outWidth = height, outHeight = width;
+    const ptrdiff_t step = turn.flipY ? -static_cast<ptrdiff_t>(srcStride) : srcStride;
     for (int ty = 0; ty < outHeight; ty += kTile) {
         const int yEnd = std::min(ty + kTile, outHeight);
         for (int tx = 0; tx < outWidth; tx += kTile) {
-            const int xEnd = std::min(tx + kTile, outWidth);
+            const int count = std::min(tx + kTile, outWidth) - tx;
+            const int sy = turn.flipY ? height - 1 - tx : tx;
             for (int y = ty; y < yEnd; ++y) {
-                uint8_t* out = dst + static_cast<ptrdiff_t>(y) * dstStride + static_cast<ptrdiff_t>(tx) * pixelBytes;
-                for (int x = tx; x < xEnd; ++x, out += pixelBytes) {
-                    int sx = turn.transpose ? y : x;
-                    int sy = turn.transpose ? x : y;
-                    if (turn.flipX)
-                        sx = width - 1 - sx;
-                    if (turn.flipY)
-                        sy = height - 1 - sy;
-                    const uint8_t* in = src + static_cast<ptrdiff_t>(sy) * srcStride + static_cast<ptrdiff_t>(sx) * pixelBytes;
-                    if (pixelBytes == 1)
-                        *out = *in;
-                    else
-                        memcpy(out, in, pixelBytes);
-                }
+                const int sx = turn.flipX ? width - 1 - y : y;
+                const uint8_t* in = src + static_cast<ptrdiff_t>(sy) * srcStride + sx * pixel;
+                copyPixels(in, step, dst + static_cast<ptrdiff_t>(y) * dstStride + tx * pixel, count, pixelBytes);
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "codec/decode.h"
@@ -195,6 +196,29 @@ TEST(PictureTurn, EachMatrixGivesFfmpegsTurn)
     pictureTurnApply(PictureTurn{true, false, true}, stored, 3, 3, 2, 1, turned, 2);
     const uint8_t clockwise[6] = {4, 1, 5, 2, 6, 3};
     EXPECT_EQ(0, memcmp(turned, clockwise, 6));
+    // Every turn of a picture of 3-byte pixels with rows wider than its width, larger than one
+    // tile: each pixel where the header's definition puts it.
+    const int sw = 70, sh = 37, stride = sw * 3 + 5;
+    std::vector<uint8_t> picture(static_cast<size_t>(stride) * sh);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    for (int bits = 0; bits < 8; ++bits) {
+        const PictureTurn t{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+        const int ow = t.transpose ? sh : sw, oh = t.transpose ? sw : sh;
+        std::vector<uint8_t> out(static_cast<size_t>(ow) * oh * 3);
+        pictureTurnApply(t, picture.data(), stride, sw, sh, 3, out.data(), ow * 3);
+        int wrong = 0;
+        for (int y = 0; y < oh; ++y)
+            for (int x = 0; x < ow; ++x) {
+                int sx = t.transpose ? y : x, sy = t.transpose ? x : y;
+                if (t.flipX)
+                    sx = sw - 1 - sx;
+                if (t.flipY)
+                    sy = sh - 1 - sy;
+                wrong += memcmp(&out[(static_cast<size_t>(y) * ow + x) * 3], &picture[sy * stride + sx * 3], 3) != 0;
+            }
+        EXPECT_EQ(0, wrong) << "turn " << bits;
+    }
     int w = 0, h = 0;
     pictureShownSize(720, 576, AVRational{64, 45}, PictureTurn{}, &w, &h);
     EXPECT_EQ(1024, w);
