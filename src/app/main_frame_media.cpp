@@ -465,6 +465,12 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
     imageLoaded = image;
     videoLoaded = !image;
     dispatcher.SetMedia(imageLoaded, videoLoaded, count, fps, mediaKind);
+    // A video's frames keep their own times (variable-rate videos): the toolbar's time and the pace.
+    if (videoLoaded) {
+        const auto frameTime = [this](int n) { return decoder ? decodeFrameTime(decoder, n) : n / fps; };
+        dispatcher.SetFrameTimes(frameTime);
+        if (toolbar) toolbar->SetFrameTimes(frameTime);
+    }
     if (image) {
         recentImages->AddFileToHistory(path);
         CountUsageAction(0);

@@ -19,11 +19,15 @@
 #include "controls/theme.h"
 
 FrameTimeTexts FormatFrameTime(int index, float fps) {
+    if (!(fps > 0.0f)) return FrameTimeTexts();
+    return FormatSeconds(static_cast<double>(index) / static_cast<double>(fps));
+}
+
+FrameTimeTexts FormatSeconds(double seconds) {
     FrameTimeTexts texts;
-    if (!(fps > 0.0f)) return texts;
+    if (!std::isfinite(seconds)) seconds = 0.0;
     // Whole hundredths of the frame's time, rounded to the nearest; the carry goes up through
     // seconds, minutes and hours.
-    const double seconds = static_cast<double>(index) / static_cast<double>(fps);
     long long total = static_cast<long long>(std::floor(seconds * 100.0 + 0.5));
     if (total < 0) total = 0;
     const long long hh = total % 100;
@@ -185,6 +189,7 @@ VideoToolbar::VideoToolbar(wxWindow* parent, const wxSize& size, MyFrame* frame)
     HideCounters();
     frameCount_ = 0;
     fps_ = 1.0f;
+    frameTime_ = nullptr;
 }
 
 void VideoToolbar::UpdateCounters(int n) {
@@ -199,7 +204,7 @@ void VideoToolbar::UpdateCounters(int n) {
         frameCountDisplay_->SetText(wxEmptyString);
         return;
     }
-    const FrameTimeTexts texts = FormatFrameTime(n, fps_);
+    const FrameTimeTexts texts = frameTime_ ? FormatSeconds(frameTime_(n)) : FormatFrameTime(n, fps_);
     hours_->SetText(texts.hours);
     minutes_->SetText(texts.minutes);
     seconds_->SetText(texts.seconds);
@@ -219,6 +224,7 @@ void VideoToolbar::SetFrameCount(int count) {
 }
 
 void VideoToolbar::ClearCounters() {
+    frameTime_ = nullptr;
     SetFrameCount(0);
     UpdateCounters(0);
 }

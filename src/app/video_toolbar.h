@@ -1,7 +1,9 @@
 // The transport bar under the preview: first, previous, play/pause, next and last buttons, the
-// time of the current frame (hours, minutes, seconds, hundredths), the editable frame number, the
+// time of the current frame (its own time: hours, minutes, seconds, hundredths), the editable frame number, the
 // frame count and the seek slider. Frame numbers given to it are 0-based; it shows them plus 1.
 #pragma once
+
+#include <functional>
 
 #include <wx/panel.h>
 #include <wx/textctrl.h>
@@ -18,6 +20,8 @@ struct FrameTimeTexts {
     wxString hours, minutes, seconds, hundredths;
 };
 FrameTimeTexts FormatFrameTime(int index, float fps);
+// The same texts for a time in seconds (negative times show as 0).
+FrameTimeTexts FormatSeconds(double seconds);
 
 // Reads a leading decimal number as the frame field does: blanks and a sign first, 0 when there
 // are no digits, 2147483647 for a larger number.
@@ -71,6 +75,9 @@ public:
     void ClearCounters();
     int GetFrameCount() const { return frameCount_; }
     void SetFps(float fps) { fps_ = fps; }
+    // The time frame n shows: its own time in seconds from frame 0 (variable-rate videos); null,
+    // also after ClearCounters: n / fps.
+    void SetFrameTimes(std::function<double(int)> frameTime) { frameTime_ = std::move(frameTime); }
     float GetFps() const { return fps_; }
     void ShowCounters();
     void HideCounters();
@@ -110,6 +117,7 @@ private:
     int sliderLeftEdge_ = 0;
     int frameCount_ = 0;
     float fps_ = 1.0f;
+    std::function<double(int)> frameTime_;
 
     wxDECLARE_EVENT_TABLE();
 };

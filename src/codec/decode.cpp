@@ -17,6 +17,7 @@ extern "C" {
 #include "codec/frame_cache.h"
 #include "codec/frame_checksum.h"
 #include "codec/frame_identity.h"
+#include "codec/frame_times.h"
 #include "codec/packet_table.h"
 #include "codec/seek_table.h"
 #include "codec/simple_decoder.h"
@@ -146,6 +147,8 @@ struct DecodePrivate {
     struct WayProgress* wayProgress = nullptr;
     // The frame that was found not to be the linear decode's last (kWayDiffers).
     int64_t differs = -1;
+    // The frames' own times, as the parse pass read them (the average rate until it did).
+    FrameTimes times;
 };
 
 // Counts the frames a long decode inside a request goes through and reports them.
@@ -260,6 +263,7 @@ int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, Se
     }
     ctx->priv->cacheDecoderFrames = options && options->cacheDecoderFrames;
     ctx->priv->rescanByCaller = options && options->rescanByCaller;
+    frameTimesAverage(&ctx->priv->times, ctx->sd->video ? ctx->sd->video->stream : nullptr, ctx->props->fps);
     if (options && options->rgbOnly)
         sdSetYuvPicture(ctx->sd, false);
     // An image sequence's reader knows the real number of images; a video takes the count given
@@ -381,6 +385,7 @@ int parseFromPackets(DecoderContext* dc, bool* damaged)
         positions[i] = shown[i].second;
     }
     frameIdentityChoose(&dc->priv->identity, positions, pts);
+    frameTimesSet(&dc->priv->times, pts, false, result.frames, dc->sd->video->stream, dc->props->fps);
     dc->priv->errorsKnown = dc->sd->decodeErrors;
     return 1;
 }
@@ -484,6 +489,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     p->sums.clear();
     p->wayFrame = -1;
     p->fromSeek = false;
+    frameTimesAverage(&p->times, dc->sd->video->stream, props->fps);
     progressBegin(progress);
     bool damageShown = false;
     if (!parseOneFrame && dc->readPackets) {
@@ -606,6 +612,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     if (!parseOneFrame) {
         props->frameCount = c;
         frameIdentityChoose(&p->identity, positions, shown);
+        frameTimesSet(&p->times, std::move(shown), false, c, dc->sd->video->stream, props->fps);
         byPosition.TakeOverWhereBetter(&dc->table, p->identity);
     }
     if (dc->table->size == 0)
@@ -1258,19 +1265,20 @@ const VideoProps* decodeGetProps(const DecoderContext* dc)
     return dc->props;
 }
 
-// Placeholder until the parse pass keeps every frame's time: the average rate.
 double decodeFrameTime(const DecoderContext* dc, int64_t frameID)
 {
-    const float fps = dc->props->fps > 0.0f ? dc->props->fps : 25.0f;
-    return static_cast<double>(frameID) / fps;
+    CODEC_CHECK(dc != NULL);
+    return frameTimesAt(&dc->priv->times, frameID);
 }
 
 double decodeFrameDuration(const DecoderContext* dc, int64_t frameID)
 {
-    return decodeFrameTime(dc, frameID + 1) - decodeFrameTime(dc, frameID);
+    CODEC_CHECK(dc != NULL);
+    return frameTimesDuration(&dc->priv->times, frameID);
 }
 
 double decodeStartTime(const DecoderContext* dc)
 {
-    return 0.0;
+    CODEC_CHECK(dc != NULL);
+    return frameTimesStart(&dc->priv->times);
 }

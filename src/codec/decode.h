@@ -162,6 +162,11 @@ SeekTable* decodeGetSeekTable(DecoderContext* dc);
 // shown (until the next frame's time; the last frame: the stream's average frame length);
 // decodeStartTime frame 0's presentation time on the file's own clock (the container's timeline,
 // where the other streams start too), 0 when unknown. Constant-rate videos give frameID / fps.
+// The times are the frames' presentation timestamps as the parse pass read them (sorted); where it
+// did not read them all (a table given to decodeOpen, an image sequence, frames without
+// timestamps or two at one time) the average rate answers. Only the parse pass changes them
+// (decodeOpen, decodeParse, decodeRescan, and a frame request that makes the table again): with
+// DecodeOptions::rescanByCaller these three may be asked on another thread beside decodeGetFrame.
 double decodeFrameTime(const DecoderContext* dc, int64_t frameID);
 double decodeFrameDuration(const DecoderContext* dc, int64_t frameID);
 double decodeStartTime(const DecoderContext* dc);

@@ -221,11 +221,11 @@ bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
     const AVPixelFormat src = static_cast<AVPixelFormat>(format);
     if (width <= 0 || height <= 0 || src == AV_PIX_FMT_NONE || !sws_isSupportedInput(src))
         return false;
-    const VideoProps* props = sd->props;
-    const int threads = sdConversionThreadCount(props->width, props->height, sd->conversionThreads);
-    sd->rgbScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_RGB24, threads);
+    const int outWidth = sd->scaledWidth, outHeight = sd->scaledHeight;
+    const int threads = sdConversionThreadCount(outWidth, outHeight, sd->conversionThreads);
+    sd->rgbScaler = makeScaler(width, height, src, outWidth, outHeight, AV_PIX_FMT_RGB24, threads);
     if (makeYuv)
-        sd->yuvScaler = makeScaler(width, height, src, props->width, props->height, AV_PIX_FMT_YUV444P, threads);
+        sd->yuvScaler = makeScaler(width, height, src, outWidth, outHeight, AV_PIX_FMT_YUV444P, threads);
     if (!sd->rgbScaler || (makeYuv && !sd->yuvScaler)) {
         sws_freeContext(sd->rgbScaler);
         sws_freeContext(sd->yuvScaler);
@@ -269,6 +269,8 @@ void releaseReader(SimpleDecoder* sd)
     freeStreamDecoders(sd);
     av_frame_free(&sd->rgbFrame);
     av_frame_free(&sd->yuvFrame);
+    av_frame_free(&sd->rgbStored);
+    av_frame_free(&sd->yuvStored);
     sws_freeContext(sd->rgbScaler);
     sws_freeContext(sd->yuvScaler);
     av_packet_free(&sd->packet);
@@ -579,7 +581,21 @@ int sdOpen(SimpleDecoder** sd, const char* fileName)
         releaseReader(d);
         return AVERROR_INVALIDDATA;
     }
-    sdOutputSize(ctx->width, ctx->height, &props->width, &props->height);
+    // A video file's pictures are shown upright and at the display aspect; an image is taken as
+    // stored.
+    AVRational sampleAspect{0, 1};
+    if (d->mediaType == 0) {
+        size_t matrixSize = 0;
+        const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+        if (matrix && matrixSize >= 9 * sizeof(int32_t))
+            d->turn = pictureTurnFromMatrix(reinterpret_cast<const int32_t*>(matrix));
+        sampleAspect = av_guess_sample_aspect_ratio(d->format, stream, NULL);
+    }
+    int shownWidth = 0, shownHeight = 0;
+    pictureShownSize(ctx->width, ctx->height, sampleAspect, d->turn, &shownWidth, &shownHeight);
+    sdOutputSize(shownWidth, shownHeight, &props->width, &props->height);
+    d->scaledWidth = d->turn.transpose ? props->height : props->width;
+    d->scaledHeight = d->turn.transpose ? props->width : props->height;
     props->duration = stream->duration;
     props->gopSize = ctx->gop_size;
     props->fps = sdFrameRate(stream->avg_frame_rate, d->format->streams[0]->r_frame_rate);
@@ -599,6 +615,19 @@ int sdOpen(SimpleDecoder** sd, const char* fileName)
     if (ret < 0) {
         releaseReader(d);
         return ret;
+    }
+    if (!pictureTurnNone(d->turn)) {
+        d->rgbStored = av_frame_alloc();
+        d->yuvStored = av_frame_alloc();
+        ret = d->rgbStored && d->yuvStored ? 0 : AVERROR(ENOMEM);
+        if (ret == 0)
+            ret = allocPicture(d->rgbStored, d->scaledWidth, d->scaledHeight, AV_PIX_FMT_RGB24);
+        if (ret >= 0)
+            ret = allocPicture(d->yuvStored, d->scaledWidth, d->scaledHeight, AV_PIX_FMT_YUV444P);
+        if (ret < 0) {
+            releaseReader(d);
+            return ret;
+        }
     }
     if (!prepareScalers(d, ctx->width, ctx->height, ctx->pix_fmt)) {
         releaseReader(d);
@@ -660,6 +689,28 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame)
 
 namespace {
 
+// One scaler's conversion of frame into out; with a turn (stored: the scaler's picture before it)
+// the scaler writes into stored, which is then turned into out. 0, or a negative error.
+int scaleAndTurn(const SimpleDecoder* sd, SwsContext* scaler, AVFrame* frame, AVFrame* stored, AVFrame* out)
+{
+    if (!stored) {
+        const int ret = sws_scale_frame(scaler, out, frame);
+        return ret < 0 ? ret : 0;
+    }
+    const int ret = sws_scale_frame(scaler, stored, frame);
+    if (ret < 0)
+        return ret;
+    if (stored->format == AV_PIX_FMT_RGB24) {
+        pictureTurnApply(sd->turn, stored->data[0], stored->linesize[0], stored->width, stored->height, 3, out->data[0],
+                         out->linesize[0]);
+        return 0;
+    }
+    for (int i = 0; i < 3; ++i)
+        pictureTurnApply(sd->turn, stored->data[i], stored->linesize[i], stored->width, stored->height, 1, out->data[i],
+                         out->linesize[i]);
+    return 0;
+}
+
 // Converts frame into rgb and, when yuv is given, into yuv (both made like the reader's own
 // pictures: output size, rows without gaps, the frames' own buffer references).
 int convertInto(SimpleDecoder* sd, AVFrame* frame, AVFrame* rgb, AVFrame* yuv)
@@ -674,26 +725,27 @@ int convertInto(SimpleDecoder* sd, AVFrame* frame, AVFrame* rgb, AVFrame* yuv)
     // rows over its own threads; they only read the frame and write pictures of their own.
     int ret = 0;
     if (!yuv) {
-        ret = sws_scale_frame(sd->rgbScaler, rgb, frame);  // the RGB picture only
+        ret = scaleAndTurn(sd, sd->rgbScaler, frame, sd->rgbStored, rgb);  // the RGB picture only
     } else if (sd->conversionThreads > 1) {
         int yuvRet = 0;
         std::thread other;
         try {
-            other = std::thread([sd, frame, yuv, &yuvRet] { yuvRet = sws_scale_frame(sd->yuvScaler, yuv, frame); });
+            other = std::thread(
+                [sd, frame, yuv, &yuvRet] { yuvRet = scaleAndTurn(sd, sd->yuvScaler, frame, sd->yuvStored, yuv); });
         } catch (const std::system_error&) {
             yuvRet = 1;  // no thread to be had: the calling thread converts it after the RGB picture
         }
-        ret = sws_scale_frame(sd->rgbScaler, rgb, frame);
+        ret = scaleAndTurn(sd, sd->rgbScaler, frame, sd->rgbStored, rgb);
         if (other.joinable())
             other.join();
         else if (yuvRet == 1)
-            yuvRet = sws_scale_frame(sd->yuvScaler, yuv, frame);
+            yuvRet = scaleAndTurn(sd, sd->yuvScaler, frame, sd->yuvStored, yuv);
         if (ret >= 0)
             ret = yuvRet;
     } else {
-        ret = sws_scale_frame(sd->rgbScaler, rgb, frame);
+        ret = scaleAndTurn(sd, sd->rgbScaler, frame, sd->rgbStored, rgb);
         if (ret >= 0)
-            ret = sws_scale_frame(sd->yuvScaler, yuv, frame);
+            ret = scaleAndTurn(sd, sd->yuvScaler, frame, sd->yuvStored, yuv);
     }
     return ret < 0 ? ret : 0;
 }
@@ -831,6 +883,7 @@ int sdSetYuvPicture(SimpleDecoder* sd, bool make)
         return 0;
     if (!make) {
         av_frame_free(&sd->yuvFrame);
+        av_frame_free(&sd->yuvStored);
         sws_freeContext(sd->yuvScaler);
         sd->yuvScaler = NULL;
         for (int i = 0; i < 3; ++i)
@@ -845,9 +898,20 @@ int sdSetYuvPicture(SimpleDecoder* sd, bool make)
         av_frame_free(&picture);
         return ret;
     }
+    if (!pictureTurnNone(sd->turn)) {
+        sd->yuvStored = av_frame_alloc();
+        ret = sd->yuvStored ? allocPicture(sd->yuvStored, sd->scaledWidth, sd->scaledHeight, AV_PIX_FMT_YUV444P)
+                            : AVERROR(ENOMEM);
+        if (ret < 0) {
+            av_frame_free(&sd->yuvStored);
+            av_frame_free(&picture);
+            return ret;
+        }
+    }
     sd->yuvFrame = picture;
     if (!prepareScalers(sd, sd->scalerWidth, sd->scalerHeight, sd->scalerFormat)) {
         av_frame_free(&sd->yuvFrame);
+        av_frame_free(&sd->yuvStored);
         return AVERROR_PATCHWELCOME;
     }
     for (int i = 0; i < 3; ++i)

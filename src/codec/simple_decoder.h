@@ -1,6 +1,8 @@
 // The stream reader: opens one media file (or a numbered image sequence), decodes the frames
 // of its video stream in file order, seeks, and converts a decoded frame into the two pictures
-// of VideoProps (packed RGB24 and planar YUV 4:4:4, longer side at most 1920).
+// of VideoProps (packed RGB24 and planar YUV 4:4:4, longer side at most 1920). The pictures are
+// the frames as a player shows them: turned upright by the stream's display matrix, and scaled to
+// the display aspect where the pixels are not square (see picture_turn.h); video files only.
 #pragma once
 
 #include <stdint.h>
@@ -13,6 +15,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "codec/picture_turn.h"
 #include "codec/video_props.h"
 
 #define MEDIATYPE_SEQUENCE 1
@@ -45,6 +48,15 @@ struct SimpleDecoder {
     AVFrame* rgbFrame;
     SwsContext* yuvScaler;
     AVFrame* yuvFrame;
+    // The turn from the stored frames to the pictures (the display matrix), and the size the
+    // scalers write: the pictures' size, its sides swapped by a transposing turn. With a turn the
+    // scalers write into the two pictures below (null without one), which are then turned into
+    // the pictures of VideoProps.
+    PictureTurn turn;
+    int scaledWidth;
+    int scaledHeight;
+    AVFrame* rgbStored;
+    AVFrame* yuvStored;
     int scalerWidth;             // source size and format the two scalers were made for
     int scalerHeight;
     int scalerFormat;
@@ -127,7 +139,8 @@ int sdConversionSlices(int outHeight, int threads, int align);
 // one where rows are not whole vector blocks (64 pixels: some converters write a little past the
 // end of such a row, into the first row of the next slice), else one per slice.
 int sdConversionThreadCount(int outWidth, int outHeight, int threads);
-// The output size for a W x H source: unchanged up to 1920, else the longer side 1920.
+// The output size for a W x H source (the size it is shown at): unchanged up to 1920, else the
+// longer side 1920.
 void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight);
 // The frame rate: the average rate, else (when it is 0/0) the first stream's base rate.
 float sdFrameRate(AVRational averageRate, AVRational firstStreamBaseRate);

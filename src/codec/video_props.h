@@ -4,8 +4,9 @@
 #include <stdint.h>
 
 struct VideoProps {
-    int32_t width;         // output width in pixels (longer side at most 1920)
-    int32_t height;        // output height in pixels
+    int32_t width;         // output width in pixels, as the picture is shown: upright (the stream's
+                           // display matrix) and at the display aspect (longer side at most 1920)
+    int32_t height;        // output height in pixels, as shown
     int64_t frameCount;    // number of frames that can be asked for: 0 .. frameCount - 1
     int64_t duration;      // the video stream's duration, in the stream's time base
     int32_t gopSize;       // the decoder context's group-of-pictures size

@@ -40,6 +40,7 @@ void CommandDispatcher::SetMedia(bool imageLoaded, bool videoLoaded, int frameCo
     ++generation_;
     frameCount_ = frameCount;
     fps_ = fps;
+    frameTime_ = nullptr;
     mediaKind_ = mediaKind;
     currentFrame_ = 0;
     fetchFailureReported_ = false;
@@ -53,6 +54,7 @@ void CommandDispatcher::ClearMedia() {
     videoLoaded_ = false;
     frameCount_ = 0;
     currentFrame_ = 0;
+    frameTime_ = nullptr;
 }
 
 void CommandDispatcher::Post(std::function<void()> update, std::function<void()> after) {
@@ -248,6 +250,7 @@ void CommandDispatcher::CreatePlayThread(int mode, float fps) {
     view_->SetCloseButtonEnabled(false);
     auto shared = std::make_shared<PlaybackShared>();
     shared->fps = fps;
+    if (mode == kPlaybackMode) shared->frameTime = frameTime_;
     worker_ = shared;
     playMode_ = mode;
     hasWorker_ = true;
@@ -300,7 +303,8 @@ void CommandDispatcher::RunWorker(const std::shared_ptr<PlaybackShared>& shared,
     const CommandData data;
     const int step = mode == kPlaybackMode ? EVT_GET_NEXT_FRAME : EVT_TRACK_STEP;
     // Playback is paced from here: each frame waits for its time in the clip before it is taken.
-    PlaybackPacer pacer(*clock_, mode == kPlaybackMode ? shared->fps : 0.0f);
+    PlaybackPacer pacer(*clock_, mode == kPlaybackMode ? shared->fps : 0.0f, shared->frameTime);
+    pacer.Restart(currentFrame_);
     unsigned seeks = guiFrameChanges_;
     while (!shared->stopRequested) {
         if (mode == kPlaybackMode) {
@@ -308,7 +312,7 @@ void CommandDispatcher::RunWorker(const std::shared_ptr<PlaybackShared>& shared,
             const unsigned now = guiFrameChanges_;
             if (now != seeks) {
                 seeks = now;
-                pacer.Restart();
+                pacer.Restart(currentFrame_);
             }
             pacer.WaitForNextFrame(*shared);
             if (shared->stopRequested) break;

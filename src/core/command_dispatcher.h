@@ -120,6 +120,10 @@ public:
 
     // The media state the dispatcher works on (written on the GUI thread while no worker runs).
     void SetMedia(bool imageLoaded, bool videoLoaded, int frameCount, float fps, int mediaKind);
+    // The time of frame n in seconds from frame 0, by which playback shows each frame for its own
+    // length (variable-rate videos); null, the default of every media: n / fps. Called on the
+    // worker thread. Set after SetMedia (which forgets it, as ClearMedia does), while no worker runs.
+    void SetFrameTimes(std::function<double(int)> frameTime) { frameTime_ = std::move(frameTime); }
     // Forgets the media: later window updates of the old media are dropped. Stop playback first.
     void ClearMedia();
     bool IsMediaLoaded() const { return imageLoaded_ || videoLoaded_; }
@@ -167,6 +171,7 @@ private:
     DispatchPlayer* player_;
     DispatchView* view_;
     std::function<void(int)> observer_;
+    std::function<double(int)> frameTime_;  // GUI thread; copied into each playing worker
 
     // The worker's decode of the frame it expects next, started once the current frame's picture
     // is copied, so it runs beside that frame's detection. Only the worker starts and takes it, and

@@ -77,19 +77,22 @@ PlaybackClock& SteadyPlaybackClock() {
     return clock;
 }
 
-PlaybackPacer::PlaybackPacer(PlaybackClock& clock, float fps)
-    : clock_(clock), frameSeconds_(fps > 0.0f ? 1.0 / fps : 0.0), start_(clock.Now()) {}
+PlaybackPacer::PlaybackPacer(PlaybackClock& clock, float fps, std::function<double(int)> frameTime)
+    : clock_(clock), frameSeconds_(fps > 0.0f ? 1.0 / fps : 0.0), frameTime_(std::move(frameTime)), start_(clock.Now()) {}
 
-void PlaybackPacer::Restart() {
+void PlaybackPacer::Restart(int frame) {
     start_ = clock_.Now();
+    startFrame_ = frame;
     shown_ = 0;
 }
 
 void PlaybackPacer::WaitForNextFrame(PlaybackShared& shared) {
     ++shown_;
     if (frameSeconds_ <= 0.0) return;
+    const double offset = frameTime_ ? frameTime_(startFrame_ + static_cast<int>(shown_)) - frameTime_(startFrame_)
+                                     : frameSeconds_ * static_cast<double>(shown_);
     const auto due = start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(frameSeconds_ * static_cast<double>(shown_)));
+                                  std::chrono::duration<double>(offset));
     if (clock_.Now() < due) clock_.WaitUntil(due, shared);
 }
 

@@ -1,13 +1,16 @@
 // The playback worker: a thread that gives the dispatcher its next-frame command in a loop until
 // it is told to stop, its shared state with the dispatcher, and the pace of playback: a playing
-// worker shows each frame no earlier than its time in the clip, counted at the clip's frame rate
-// from the start of play (or from the last seek), and as fast as it can when it falls behind. A
-// tracking run is not paced, nor is anything outside the worker (stepping, seeking, export).
+// worker shows each frame no earlier than its time in the clip (the frame's own time, so each frame
+// of a variable-rate video stays on the screen for its own length; at the clip's frame rate where
+// the frames' times are not given), counted from the start of play (or from the last seek), and as
+// fast as it can when it falls behind. A tracking run is not paced, nor is anything outside the
+// worker (stepping, seeking, export).
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -21,6 +24,9 @@ struct PlaybackShared : std::enable_shared_from_this<PlaybackShared> {
     std::atomic<bool> stopRequested{false};
     // The frame rate a playing worker keeps (set before the thread starts); 0 does not pace.
     float fps = 0.0f;
+    // The time of frame n in seconds from frame 0 (set before the thread starts); null: n / fps.
+    // Called on the worker thread.
+    std::function<double(int)> frameTime;
 
     // Asks the worker to leave its loop and wakes it from its wait.
     void RequestStop();
@@ -63,22 +69,25 @@ public:
 // The steady clock, waiting on the worker's shared state (so a stop wakes it at once).
 PlaybackClock& SteadyPlaybackClock();
 
-// The pace of one playing worker: frame k after the start is due at start + k / fps. The start
-// is the moment of Restart; a frame that is late is shown at once, and the frames after it keep
-// their own times (they are never due earlier than their time in the clip).
+// The pace of one playing worker: frame s + k, k frames after the start frame s, is due at
+// start + frameTime(s + k) - frameTime(s) (k / fps without frameTime). The start is the moment of
+// Restart; a frame that is late is shown at once, and the frames after it keep their own times
+// (they are never due earlier than their time in the clip).
 class PlaybackPacer {
 public:
     // A rate that is not positive does not pace.
-    PlaybackPacer(PlaybackClock& clock, float fps);
-    // The frame shown now is the start (at play and after a seek).
-    void Restart();
+    PlaybackPacer(PlaybackClock& clock, float fps, std::function<double(int)> frameTime = nullptr);
+    // Frame `frame`, shown now, is the start (at play and after a seek).
+    void Restart(int frame = 0);
     // Waits until the next frame is due (or a stop is asked for).
     void WaitForNextFrame(PlaybackShared& shared);
 
 private:
     PlaybackClock& clock_;
     double frameSeconds_;
+    std::function<double(int)> frameTime_;
     PlaybackClock::TimePoint start_;
+    int startFrame_ = 0;
     long long shown_ = 0;  // frames since the start
 };
 

@@ -27,3 +27,9 @@ veilpix_test(openmedia_source_frames_tests GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_source_frames_e2e.cpp
   LIBS veilpix_app veilpix_codec_test_util
   TIMEOUT 300)
+
+# Phone videos (turned pictures, variable frame rate) opened, shown, detected and exported in the window.
+veilpix_test(openmedia_turned_tests GUI
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/turned_media_e2e.cpp
+  LIBS veilpix_app veilpix_codec_test_util
+  TIMEOUT 300)

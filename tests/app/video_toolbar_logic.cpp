@@ -1,5 +1,6 @@
 // The toolbar's time display and the reading of the frame field.
 #include <climits>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,18 @@ TEST(FrameTime, Table) {
         EXPECT_EQ(t.hundredths, c.hh);
     }
     EXPECT_TRUE(FormatFrameTime(10, 0.0f).hours.empty());
+}
+
+// A frame's own time (a variable-rate video's), rounded as the frame numbers' times are.
+TEST(FrameTime, OwnTimesInSeconds) {
+    const FrameTimeTexts t = FormatSeconds(1.4);
+    EXPECT_EQ(t.hours, "0:");
+    EXPECT_EQ(t.minutes, "00:");
+    EXPECT_EQ(t.seconds, "01:");
+    EXPECT_EQ(t.hundredths, "40");
+    EXPECT_EQ(FormatSeconds(3599.996).hours, "1:");
+    EXPECT_EQ(FormatSeconds(-0.5).hundredths, "00");
+    EXPECT_EQ(FormatSeconds(NAN).seconds, "00:");
 }
 
 TEST(FrameField, ParsesLeadingDigits) {

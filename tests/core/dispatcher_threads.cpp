@@ -301,6 +301,30 @@ TEST(DispatcherPace, AClipPlaysInItsOwnTimeFrameByFrame) {
     }
 }
 
+// A variable-rate clip (frames 0 to 24 at 25 fps, then 12.5 fps): each frame is shown at its own
+// time, for its own length, not at the average rate.
+TEST(DispatcherPace, EachFrameOfAVariableRateClipIsShownForItsOwnLength) {
+    Rig rig;
+    const int frames = 40;
+    rig.decoder.frameCount = frames;
+    const auto frameTime = [](int n) { return n < 25 ? n / 25.0 : 1.0 + (n - 25) / 12.5; };
+    rig.dispatcher.SetMedia(false, true, frames, 18.2f, 3);
+    rig.dispatcher.SetFrameTimes(frameTime);
+    const auto shown = pace::PlayToTheEnd(rig, pace::microseconds(5000));
+    ASSERT_EQ(shown.size(), static_cast<size_t>(frames - 1));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int frame = static_cast<int>(i) + 1;
+        ASSERT_EQ(shown[i].first, frame);
+        ASSERT_GE(shown[i].second + 1e-9, frameTime(frame)) << "frame " << frame;
+        ASSERT_LT(shown[i].second, frameTime(frame) + 0.006) << "frame " << frame;
+    }
+    // A new media plays at its rate again.
+    rig.dispatcher.SetMedia(false, true, frames, 25.0f, 3);
+    const auto even = pace::PlayToTheEnd(rig, pace::microseconds(5000));
+    ASSERT_EQ(even.size(), static_cast<size_t>(frames - 1));
+    EXPECT_NEAR(even.back().second, (frames - 1) / 25.0, 0.006);
+}
+
 TEST(DispatcherPace, AMachineThatCannotKeepUpPlaysAsFastAsItCan) {
     Rig rig;
     rig.LoadVideo(100);  // 25 fps: 40 ms a frame
