@@ -117,9 +117,10 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
     sd->video = NULL;
     sd->videoIndex = -1;
     ret = 0;
-    for (uint32_t i = 0; i < sd->streamCount; ++i) {
+    for (uint32_t i = 0; i < sd->streamCount && !sd->video; ++i) {
         AVStream* stream = sd->format->streams[i];
-        // Only the video stream is decoded; a cover picture is no video stream.
+        // Only the first video stream with a decoder is decoded (the stream the frame count and
+        // the export's probes read); a cover picture is no video stream.
         if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             continue;
         const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);

@@ -85,7 +85,7 @@ TEST_P(TurnedClip, IsShownDetectedAndExportedUpright) {
     ASSERT_EQ(0, ExportWhole(uprightOut)) << (messages.empty() ? "" : messages.back());
     frame->CloseMediaWithTools();
 
-    // The turned one, through the window's open (its sound makes it decode a video-only copy).
+    // The turned one, through the window's open (with its sound, as a phone records it).
     ASSERT_TRUE(Open(turned)) << (messages.empty() ? "" : messages.back());
     EXPECT_FALSE(frame->audioPath.empty()) << "the clip has sound";
     EXPECT_EQ(240, frame->width);

@@ -423,6 +423,25 @@ TEST(Decode, ImageSequenceHasNoTableAndSeeksToThePosition)
     EXPECT_EQ(1, o.dc->seeks - seeks);
 }
 
+// A file with two video streams: the first is the one decoded (the one the frame count and the
+// export's probes read), whatever the second holds; the decoder of the last one was used before.
+TEST(Decode, TheFirstOfTwoVideoStreamsIsTheOneDecoded)
+{
+    vptest::TempDir dir;
+    const std::string both = dir.file("two_videos.mkv");
+    ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=25 -f lavfi -i testsrc=size=320x240:rate=25 "
+                                  "-map 0:v -map 1:v -frames:v:0 50 -frames:v:1 75 -c:v libx264 -pix_fmt yuv420p '" +
+                                  both + "'"));
+    ASSERT_EQ(50, codectest::ProbeDecodedFrames(both)) << "the first video stream's frames, as ffprobe counts them";
+    Opened o;
+    ASSERT_EQ(0, decodeOpen(&o.dc, both.c_str(), false, nullptr, 50));
+    const VideoProps* p = decodeGetProps(o.dc);
+    EXPECT_EQ(160, p->width);
+    EXPECT_EQ(120, p->height);
+    EXPECT_EQ(50, p->frameCount);
+    EXPECT_EQ(49, decodeGetFrame(o.dc, 49));
+}
+
 TEST(Decode, OpenFailures)
 {
     vptest::TempDir dir;
