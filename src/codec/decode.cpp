@@ -359,7 +359,7 @@ int parseFromPackets(DecoderContext* dc, bool* damaged)
         if (ret < 0)
             return ret;
         if (lag >= 0)
-            result = packetTableBuild(packets, lag, dc->table);
+            result = packetTableBuild(packets, lag, dc->table, result.openGroups);
         else
             result = PacketTableResult{false, "first frames whose timestamps do not follow the packets", 0};
     }

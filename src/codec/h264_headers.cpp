@@ -323,8 +323,10 @@ bool h264CheckPicture(const std::vector<H264Slice>& slices, H264Headers* headers
             s.reference != first.reference || s.field != first.field)
             return false;
     }
-    if (first.field)
-        return false;  // field pictures pair up in ways left to the decoder
+    if (first.field) {
+        headers->fieldPictures = true;  // field pictures pair up in ways left to the decoder
+        return false;
+    }
     bool ok = true;
     if (first.idr) {
         ok = first.frameNum == 0;
