@@ -140,4 +140,161 @@ TEST_P(FormatTable, ReadFromThePacketsAsTheDecodingPassBuildsItAndEverySeekGives
 INSTANTIATE_TEST_SUITE_P(Clips, FormatTable, ::testing::ValuesIn(kClips),
                          [](const ::testing::TestParamInfo<FormatClip>& info) { return codectest::TestName(info.param.name); });
 
+const FormatClip& Clip(const std::string& name)
+{
+    for (const FormatClip& c : kClips)
+        if (name == c.name)
+            return c;
+    return kClips[0];
+}
+
+// Where the video packets of a clip lie in its file (MP4: the packet's bytes as they are stored),
+// in decoding order, with their key flags.
+struct PacketPlace {
+    int64_t pos;
+    int size;
+    bool key;
+};
+
+std::vector<PacketPlace> VideoPackets(const std::string& path)
+{
+    std::vector<PacketPlace> places;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return places;
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket* packet = av_packet_alloc();
+    while (video >= 0 && packet && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == video)
+            places.push_back({packet->pos, packet->size, (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return places;
+}
+
+// How a damaged copy of an HEVC MP4 is made: the slice segment header (after the NAL unit's two
+// header bytes) of the first slice of a packet overwritten by `bytes` bytes of `fill`; the packet
+// `after` packets after key packet `key` (from 0).
+struct HevcDamage {
+    const char* name;
+    int key;
+    int after;
+    uint8_t fill;
+    int bytes;
+    const char* reason;  // the reason the decoding pass is taken
+};
+
+const HevcDamage kHevcDamage[] = {
+    {"trailing picture's header zeroed", 1, 6, 0x00, 6, "an HEVC packet whose headers do not make a picture"},
+    {"random access point's header of FF", 1, 0, 0xFF, 4, "an HEVC packet whose headers do not make a picture"},
+    // Every field reads as a small number: the fields after them (the references) give it away.
+    {"trailing picture's header of FF", 1, 6, 0xFF, 3, "an HEVC packet whose headers do not make a picture"},
+};
+
+bool SpoilHevcSliceHeader(const std::string& src, const std::string& dst, const HevcDamage& damage)
+{
+    const std::vector<PacketPlace> places = VideoPackets(src);
+    int packet = -1;
+    for (int i = 0, keys = 0; i < static_cast<int>(places.size()) && packet < 0; ++i)
+        if (places[i].key && keys++ == damage.key)
+            packet = i + damage.after;
+    FILE* in = fopen(src.c_str(), "rb");
+    if (!in || packet < 0 || packet >= static_cast<int>(places.size()))
+        return in ? (fclose(in), false) : false;
+    std::vector<uint8_t> data;
+    uint8_t chunk[65536];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, in)) > 0;)
+        data.insert(data.end(), chunk, chunk + n);
+    fclose(in);
+    const PacketPlace& p = places[packet];
+    if (p.pos < 0 || p.pos + p.size > static_cast<int64_t>(data.size()))
+        return false;
+    // The first slice NAL unit (type below 32) among the packet's 4-byte-length NAL units.
+    for (int64_t at = p.pos; at + 6 < p.pos + p.size;) {
+        const uint32_t length = (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) |
+                                (uint32_t(data[at + 2]) << 8) | data[at + 3];
+        if (((data[at + 4] >> 1) & 0x3F) < 32) {
+            std::fill(data.begin() + at + 6, data.begin() + at + 6 + damage.bytes, damage.fill);
+            FILE* out = fopen(dst.c_str(), "wb");
+            const bool written = out && fwrite(data.data(), 1, data.size(), out) == data.size();
+            return out && fclose(out) == 0 && written;
+        }
+        at += 4 + length;
+    }
+    return false;
+}
+
+class HevcDamaged : public ::testing::TestWithParam<HevcDamage> {};
+
+// A damaged header is seen in the packets: the table and the count come from the decoding pass,
+// which says why, and every frame is the linear decode's.
+TEST_P(HevcDamaged, LeavesTheTableToTheDecodingPassAndSaysWhy)
+{
+    codectest::QuietFfmpeg();
+    const std::string source = ClipPath(Clip("hevc8_open.mp4"));
+    ASSERT_FALSE(source.empty()) << "the clip could not be made";
+    const std::string path = codectest::CachedClip(
+        "formats_damaged_" + codectest::TestName(GetParam().name) + ".mp4",
+        [](const std::string& dst, const void* arg) {
+            const HevcDamage* damage = static_cast<const HevcDamage*>(arg);
+            return SpoilHevcSliceHeader(ClipPath(Clip("hevc8_open.mp4")), dst, *damage);
+        },
+        &GetParam());
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+    EXPECT_FALSE(dc->tableFromPackets);
+    ASSERT_NE(nullptr, dc->packetTableReason);
+    EXPECT_STREQ(GetParam().reason, dc->packetTableReason);
+    const int64_t count = dc->props->frameCount;
+    decodeClose(&dc);
+    const DecodeOptions decodeAll{true, false, false, false};
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10, nullptr, &decodeAll));
+    EXPECT_EQ(dc->props->frameCount, count);
+    decodeClose(&dc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, HevcDamaged, ::testing::ValuesIn(kHevcDamage),
+                         [](const ::testing::TestParamInfo<HevcDamage>& info) { return codectest::TestName(info.param.name); });
+
+// A stream cut at a clean random access point keeps the leading pictures that refer to the pictures
+// cut away: the decoder drops them, so the packets do not tell the frames; the decoding pass
+// counts them, and a seek anywhere gives the linear decode's frame.
+TEST(HevcCut, LeadingPicturesTheDecoderDropsLeaveTheTableToTheDecodingPass)
+{
+    codectest::QuietFfmpeg();
+    const std::string source = ClipPath(Clip("hevc8_open.ts"));
+    ASSERT_FALSE(source.empty()) << "the clip could not be made";
+    const std::string path = codectest::CachedClip(
+        "formats_cut_at_cra.ts",
+        [](const std::string& dst, const void* arg) {
+            const std::string* src = static_cast<const std::string*>(arg);
+            return codectest::Ffmpeg("-ss 1.0 -i '" + *src + "' -c copy -copypriorss 1 '" + dst + "'");
+        },
+        &source);
+    ASSERT_FALSE(path.empty()) << "the cut could not be made";
+    const size_t packets = VideoPackets(path).size();
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+    EXPECT_FALSE(dc->tableFromPackets);
+    EXPECT_STREQ("a picture the decoder does not show (a leading picture of the first random access point, or one "
+                 "not to be output)",
+                 dc->packetTableReason);
+    const int64_t count = dc->props->frameCount;
+    EXPECT_LT(count, static_cast<int64_t>(packets)) << "the leading pictures are dropped";
+    EXPECT_EQ(codectest::ProbeDecodedFrames(path), count);
+    DecoderContext* linear = nullptr;
+    ASSERT_EQ(0, decodeOpen(&linear, path.c_str(), false, nullptr, 10));
+    const std::vector<uint64_t> sums = codectest::LinearChecksums(linear);
+    decodeClose(&linear);
+    ASSERT_EQ(static_cast<size_t>(count), sums.size());
+    for (int64_t n : {count - 1, int64_t(0), count / 2, int64_t(1), count - 2}) {
+        ASSERT_EQ(n, decodeGetFrame(dc, n));
+        EXPECT_EQ(sums[n], codectest::PictureChecksum(decodeGetProps(dc))) << "frame " << n;
+    }
+    decodeClose(&dc);
+}
+
 }  // namespace
