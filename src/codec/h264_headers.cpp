@@ -314,6 +314,13 @@ bool h264CheckPicture(const std::vector<H264Slice>& slices, H264Headers* headers
             primary.push_back(&s);
     if (primary.empty())
         return false;
+    // Field pictures pair up in ways left to the decoder (two fields in one packet would also read
+    // as two pictures here).
+    for (const H264Slice* s : primary)
+        if (s->field) {
+            headers->fieldPictures = true;
+            return false;
+        }
     const H264Slice& first = *primary[0];
     if (first.firstMb != 0)
         return false;
@@ -322,10 +329,6 @@ bool h264CheckPicture(const std::vector<H264Slice>& slices, H264Headers* headers
         if (s.firstMb <= primary[i - 1]->firstMb || s.frameNum != first.frameNum || s.idr != first.idr || s.sps != first.sps ||
             s.reference != first.reference || s.field != first.field)
             return false;
-    }
-    if (first.field) {
-        headers->fieldPictures = true;  // field pictures pair up in ways left to the decoder
-        return false;
     }
     bool ok = true;
     if (first.idr) {

@@ -239,6 +239,7 @@ bool hevcReadSps(const uint8_t* data, uint32_t size, HevcHeaders* headers)
         uint32_t buffering = 0, reorder = 0, latency = 0;
         if (!bits.ue(&buffering, 15) || !bits.ue(&reorder, buffering) || !bits.ue(&latency))
             return false;
+        sps.reorder = static_cast<int>(reorder);  // the last one read is the highest sub-layer's
     }
     uint32_t log2MinCb = 0, diffCb = 0, log2MinTb = 0, diffTb = 0;
     if (!bits.ue(&log2MinCb, 3) || !bits.ue(&diffCb, 3) || log2MinCb + diffCb > 3 || !bits.ue(&log2MinTb, 3) ||
@@ -578,6 +579,7 @@ bool hevcCheckPicture(const std::vector<HevcSlice>& slices, HevcHeaders* headers
     }
     picture->poc = idr ? 0 : msb + lsb;
     picture->sequence = headers->sequence;
+    picture->reorder = sps.reorder;
     // The leading pictures the decoder drops (those before the point it started from).
     if (headers->leadingLimit == kHevcNoLimit) {
         if (type == kHevcCra || brokenLink)

@@ -33,6 +33,7 @@ struct HevcSps {
     bool separateColourPlane = false;
     int bitDepth = 8;
     int log2MaxPocLsb = 4;
+    int reorder = 0;   // pictures the decoder holds back for reordering (of the highest sub-layer)
     int64_t ctbs = 0;  // coding tree blocks of a picture
     bool sao = false;
     std::vector<HevcShortTermSet> shortTermSets;
@@ -140,5 +141,6 @@ struct HevcPicture {
     bool dropsWaiting = false;
     int64_t sequence = 0;
     int32_t poc = 0;
+    int reorder = 0;  // of the picture's sequence parameter set
 };
 bool hevcCheckPicture(const std::vector<HevcSlice>& slices, HevcHeaders* headers, HevcPicture* picture);

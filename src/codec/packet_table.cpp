@@ -480,6 +480,7 @@ struct PacketVerdict {
     bool key = false;
     int64_t sequence = 0;
     int32_t poc = 0;
+    int reorder = 0;
 };
 
 PacketVerdict checkPacket(StreamForm* form, const AVPacket* packet)
@@ -516,6 +517,7 @@ PacketVerdict checkPacket(StreamForm* form, const AVPacket* packet)
         v.key = picture.randomAccess;
         v.sequence = picture.sequence;
         v.poc = picture.poc;
+        v.reorder = picture.reorder;
         return v;
     }
     if (!v.key)
@@ -595,6 +597,8 @@ int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketI
             out->push_back(PacketInfo{packet->pts, packet->dts, v.key, packet->pos});
             if (hevc)
                 order.emplace_back(v.sequence, v.poc);
+            if (hevc && out->size() == 1)
+                result->lag = v.reorder;
         }
         av_packet_unref(packet);
         if (v.against) {

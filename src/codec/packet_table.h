@@ -52,6 +52,10 @@ struct PacketTableResult {
     // Key frames may be shown after frames decoded after them (HEVC's clean random access points
     // with their leading pictures): see packetTableBuild.
     bool openGroups = false;
+    // The decoder's lag (see packetTableLag) as the stream's headers tell it (HEVC: the pictures
+    // its first sequence parameter set holds back for reordering; the decoder delivers a frame as
+    // soon as more are waiting), -1 when only the decoder's first frames tell it.
+    int lag = -1;
 };
 
 // Reads every packet of stream `videoIndex` from format (from where it stands) into out; stops

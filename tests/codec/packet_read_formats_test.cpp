@@ -42,6 +42,10 @@ const FormatClip kClips[] = {
     {"hevc8_closed.mov", 80, HEVC_ARGS(":open-gop=0") " -pix_fmt yuv420p -tag:v hvc1"},
     {"hevc10_closed.mp4", 80, HEVC_ARGS(":open-gop=0") " -pix_fmt yuv420p10le"},
     {"hevc8_open.ts", 80, HEVC_ARGS("") " -pix_fmt yuv420p"},
+    // More pictures held back for reordering (a pyramid of four B-frames), none at all.
+    {"hevc8_pyramid.mp4", 80, "-c:v libx265 -preset medium -x265-params "
+                              "log-level=none:keyint=24:min-keyint=24:bframes=4:b-pyramid=1 -pix_fmt yuv420p"},
+    {"hevc8_no_bframes.mp4", 80, HEVC_ARGS(":bframes=0") " -pix_fmt yuv420p"},
     {"h264_mbaff.mts", 80, MBAFF_ARGS},
     {"h264_mbaff.m2ts", 80, MBAFF_ARGS},
     {"h264_mbaff.mp4", 80, MBAFF_ARGS},

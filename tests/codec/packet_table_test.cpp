@@ -330,9 +330,10 @@ TEST(H264Picture, FieldPicturesAreRefusedAndNoted)
     frame.reference = true;
     EXPECT_TRUE(h264CheckPicture({frame}, &headers));
     EXPECT_FALSE(headers.fieldPictures);
+    // Two fields in one packet: each starts at macroblock 0.
     H264Slice field = frame;
     field.field = true;
-    EXPECT_FALSE(h264CheckPicture({field}, &headers));
+    EXPECT_FALSE(h264CheckPicture({field, field}, &headers));
     EXPECT_TRUE(headers.fieldPictures);
 }
 
