@@ -570,6 +570,7 @@ int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketI
     if (!packet)
         return AVERROR(ENOMEM);
     int ret = 0;
+    bool stampSeen = false;  // a packet with a decoding timestamp came
     for (;;) {
         ret = av_read_frame(format, packet);
         if (ret == AVERROR_EOF) {
@@ -585,7 +586,10 @@ int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketI
             continue;
         }
         PacketVerdict v;
-        if (packet->pts == AV_NOPTS_VALUE || packet->dts == AV_NOPTS_VALUE)
+        // Matroska stores no decoding timestamps: the reader derives them, but not for the first
+        // packets, those the decoder holds back (no frame carries their timestamps).
+        stampSeen = stampSeen || packet->dts != AV_NOPTS_VALUE;
+        if (packet->pts == AV_NOPTS_VALUE || (packet->dts == AV_NOPTS_VALUE && stampSeen))
             v.against = "a packet without timestamps";
         else if (packet->flags & (AV_PKT_FLAG_CORRUPT | AV_PKT_FLAG_DISCARD))
             v.against = "a packet marked corrupt or to be discarded", v.damaged = true;
@@ -621,6 +625,8 @@ int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketI
 
 int packetTableLag(const std::vector<PacketInfo>& packets, int64_t firstFrameStamp)
 {
+    if (firstFrameStamp == AV_NOPTS_VALUE)
+        return -1;
     for (size_t j = 0; j < packets.size() && j <= kMaxLag; ++j)
         if (packets[j].dts == firstFrameStamp)
             return static_cast<int>(j);
@@ -637,8 +643,15 @@ PacketTableResult packetTableBuild(const std::vector<PacketInfo>& packets, int l
         return PacketTableResult{false, "no packets", 0};
     if (!packets[0].key)
         return PacketTableResult{false, "the first packet is not a key frame", 0};
-    for (size_t i = 1; i < n; ++i)
-        if (packets[i].dts <= packets[i - 1].dts)
+    // Only the first packets may lack a decoding timestamp, those whose timestamps no frame
+    // carries (the decoder holds them back).
+    size_t stamped = 0;
+    while (stamped < n && packets[stamped].dts == AV_NOPTS_VALUE)
+        ++stamped;
+    if (stamped > static_cast<size_t>(lag) || stamped == n)
+        return PacketTableResult{false, "packets without decoding timestamps that frames would carry", 0};
+    for (size_t i = stamped + 1; i < n; ++i)
+        if (packets[i].dts == AV_NOPTS_VALUE || packets[i].dts <= packets[i - 1].dts)
             return PacketTableResult{false, "decoding timestamps that do not rise", 0};
     // The packets in presentation order; each frame is shown once: no two packets share a
     // presentation timestamp.

@@ -8,7 +8,8 @@
 // and Motion JPEG, when every packet looks like a picture that decodes and is shown (a JPEG's
 // markers up to its scan; H.264 and HEVC slice headers read in full with every field in range,
 // naming known parameter sets: a packet that decodes to no frame would shift every later frame
-// number), every packet carries both timestamps, the decoding timestamps rise and the first
+// number), every packet carries both timestamps (but for the first ones the decoder holds back,
+// to which Matroska gives no decoding timestamp), the decoding timestamps rise and the first
 // packet is a key frame. For H.264 the key packets must be exactly the IDR pictures with no
 // recovery points, and each key frame must split the presentation order (no frame decoded after
 // it is shown before it: closed groups of pictures), and field pictures are refused (the
@@ -68,7 +69,8 @@ int packetTableRead(AVFormatContext* format, int videoIndex, std::vector<PacketI
 // -1 when no packet has it.
 int packetTableLag(const std::vector<PacketInfo>& packets, int64_t firstFrameStamp);
 
-// Checks the packets of a whole stream and, when they give the table, fills table (empty,
+// Checks the packets of a whole stream (only the first `lag` may lack a decoding timestamp: no
+// frame carries theirs) and, when they give the table, fills table (empty,
 // unfinished) with the same entries the decoding pass adds (frame i carrying the decoding
 // timestamp of packet i + lag). The table is left unchanged otherwise.
 //

@@ -1,5 +1,5 @@
 // Phone and camcorder formats whose seek table is read from the packets: HEVC (8 and 10 bits, open
-// and closed groups of pictures, in MP4, MOV and transport streams) and interlaced H.264
+// and closed groups of pictures, in MP4, MOV, Matroska and transport streams) and interlaced H.264
 // (MBAFF frames in transport streams, as AVCHD's .mts and .m2ts, and in MP4). The table read from
 // the packets is the one of the pass that decodes every frame, and every frame reached by a seek or
 // a step is the linear decode's; where the packets cannot promise that, the decoding pass is taken
@@ -42,6 +42,8 @@ const FormatClip kClips[] = {
     {"hevc8_closed.mov", 80, HEVC_ARGS(":open-gop=0") " -pix_fmt yuv420p -tag:v hvc1"},
     {"hevc10_closed.mp4", 80, HEVC_ARGS(":open-gop=0") " -pix_fmt yuv420p10le"},
     {"hevc8_open.ts", 80, HEVC_ARGS("") " -pix_fmt yuv420p"},
+    // Matroska: no decoding timestamps for the first packets, those the decoder holds back.
+    {"hevc10_open.mkv", 80, HEVC_ARGS("") " -pix_fmt yuv420p10le"},
     // More pictures held back for reordering (a pyramid of four B-frames), none at all.
     {"hevc8_pyramid.mp4", 80, "-c:v libx265 -preset medium -x265-params "
                               "log-level=none:keyint=24:min-keyint=24:bframes=4:b-pyramid=1 -pix_fmt yuv420p"},

@@ -60,6 +60,13 @@ const TableCase kCases[] = {
     {"open group read", OpenGroup(), 0, true, {{0, 5, 0}, {5, -1, 5}}, true},
     {"open group read, lag 1", OpenGroup(), 1, true, {{0, 5, 1}, {5, -1, 6}}, true},
     {"open group refused", OpenGroup(), 0, false, {}, false},
+    // Matroska: the first `lag` packets have no decoding timestamp (no frame carries theirs).
+    {"first packets without decoding timestamps", {{0, AV_NOPTS_VALUE, true}, {2, AV_NOPTS_VALUE, false},
+                                                   {1, 0, false}, {3, 1, true}, {4, 2, false}},
+     2, true, {{0, 3, 0}, {3, -1, 3}}},
+    {"more packets without decoding timestamps than the lag", {{0, AV_NOPTS_VALUE, true}, {2, AV_NOPTS_VALUE, false},
+                                                               {1, 0, false}},
+     1, false, {}},
     // The first frame shown is a leading picture of the first key frame: as in the decoding pass,
     // that key frame opens no interval (its frames are reached from the start).
     {"first frame shown before the first key frame", {{2, 0, true}, {0, 1, false}, {1, 2, false}, {3, 3, false}}, 0,
