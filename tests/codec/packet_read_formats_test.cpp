@@ -16,8 +16,6 @@ extern "C" {
 }
 
 #include "codec/decode.h"
-#include "codec/hevc_headers.h"
-#include "codec/packet_table.h"
 #include "codec/seek_table.h"
 #include "codec_test_util.h"
 #include "test_support.h"
