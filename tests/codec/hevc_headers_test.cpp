@@ -3,6 +3,7 @@
 // point), the picture order counts, and the points that start a new sequence.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "codec/hevc_headers.h"
@@ -88,6 +89,41 @@ TEST(HevcPictures, SegmentsThatDoNotMakeAPictureAreRefused)
     other.nalType = kHevcCra;
     EXPECT_FALSE(hevcCheckPicture({first, other}, &headers, &picture)) << "segments of two kinds";
     EXPECT_TRUE(hevcCheckPicture({first, second}, &headers, &picture));
+}
+
+// Random bytes as parameter sets and slice headers: every reader stops at the end of its data or
+// at a field out of range (nothing read past the buffer, no set named that is not there).
+TEST(HevcHeaders, RandomBytesReadNoFurtherThanTheirData)
+{
+    std::mt19937 rng(11);
+    HevcHeaders headers;
+    headers.vps[0] = true;
+    int slices = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::vector<uint8_t> data(1 + rng() % 48);
+        for (uint8_t& b : data)
+            b = static_cast<uint8_t>(rng() % 4 == 0 ? 0xFF : rng());
+        switch (i % 4) {
+        case 0:
+            hevcReadVps(data.data(), static_cast<uint32_t>(data.size()), &headers);
+            break;
+        case 1:
+            hevcReadSps(data.data(), static_cast<uint32_t>(data.size()), &headers);
+            break;
+        case 2:
+            hevcReadPps(data.data(), static_cast<uint32_t>(data.size()), &headers);
+            break;
+        default: {
+            HevcSlice slice;
+            if (hevcReadSliceHeader(data.data(), static_cast<uint32_t>(data.size()), headers, &slice)) {
+                ++slices;
+                HevcPicture picture;
+                hevcCheckPicture({slice}, &headers, &picture);
+            }
+        }
+        }
+    }
+    RecordProperty("sliceHeadersRead", slices);
 }
 
 }  // namespace

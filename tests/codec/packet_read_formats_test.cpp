@@ -301,4 +301,37 @@ TEST(HevcCut, LeadingPicturesTheDecoderDropsLeaveTheTableToTheDecodingPass)
     decodeClose(&dc);
 }
 
+struct FlipCase {
+    const char* clip;
+    unsigned seed;
+};
+
+class FormatFlipped : public ::testing::TestWithParam<FlipCase> {};
+
+// Copies with bytes replaced open and deliver frames or fail with an error code: none crashes,
+// hangs or stops at an assertion.
+TEST_P(FormatFlipped, OpensAndDeliversOrFailsCleanly)
+{
+    codectest::QuietFfmpeg();
+    const std::string source = ClipPath(Clip(GetParam().clip));
+    ASSERT_FALSE(source.empty()) << "the clip could not be made";
+    vptest::TempDir dir;
+    const std::string path = dir.file(std::string("flipped_") + GetParam().clip);
+    ASSERT_TRUE(codectest::FlippedCopy(source, path, GetParam().seed, 40, 64));
+    const codectest::BrokenResult r = codectest::ExerciseDecoder(path, GetParam().seed);
+    if (r.openResult == 0)
+        EXPECT_GT(r.delivered, 0);
+    else
+        EXPECT_LT(r.openResult, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, FormatFlipped,
+                         ::testing::Values(FlipCase{"hevc8_open.mp4", 1}, FlipCase{"hevc8_open.mp4", 2},
+                                           FlipCase{"hevc10_open.mkv", 3}, FlipCase{"hevc8_open.ts", 4},
+                                           FlipCase{"h264_mbaff.mts", 5}),
+                         [](const ::testing::TestParamInfo<FlipCase>& info) {
+                             return codectest::TestName(std::string(info.param.clip) + "_" +
+                                                        std::to_string(info.param.seed));
+                         });
+
 }  // namespace
