@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ const FormatClip kClips[] = {
     // Progressive H.264 after start codes, in a transport stream.
     {"h264_progressive.m2ts", 80, "-c:v libx264 -preset ultrafast -g 24 -bf 2 -pix_fmt yuv420p"},
 };
+
+// Test parameters are printed by their names.
+void PrintTo(const FormatClip& clip, std::ostream* os)
+{
+    *os << clip.name;
+}
 
 std::string ClipPath(const FormatClip& clip)
 {
@@ -190,6 +197,11 @@ struct HevcDamage {
     const char* reason;  // the reason the decoding pass is taken
 };
 
+void PrintTo(const HevcDamage& damage, std::ostream* os)
+{
+    *os << damage.name;
+}
+
 const HevcDamage kHevcDamage[] = {
     {"trailing picture's header zeroed", 1, 6, 0x00, 6, "an HEVC packet whose headers do not make a picture"},
     {"random access point's header of FF", 1, 0, 0xFF, 4, "an HEVC packet whose headers do not make a picture"},
@@ -305,6 +317,11 @@ struct FlipCase {
     const char* clip;
     unsigned seed;
 };
+
+void PrintTo(const FlipCase& c, std::ostream* os)
+{
+    *os << c.clip << " " << c.seed;
+}
 
 class FormatFlipped : public ::testing::TestWithParam<FlipCase> {};
 
