@@ -228,7 +228,8 @@ bool hevcReadSps(const uint8_t* data, uint32_t size, HevcHeaders* headers)
         if (!bits.ue(&v))
             return false;
     uint32_t depth = 0, depthChroma = 0;
-    if (!bits.ue(&depth, 8) || !bits.ue(&depthChroma, 8) || !bits.ue(&v, 12))
+    // Up to 12 bits, as far as the decoder goes.
+    if (!bits.ue(&depth, 4) || !bits.ue(&depthChroma, 4) || !bits.ue(&v, 12))
         return false;
     sps.bitDepth = 8 + static_cast<int>(depth);
     sps.log2MaxPocLsb = 4 + static_cast<int>(v);
@@ -379,7 +380,8 @@ bool hevcReadSliceHeader(const uint8_t* nal, uint32_t size, const HevcHeaders& h
     BitReader bits(nal + 2, size - 2);
     uint32_t ppsId = 0, v = 0;
     bool flag = false;
-    if (!bits.flag(&slice->firstInPicture) || (isRandomAccess(type) && !bits.flag(&slice->noOutputOfPriorPics)) || !bits.ue(&ppsId, 63))
+    if (!bits.flag(&slice->firstInPicture) || (isRandomAccess(type) && !bits.flag(&slice->noOutputOfPriorPics)) ||
+        !bits.ue(&ppsId, 63))
         return false;
     const HevcPps& pps = headers.pps[ppsId];
     if (!pps.known || !headers.sps[pps.sps].known)

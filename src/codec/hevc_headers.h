@@ -5,9 +5,11 @@
 // one picture; one that fails is damaged (or uses a feature left to the decoder) and the frames of
 // the file are then found by decoding them.
 //
-// Profiles Main, Main 10, Main Still Picture and the range extensions only (the layered, screen
-// content and 3D ones are left to the decoder); the parameter sets' video usability information
-// and extensions are not read (nothing a slice header holds depends on them for these profiles).
+// Profiles Main, Main 10, Main Still Picture and the range extensions (up to 12 bits) only: the
+// layered, screen content and 3D ones are left to the decoder (a layered stream's base layer is
+// read, its NAL units of higher layers are for the caller to skip, as the decoder skips them). The
+// parameter sets' video usability information and extensions are not read (nothing a slice header
+// holds depends on them for these profiles).
 #pragma once
 
 #include <stdint.h>
