@@ -342,28 +342,31 @@ int parseFromPackets(DecoderContext* dc, bool* damaged)
     if (ret < 0)
         return ret;
     if (readRet == 0 && result.usable) {
-        // How many frames the decoder holds back: the first frame it delivers tells, and the
+        // How many frames the decoder holds back: the stream's headers tell (the frames' keys
+        // check every frame the decoder delivers), else the first frame it delivers tells, and the
         // second must carry the timestamp of the packet after.
-        int lag = -1;
-        AVFrame* frame = av_frame_alloc();
-        if (frame && sdReadFrame(dc->sd, SD_READ_VIDEO, frame) >= 0)
-            lag = packetTableLag(packets, frame->pkt_dts);
-        if (frame && lag >= 0 && static_cast<size_t>(lag) + 1 < packets.size()) {
-            av_frame_unref(frame);
-            if (sdReadFrame(dc->sd, SD_READ_VIDEO, frame) < 0 || frame->pkt_dts != packets[lag + 1].dts)
+        int lag = result.lag;
+        if (lag < 0) {
+            AVFrame* frame = av_frame_alloc();
+            if (frame && sdReadFrame(dc->sd, SD_READ_VIDEO, frame) >= 0)
+                lag = packetTableLag(packets, frame->pkt_dts);
+            if (frame && lag >= 0 && static_cast<size_t>(lag) + 1 < packets.size()) {
+                av_frame_unref(frame);
+                if (sdReadFrame(dc->sd, SD_READ_VIDEO, frame) < 0 || frame->pkt_dts != packets[lag + 1].dts)
+                    lag = -1;
+            }
+            av_frame_free(&frame);
+            // The first frames already met damage: the headers did not show all of it.
+            if (dc->sd->decodeErrors != 0) {
                 lag = -1;
+                *damaged = true;
+            }
+            ret = sdRewind(dc->sd);
+            if (ret < 0)
+                return ret;
         }
-        av_frame_free(&frame);
-        // The first frames already met damage: the headers did not show all of it.
-        if (dc->sd->decodeErrors != 0) {
-            lag = -1;
-            *damaged = true;
-        }
-        ret = sdRewind(dc->sd);
-        if (ret < 0)
-            return ret;
         if (lag >= 0)
-            result = packetTableBuild(packets, lag, dc->table);
+            result = packetTableBuild(packets, lag, dc->table, result.openGroups);
         else
             result = PacketTableResult{false, "first frames whose timestamps do not follow the packets", 0};
     }

@@ -118,7 +118,7 @@ struct DecodeOptions {
 // frames, builds the seek table by a parse pass (one interval for the whole video when
 // parseOneFrame is set) unless a table made earlier for the same file is given, creates the
 // cache and decodes frame 0. The parse pass reads only the packets where they tell the same
-// table as decoding every frame (closed groups of pictures with timestamps, see
+// table as decoding every frame (H.264, HEVC and Motion JPEG with timestamps and sound headers, see
 // packet_table.h), else it decodes every frame. A given table belongs to the context from then on, also when the
 // open fails. When the parse pass finds another number of frames than frameCount, the number
 // found is reported in props->frameCount.

@@ -314,6 +314,13 @@ bool h264CheckPicture(const std::vector<H264Slice>& slices, H264Headers* headers
             primary.push_back(&s);
     if (primary.empty())
         return false;
+    // Field pictures pair up in ways left to the decoder (two fields in one packet would also read
+    // as two pictures here).
+    for (const H264Slice* s : primary)
+        if (s->field) {
+            headers->fieldPictures = true;
+            return false;
+        }
     const H264Slice& first = *primary[0];
     if (first.firstMb != 0)
         return false;
@@ -323,8 +330,6 @@ bool h264CheckPicture(const std::vector<H264Slice>& slices, H264Headers* headers
             s.reference != first.reference || s.field != first.field)
             return false;
     }
-    if (first.field)
-        return false;  // field pictures pair up in ways left to the decoder
     bool ok = true;
     if (first.idr) {
         ok = first.frameNum == 0;

@@ -47,6 +47,9 @@ struct H264Headers {
     std::vector<H264Pps> pps = std::vector<H264Pps>(256);
     int64_t macroblocks = 0;     // the pictures' size in macroblocks from the container, 0 when unknown
     int prevRefFrameNum = -1;
+    // A picture was refused for being a field picture (two make a frame, in one packet or in two:
+    // the pairing is left to the decoder).
+    bool fieldPictures = false;
 };
 
 // Reads a sequence or picture parameter set (the NAL unit without its header byte) into headers;
@@ -72,5 +75,7 @@ bool h264ReadSliceHeader(const uint8_t* nal, uint32_t size, const H264Headers& h
 // Checks a whole picture's slices against the picture before (decoding order) and moves the
 // picture order on: the first slice starts the picture at macroblock 0, the others follow it in
 // the picture, all carry the same frame number, an IDR picture's is 0 and any other picture's is
-// one more than the last reference picture's (where the sequence allows no gaps).
+// one more than the last reference picture's (where the sequence allows no gaps). Frame pictures
+// only (of a progressive or an interlaced stream, macroblock-adaptive or not): a field picture is
+// refused, and noted in headers->fieldPictures.
 bool h264CheckPicture(const std::vector<H264Slice>& slices, H264Headers* headers);

@@ -24,7 +24,15 @@ struct TableCase {
     int lag;
     bool usable;
     std::vector<SeekTableEntry> entries;  // nextKeyframeID -1 = the unfinished last entry
+    bool openGroups = false;              // key frames may be shown after frames decoded after them
 };
+
+// I0 P2 B1 | CRA5 B3 B4 P6 in decoding order: the clean random access point is decoded before
+// two leading pictures shown before it.
+std::vector<PacketInfo> OpenGroup()
+{
+    return {{0, 0, true}, {2, 1, false}, {1, 2, false}, {5, 3, true}, {3, 4, false}, {4, 5, false}, {6, 6, false}};
+}
 
 // I0 P3 B1 B2 | I6 P9 B7 B8 in decoding order (closed groups of 3 frames each way round).
 std::vector<PacketInfo> ClosedGops()
@@ -47,6 +55,22 @@ const TableCase kCases[] = {
     {"decoding timestamps that fall", {{0, 1, true}, {1, 0, false}}, 0, false, {}},
     {"one frame shown twice", {{0, 0, true}, {0, 1, false}}, 0, false, {}},
     {"no packets", {}, 0, false, {}},
+    // With open groups the key frame opens the interval at its place in the presentation order
+    // (frame 5), with the decoding timestamp of the packet going in when frame 5 comes out.
+    {"open group read", OpenGroup(), 0, true, {{0, 5, 0}, {5, -1, 5}}, true},
+    {"open group read, lag 1", OpenGroup(), 1, true, {{0, 5, 1}, {5, -1, 6}}, true},
+    {"open group refused", OpenGroup(), 0, false, {}, false},
+    // Matroska: the first `lag` packets have no decoding timestamp (no frame carries theirs).
+    {"first packets without decoding timestamps", {{0, AV_NOPTS_VALUE, true}, {2, AV_NOPTS_VALUE, false},
+                                                   {1, 0, false}, {3, 1, true}, {4, 2, false}},
+     2, true, {{0, 3, 0}, {3, -1, 3}}},
+    {"more packets without decoding timestamps than the lag", {{0, AV_NOPTS_VALUE, true}, {2, AV_NOPTS_VALUE, false},
+                                                               {1, 0, false}},
+     1, false, {}},
+    // The first frame shown is a leading picture of the first key frame: as in the decoding pass,
+    // that key frame opens no interval (its frames are reached from the start).
+    {"first frame shown before the first key frame", {{2, 0, true}, {0, 1, false}, {1, 2, false}, {3, 3, false}}, 0,
+     true, {{0, -1, 0}}, true},
 };
 
 class PacketTable : public ::testing::TestWithParam<TableCase> {};
@@ -56,7 +80,7 @@ TEST_P(PacketTable, GivesTheTableOrLeavesIt)
     const TableCase& c = GetParam();
     SeekTable* table = nullptr;
     ASSERT_EQ(0, seekTableCreate(&table, 16));
-    const PacketTableResult r = packetTableBuild(c.packets, c.lag, table);
+    const PacketTableResult r = packetTableBuild(c.packets, c.lag, table, c.openGroups);
     EXPECT_EQ(c.usable, r.usable) << (r.reason ? r.reason : "");
     if (c.usable) {
         EXPECT_EQ(static_cast<int64_t>(c.packets.size()), r.frames);
@@ -299,6 +323,25 @@ TEST(H264Config, ReadsTheParameterSetsOfTheRecord)
     H264Headers cut;
     EXPECT_FALSE(packetTableH264Config(clip.extradata.data(), static_cast<int>(clip.extradata.size()) - 6, 160, 120, &cut))
         << "cut inside the picture parameter set (the record ends with 4 bytes of the high profile)";
+}
+
+// Field pictures (two to a frame, in one packet or two) are refused, and said to be field pictures
+// (not damage); frame pictures of an interlaced stream pass.
+TEST(H264Picture, FieldPicturesAreRefusedAndNoted)
+{
+    H264Headers headers;
+    headers.sps[0].known = true;
+    headers.sps[0].frameMbsOnly = false;
+    H264Slice frame;
+    frame.idr = true;
+    frame.reference = true;
+    EXPECT_TRUE(h264CheckPicture({frame}, &headers));
+    EXPECT_FALSE(headers.fieldPictures);
+    // Two fields in one packet: each starts at macroblock 0.
+    H264Slice field = frame;
+    field.field = true;
+    EXPECT_FALSE(h264CheckPicture({field, field}, &headers));
+    EXPECT_TRUE(headers.fieldPictures);
 }
 
 struct JpegCase {
