@@ -83,10 +83,12 @@ namespace {
 // over each 2 x 2 block, rounded exactly (closer to the rendered frames than the default filter).
 const char* const kRawConversion = "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p";
 
+// fps 0: the input gives every frame its own time stamp, kept as it is (`timed`).
 Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int quality, bool avi,
                 const wxString& video, bool raw = false) {
     Argv argv = ToolStart(ffmpeg);
-    argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps)});
+    const bool timed = fps <= 0.0f;
+    if (!timed) argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps)});
     argv.insert(argv.end(), input.begin(), input.end());
     const std::string value = std::to_string(ExportQualityValue(quality, avi));
     if (avi)
@@ -97,6 +99,7 @@ Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int qua
         argv.insert(argv.end(), {"-vf", kRawConversion});
     else if (!avi)
         argv.insert(argv.end(), {"-vf", "format=yuv420p"});
+    if (timed) argv.insert(argv.end(), {"-fps_mode", "passthrough", "-enc_time_base", "-1"});
     argv.insert(argv.end(), {"-y", MediaArgument(video)});
     return argv;
 }
@@ -113,6 +116,11 @@ Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int he
                       {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", std::to_string(width) + "x" +
                        std::to_string(height), "-i", MediaArgument(stream)},
                       quality, avi, video, true);
+}
+
+Argv EncodeTimedStreamArgv(const std::string& ffmpeg, const wxString& stream, int quality, bool avi,
+                           const wxString& video) {
+    return EncodeFrom(ffmpeg, 0.0f, {"-f", "nut", "-i", MediaArgument(stream)}, quality, avi, video, true);
 }
 
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output) {
@@ -380,6 +388,13 @@ wxString ExportSkippedFramesText(int frames) {
                                      "%d frames could not be decoded and were left out of the video.",
                                      PluralNumber(frames)),
                             frames);
+}
+
+wxString ExportOtherAudioTracksText(int tracks) {
+    return wxString::Format(wxPLURAL("The video has %d audio track; only the first one is in the exported video.",
+                                     "The video has %d audio tracks; only the first one is in the exported video.",
+                                     PluralNumber(tracks)),
+                            tracks);
 }
 
 wxString ExportToolTimeOutText(int seconds) {
