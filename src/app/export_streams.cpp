@@ -189,6 +189,10 @@ Argv MuxAudioArgv(const std::string& ffmpeg, const wxString& video, const Export
             }
         }
     }
+    // AVI counts frames instead of keeping time stamps: a track that starts before zero (AAC's or
+    // MP3's encoder delay) would move every frame after the first one frame later.
+    if (!audio.track.empty() && IsAviExtension(ExportExtension(output)))
+        argv.insert(argv.end(), {"-avoid_negative_ts", "disabled"});
     argv.insert(argv.end(), {"-y", MediaArgument(output)});
     return argv;
 }

@@ -83,12 +83,11 @@ namespace {
 // over each 2 x 2 block, rounded exactly (closer to the rendered frames than the default filter).
 const char* const kRawConversion = "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p";
 
-// fps 0: the input gives every frame its own time stamp, kept as it is (`timed`).
+// fps 0: the input gives every frame its own time stamp; `timing` says how the encoder keeps them.
 Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int quality, bool avi,
-                const wxString& video, bool raw = false) {
+                const wxString& video, bool raw = false, const Argv& timing = {}) {
     Argv argv = ToolStart(ffmpeg);
-    const bool timed = fps <= 0.0f;
-    if (!timed) argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps)});
+    if (fps > 0.0f) argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps)});
     argv.insert(argv.end(), input.begin(), input.end());
     const std::string value = std::to_string(ExportQualityValue(quality, avi));
     if (avi)
@@ -99,7 +98,7 @@ Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int qua
         argv.insert(argv.end(), {"-vf", kRawConversion});
     else if (!avi)
         argv.insert(argv.end(), {"-vf", "format=yuv420p"});
-    if (timed) argv.insert(argv.end(), {"-fps_mode", "passthrough", "-enc_time_base", "-1"});
+    argv.insert(argv.end(), timing.begin(), timing.end());
     argv.insert(argv.end(), {"-y", MediaArgument(video)});
     return argv;
 }
@@ -118,9 +117,11 @@ Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int he
                       quality, avi, video, true);
 }
 
-Argv EncodeTimedStreamArgv(const std::string& ffmpeg, const wxString& stream, int quality, bool avi,
-                           const wxString& video) {
-    return EncodeFrom(ffmpeg, 0.0f, {"-f", "nut", "-i", MediaArgument(stream)}, quality, avi, video, true);
+Argv EncodeTimedStreamArgv(const std::string& ffmpeg, const wxString& stream, int timeBaseNum, int timeBaseDen,
+                           int quality, bool avi, const wxString& video) {
+    const std::string timeBase = std::to_string(timeBaseNum) + "/" + std::to_string(timeBaseDen);
+    return EncodeFrom(ffmpeg, 0.0f, {"-f", "nut", "-i", MediaArgument(stream)}, quality, avi, video, true,
+                      {"-fps_mode", "passthrough", "-enc_time_base", timeBase});
 }
 
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output) {

@@ -50,10 +50,10 @@ Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePatte
 Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int height, const wxString& stream,
                          int quality, bool avi, const wxString& video);
 // The same encoding reading the frames as a NUT stream (ExportTimedStream) whose packets carry each
-// frame's own time stamp and duration: the encoder keeps them (and their time base), so a video
-// whose frames do not all last the same keeps its timing.
-Argv EncodeTimedStreamArgv(const std::string& ffmpeg, const wxString& stream, int quality, bool avi,
-                           const wxString& video);
+// frame's own time stamp: the encoder keeps every frame at its time, counted in the time base
+// timeBaseNum / timeBaseDen, so a video whose frames do not all last the same keeps its timing.
+Argv EncodeTimedStreamArgv(const std::string& ffmpeg, const wxString& stream, int timeBaseNum, int timeBaseDen,
+                           int quality, bool avi, const wxString& video);
 // Muxing the encoded video with an audio track (none when audio is empty) into output, copying both.
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output);
 // Converting a still picture into a GIF file.
