@@ -20,6 +20,7 @@
 #include "app/media_tools.h"
 #include "app/player.h"
 #include "clip_export_fixture.h"
+#include "main_frame_gui_support.h"
 #include "platform/child_process.h"
 #include "test_support.h"
 
@@ -354,6 +355,60 @@ TEST_F(ExportStreams, AudioIsCopiedWhereTheContainerHoldsItAndEncodedElsewhere) 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].utf8_string(), "The video has 2 audio tracks; only the first one is in the exported video.");
     EXPECT_EQ(Probe({"-select_streams", "a", "-show_entries", "stream=index", "-of", "csv=p=0", path}), "1");
+}
+
+// The same export from the main window's own open: the window hands the export the source (where
+// its streams start, its audio's codec) with the track it extracted and the decoder's frame times.
+class ExportInTheWindow : public mwtest::FrameTest {
+protected:
+    void SetUp() override {
+        if (FindTool("ffmpeg").empty() || FindTool("ffprobe").empty()) GTEST_SKIP() << "ffmpeg or ffprobe absent";
+        mwtest::FrameTest::SetUp();
+    }
+    void TearDown() override {
+        if (frame) frame->CloseMediaWithTools();
+        mwtest::FrameTest::TearDown();
+    }
+    vptest::TempDir clips;
+};
+
+TEST_F(ExportInTheWindow, TheSoundKeepsItsPlaceAndPcmBecomesAac) {
+    struct Case {
+        const char* name;
+        double videoStart, audioStart;
+        const char* codec;
+        const char* source;
+        const char* exportedCodec;
+    } cases[] = {{"AAC starting 0.48 s after the pictures", 0, 0.48, "aac", "alate.mp4", "aac"},
+                 {"PCM in MOV, the pictures 0.5 s after the sound", 0.5, 0, "pcm_s16le", "vlate.mov", "aac"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string clip = clips.file(c.source), out = clips.file(std::string("exported_") + c.source + ".mp4");
+        std::string error;
+        ASSERT_TRUE(MakeMarkedClip(clips.path(), clip, c.videoStart, c.audioStart, false, c.codec, &error)) << error;
+        ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(clip), 3)) << (messages.empty() ? "" : messages[0]);
+        ExportEnvironment& env = frame->player->GetExportEnvironment();
+        env.showBusyInfo = false;
+        env.progress = [](int, const wxString&) { return true; };
+        env.showMessage = [this](const wxString& text) { messages.push_back(text); };
+        ExportSettings& s = frame->player->exportSettings;
+        s.startFrame = 1;
+        s.endFrame = frame->player->frameCount;
+        s.srcWidth = s.outWidth = frame->player->width;
+        s.srcHeight = s.outHeight = frame->player->height;
+        s.scale = 1.0f;
+        s.cropOn = false;
+        s.quality = 10;
+        messages.clear();
+        ASSERT_EQ(frame->player->ExportFrames(wxString::FromUTF8(out)), 0) << (messages.empty() ? "" : messages[0]);
+        EXPECT_TRUE(messages.empty()) << messages[0];
+        EXPECT_EQ(Probe({"-select_streams", "a:0", "-show_entries", "stream=codec_name", "-of", "csv=p=0", out}),
+                  c.exportedCodec);
+        ExpectMarksInPlace(clip, out, StreamStart(clip, "v:0"), 3);
+        EXPECT_NEAR(StreamStart(out, "a:0") - StreamStart(out, "v:0"), StreamStart(clip, "a:0") - StreamStart(clip, "v:0"),
+                    0.04);
+        frame->CloseMediaWithTools();
+    }
 }
 
 }  // namespace
