@@ -1,7 +1,7 @@
 // The pieces of the video and image exports outside the player: the ffmpeg argument vectors of
 // every export run, the quality tables, the names of the export's temporary files, the output
-// extension rules, and the environment (audio track, media name, user-interface hooks) that the
-// main window hands the player before an export.
+// extension rules, and the environment (audio track, media name and file, frame times,
+// user-interface hooks) that the main window hands the player before an export.
 #pragma once
 
 #include <cstdint>

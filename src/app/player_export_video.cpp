@@ -4,7 +4,11 @@
 // The stages overlap: the GUI thread fetches frame n + 1 while a preparing thread detects the
 // faces of frame n and worker threads render frame n - 1 (ExportPipeline); ffmpeg encodes the
 // rendered frames as they come, reading their raw pixels through a named pipe
-// (ExportEncoderStream). The pixels are those of the frame-by-frame path. The GUI thread never
+// (ExportEncoderStream). The pixels are those of the frame-by-frame path. Frames at a constant rate
+// are encoded at that rate; frames of their own lengths (a variable-rate video) go with their time
+// stamps (ExportTimedStream). The sound keeps its place against the pictures (where the source's
+// streams start, from ffprobe) and is copied, or encoded where the container cannot hold it
+// (ExportAudioPlan, ExportMuxAudio in export_streams.h). The GUI thread never
 // waits long: between short waits it shows the progress and handles the window's events, so
 // Cancel stays in reach even when the encoder, the audio cut or the muxer stops; every tool run
 // also has a time limit. A frame that cannot be decoded is left out, and the user is told.

@@ -100,33 +100,39 @@ TEST(ExportAudioPlanTest, TheMuxersVectors) {
         a.insert(a.end(), rest.begin(), rest.end());
         return a;
     };
-    ExportMuxAudio copy;
-    copy.track = "/u/a.m4a";
-    EXPECT_EQ(MuxAudioArgv(ff, "/u/v.mp4", copy, "/o/x.mp4"), MuxArgv(ff, "/u/v.mp4", "/u/a.m4a", "/o/x.mp4"))
+    auto mux = [](double audioDelay, double videoDelay, bool encode, const char* encoder, bool silence,
+                  const char* track = "/u/a.m4a") {
+        ExportMuxAudio m;
+        m.track = track;
+        m.audioDelay = audioDelay;
+        m.videoDelay = videoDelay;
+        m.encode = encode;
+        m.encoder = encoder;
+        m.silenceBefore = silence;
+        return m;
+    };
+    EXPECT_EQ(MuxAudioArgv(ff, "/u/v.mp4", mux(0, 0, false, "aac", false), "/o/x.mp4"),
+              MuxArgv(ff, "/u/v.mp4", "/u/a.m4a", "/o/x.mp4"))
         << "a copy without offsets is the mux it always was";
-    ExportMuxAudio late = copy;
-    late.audioDelay = 0.48;
-    EXPECT_EQ(MuxAudioArgv(ff, "/u/v.mp4", late, "/o/x.mov"),
-              with({"-i", "file:/u/v.mp4", "-itsoffset", "0.480000", "-i", "file:/u/a.m4a", "-c:v", "copy", "-c:a",
-                    "copy", "-y", "file:/o/x.mov"}));
-    ExportMuxAudio early = copy;
-    early.videoDelay = 0.5;
-    early.encode = true;
-    early.encoder = "aac";
-    EXPECT_EQ(MuxAudioArgv(ff, "/u/v.mp4", early, "/o/x.mp4"),
-              with({"-itsoffset", "0.500000", "-i", "file:/u/v.mp4", "-i", "file:/u/a.m4a", "-c:v", "copy", "-c:a",
-                    "aac", "-y", "file:/o/x.mp4"}));
-    ExportMuxAudio silence = copy;
-    silence.audioDelay = 0.28;
-    silence.silenceBefore = true;
-    silence.encoder = "libmp3lame";
-    EXPECT_EQ(MuxAudioArgv(ff, "/u/v.avi", silence, "/o/x.avi"),
-              with({"-i", "file:/u/v.avi", "-i", "file:/u/a.m4a", "-c:v", "copy", "-c:a", "libmp3lame", "-af",
-                    "adelay=delays=280:all=1", "-avoid_negative_ts", "disabled", "-y", "file:/o/x.avi"}));
-    ExportMuxAudio none;
-    none.videoDelay = 0.5;
-    EXPECT_EQ(MuxAudioArgv(ff, "/u/v.mp4", none, "/o/x.mp4"),
-              with({"-itsoffset", "0.500000", "-i", "file:/u/v.mp4", "-c:v", "copy", "-y", "file:/o/x.mp4"}));
+    struct Case {
+        const char* label;
+        ExportMuxAudio audio;
+        const char* output;
+        Argv expected;
+    } cases[] = {
+        {"the sound later", mux(0.48, 0, false, "aac", false), "/o/x.mov",
+         with({"-i", "file:/u/v.mp4", "-itsoffset", "0.480000", "-i", "file:/u/a.m4a", "-c:v", "copy", "-c:a", "copy",
+               "-y", "file:/o/x.mov"})},
+        {"the pictures later, encoded", mux(0, 0.5, true, "aac", false), "/o/x.mp4",
+         with({"-itsoffset", "0.500000", "-i", "file:/u/v.mp4", "-i", "file:/u/a.m4a", "-c:v", "copy", "-c:a", "aac",
+               "-y", "file:/o/x.mp4"})},
+        {"silence before the sound in AVI", mux(0.28, 0, false, "libmp3lame", true), "/o/x.avi",
+         with({"-i", "file:/u/v.mp4", "-i", "file:/u/a.m4a", "-c:v", "copy", "-c:a", "libmp3lame", "-af",
+               "adelay=delays=280:all=1", "-avoid_negative_ts", "disabled", "-y", "file:/o/x.avi"})},
+        {"no sound", mux(0, 0.5, false, "", false, ""), "/o/x.mp4",
+         with({"-itsoffset", "0.500000", "-i", "file:/u/v.mp4", "-c:v", "copy", "-y", "file:/o/x.mp4"})},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MuxAudioArgv(ff, "/u/v.mp4", c.audio, c.output), c.expected) << c.label;
     ExportAudioPlan part;
     part.cut = true;
     part.cutFrom = 2.06;
