@@ -35,13 +35,15 @@ bool IsMp4Family(const wxString& e) {
 }  // namespace
 
 Argv SourceStreamsProbeArgv(const std::string& ffprobe, const wxString& source) {
-    return Argv{ffprobe, "-hide_banner", "-v", "error", "-show_entries", "stream=codec_type,codec_name,time_base,start_time",
-                "-of", "default", MediaArgument(source)};
+    return Argv{ffprobe, "-hide_banner", "-v", "error", "-show_entries",
+                "stream=codec_type,codec_name,time_base,start_time", "-of", "default", MediaArgument(source)};
 }
 
 bool ParseSourceStreams(const std::string& output, ExportSourceStreams* streams) {
     ExportSourceStreams found;
-    bool inStream = false, any = false;
+    // A container with programs (MPEG transport streams) lists each program's streams again inside
+    // its [PROGRAM] section: only the file's own list counts.
+    bool inStream = false, inProgram = false, any = false;
     std::string type, codec, timeBase, start;
     bool videoSeen = false, audioSeen = false;
     size_t at = 0;
@@ -51,6 +53,12 @@ bool ParseSourceStreams(const std::string& output, ExportSourceStreams* streams)
         std::string line = output.substr(at, end - at);
         at = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == "[PROGRAM]" || line == "[/PROGRAM]") {
+            inProgram = line == "[PROGRAM]";
+            inStream = false;
+            continue;
+        }
+        if (inProgram) continue;
         if (line == "[STREAM]") {
             inStream = true;
             type.clear();

@@ -357,10 +357,11 @@ int Player::ExportFrames(wxString path) {
         // Cancelled during the probe or the audio cut: nothing more starts.
     } else if (pictureSize.area() <= 0) {
         failure = _("The frames could not be encoded.");
-    } else if (!encoder.Start(timed ? EncodeTimedStreamArgv(ffmpeg, stream, timeBaseNum, timeBaseDen, s.quality, avi, encoded)
-                                    : EncodeRawStreamArgv(ffmpeg, rate, pictureSize.width, pictureSize.height,
-                                                          stream, s.quality, avi, encoded),
-                              Utf8Path(stream), &streamError)) {
+    } else if (!encoder.Start(
+                   timed ? EncodeTimedStreamArgv(ffmpeg, stream, timeBaseNum, timeBaseDen, s.quality, avi, encoded)
+                         : EncodeRawStreamArgv(ffmpeg, rate, pictureSize.width, pictureSize.height, stream, s.quality,
+                                               avi, encoded),
+                   Utf8Path(stream), &streamError)) {
         failure = _("The frames could not be encoded.") + "\n" + wxString::FromUTF8(streamError);
     }
 

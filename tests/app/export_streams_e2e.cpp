@@ -405,8 +405,8 @@ TEST_F(ExportInTheWindow, TheSoundKeepsItsPlaceAndPcmBecomesAac) {
         EXPECT_EQ(Probe({"-select_streams", "a:0", "-show_entries", "stream=codec_name", "-of", "csv=p=0", out}),
                   c.exportedCodec);
         ExpectMarksInPlace(clip, out, StreamStart(clip, "v:0"), 3);
-        EXPECT_NEAR(StreamStart(out, "a:0") - StreamStart(out, "v:0"), StreamStart(clip, "a:0") - StreamStart(clip, "v:0"),
-                    0.04);
+        EXPECT_NEAR(StreamStart(out, "a:0") - StreamStart(out, "v:0"),
+                    StreamStart(clip, "a:0") - StreamStart(clip, "v:0"), 0.04);
         frame->CloseMediaWithTools();
     }
 }

@@ -37,6 +37,13 @@ TEST(ExportSourceStreamsTest, TheFirstVideoAndAudioStreamsAreRead) {
                                    &s));
     EXPECT_FALSE(s.videoStartKnown);
     EXPECT_DOUBLE_EQ(s.AudioOffset(), 0.0);
+    // A transport stream lists its program's streams first, then the file's: each stream once.
+    const std::string program = "[STREAM]\ncodec_name=h264\ncodec_type=video\ntime_base=1/90000\nstart_time=1.48\n"
+                                "[/STREAM]\n[STREAM]\ncodec_name=aac\ncodec_type=audio\ntime_base=1/90000\n"
+                                "start_time=1.456778\n[/STREAM]\n";
+    ASSERT_TRUE(ParseSourceStreams("[PROGRAM]\n" + program + "[/PROGRAM]\n" + program, &s));
+    EXPECT_EQ(s.audioStreams, 1);
+    EXPECT_NEAR(s.AudioOffset(), -0.023222, 1e-9);
     EXPECT_FALSE(ParseSourceStreams("", &s));
     EXPECT_FALSE(ParseSourceStreams("Invalid data found when processing input\n", &s));
 }
@@ -85,7 +92,8 @@ TEST(ExportAudioPlanTest, CopiedWhereTheContainerHoldsTheCodec) {
         {"avi", "mp3", true},        {"avi", "pcm_s16le", true},  {"AVI", "opus", false},   {"avi", "flac", false},
         {"mkv", "flac", true},       {"mkv", "opus", true},       {"webm", "vorbis", true}, {"mp4", "", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(ExportAudioCopies(c.extension, c.codec), c.copies) << c.extension << " " << c.codec;
+    for (const Case& c : cases)
+        EXPECT_EQ(ExportAudioCopies(c.extension, c.codec), c.copies) << c.extension << " " << c.codec;
     EXPECT_EQ(ExportAudioEncoder("mp4"), "aac");
     EXPECT_EQ(ExportAudioEncoder("MOV"), "aac");
     EXPECT_EQ(ExportAudioEncoder("avi"), "libmp3lame");
