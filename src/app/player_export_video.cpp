@@ -301,10 +301,16 @@ int Player::ExportFrames(wxString path) {
     for (int i = first - 1; i <= last; ++i) times.push_back(frameTimeOf(i));
     const double t0 = times.front(), t1 = times.back();
 
-    // Where the source's streams start, its audio's codec and how many audio tracks it has.
+    // Frames at a constant rate go to the encoder raw, at that rate, as they always did; frames of
+    // their own lengths go with their time stamps (and the source's time base).
+    const bool timed = !ExportFramesAtConstantRate(times, rate);
+
+    // Where the source's streams start, its audio's codec and how many audio tracks it has (asked
+    // only where the sound or the frames' time stamps need it).
     const bool avi = IsAviExtension(extension);
     ExportSourceStreams streams;
-    const std::string ffprobe = env.sourcePath.empty() ? std::string() : FindTool("ffprobe");
+    const bool probe = !env.sourcePath.empty() && (!env.audioPath.empty() || timed);
+    const std::string ffprobe = probe ? FindTool("ffprobe") : std::string();
     if (!ffprobe.empty()) {
         const ProcessResult r = runTool(SourceStreamsProbeArgv(ffprobe, env.sourcePath), limitFor(0));
         if (r.ok()) ParseSourceStreams(r.output, &streams);
@@ -338,9 +344,6 @@ int Player::ExportFrames(wxString path) {
     const wxString stream = ExportFrameStream(folder);
     const cv::Size pictureSize = ExportPictureSize(width, height, s, true);
     ExportEncoderStream encoder;
-    // Frames at a constant rate go to the encoder raw, at that rate, as they always did; frames of
-    // their own lengths go with their time stamps (and the source's time base).
-    const bool timed = !ExportFramesAtConstantRate(times, rate);
     int timeBaseNum = 1, timeBaseDen = 90000;
     if (timed)
         ExportTimeBase(times, rate, avi, streams.videoTimeBaseNum, streams.videoTimeBaseDen, &timeBaseNum,
