@@ -205,6 +205,17 @@ Argv MuxAudioArgv(const std::string& ffmpeg, const wxString& video, const Export
     return argv;
 }
 
+void ExportTimesGoingOn(std::vector<double>* times, double fps) {
+    const double frame = fps > 0.0 ? 1.0 / fps : 0.04;
+    double shift = 0.0;
+    for (size_t k = 1; k < times->size(); ++k) {
+        double& t = (*times)[k];
+        const double before = (*times)[k - 1];
+        if (t + shift <= before) shift = before + frame - t;
+        t += shift;
+    }
+}
+
 bool ExportFramesAtConstantRate(const std::vector<double>& times, double fps) {
     if (fps <= 0.0 || times.empty()) return true;
     const double tolerance = 0.25 / fps;

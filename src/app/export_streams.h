@@ -78,6 +78,10 @@ Argv MuxAudioArgv(const std::string& ffmpeg, const wxString& video, const Export
 // ---------------------------------------------------------------------------------------------
 // The frames' times.
 
+// Times that go back or stand still (a file joined from parts whose clocks start again) made to go
+// on: such a frame comes one frame (1 / fps) after the one before, and the frames after it keep
+// their distances from it.
+void ExportTimesGoingOn(std::vector<double>* times, double fps);
 // True when every time of `times` (each exported frame's time, seconds, then the end of the last
 // frame) lies within a quarter of a frame of the constant rate fps: the frames are then encoded at
 // that rate as they always were.

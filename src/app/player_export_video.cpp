@@ -299,7 +299,13 @@ int Player::ExportFrames(wxString path) {
     std::vector<double> times;
     times.reserve(static_cast<size_t>(count) + 1);
     for (int i = first - 1; i <= last; ++i) times.push_back(frameTimeOf(i));
+    ExportTimesGoingOn(&times, rate);
     const double t0 = times.front(), t1 = times.back();
+    // Frame i's time and the end of its showing.
+    auto timeOf = [&](int i) {
+        const size_t k = static_cast<size_t>(std::clamp(i - (first - 1), 0, static_cast<int>(times.size()) - 1));
+        return times[k];
+    };
 
     // Frames at a constant rate go to the encoder raw, at that rate, as they always did; frames of
     // their own lengths go with their time stamps (and the source's time base).
@@ -450,10 +456,8 @@ int Player::ExportFrames(wxString path) {
         ExportFrame job;
         job.number = handed + 1;
         job.index = i;
-        if (timed) {
-            job.time = frameTimeOf(i);
-            job.end = frameTimeOf(i + 1);
-        }
+        job.time = timeOf(i);
+        job.end = timeOf(i + 1);
         {
             PlayerLockGuard guard(lock);
             if (currentFrame == i && sourceBuffer && host) {

@@ -167,6 +167,16 @@ TEST(ExportFrameTimes, ConstantRatesStayAndOwnTimesGetStamps) {
     EXPECT_FALSE(ExportFramesAtConstantRate(variable, 150 / 8.0));
     EXPECT_FALSE(ExportFramesAtConstantRate(constant, 24.0)) << "a rate that drifts from the times";
 
+    // A second part whose clock starts again follows the first, one frame after it.
+    std::vector<double> joined = {0, 0.04, 0.08, 0.0, 0.04, 0.08, 0.12};
+    ExportTimesGoingOn(&joined, 25.0);
+    const std::vector<double> goingOn = {0, 0.04, 0.08, 0.12, 0.16, 0.20, 0.24};
+    ASSERT_EQ(joined.size(), goingOn.size());
+    for (size_t k = 0; k < joined.size(); ++k) EXPECT_NEAR(joined[k], goingOn[k], 1e-9) << k;
+    std::vector<double> steady = variable;
+    ExportTimesGoingOn(&steady, 18.75);
+    EXPECT_EQ(steady, variable) << "times that go on stay";
+
     int num = 0, den = 0;
     ExportTimeBase(variable, 18.75, false, 1, 12800, &num, &den);
     EXPECT_EQ(num * 100000 + den, 100000 + 12800) << "the source's";
