@@ -1,6 +1,7 @@
 // The encoder of the video export reading its frames as they are written: ffmpeg runs in the
 // background from its argument vector and reads a named pipe (FIFO) in the per-user folder, and
-// the export writes each encoded frame into the pipe.
+// the export writes each rendered frame into the pipe (its raw pixels, or the stream of
+// ExportTimedStream that carries each frame's own time).
 //
 // Ownership: the stream creates the pipe at Start and removes it in Finish (and the destructor).
 // Errors: Start reports why the pipe cannot be made; Write returns false once the encoder stopped

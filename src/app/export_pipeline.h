@@ -32,6 +32,7 @@ struct ExportFrame {
     static constexpr int kEffectMask = -1;
     int number = 0;  // the file number, from 1
     int index = 0;   // the frame index in the video, from 0
+    double time = 0.0, end = 0.0;  // when the frame is shown and until when, seconds from frame 0
     cv::Mat picture;  // packed RGB of the source frame
     cv::Mat mask;     // the face mask of the frame (the effect mask is made from it with `padding`)
     int effect = 0, strength = 0, feather = 0, padding = 0;

@@ -86,10 +86,11 @@ namespace {
 // over each 2 x 2 block, rounded exactly (closer to the rendered frames than the default filter).
 const char* const kRawConversion = "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p";
 
+// fps 0: the input gives every frame its own time stamp; `timing` says how the encoder keeps them.
 Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int quality, bool avi,
-                const wxString& video, bool raw = false) {
+                const wxString& video, bool raw = false, const Argv& timing = {}) {
     Argv argv = ToolStart(ffmpeg);
-    argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps)});
+    if (fps > 0.0f) argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps)});
     argv.insert(argv.end(), input.begin(), input.end());
     const std::string value = std::to_string(ExportQualityValue(quality, avi));
     if (avi)
@@ -100,6 +101,7 @@ Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int qua
         argv.insert(argv.end(), {"-vf", kRawConversion});
     else if (!avi)
         argv.insert(argv.end(), {"-vf", "format=yuv420p"});
+    argv.insert(argv.end(), timing.begin(), timing.end());
     argv.insert(argv.end(), {"-y", MediaArgument(video)});
     return argv;
 }
@@ -116,6 +118,13 @@ Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int he
                       {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", std::to_string(width) + "x" +
                        std::to_string(height), "-i", MediaArgument(stream)},
                       quality, avi, video, true);
+}
+
+Argv EncodeTimedStreamArgv(const std::string& ffmpeg, const wxString& stream, int timeBaseNum, int timeBaseDen,
+                           int quality, bool avi, const wxString& video) {
+    const std::string timeBase = std::to_string(timeBaseNum) + "/" + std::to_string(timeBaseDen);
+    return EncodeFrom(ffmpeg, 0.0f, {"-f", "nut", "-i", MediaArgument(stream)}, quality, avi, video, true,
+                      {"-fps_mode", "passthrough", "-enc_time_base", timeBase});
 }
 
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output) {
@@ -413,6 +422,13 @@ wxString ExportSkippedFramesText(int frames) {
                                      "%d frames could not be decoded and were left out of the video.",
                                      PluralNumber(frames)),
                             frames);
+}
+
+wxString ExportOtherAudioTracksText(int tracks) {
+    return wxString::Format(wxPLURAL("The video has %d audio track; only the first one is in the exported video.",
+                                     "The video has %d audio tracks; only the first one is in the exported video.",
+                                     PluralNumber(tracks)),
+                            tracks);
 }
 
 wxString ExportToolTimeOutText(int seconds) {

@@ -1,9 +1,10 @@
 // The pieces of the video and image exports outside the player: the ffmpeg argument vectors of
 // every export run, the quality tables, the names of the export's temporary files, the output
-// extension rules, and the environment (audio track, media name, user-interface hooks) that the
-// main window hands the player before an export.
+// extension rules, and the environment (audio track, media name and file, frame times,
+// user-interface hooks) that the main window hands the player before an export.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePatte
 // pixels themselves, without a JPEG in between; their colour planes are averaged into 4:2:0.
 Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int height, const wxString& stream,
                          int quality, bool avi, const wxString& video);
+// The same encoding reading the frames as a NUT stream (ExportTimedStream) whose packets carry each
+// frame's own time stamp: the encoder keeps every frame at its time, counted in the time base
+// timeBaseNum / timeBaseDen, so a video whose frames do not all last the same keeps its timing.
+Argv EncodeTimedStreamArgv(const std::string& ffmpeg, const wxString& stream, int timeBaseNum, int timeBaseDen,
+                           int quality, bool avi, const wxString& video);
 // Muxing the encoded video with an audio track (none when audio is empty) into output, copying both.
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output);
 // Converting a still picture into a GIF file.
@@ -139,6 +145,9 @@ wxString ExportRangeTooShortText(int frames);
 wxString ExportDetectionFailuresText(int frames);
 // After an export: "2 frames could not be decoded and were left out of the video."
 wxString ExportSkippedFramesText(int frames);
+// After an export of a video with more than one audio track: "The video has 2 audio tracks; only
+// the first one is in the exported video."
+wxString ExportOtherAudioTracksText(int tracks);
 // A tool stopped at its time limit: "ffmpeg did not finish within 60 seconds and was stopped."
 wxString ExportToolTimeOutText(int seconds);
 
@@ -149,6 +158,14 @@ struct ExportEnvironment {
     wxString audioPath;   // the audio track extracted at opening; empty when the media has none
     wxString mediaName;   // the media file's name without folder and extension
     wxString mediaFolder; // the media file's folder: where the save dialogs open on first use
+    // The media file itself: the video export asks ffprobe where its streams start and what its
+    // audio is. Empty: both streams taken to start together, the audio's codec unknown.
+    wxString sourcePath;
+    // The time of frame i (from 0; i may be the frame count: the end of the last frame) in seconds
+    // from frame 0's, as the decoder knows it; the video export gives each frame its own time and
+    // length by it. Not set, or a negative answer: i / the frame rate. Called on the GUI thread
+    // under the decoder lock.
+    std::function<double(int64_t)> frameTime;
 
     // Shows a message (default: the program's message box).
     std::function<void(const wxString&)> showMessage;

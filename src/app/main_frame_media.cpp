@@ -460,6 +460,8 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
     exportEnvironment.audioPath = audioPath;
     exportEnvironment.mediaName = mediaBaseName.empty() ? mediaFileName : mediaBaseName;
     exportEnvironment.mediaFolder = name.GetPath();
+    exportEnvironment.sourcePath = image ? wxString() : path;
+    exportEnvironment.frameTime = [this](int64_t frame) { return decoder ? decodeFrameTime(decoder, frame) : -1.0; };
     exportEnvironment.countAction = [this](int action) { CountUsageAction(action); };
 
     imageLoaded = image;

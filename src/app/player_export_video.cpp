@@ -4,7 +4,11 @@
 // The stages overlap: the GUI thread fetches frame n + 1 while a preparing thread detects the
 // faces of frame n and worker threads render frame n - 1 (ExportPipeline); ffmpeg encodes the
 // rendered frames as they come, reading their raw pixels through a named pipe
-// (ExportEncoderStream). The pixels are those of the frame-by-frame path. The GUI thread never
+// (ExportEncoderStream). The pixels are those of the frame-by-frame path. Frames at a constant rate
+// are encoded at that rate; frames of their own lengths (a variable-rate video) go with their time
+// stamps (ExportTimedStream). The sound keeps its place against the pictures (where the source's
+// streams start, from ffprobe) and is copied, or encoded where the container cannot hold it
+// (ExportAudioPlan, ExportMuxAudio in export_streams.h). The GUI thread never
 // waits long: between short waits it shows the progress and handles the window's events, so
 // Cancel stays in reach even when the encoder, the audio cut or the muxer stops; every tool run
 // also has a time limit. A frame that cannot be decoded is left out, and the user is told.
@@ -30,6 +34,8 @@
 #include "app/export_encoder_stream.h"
 #include "app/export_flow.h"
 #include "app/export_pipeline.h"
+#include "app/export_streams.h"
+#include "app/export_timed_stream.h"
 #include "app/export_tools.h"
 #include "app/file_patterns.h"
 #include "app/media_tools.h"
@@ -278,7 +284,47 @@ int Player::ExportFrames(wxString path) {
         return RunProcess(argv, options);
     };
 
-    // The audio: the whole extracted track, or (for a part of the video) the track cut to it.
+    // The frames' own times (a variable-rate video's frames do not all last the same), in seconds
+    // from frame 0's: the range from its first frame's time to the end of its last frame.
+    const bool whole = first == 1 && last == frameCount;
+    const float rate = fps > 0.0f ? fps : 25.0f;
+    auto frameTimeOf = [&](int64_t i) {
+        double t = -1.0;
+        if (env.frameTime) {
+            if (host) host->LockDecoder();
+            t = env.frameTime(i);
+            if (host) host->UnlockDecoder();
+        }
+        return t >= 0.0 ? t : static_cast<double>(i) / rate;
+    };
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(count) + 1);
+    for (int i = first - 1; i <= last; ++i) times.push_back(frameTimeOf(i));
+    ExportTimesGoingOn(&times, rate);
+    const double t0 = times.front(), t1 = times.back();
+    // Frame i's time and the end of its showing.
+    auto timeOf = [&](int i) {
+        const size_t k = static_cast<size_t>(std::clamp(i - (first - 1), 0, static_cast<int>(times.size()) - 1));
+        return times[k];
+    };
+
+    // Frames at a constant rate go to the encoder raw, at that rate, as they always did; frames of
+    // their own lengths go with their time stamps (and the source's time base).
+    const bool timed = !ExportFramesAtConstantRate(times, rate);
+
+    // Where the source's streams start, its audio's codec and how many audio tracks it has (asked
+    // only where the sound or the frames' time stamps need it).
+    const bool avi = IsAviExtension(extension);
+    ExportSourceStreams streams;
+    const bool probe = !env.sourcePath.empty() && (!env.audioPath.empty() || timed);
+    const std::string ffprobe = probe ? FindTool("ffprobe") : std::string();
+    if (!ffprobe.empty()) {
+        const ProcessResult r = runTool(SourceStreamsProbeArgv(ffprobe, env.sourcePath), limitFor(0));
+        if (r.ok()) ParseSourceStreams(r.output, &streams);
+    }
+
+    // The audio: the whole extracted track, or (for a part of the video) the track cut to the
+    // frames' times; either keeps the source's offset between its sound and its pictures.
     wxString audio = env.audioPath;
     // A track that is gone from the per-user folder (the folder was removed while the media was
     // open) is taken from the source again; where that fails the message says why.
@@ -298,15 +344,13 @@ int Player::ExportFrames(wxString path) {
             ExportMessage(env, text);
         }
     }
-    const bool whole = first == 1 && last == frameCount;
-    const float rate = fps > 0.0f ? fps : 25.0f;
+    const ExportAudioPlan audioPlan = PlanExportAudio(streams.AudioOffset(), t0, t1, whole, avi);
+    if (!audioPlan.audio) audio.clear();  // the exported frames have no sound in the source
     wxString cutAudio;
-    if (!audio.empty() && !whole) {
+    if (!audio.empty() && audioPlan.cut && !cancelled) {
         cutAudio = CutAudioPath(audio);
-        const float t0 = static_cast<float>(first - 1) / rate;
-        const float t1 = static_cast<float>(last) / rate;  // the end of the range's last frame
         const int limitMs = limitFor(FileBytes(audio));
-        const ProcessResult r = runTool(AudioCutArgv(ffmpeg, audio, t0, t1, cutAudio), limitMs);
+        const ProcessResult r = runTool(AudioCutPlanArgv(ffmpeg, audio, audioPlan, cutAudio), limitMs);
         if (r.ok()) {
             audio = cutAudio;
         } else if (!cancelled) {
@@ -322,19 +366,30 @@ int Player::ExportFrames(wxString path) {
     const wxString muxed = ExportMuxedVideo(folder, extension);
     RemoveIfPresent(encoded);
     RemoveIfPresent(muxed);
-    const bool avi = IsAviExtension(extension);
     const wxString stream = ExportFrameStream(folder);
     const cv::Size pictureSize = ExportPictureSize(width, height, s, true);
     ExportEncoderStream encoder;
+    int timeBaseNum = 1, timeBaseDen = 90000;
+    if (timed)
+        ExportTimeBase(times, rate, avi, streams.videoTimeBaseNum, streams.videoTimeBaseDen, &timeBaseNum,
+                       &timeBaseDen);
+    std::unique_ptr<ExportTimedStream> timedFrames;
+    if (timed)
+        timedFrames = std::make_unique<ExportTimedStream>(
+            pictureSize.width, pictureSize.height, timeBaseNum, timeBaseDen,
+            [&encoder](const unsigned char* data, size_t size) { return encoder.Write(data, size); });
+    int64_t lastStamp = -1;  // the writer thread's
     std::string streamError;
     wxString failure;
     if (cancelled) {
-        // Cancelled during the audio cut: nothing more starts.
+        // Cancelled during the probe or the audio cut: nothing more starts.
     } else if (pictureSize.area() <= 0) {
         failure = _("The frames could not be encoded.");
-    } else if (!encoder.Start(EncodeRawStreamArgv(ffmpeg, rate, pictureSize.width, pictureSize.height, stream,
-                                                  s.quality, avi, encoded),
-                              Utf8Path(stream), &streamError)) {
+    } else if (!encoder.Start(
+                   timed ? EncodeTimedStreamArgv(ffmpeg, stream, timeBaseNum, timeBaseDen, s.quality, avi, encoded)
+                         : EncodeRawStreamArgv(ffmpeg, rate, pictureSize.width, pictureSize.height, stream, s.quality,
+                                               avi, encoded),
+                   Utf8Path(stream), &streamError)) {
         failure = _("The frames could not be encoded.") + "\n" + wxString::FromUTF8(streamError);
     }
 
@@ -393,7 +448,16 @@ int Player::ExportFrames(wxString path) {
             const bool whole = bytes.empty();
             const unsigned char* data = whole ? f.picture.data : bytes.data();
             const size_t size = whole ? f.picture.total() * f.picture.elemSize() : bytes.size();
-            if (data && encoder.Write(data, size)) return true;
+            bool written = false;
+            if (data && timedFrames) {
+                int64_t stamp = 0, duration = 0;
+                ExportTimeStamp(f.time - t0, f.end - t0, timeBaseNum, timeBaseDen, lastStamp, &stamp, &duration);
+                lastStamp = stamp;
+                written = timedFrames->WriteFrame(data, size, stamp, duration);
+            } else if (data) {
+                written = encoder.Write(data, size);
+            }
+            if (written) return true;
             encoderStopped = true;
             return false;
         });
@@ -411,6 +475,8 @@ int Player::ExportFrames(wxString path) {
         ExportFrame job;
         job.number = handed + 1;
         job.index = i;
+        job.time = timeOf(i);
+        job.end = timeOf(i + 1);
         {
             PlayerLockGuard guard(lock);
             if (currentFrame == i && sourceBuffer && host) {
@@ -548,8 +614,25 @@ int Player::ExportFrames(wxString path) {
             failed(ToolFailureText(_("The frames could not be encoded."), encode));
             result = encode.started && encode.exitCode > 0 ? encode.exitCode : -1;
         } else {
+            // The audio is copied where the container holds its codec and ffmpeg copies it, else
+            // encoded into the container's usual format; only when even that fails is the video
+            // written without it (and the user told).
+            ExportMuxAudio muxAudio;
+            muxAudio.track = audio;
+            muxAudio.encode = !ExportAudioCopies(extension, streams.audioCodec);
+            muxAudio.encoder = ExportAudioEncoder(extension);
+            if (!audio.empty()) {
+                muxAudio.audioDelay = audioPlan.audioDelay;
+                muxAudio.videoDelay = audioPlan.videoDelay;
+                muxAudio.silenceBefore = audioPlan.silenceBefore;
+            }
             const int muxLimitMs = limitFor(FileBytes(encoded) + FileBytes(audio));
-            ProcessResult mux = runTool(MuxArgv(ffmpeg, encoded, audio, muxed), muxLimitMs);
+            ProcessResult mux = runTool(MuxAudioArgv(ffmpeg, encoded, muxAudio, muxed), muxLimitMs);
+            if (!mux.ok() && !audio.empty() && !muxAudio.encode && !cancelled && !mux.timedOut) {
+                RemoveIfPresent(muxed);
+                muxAudio.encode = true;
+                mux = runTool(MuxAudioArgv(ffmpeg, encoded, muxAudio, muxed), muxLimitMs);
+            }
             bool audioDropped = false;
             if (!mux.ok() && !audio.empty() && !cancelled && !mux.timedOut) {
                 RemoveIfPresent(muxed);
@@ -577,6 +660,8 @@ int Player::ExportFrames(wxString path) {
                 ExportCountAction(env, 6);
                 wxString notes;
                 if (audioDropped) notes = _("The audio could not be added to the video: the video has no audio.");
+                if (!audio.empty() && !audioDropped && streams.audioStreams > 1)
+                    notes += (notes.empty() ? "" : "\n") + ExportOtherAudioTracksText(streams.audioStreams);
                 if (skipped > 0) notes += (notes.empty() ? "" : "\n") + ExportSkippedFramesText(skipped);
                 if (detectionsFailed > 0)
                     notes += (notes.empty() ? "" : "\n") + ExportDetectionFailuresText(detectionsFailed);

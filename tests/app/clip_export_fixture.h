@@ -65,8 +65,10 @@ inline std::string Probe(const std::vector<std::string>& args) {
     return out;
 }
 
-// Every frame of a clip as RGB, decoded by ffmpeg.
-inline std::vector<cv::Mat> DecodeRgb(const std::string& path) {
+// Every frame of a clip as RGB, decoded by ffmpeg. ownTimes: each decoded frame once, at its own
+// time (ffmpeg's raw output otherwise repeats or drops frames of a variable-rate video to make
+// them all last the same).
+inline std::vector<cv::Mat> DecodeRgb(const std::string& path, bool ownTimes = false) {
     std::vector<cv::Mat> frames;
     const std::string size =
         Probe({"-select_streams", "v:0", "-show_entries", "stream=width,height", "-of", "csv=s=x:p=0", path});
@@ -74,8 +76,10 @@ inline std::vector<cv::Mat> DecodeRgb(const std::string& path) {
     if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return frames;
     ProcessOptions options;
     options.outputLimit = size_t(1) << 30;
-    const ProcessResult r = RunProcess(
-        {"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, options);
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path};
+    if (ownTimes) argv.insert(argv.end(), {"-map", "0:v:0", "-fps_mode", "passthrough"});
+    argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const ProcessResult r = RunProcess(argv, options);
     const size_t bytes = static_cast<size_t>(w) * h * 3;
     for (size_t at = 0; at + bytes <= r.output.size(); at += bytes) {
         cv::Mat m(h, w, CV_8UC3);
@@ -139,8 +143,9 @@ protected:
 
     // Opens a clip of at least `minFrames` frames as the main window would: frames, size and rate,
     // in a frame titled `title`, with the masker over `detector` (none unless the test set one).
-    void OpenClip(const std::string& clip, size_t minFrames, const char* title) {
-        host.frames = DecodeRgb(clip);
+    // ownTimes: the frames as DecodeRgb gives them with ownTimes.
+    void OpenClip(const std::string& clip, size_t minFrames, const char* title, bool ownTimes = false) {
+        host.frames = DecodeRgb(clip, ownTimes);
         ASSERT_GE(host.frames.size(), minFrames) << clip;
         const int w = host.frames[0].cols, h = host.frames[0].rows;
         frame = new wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(640, 480));

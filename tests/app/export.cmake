@@ -2,6 +2,11 @@
 # exports run end to end on generated fixtures.
 veilpix_test(export_tools_unit SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_tools_unit.cpp LIBS veilpix_app)
 veilpix_test(export_e2e GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_e2e.cpp LIBS veilpix_app TIMEOUT 240)
+# The export's timing and sound: frames of their own lengths, streams that start apart, audio the
+# container cannot copy (clips the tests make), and the rules behind them.
+veilpix_test(export_streams_e2e GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_streams_e2e.cpp LIBS veilpix_app
+  TIMEOUT 300)
+veilpix_test(export_streams_unit SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_streams_unit.cpp LIBS veilpix_app)
 # The animated GIF flow: its pure rules, the face clip exported as a blurred GIF, and its failures.
 veilpix_test(export_gif_e2e GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_gif_e2e.cpp LIBS veilpix_app TIMEOUT 240)
 # The export's frame pipeline and encoder stream, with fakes; built from their own sources so that

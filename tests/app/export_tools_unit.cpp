@@ -460,6 +460,16 @@ TEST(ExportTexts, CountedTextsTakeTheCatalogsPluralForm) {
         {wxLANGUAGE_RUSSIAN, ExportToolTimeOutText,
          {"ffmpeg не завершился за 1 секунду и был остановлен.", "ffmpeg не завершился за 2 секунды и был остановлен.",
           "ffmpeg не завершился за 5 секунд и был остановлен.", "ffmpeg не завершился за 21 секунду и был остановлен."}},
+        {wxLANGUAGE_GERMAN, ExportOtherAudioTracksText,
+         {"Das Video hat 1 Tonspur; nur die erste ist im exportierten Video.",
+          "Das Video hat 2 Tonspuren; nur die erste ist im exportierten Video.",
+          "Das Video hat 5 Tonspuren; nur die erste ist im exportierten Video.",
+          "Das Video hat 21 Tonspuren; nur die erste ist im exportierten Video."}},
+        {wxLANGUAGE_RUSSIAN, ExportOtherAudioTracksText,
+         {"В видео 1 звуковая дорожка; в экспортированное видео вошла только первая.",
+          "В видео 2 звуковые дорожки; в экспортированное видео вошла только первая.",
+          "В видео 5 звуковых дорожек; в экспортированное видео вошла только первая.",
+          "В видео 21 звуковая дорожка; в экспортированное видео вошла только первая."}},
     };
     wxInitializer init;  // the catalog search asks the application for its folders
     ASSERT_TRUE(init.IsOk());
