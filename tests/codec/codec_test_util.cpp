@@ -247,6 +247,13 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
         memset(&data[pos], 0, size);
         return WriteFile(dst, data);
     }
+    if (damage == PacketDamage::MiddleFlipped) {
+        if (size < 600)
+            return false;
+        for (size_t k = pos + size / 2 - 100; k < pos + size / 2 + 100; ++k)
+            data[k] = static_cast<char>(data[k] ^ 0x55);
+        return WriteFile(dst, data);
+    }
     if (damage == PacketDamage::ScanZeroed) {
         const size_t at = data.find("\xFF\xDA", pos);
         if (at == std::string::npos || at + 4 > pos + size)

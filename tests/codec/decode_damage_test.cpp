@@ -21,10 +21,13 @@ struct DamageSource {
 // Small clips with a key frame every 2 s (frames 0, 50, 100), as the encoders make them.
 const DamageSource kSources[] = {
     {"slices_bf2.mp4", "-c:v libx264 -preset veryfast -bf 2 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
+    {"slices_bf3.mp4", "-c:v libx264 -preset veryfast -bf 3 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
     {"slices_bf0.mp4", "-c:v libx264 -preset veryfast -bf 0 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
     {"slices_bf2.mov",
      "-c:v libx264 -preset veryfast -bf 2 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p -c:a aac", true},
     {"slices_bf0.mov", "-c:v libx264 -preset veryfast -bf 0 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
+    {"slices_bf2.ts", "-c:v libx264 -preset veryfast -bf 2 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
+    {"mpeg4_bf2.avi", "-c:v mpeg4 -q:v 4 -bf 2 -g 50", false},
     {"scan.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p", false},
     {"scan_audio.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p -c:a pcm_s16le", true},
 };
@@ -45,6 +48,11 @@ const SliceDamage kCopies[] = {
     {"p_zeroed_bf0.mp4", "slices_bf0.mp4", codectest::PacketDamage::SliceDataZeroed, 61},
     {"i_zeroed_bf2.mov", "slices_bf2.mov", codectest::PacketDamage::SliceDataZeroed, 50},
     {"p_flipped_bf0.mov", "slices_bf0.mov", codectest::PacketDamage::SliceDataFlipped, 61},
+    {"p_middle_flipped_bf3.mp4", "slices_bf3.mp4", codectest::PacketDamage::MiddleFlipped, 60},
+    {"p_middle_flipped_bf2.mov", "slices_bf2.mov", codectest::PacketDamage::MiddleFlipped, 61},
+    {"p_middle_flipped_bf2.ts", "slices_bf2.ts", codectest::PacketDamage::MiddleFlipped, 61},
+    {"i_middle_flipped_bf2.ts", "slices_bf2.ts", codectest::PacketDamage::MiddleFlipped, 50},
+    {"p_middle_flipped_mpeg4.avi", "mpeg4_bf2.avi", codectest::PacketDamage::MiddleFlipped, 61},
     {"scan_zeroed.avi", "scan.avi", codectest::PacketDamage::ScanZeroed, 30},
     {"scan_zeroed_audio.avi", "scan_audio.avi", codectest::PacketDamage::ScanZeroed, 30},
 };
