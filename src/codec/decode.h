@@ -46,8 +46,9 @@
 // stay on in release builds; failures are negative: the negated errno after a failed
 // allocation, FFmpeg's error codes passed through (AVERROR_EOF, ...), -1 otherwise.
 //
-// No locks: calls must be serialised by the caller (one thread at a time). The library needs
-// no display; the parse pass reports its progress through DecodeProgress.
+// No locks: calls must be serialised by the caller (one thread at a time); only the count of the
+// damage the decoders log, which their threads write, has a lock of its own (damage_log.h). The
+// library needs no display; the parse pass reports its progress through DecodeProgress.
 #pragma once
 
 #include <stdint.h>
@@ -185,7 +186,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
 // The FFmpeg libraries write their notes and warnings on the standard error for files that are
 // fine (a JPEG-range picture format is "deprecated", say): this keeps only their errors (damage
 // in a file) for the whole process, as the program wants its terminal. Call it before the first
-// open.
+// open. (Every message still reaches the count of damage, whatever this level; see damage_log.h.)
 void decodeKeepLibraryErrorsOnly();
 
 // Does nothing; the main window calls it once while it is constructed.

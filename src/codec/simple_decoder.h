@@ -73,9 +73,10 @@ void sdClose(SimpleDecoder** sd);
 // Decodes until a video frame is in frame; returns its stream index, AVERROR_EOF at the end
 // of the media, or another negative error.
 int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame);
-// Adds the damage the video decoder told of in its log since the last read to decodeErrors (the
-// reads do it too). Frame threads tell of it as they decode, which may be after the frame was
-// delivered; once the decoder is closed (sdRewind) it has told of every packet it was given.
+// Adds the damage the video decoder told of in its log since the last read to decodeErrors (every
+// read, seek and rewind does it too). Frame threads tell of it as they decode, which may be after
+// the frame was delivered; once the decoder is flushed or closed (a seek, sdRewind) it has told of
+// every packet it was given.
 void sdTakeLoggedDamage(SimpleDecoder* sd);
 // Converts frame into the pictures (RGB, and YUV unless turned off) and sets currentFrame; 0, or a negative error when the
 // frame cannot be converted (the pictures are then unchanged).
