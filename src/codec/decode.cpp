@@ -94,7 +94,6 @@ bool metDamage(const SimpleDecoder* sd, int64_t before, const AVFrame* frame)
     return sd->decodeErrors != before || (frame && (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)));
 }
 
-
 // The key a frame is known by (see frame_identity.h).
 int64_t frameKey(const FrameIdentity* identity, const AVFrame* frame)
 {
