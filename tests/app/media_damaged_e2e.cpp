@@ -6,7 +6,7 @@
 // audio; and the window is never held longer than half a second, during the open or the first
 // seek past the damage, which goes back to the start of the file only within 120 frames of it
 // (a longer way has a progress window). And damage that only a decode finds, met by a video
-// export.
+// export, and a clip whose first frames are damaged, which opens every time.
 #include "main_frame_gui_support.h"
 #include "progress_cancel.h"
 
