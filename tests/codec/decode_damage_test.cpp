@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/decode.h"
+#include "codec/simple_decoder.h"
 #include "codec_test_util.h"
 
 namespace {
@@ -174,5 +175,35 @@ TEST_P(SliceDataDamage, LinearDecodesAgreeAndFreshSeeksGiveTheirPictures)
 
 INSTANTIATE_TEST_SUITE_P(Copies, SliceDataDamage, ::testing::ValuesIn(kCopies),
                          [](const ::testing::TestParamInfo<SliceDamage>& info) { return codectest::TestName(info.param.name); });
+
+// The reader counts the damage its decoder conceals, also where frame threads decode it (they set
+// no error flag on such frames), and nothing on the intact clip it was made from.
+TEST(DecoderDamage, WhatFrameThreadsConcealIsCountedAndAnIntactClipCountsNothing)
+{
+    codectest::QuietFfmpeg();
+    const SliceDamage copy{"p_flipped_bf2.mp4", "slices_bf2.mp4", codectest::PacketDamage::SliceDataFlipped, 61};
+    const std::string damaged = DamagedPath(copy);
+    ASSERT_FALSE(damaged.empty()) << "the damaged copy could not be made";
+    for (const std::string& path : {SourcePath(copy.source), damaged}) {
+        SimpleDecoder* sd = nullptr;
+        ASSERT_GE(sdOpen(&sd, path.c_str()), 0);
+        sdSetDecodeThreads(sd, 4);
+        ASSERT_GE(sdRewind(sd), 0);
+        ASSERT_EQ(4, sdDecodeThreads(sd));
+        AVFrame* frame = av_frame_alloc();
+        int frames = 0;
+        while (sdReadFrame(sd, SD_READ_VIDEO, frame) >= 0) {
+            av_frame_unref(frame);
+            ++frames;
+        }
+        av_frame_free(&frame);
+        EXPECT_EQ(kFrames, frames);
+        if (path == damaged)
+            EXPECT_GT(sd->decodeErrors, 0) << "the concealed slice was not counted";
+        else
+            EXPECT_EQ(0, sd->decodeErrors) << "damage counted in the intact clip";
+        sdClose(&sd);
+    }
+}
 
 }  // namespace
