@@ -370,6 +370,16 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         decodeOptions.rescanByCaller = true;
         int rc = decodeOpen(&opened, videoPath.utf8_str(), false, nullptr, count > 0 ? count : 1, &decodeProgress,
                             &decodeOptions);
+        // Frame 0's own decode found the table read from the packets wrong (damage no header showed):
+        // the table is made again behind the progress window, as for any later frame (see
+        // RunRescan), and frame 0 is decoded again.
+        if (rc == DECODE_ERROR_RESCAN && opened && !parse.cancelled) {
+            rc = decodeRescan(opened, &decodeProgress);
+            if (rc == 0) {
+                const int64_t got = decodeGetFrame(opened, 0);
+                rc = got == 0 ? 0 : got < 0 ? static_cast<int>(got) : -1;
+            }
+        }
         // The context of a file whose frame 0 failed is released here, not leaked.
         if (rc < 0 && opened) decodeClose(&opened);
         ParseProgress::End(&parse);

@@ -40,6 +40,9 @@ const int kStartOver = 1;
 // What a frame request returns while the open checks the ways to the frames near damage (see
 // chooseWays): a frame on the way is not the linear decode's.
 const int kWayDiffers = 2;
+// What the seek of a request returns when a frame it decoded met damage the table read from the
+// packets did not know: the table is made again (see rebuildTable).
+const int kMetDamage = 3;
 const int kSeekAttempts = 3;
 // Each start-over of a request follows a change that cannot repeat without bound (a seek level
 // raised, a way given up, the table made by decoding, the identities dropped).
@@ -426,6 +429,24 @@ std::vector<int32_t> entriesNearDamage(const SeekTable* table, const std::vector
 
 int chooseWays(DecoderContext* dc, const std::vector<int32_t>& near, const DecodeProgress* progress);
 
+// After the table was read from the packets: whether the frames decoded to check it (the reader
+// is back at the start) met damage. Frame threads tell of it in their log as they decode, which
+// may be after the frame that was read, so this is asked once the decoder was closed: it then
+// has told of every packet it was given, and the answer is the same on every open. When they
+// did, the table is given up (the frames are decoded instead).
+bool firstFramesMetDamage(DecoderContext* dc, int64_t errorsBefore)
+{
+    sdTakeLoggedDamage(dc->sd);
+    if (dc->sd->decodeErrors == errorsBefore)
+        return false;
+    dc->tableFromPackets = false;
+    dc->packetTableReason = "first frames that met damage";
+    seekTableClear(dc->table);
+    frameIdentityClear(&dc->priv->identity);
+    dc->priv->errorsKnown = dc->sd->decodeErrors;
+    return true;
+}
+
 // Where the file's timestamps may start again within it (MPEG program and transport streams, as
 // files joined end to end are), the parse pass also keeps the key frames by their packets' byte
 // positions. A key frame whose timestamp does not follow the one before is left out of the table
@@ -496,7 +517,12 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     progressBegin(progress);
     bool damageShown = false;
     if (!parseOneFrame && dc->readPackets) {
+        const int64_t errorsBefore = dc->sd->decodeErrors;
         int fromPackets = parseFromPackets(dc, &damageShown);
+        if (fromPackets > 0 && firstFramesMetDamage(dc, errorsBefore)) {
+            fromPackets = 0;  // decoded every frame, by one thread (see below)
+            damageShown = true;
+        }
         if (fromPackets != 0) {
             if (fromPackets > 0)
                 progressUpdate(progress, 100);
@@ -651,6 +677,14 @@ AVFrame* decodeTarget(DecoderContext* dc, int64_t id)
     return dc->cachePictures ? dc->priv->source : spare;
 }
 
+// Whether the frame the reader delivered last met damage that the table read from the packets
+// did not know: the frames are then not known to be the linear decode's (and frame threads would
+// decode them differently from run to run).
+bool unknownDamage(const DecoderContext* dc, const AVFrame* frame)
+{
+    return dc->tableFromPackets && metDamage(dc->sd, dc->priv->errorsKnown, frame);
+}
+
 // Drops the frame delivered last.
 void dropFrame(DecoderContext* dc)
 {
@@ -719,6 +753,11 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted, in
             return ret;
         }
         dc->framesRead += 1;
+        if (unknownDamage(dc, out)) {
+            dropFrame(dc);
+            dc->lastDecodedID = kPositionUnknown;
+            return kMetDamage;
+        }
         if (frameIdentityPts(identity, e.keyframeID) != AV_NOPTS_VALUE) {
             const int64_t n = frameIdentityNumber(identity, frameKey(identity, out));
             if (n != e.keyframeID) {
@@ -816,7 +855,7 @@ int seekFromEntry(DecoderContext* dc, int32_t index, int64_t wanted, int64_t kee
         dc->seeks += 1;
         dc->lastDecodedID = kPositionUnknown;
         int ret = findKeyFrame(dc, target, wanted, keep);
-        if (ret < 0)
+        if (ret < 0 || ret == kMetDamage)
             return ret;
         if (ret == 1 || ret == kWayDiffers) {
             p->fromSeek = true;
@@ -834,7 +873,7 @@ int seekFromEntry(DecoderContext* dc, int32_t index, int64_t wanted, int64_t kee
             dc->seeks += 1;
             dc->lastDecodedID = kPositionUnknown;
             int ret = findKeyFrame(dc, first, wanted, keep);
-            if (ret < 0)
+            if (ret < 0 || ret == kMetDamage)
                 return ret;
             if (ret == 1 || ret == kWayDiffers) {
                 p->fromSeek = true;
@@ -1026,6 +1065,8 @@ int fetchFrame(DecoderContext* dc, int64_t frameID)
         if (ret < 0)
             return ret;
         ret = seekToInterval(dc, index, frameID, keep);
+        if (ret == kMetDamage)
+            return rebuildTable(dc);
         if (ret == kWayDiffers)
             return wayDisagrees(dc, dc->priv->differs, frameID);
         if (ret < 0)
@@ -1046,9 +1087,7 @@ int fetchFrame(DecoderContext* dc, int64_t frameID)
             return ret;
         }
         dc->framesRead += 1;
-        // Damage the packets' headers did not show: the frames are not known to be the linear
-        // decode's (and frame threads would decode them differently from run to run).
-        if (dc->tableFromPackets && metDamage(dc->sd, dc->priv->errorsKnown, out)) {
+        if (unknownDamage(dc, out)) {
             dropFrame(dc);
             return rebuildTable(dc);
         }

@@ -10,10 +10,15 @@
 //
 // The numbers are the linear decode's (the frames decoded in order from the start) on every
 // file: after a seek a frame is known by the key it had in the parse pass (its packet's position
-// in the file, else its presentation timestamp; see frame_identity.h). The table is read from the
-// packets only where their headers show every packet sound; damage they show, and damage met by
-// the decoding pass, make the frames be decoded by one thread from the start of the pass (frame
-// threads decode what follows damage differently from run to run). Near the frames where that
+// in the file, else its presentation timestamp; see frame_identity.h). Damage is what the packets'
+// headers show, and what the decoder tells of as it decodes (a packet it refuses, an error or a
+// concealment in its log, also from its frame threads: see damage_log.h), so damage inside the
+// picture data of any codec is found by decoding it. The table is read from the packets only where
+// their headers show every packet sound and the frames decoded to check it met no damage (asked
+// once the decoder has told of every packet it was given, so every open gives the same answer);
+// damage they show, and damage met by the decoding pass, make the frames be decoded by one thread
+// from the start of the pass (frame threads decode what follows damage differently from run to
+// run). Near the frames where that
 // pass met damage, a seek to an interval's key frame may give other frames than the linear decode
 // (a frame referring to a lost one, a spoiled key frame concealed from the frames before it): the
 // open checks the frames each such seek gives against the linear decode's (by checksums of the
@@ -21,8 +26,11 @@
 // frame or for one of the two before it, else by decoding from the start; a frame reached by a
 // seek that later proves different is not served, and its way is given up. A table read from the
 // packets that a decode then contradicts (a packet that decodes to no frame although its headers
-// are sound) is made again by decoding every frame, and the frame count with it: inside the frame
-// request, or, with DecodeOptions::rescanByCaller, by the caller through decodeRescan.
+// are sound), or where a request's decode meets damage (a step, a seek or playback, also frame 0's
+// request at the open), is made again by decoding every frame on one thread, with the checksums and
+// the checked ways above, and the frame count with it: inside the frame request, or, with
+// DecodeOptions::rescanByCaller, by the caller through decodeRescan (the request fails with
+// DECODE_ERROR_RESCAN, and so may decodeOpen for frame 0).
 //
 // In a file whose timestamps start again within it (MPEG program and transport streams joined end
 // to end), a timestamp names a place in each part: there the intervals are kept by their key
@@ -38,8 +46,9 @@
 // stay on in release builds; failures are negative: the negated errno after a failed
 // allocation, FFmpeg's error codes passed through (AVERROR_EOF, ...), -1 otherwise.
 //
-// No locks: calls must be serialised by the caller (one thread at a time). The library needs
-// no display; the parse pass reports its progress through DecodeProgress.
+// No locks: calls must be serialised by the caller (one thread at a time); only the count of the
+// damage the decoders log, which their threads write, has a lock of its own (damage_log.h). The
+// library needs no display; the parse pass reports its progress through DecodeProgress.
 #pragma once
 
 #include <stdint.h>
@@ -123,7 +132,9 @@ struct DecodeOptions {
 // open fails. When the parse pass finds another number of frames than frameCount, the number
 // found is reported in props->frameCount.
 // Returns 0, or a negative error; *dc stays null when the file cannot be opened or parsed, and
-// is set (and must be closed) when only the decode of frame 0 failed.
+// is set (and must be closed) when only the decode of frame 0 failed. With
+// DecodeOptions::rescanByCaller that may be DECODE_ERROR_RESCAN (frame 0's decode met damage the
+// open did not see): decodeRescan, then decodeGetFrame of frame 0, open it as for any frame.
 int decodeOpen(DecoderContext** dc, const char* fileName, bool parseOneFrame, SeekTable* table,
                int frameCount, const DecodeProgress* progress = nullptr, const DecodeOptions* options = nullptr);
 
@@ -180,7 +191,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
 // The FFmpeg libraries write their notes and warnings on the standard error for files that are
 // fine (a JPEG-range picture format is "deprecated", say): this keeps only their errors (damage
 // in a file) for the whole process, as the program wants its terminal. Call it before the first
-// open.
+// open. (Every message still reaches the count of damage, whatever this level; see damage_log.h.)
 void decodeKeepLibraryErrorsOnly();
 
 // Does nothing; the main window calls it once while it is constructed.

@@ -23,6 +23,7 @@ extern "C" {
 }
 
 #include "codec/codec_check.h"
+#include "codec/damage_log.h"
 #include "codec/frame_buffers.h"
 
 namespace {
@@ -275,8 +276,10 @@ void releaseReader(SimpleDecoder* sd)
     sws_freeContext(sd->rgbScaler);
     sws_freeContext(sd->yuvScaler);
     av_packet_free(&sd->packet);
-    if (sd->framePool)
+    if (sd->framePool) {
+        damageLogForget(sd->framePool);
         frameBufferPoolDestroy(&sd->framePool);
+    }
     free(sd->props);
     free(sd->fileName);
     free(sd);
@@ -551,6 +554,8 @@ int sdOpen(SimpleDecoder** sd, const char* fileName)
         free(d);
         return ret;
     }
+    // The video decoders carry the pool as their opaque: the damage they log is counted by it.
+    damageLogWatch(d->framePool);
     errno = 0;
     d->props = static_cast<VideoProps*>(calloc(1, sizeof(VideoProps)));
     d->fileName = strdup(fileName);
@@ -685,7 +690,16 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame)
     }
     if (!sd->format || !sd->video)
         return AVERROR_STREAM_NOT_FOUND;
-    return readVideoFrame(sd, frame);
+    const int ret = readVideoFrame(sd, frame);
+    sdTakeLoggedDamage(sd);
+    return ret;
+}
+
+void sdTakeLoggedDamage(SimpleDecoder* sd)
+{
+    CODEC_CHECK(sd != NULL);
+    if (sd->framePool)
+        sd->decodeErrors += damageLogTake(sd->framePool);
 }
 
 namespace {
@@ -931,6 +945,7 @@ void sdAfterSeek(SimpleDecoder* sd)
     sd->draining = false;
     sd->framesFromPacket = 0;
     sd->lastStamp = AV_NOPTS_VALUE;
+    sdTakeLoggedDamage(sd);  // what the flushed frame threads told of belongs before the seek
 }
 
 }  // namespace
@@ -991,6 +1006,7 @@ int sdRewind(SimpleDecoder* sd)
     }
     if (sd->format)
         sdCloseFile(sd);
+    sdTakeLoggedDamage(sd);  // the closed decoder has told of every packet it was given
     int ret = sdOpenFile(sd, sd->fileName);
     if (ret < 0)
         return ret;

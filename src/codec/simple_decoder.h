@@ -72,7 +72,9 @@ struct SimpleDecoder {
     int64_t lastStamp;           // timestamp of the frame delivered last since the open or seek
     char* fileName;              // the name the reader was opened with (for sdRewind)
     FrameBufferPool* framePool;  // what the video decoders decode into (see frame_buffers.h)
-    int64_t decodeErrors;        // packets the video decoder refused or failed on, since the open
+    // Packets the video decoder refused or failed on, and damage it told of in its log (also from
+    // its frame threads, see damage_log.h), since the open.
+    int64_t decodeErrors;
     int decodeThreads;           // decoding threads of the next open of the file; 0 = the default
 };
 
@@ -83,6 +85,11 @@ void sdClose(SimpleDecoder** sd);
 // Decodes until a video frame is in frame; returns its stream index, AVERROR_EOF at the end
 // of the media, or another negative error.
 int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame);
+// Adds the damage the video decoder told of in its log since the last read to decodeErrors (every
+// read, seek and rewind does it too). Frame threads tell of it as they decode, which may be after
+// the frame was delivered; once the decoder is flushed or closed (a seek, sdRewind) it has told of
+// every packet it was given.
+void sdTakeLoggedDamage(SimpleDecoder* sd);
 // Converts frame into the pictures (RGB, and YUV unless turned off) and sets currentFrame; 0, or a negative error when the
 // frame cannot be converted (the pictures are then unchanged).
 int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);

@@ -6,7 +6,7 @@
 // audio; and the window is never held longer than half a second, during the open or the first
 // seek past the damage, which goes back to the start of the file only within 120 frames of it
 // (a longer way has a progress window). And damage that only a decode finds, met by a video
-// export.
+// export, and a clip whose first frames are damaged, which opens every time.
 #include "main_frame_gui_support.h"
 #include "progress_cancel.h"
 
@@ -154,7 +154,11 @@ const Source kLongGop{"long_gop.mp4",
 const Source kMjpegLarge{"mjpeg_large.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p",
                          "testsrc2=size=640x480:rate=25:duration=16", false};
 
-enum class Damage { Huffman, SliceOfFF, ScanZeroed, Index, Joined, Sampling };
+// A 640x360 clip with audio whose first frames are damaged past their headers.
+const Source kWide{"h264_wide_8s.mp4", "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac",
+                   "testsrc2=size=640x360:rate=25:duration=8", true};
+
+enum class Damage { Huffman, SliceOfFF, ScanZeroed, Index, Joined, Sampling, SliceZeroed, SliceFlipped, FirstBytes };
 
 struct DamagedCase {
     const char* name;
@@ -191,6 +195,25 @@ bool SpoiledIndexCopy(const std::string& src, const std::string& dst) {
     return false;
 }
 
+// 15 bytes of the first 64 KB replaced, at places and by values of a fixed pseudo-random
+// sequence, after the start of the media data (the file's headers, at its end, are kept): the
+// first frames' picture data.
+bool FirstBytesReplaced(const std::string& src, const std::string& dst) {
+    std::string data;
+    if (!ReadAll(src, &data)) return false;
+    const size_t mdat = data.find("mdat");
+    const size_t end = 65536;
+    if (mdat == std::string::npos || mdat + 8 + 64 >= end || data.size() < end) return false;
+    const size_t start = mdat + 8 + 64;
+    uint64_t x = 2;
+    auto next = [&x] { return x = x * 6364136223846793005ull + 1442695040888963407ull; };
+    for (int k = 0; k < 15; ++k) {
+        const size_t at = start + (next() >> 33) % (end - start);
+        data[at] = static_cast<char>((next() >> 25) & 255);
+    }
+    return WriteAll(dst, data);
+}
+
 std::string DamagedPath(const DamagedCase& c) {
     const std::string source = SourcePath(*c.source);
     if (source.empty()) return std::string();
@@ -215,6 +238,14 @@ std::string DamagedPath(const DamagedCase& c) {
             case Damage::Sampling:
                 return codectest::SpoiledPacketCopy(args->source, path, PacketOf(*args->c, args->source),
                                                     codectest::PacketDamage::Sampling);
+            case Damage::SliceZeroed:
+                return codectest::SpoiledPacketCopy(args->source, path, PacketOf(*args->c, args->source),
+                                                    codectest::PacketDamage::SliceDataZeroed);
+            case Damage::SliceFlipped:
+                return codectest::SpoiledPacketCopy(args->source, path, PacketOf(*args->c, args->source),
+                                                    codectest::PacketDamage::SliceDataFlipped);
+            case Damage::FirstBytes:
+                return FirstBytesReplaced(args->source, path);
             case Damage::Index:
                 return SpoiledIndexCopy(args->source, path);
             case Damage::Joined: {
@@ -238,6 +269,11 @@ const DamagedCase kCases[] = {
     {"ff_p_slice.mkv", &kMkv, Damage::SliceOfFF, 0, 2, true},
     {"ff_idr.mkv", &kMkv, Damage::SliceOfFF, 0, 2, false},
     {"scan_zeroed.avi", &kMjpeg, Damage::ScanZeroed, 30, -1, false},
+    // Damage inside the picture data, every header sound: only a decode finds it.
+    {"zeroed_idr_data.mp4", &kMp4, Damage::SliceZeroed, 0, 2, false},
+    {"flipped_p_data.mp4", &kMp4, Damage::SliceFlipped, 0, 2, true},
+    {"zeroed_idr_data.mov", &kMov, Damage::SliceZeroed, 0, 2, false},
+    {"flipped_p_data.mov", &kMov, Damage::SliceFlipped, 0, 2, true},
     {"index_stamps.avi", &kMpeg4, Damage::Index, 40, -1, false},
     {"joined.ts", &kTsPart, Damage::Joined, 250, -1, false},
     {"joined.mpg", &kPsPart, Damage::Joined, 150, -1, false},
@@ -409,6 +445,33 @@ TEST_F(DamagedWindow, AnExportThatMeetsDamageNoHeaderShowsGoesOnWithTheCorrected
     EXPECT_EQ(expected, Toolbar()->GetFrameCount());
     EXPECT_EQ(expected, frame->player->exportSettings.endFrame);
     EXPECT_TRUE(Show(40) == steps[40]) << "frame 40 after the export";
+}
+
+// Frame 0 damaged past its headers (bytes of its picture data replaced): the decoder meets the
+// damage only when it decodes frame 0, possibly in frame 0's own request at the open. The window
+// opens the file every time, as ffmpeg decodes it (a table the first request finds wrong is made
+// again behind the progress window), with ffmpeg's count, and shows the linear decode's frames.
+TEST_F(DamagedWindow, AFileWhoseFirstFrameIsDamagedOpensEveryTime) {
+    PTEST_REQUIRE_DETECTOR();
+    codectest::QuietFfmpeg();
+    const DamagedCase c{"first_64k_bytes.mp4", &kWide, Damage::FirstBytes, 0, -1, false};
+    const std::string path = DamagedPath(c);
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    const int expected = DecodedFrames(path);
+    ASSERT_GT(expected, 0);
+    std::vector<std::vector<uint8_t>> steps;
+    for (int start = 0; start < 4; ++start) {
+        double held = 0;
+        ASSERT_TRUE(Open(path, &held)) << "start " << start + 1 << ": " << (messages.empty() ? "" : messages.back());
+        EXPECT_EQ(expected, frame->GetFrameCount()) << "the count at start " << start + 1;
+        EXPECT_EQ(expected, Toolbar()->GetFrameCount());
+        if (steps.empty()) steps = LinearPictures(frame->videoPath.utf8_string());
+        ASSERT_EQ(static_cast<size_t>(expected), steps.size());
+        EXPECT_TRUE(Show(0) == steps[0]) << "frame 0 at start " << start + 1;
+        EXPECT_TRUE(Show(expected - 1) == steps[expected - 1]) << "the last frame at start " << start + 1;
+        frame->CloseMediaWithTools();
+    }
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // Cancel in the progress window of that pass, during the export: the export ends as cancelled

@@ -247,6 +247,13 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
         memset(&data[pos], 0, size);
         return WriteFile(dst, data);
     }
+    if (damage == PacketDamage::MiddleFlipped) {
+        if (size < 600)
+            return false;
+        for (size_t k = pos + size / 2 - 100; k < pos + size / 2 + 100; ++k)
+            data[k] = static_cast<char>(data[k] ^ 0x55);
+        return WriteFile(dst, data);
+    }
     if (damage == PacketDamage::ScanZeroed) {
         const size_t at = data.find("\xFF\xDA", pos);
         if (at == std::string::npos || at + 4 > pos + size)
@@ -291,6 +298,21 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
         ++start;
     if (start == pos + 64 || start + size > data.size())
         return false;
+    if (damage == PacketDamage::SliceDataZeroed || damage == PacketDamage::SliceDataFlipped) {
+        bool spoiled = false;
+        for (size_t at = start; at + 5 <= start + size;) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(&data[at]);
+            const size_t length = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+            const int type = p[4] & 0x1F;
+            if ((type == 1 || type == 5) && length > 8) {
+                for (size_t k = at + 4 + 8; k < at + 4 + length; ++k)
+                    data[k] = damage == PacketDamage::SliceDataZeroed ? '\0' : static_cast<char>(data[k] ^ 0x55);
+                spoiled = true;
+            }
+            at += 4 + length;
+        }
+        return spoiled && WriteFile(dst, data);
+    }
     for (size_t at = start; at + 5 <= start + size;) {
         const uint8_t* p = reinterpret_cast<const uint8_t*>(&data[at]);
         const size_t length = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];

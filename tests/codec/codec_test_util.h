@@ -69,8 +69,21 @@ namespace codectest {
 // field then reads as a small valid number), the code counts of its first Huffman table (JPEG)
 // made impossible (every header marker still in place), the data after its scan header zeroed
 // (JPEG; the headers kept), or the first component's sampling factors made 3x3 (a JPEG header
-// that reads as sound but that the decoder cannot decode).
-enum class PacketDamage { Zeroed, SliceHeader, SliceHeaderOfFF, HuffmanTable, ScanZeroed, Sampling };
+// that reads as sound but that the decoder cannot decode); or, in every slice of the packet
+// (H.264), the data after the NAL header byte and the 7 bytes after it zeroed or XOR'ed with 0x55
+// (the slice headers read as sound, the macroblocks do not); or 200 bytes in the middle of the
+// packet XOR'ed with 0x55 (any codec, a packet of at least 600 bytes).
+enum class PacketDamage {
+    Zeroed,
+    SliceHeader,
+    SliceHeaderOfFF,
+    HuffmanTable,
+    ScanZeroed,
+    Sampling,
+    SliceDataZeroed,
+    SliceDataFlipped,
+    MiddleFlipped
+};
 // Copies src to dst with video packet `packet` (in file order, from 0) damaged; false when the
 // packet is not found.
 bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packet, PacketDamage damage);

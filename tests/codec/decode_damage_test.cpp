@@ -1,0 +1,209 @@
+// Damage inside the picture data, where every header reads as sound (an H.264 slice whose
+// macroblocks are zeroed or flipped, a JPEG scan zeroed): the decoder finds it only by decoding.
+// One linear decode gives the same pictures every time, and a frame reached from a fresh open,
+// before, at and after the damage and at the end, is the linear decode's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codec/decode.h"
+#include "codec/simple_decoder.h"
+#include "codec_test_util.h"
+
+namespace {
+
+struct DamageSource {
+    const char* name;
+    const char* args;  // ffmpeg's arguments after the inputs of the test pictures (and tone)
+    bool audio;
+};
+
+// Small clips with a key frame every 2 s (frames 0, 50, 100), as the encoders make them.
+const DamageSource kSources[] = {
+    {"slices_bf2.mp4", "-c:v libx264 -preset veryfast -bf 2 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
+    {"slices_bf3.mp4", "-c:v libx264 -preset veryfast -bf 3 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
+    {"slices_bf0.mp4", "-c:v libx264 -preset veryfast -bf 0 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
+    {"slices_bf2.mov",
+     "-c:v libx264 -preset veryfast -bf 2 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p -c:a aac", true},
+    {"slices_bf0.mov", "-c:v libx264 -preset veryfast -bf 0 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
+    {"slices_bf2.ts", "-c:v libx264 -preset veryfast -bf 2 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
+    {"interlaced_bf2.mp4",
+     "-c:v libx264 -preset veryfast -flags +ildct+ilme -bf 2 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
+    {"hevc_bf2.mp4",
+     "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=50:min-keyint=26:bframes=2 -pix_fmt yuv420p",
+     false},
+    {"mpeg4_bf2.avi", "-c:v mpeg4 -q:v 4 -bf 2 -g 50", false},
+    {"scan.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p", false},
+    {"scan_audio.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p -c:a pcm_s16le", true},
+};
+const int kFrames = 150;
+
+struct SliceDamage {
+    const char* name;
+    const char* source;
+    codectest::PacketDamage damage;
+    int packet;  // in file order, from 0
+};
+
+const SliceDamage kCopies[] = {
+    {"i_zeroed_bf2.mp4", "slices_bf2.mp4", codectest::PacketDamage::SliceDataZeroed, 50},
+    {"p_flipped_bf2.mp4", "slices_bf2.mp4", codectest::PacketDamage::SliceDataFlipped, 61},
+    {"b_flipped_bf2.mp4", "slices_bf2.mp4", codectest::PacketDamage::SliceDataFlipped, 63},
+    {"i_flipped_bf0.mp4", "slices_bf0.mp4", codectest::PacketDamage::SliceDataFlipped, 50},
+    {"p_zeroed_bf0.mp4", "slices_bf0.mp4", codectest::PacketDamage::SliceDataZeroed, 61},
+    {"i_zeroed_bf2.mov", "slices_bf2.mov", codectest::PacketDamage::SliceDataZeroed, 50},
+    {"p_flipped_bf0.mov", "slices_bf0.mov", codectest::PacketDamage::SliceDataFlipped, 61},
+    {"p_middle_flipped_bf3.mp4", "slices_bf3.mp4", codectest::PacketDamage::MiddleFlipped, 60},
+    {"p_middle_flipped_bf2.mov", "slices_bf2.mov", codectest::PacketDamage::MiddleFlipped, 61},
+    {"p_middle_flipped_bf2.ts", "slices_bf2.ts", codectest::PacketDamage::MiddleFlipped, 61},
+    {"i_middle_flipped_bf2.ts", "slices_bf2.ts", codectest::PacketDamage::MiddleFlipped, 50},
+    {"i_zeroed_interlaced.mp4", "interlaced_bf2.mp4", codectest::PacketDamage::SliceDataZeroed, 50},
+    {"p_flipped_interlaced.mp4", "interlaced_bf2.mp4", codectest::PacketDamage::SliceDataFlipped, 61},
+    {"i_middle_flipped_hevc.mp4", "hevc_bf2.mp4", codectest::PacketDamage::MiddleFlipped, 49},
+    {"p_middle_flipped_hevc.mp4", "hevc_bf2.mp4", codectest::PacketDamage::MiddleFlipped, 61},
+    {"p_middle_flipped_mpeg4.avi", "mpeg4_bf2.avi", codectest::PacketDamage::MiddleFlipped, 61},
+    {"scan_zeroed.avi", "scan.avi", codectest::PacketDamage::ScanZeroed, 30},
+    {"scan_zeroed_audio.avi", "scan_audio.avi", codectest::PacketDamage::ScanZeroed, 30},
+};
+
+std::string SourcePath(const std::string& name)
+{
+    for (const DamageSource& s : kSources)
+        if (name == s.name)
+            return codectest::CachedClip(
+                s.name,
+                [](const std::string& path, const void* a) {
+                    const DamageSource* s = static_cast<const DamageSource*>(a);
+                    std::string inputs = "-f lavfi -i testsrc2=size=320x240:rate=25 ";
+                    if (s->audio)
+                        inputs += "-f lavfi -i sine=frequency=440:sample_rate=44100 -shortest ";
+                    return codectest::Ffmpeg(inputs + "-frames:v " + std::to_string(kFrames) + " " + s->args + " '" + path +
+                                             "'");
+                },
+                &s);
+    return std::string();
+}
+
+std::string DamagedPath(const SliceDamage& copy)
+{
+    const std::string source = SourcePath(copy.source);
+    if (source.empty())
+        return std::string();
+    struct Args {
+        const SliceDamage* copy;
+        std::string source;
+    } args{&copy, source};
+    return codectest::CachedClip(
+        std::string("slice_damage_") + copy.name,
+        [](const std::string& path, const void* a) {
+            const Args* args = static_cast<const Args*>(a);
+            return codectest::SpoiledPacketCopy(args->source, path, args->copy->packet, args->copy->damage);
+        },
+        &args);
+}
+
+// The frame's checksum from a fresh open, as the program asks (a long way or a table found wrong
+// is decoded by the caller's rescan, then the frame is asked for again); 0 when it failed.
+uint64_t FreshOpenChecksum(const std::string& path, int64_t frame, int64_t* count)
+{
+    DecoderContext* dc = nullptr;
+    DecodeOptions options{};
+    options.rescanByCaller = true;
+    int ret = decodeOpen(&dc, path.c_str(), false, nullptr, 1, nullptr, &options);
+    for (int round = 0; ret == DECODE_ERROR_RESCAN && dc && round < 4; ++round) {
+        ret = decodeRescan(dc, nullptr);
+        if (ret == 0)
+            ret = decodeGetFrame(dc, 0) == 0 ? 0 : DECODE_ERROR_RESCAN;
+    }
+    if (ret < 0) {
+        if (dc)
+            decodeClose(&dc);
+        return 0;
+    }
+    int64_t got = -1;
+    for (int round = 0; round < 4; ++round) {
+        if (frame >= decodeGetProps(dc)->frameCount)
+            break;
+        got = decodeGetFrame(dc, frame);
+        if (got != DECODE_ERROR_RESCAN || decodeRescan(dc, nullptr) < 0)
+            break;
+    }
+    const uint64_t sum = got == frame ? codectest::PictureChecksum(decodeGetProps(dc)) : 0;
+    *count = decodeGetProps(dc)->frameCount;
+    decodeClose(&dc);
+    return sum;
+}
+
+std::vector<uint64_t> LinearDecode(const std::string& path)
+{
+    DecoderContext* dc = nullptr;
+    if (decodeOpen(&dc, path.c_str(), false, nullptr, 1) < 0) {
+        if (dc)
+            decodeClose(&dc);
+        return {};
+    }
+    std::vector<uint64_t> sums = codectest::LinearChecksums(dc);
+    if (static_cast<int64_t>(sums.size()) != decodeGetProps(dc)->frameCount)
+        sums.clear();
+    decodeClose(&dc);
+    return sums;
+}
+
+class SliceDataDamage : public ::testing::TestWithParam<SliceDamage> {};
+
+TEST_P(SliceDataDamage, LinearDecodesAgreeAndFreshSeeksGiveTheirPictures)
+{
+    codectest::QuietFfmpeg();
+    const std::string path = DamagedPath(GetParam());
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    const std::vector<uint64_t> linear = LinearDecode(path);
+    ASSERT_FALSE(linear.empty()) << "the damaged copy does not decode";
+    EXPECT_EQ(codectest::ProbeDecodedFrames(path), static_cast<int64_t>(linear.size())) << "ffmpeg's count";
+    for (int run = 1; run < 3; ++run)
+        EXPECT_EQ(linear, LinearDecode(path)) << "linear decode " << run + 1 << " gave other pictures";
+    const int64_t at = GetParam().packet;
+    const int64_t last = static_cast<int64_t>(linear.size()) - 1;
+    for (int64_t frame : {at - 8, at - 2, at, at + 1, at + 2, at + 5, at + 12, at + 30, at + 39, at + 40, last}) {
+        if (frame < 0 || frame > last)
+            continue;
+        int64_t count = 0;
+        EXPECT_EQ(linear[frame], FreshOpenChecksum(path, frame, &count)) << "frame " << frame << " from a fresh open";
+        EXPECT_EQ(static_cast<int64_t>(linear.size()), count) << "the count after frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, SliceDataDamage, ::testing::ValuesIn(kCopies),
+                         [](const ::testing::TestParamInfo<SliceDamage>& info) { return codectest::TestName(info.param.name); });
+
+// The reader counts the damage its decoder conceals, also where frame threads decode it (they set
+// no error flag on such frames), and nothing on the intact clip it was made from.
+TEST(DecoderDamage, WhatFrameThreadsConcealIsCountedAndAnIntactClipCountsNothing)
+{
+    codectest::QuietFfmpeg();
+    const SliceDamage copy{"p_flipped_bf2.mp4", "slices_bf2.mp4", codectest::PacketDamage::SliceDataFlipped, 61};
+    const std::string damaged = DamagedPath(copy);
+    ASSERT_FALSE(damaged.empty()) << "the damaged copy could not be made";
+    for (const std::string& path : {SourcePath(copy.source), damaged}) {
+        SimpleDecoder* sd = nullptr;
+        ASSERT_GE(sdOpen(&sd, path.c_str()), 0);
+        sdSetDecodeThreads(sd, 4);
+        ASSERT_GE(sdRewind(sd), 0);
+        ASSERT_EQ(4, sdDecodeThreads(sd));
+        AVFrame* frame = av_frame_alloc();
+        int frames = 0;
+        while (sdReadFrame(sd, SD_READ_VIDEO, frame) >= 0) {
+            av_frame_unref(frame);
+            ++frames;
+        }
+        av_frame_free(&frame);
+        EXPECT_EQ(kFrames, frames);
+        if (path == damaged)
+            EXPECT_GT(sd->decodeErrors, 0) << "the concealed slice was not counted";
+        else
+            EXPECT_EQ(0, sd->decodeErrors) << "damage counted in the intact clip";
+        sdClose(&sd);
+    }
+}
+
+}  // namespace
