@@ -15,10 +15,33 @@ extern "C" {
 
 namespace {
 
+struct Counts {
+    int64_t damage = 0;
+    int64_t references = 0;  // pictures referred to that the decoder does not hold
+};
+
 struct Registry {
     std::mutex mutex;
-    std::unordered_map<const void*, int64_t> counts;
+    std::unordered_map<const void*, Counts> counts;
 };
+
+// What a decoder says when a picture refers to one it does not hold: after a seek to a key frame
+// the pictures that follow it in an open group refer to pictures before it, and an intact stream
+// says so too.
+bool isMissingReference(const char* format)
+{
+    static const char* const kMessages[] = {
+        "mmco: unref short failure",           // H.264: a picture to unmark is not held
+        "co located POCs unavailable",          // H.264: the direct prediction's picture
+        "Missing reference picture",            // H.264
+        "reference picture missing during reorder",
+        "Could not find ref with POC",          // HEVC
+    };
+    for (const char* m : kMessages)
+        if (strncmp(format, m, strlen(m)) == 0)
+            return true;
+    return false;
+}
 
 Registry& registry()
 {
@@ -36,7 +59,7 @@ void countDamage(void* avcl, int level, const char* format, va_list args)
             std::lock_guard<std::mutex> lock(r.mutex);
             auto it = r.counts.find(key);
             if (it != r.counts.end())
-                it->second += 1;
+                (isMissingReference(format) ? it->second.references : it->second.damage) += 1;
         }
     }
     av_log_default_callback(avcl, level, format, args);
@@ -57,7 +80,7 @@ void damageLogWatch(const void* key)
     std::call_once(installed, [] { av_log_set_callback(countDamage); });
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.counts[key] = 0;
+    r.counts[key] = Counts{};
 }
 
 void damageLogForget(const void* key)
@@ -67,14 +90,14 @@ void damageLogForget(const void* key)
     r.counts.erase(key);
 }
 
-int64_t damageLogTake(const void* key)
+int64_t damageLogTake(const void* key, bool missingReferences)
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.counts.find(key);
     if (it == r.counts.end())
         return 0;
-    const int64_t n = it->second;
-    it->second = 0;
+    const int64_t n = it->second.damage + (missingReferences ? it->second.references : 0);
+    it->second = Counts{};
     return n;
 }

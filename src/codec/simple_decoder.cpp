@@ -30,6 +30,8 @@ namespace {
 
 // Consecutive decoder errors tolerated before a read gives up (broken input).
 const int kMaxDecodeErrors = 256;
+// How many video packets a seek leaves out before its first key packet (see untilKeyPacket).
+const int kMaxPacketsBeforeKey = 600;
 // Bytes allocated past the end of each picture for the scaler's vector code.
 const size_t kPictureSlack = 1024;
 const int kMaxDecodeThreads = 4;
@@ -170,6 +172,9 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
     sd->draining = false;
     sd->framesFromPacket = 0;
     sd->lastStamp = -1;
+    sd->untilKeyPacket = false;  // from the start every packet is decoded, key or not
+    sd->packetsBeforeKey = 0;
+    sd->keyPacketsSinceSeek = -1;
     return ret;
 }
 
@@ -366,6 +371,16 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
             av_packet_unref(sd->packet);
             continue;
         }
+        if (sd->untilKeyPacket) {
+            if (!(sd->packet->flags & AV_PKT_FLAG_KEY) && sd->packetsBeforeKey < kMaxPacketsBeforeKey) {
+                sd->packetsBeforeKey += 1;
+                av_packet_unref(sd->packet);
+                continue;
+            }
+            sd->untilKeyPacket = false;
+        }
+        if (sd->keyPacketsSinceSeek >= 0 && (sd->packet->flags & AV_PKT_FLAG_KEY) && ++sd->keyPacketsSinceSeek > 1)
+            sd->keyPacketsSinceSeek = -1;
         sd->packetPending = true;
     }
 }
@@ -699,7 +714,7 @@ void sdTakeLoggedDamage(SimpleDecoder* sd)
 {
     CODEC_CHECK(sd != NULL);
     if (sd->framePool)
-        sd->decodeErrors += damageLogTake(sd->framePool);
+        sd->decodeErrors += damageLogTake(sd->framePool, sd->keyPacketsSinceSeek < 0);
 }
 
 namespace {
@@ -945,6 +960,9 @@ void sdAfterSeek(SimpleDecoder* sd)
     sd->draining = false;
     sd->framesFromPacket = 0;
     sd->lastStamp = AV_NOPTS_VALUE;
+    sd->untilKeyPacket = true;
+    sd->packetsBeforeKey = 0;
+    sd->keyPacketsSinceSeek = 0;
     sdTakeLoggedDamage(sd);  // what the flushed frame threads told of belongs before the seek
 }
 

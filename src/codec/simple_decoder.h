@@ -76,6 +76,16 @@ struct SimpleDecoder {
     // its frame threads, see damage_log.h), since the open.
     int64_t decodeErrors;
     int decodeThreads;           // decoding threads of the next open of the file; 0 = the default
+    // After a seek, video packets before the first key packet are left out (at most
+    // kMaxPacketsBeforeKey of them): a seek by time or by bytes in a transport or program stream
+    // lands on any packet, and the packets before the key frame decode only to frames the seek
+    // drops, from references the decoder does not hold, with errors that would read as damage.
+    bool untilKeyPacket;
+    int packetsBeforeKey;        // left out since the seek
+    // Key packets handed to the decoder since the seek, until the second (then -1, as after the open):
+    // while the first group after a seek is decoded, its pictures may refer to pictures before its
+    // key frame, and the decoder's word of such a missing picture is not counted as damage.
+    int keyPacketsSinceSeek;
 };
 
 // Opens fileName (a path, never a URL: relative paths are taken from the current folder); only a

@@ -207,3 +207,57 @@ TEST(DecoderDamage, WhatFrameThreadsConcealIsCountedAndAnIntactClipCountsNothing
 }
 
 }  // namespace
+
+namespace {
+
+// Intact clips whose seeks land before their key frame (transport and program streams seek to
+// any packet) or whose pictures after a key frame refer to pictures before it (open groups):
+// what the decoder logs there is no damage. Frames reached by seeks are the linear decode's,
+// nothing is counted as damage and the table stays as the open made it.
+struct IntactSeekClip {
+    const char* name;
+    const char* encoder;
+};
+
+const IntactSeekClip kIntactSeekClips[] = {
+    {"intact_h264.ts", "-c:v libx264 -preset veryfast -bf 2 -g 24 -pix_fmt yuv420p"},
+    {"intact_h264_mbaff.mts", "-c:v libx264 -preset veryfast -flags +ildct+ilme -bf 2 -g 24 -pix_fmt yuv420p"},
+    {"intact_hevc_open.ts", "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=24 -pix_fmt yuv420p"},
+    {"intact_h264_open_gop.mp4",
+     "-c:v libx264 -preset veryfast -bf 2 -g 24 -x264-params open-gop=1 -pix_fmt yuv420p"},
+    {"intact_mpeg2.mpg", "-c:v mpeg2video -q:v 4 -bf 2 -g 24"},
+};
+
+class IntactSeeks : public ::testing::TestWithParam<IntactSeekClip> {};
+
+TEST_P(IntactSeeks, CountNoDamageAndGiveTheLinearFrames)
+{
+    codectest::QuietFfmpeg();
+    const std::string path = codectest::CachedTestClip(GetParam().name, "320x240", 120, GetParam().encoder);
+    ASSERT_FALSE(path.empty()) << "the clip could not be made";
+    DecoderContext* linear = nullptr;
+    ASSERT_EQ(0, decodeOpen(&linear, path.c_str(), false, nullptr, 120));
+    const std::vector<uint64_t> sums = codectest::LinearChecksums(linear);
+    decodeClose(&linear);
+    ASSERT_EQ(120u, sums.size());
+
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 120));
+    const bool fromPackets = dc->tableFromPackets;
+    const int64_t errorsAtOpen = dc->sd->decodeErrors;
+    for (int64_t n : {100, 30, 119, 60, 5, 90, 47, 23, 71, 110, 0, 95}) {
+        ASSERT_EQ(n, decodeGetFrame(dc, n)) << "frame " << n;
+        EXPECT_EQ(sums[n], codectest::PictureChecksum(decodeGetProps(dc))) << "frame " << n;
+    }
+    EXPECT_EQ(errorsAtOpen, dc->sd->decodeErrors) << "the seeks counted damage in an intact clip";
+    EXPECT_EQ(fromPackets, dc->tableFromPackets) << "the table was made again";
+    EXPECT_EQ(120, dc->props->frameCount);
+    decodeClose(&dc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, IntactSeeks, ::testing::ValuesIn(kIntactSeekClips),
+                         [](const ::testing::TestParamInfo<IntactSeekClip>& info) {
+                             return codectest::TestName(info.param.name);
+                         });
+
+}  // namespace
