@@ -17,7 +17,7 @@ namespace {
 
 struct Counts {
     int64_t damage = 0;
-    int64_t references = 0;  // pictures referred to that the decoder does not hold
+    bool ignoreMissingReferences = false;  // see damageLogIgnoreMissingReferences
 };
 
 struct Registry {
@@ -58,8 +58,11 @@ void countDamage(void* avcl, int level, const char* format, va_list args)
             Registry& r = registry();
             std::lock_guard<std::mutex> lock(r.mutex);
             auto it = r.counts.find(key);
-            if (it != r.counts.end())
-                (isMissingReference(format) ? it->second.references : it->second.damage) += 1;
+            if (it != r.counts.end()) {
+                if (it->second.ignoreMissingReferences && isMissingReference(format))
+                    return;  // neither damage nor anything to print
+                it->second.damage += 1;
+            }
         }
     }
     av_log_default_callback(avcl, level, format, args);
@@ -90,14 +93,23 @@ void damageLogForget(const void* key)
     r.counts.erase(key);
 }
 
-int64_t damageLogTake(const void* key, bool missingReferences)
+int64_t damageLogTake(const void* key)
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.counts.find(key);
     if (it == r.counts.end())
         return 0;
-    const int64_t n = it->second.damage + (missingReferences ? it->second.references : 0);
-    it->second = Counts{};
+    const int64_t n = it->second.damage;
+    it->second.damage = 0;
     return n;
+}
+
+void damageLogIgnoreMissingReferences(const void* key, bool ignore)
+{
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.counts.find(key);
+    if (it != r.counts.end())
+        it->second.ignoreMissingReferences = ignore;
 }

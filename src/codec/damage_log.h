@@ -16,10 +16,12 @@
 void damageLogWatch(const void* key);
 // Stops counting for `key` (before the key's memory is freed).
 void damageLogForget(const void* key);
-// The messages of damage counted for `key` since the last call (0 when not watched). A picture
-// that refers to one the decoder does not hold counts only with missingReferences: after a seek
-// the pictures of the first group may refer to pictures before its key frame.
-int64_t damageLogTake(const void* key, bool missingReferences = true);
+// The messages of damage counted for `key` since the last call (0 when not watched).
+int64_t damageLogTake(const void* key);
+// While set, a decoder's word that a picture refers to one it does not hold is neither counted
+// nor printed: after a seek the pictures of the first group may refer to pictures before its key
+// frame, in an intact stream too.
+void damageLogIgnoreMissingReferences(const void* key, bool ignore);
 // Whether a message is one of damage: an error (or worse) of a decoder, or the note a decoder
 // writes when it conceals damaged parts of a picture.
 bool damageLogIsDamage(int level, const char* format);

@@ -175,6 +175,8 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
     sd->untilKeyPacket = false;  // from the start every packet is decoded, key or not
     sd->packetsBeforeKey = 0;
     sd->keyPacketsSinceSeek = -1;
+    if (sd->framePool)
+        damageLogIgnoreMissingReferences(sd->framePool, false);
     return ret;
 }
 
@@ -379,8 +381,10 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
             }
             sd->untilKeyPacket = false;
         }
-        if (sd->keyPacketsSinceSeek >= 0 && (sd->packet->flags & AV_PKT_FLAG_KEY) && ++sd->keyPacketsSinceSeek > 1)
+        if (sd->keyPacketsSinceSeek >= 0 && (sd->packet->flags & AV_PKT_FLAG_KEY) && ++sd->keyPacketsSinceSeek > 1) {
             sd->keyPacketsSinceSeek = -1;
+            damageLogIgnoreMissingReferences(sd->framePool, false);
+        }
         sd->packetPending = true;
     }
 }
@@ -714,7 +718,7 @@ void sdTakeLoggedDamage(SimpleDecoder* sd)
 {
     CODEC_CHECK(sd != NULL);
     if (sd->framePool)
-        sd->decodeErrors += damageLogTake(sd->framePool, sd->keyPacketsSinceSeek < 0);
+        sd->decodeErrors += damageLogTake(sd->framePool);
 }
 
 namespace {
@@ -964,6 +968,7 @@ void sdAfterSeek(SimpleDecoder* sd)
     sd->packetsBeforeKey = 0;
     sd->keyPacketsSinceSeek = 0;
     sdTakeLoggedDamage(sd);  // what the flushed frame threads told of belongs before the seek
+    damageLogIgnoreMissingReferences(sd->framePool, true);
 }
 
 }  // namespace

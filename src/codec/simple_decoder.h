@@ -84,7 +84,7 @@ struct SimpleDecoder {
     int packetsBeforeKey;        // left out since the seek
     // Key packets handed to the decoder since the seek, until the second (then -1, as after the open):
     // while the first group after a seek is decoded, its pictures may refer to pictures before its
-    // key frame, and the decoder's word of such a missing picture is not counted as damage.
+    // key frame, and the decoder's word of such a missing picture is neither damage nor printed.
     int keyPacketsSinceSeek;
 };
 

@@ -379,13 +379,17 @@ TEST_F(ExportInTheWindow, TheSoundKeepsItsPlaceAndPcmBecomesAac) {
         const char* codec;
         const char* source;
         const char* exportedCodec;
-    } cases[] = {{"AAC starting 0.48 s after the pictures", 0, 0.48, "aac", "alate.mp4", "aac"},
-                 {"PCM in MOV, the pictures 0.5 s after the sound", 0.5, 0, "pcm_s16le", "vlate.mov", "aac"}};
+        bool variableRate;
+    } cases[] = {{"AAC starting 0.48 s after the pictures", 0, 0.48, "aac", "alate.mp4", "aac", false},
+                 {"PCM in MOV, the pictures 0.5 s after the sound", 0.5, 0, "pcm_s16le", "vlate.mov", "aac", false},
+                 // The frames' times are the decoder's own (the window hands the export decodeFrameTime).
+                 {"variable rate, 25 then 12.5 frames a second", 0, 0, "aac", "vfr.mp4", "aac", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string clip = clips.file(c.source), out = clips.file(std::string("exported_") + c.source + ".mp4");
         std::string error;
-        ASSERT_TRUE(MakeMarkedClip(clips.path(), clip, c.videoStart, c.audioStart, false, c.codec, &error)) << error;
+        ASSERT_TRUE(MakeMarkedClip(clips.path(), clip, c.videoStart, c.audioStart, c.variableRate, c.codec, &error))
+            << error;
         ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(clip), 3)) << (messages.empty() ? "" : messages[0]);
         ExportEnvironment& env = frame->player->GetExportEnvironment();
         env.showBusyInfo = false;

@@ -81,4 +81,18 @@ protected:
     std::vector<int> commands;
 };
 
+// The window opening media through the tools (ffmpeg and ffprobe): skipped without them; the media
+// is closed with the tools after each test.
+class ToolsFrameTest : public FrameTest {
+protected:
+    void SetUp() override {
+        if (!vptest::FileExists("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe absent";
+        FrameTest::SetUp();
+    }
+    void TearDown() override {
+        if (frame) frame->CloseMediaWithTools();
+        FrameTest::TearDown();
+    }
+};
+
 }  // namespace mwtest

@@ -300,16 +300,8 @@ void ExpectFramesInOrder(const std::vector<std::vector<uint8_t>>& exported, cons
     EXPECT_EQ(0, misplaced);
 }
 
-class DamagedWindow : public mwtest::FrameTest {
+class DamagedWindow : public mwtest::ToolsFrameTest {
 protected:
-    void SetUp() override {
-        if (!vptest::FileExists("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe absent";
-        mwtest::FrameTest::SetUp();
-    }
-    void TearDown() override {
-        if (frame) frame->CloseMediaWithTools();
-        mwtest::FrameTest::TearDown();
-    }
     // Opens path as the file selector does; the longest hold of the GUI thread goes to *held.
     bool Open(const std::string& path, double* held) {
         ping.Begin();

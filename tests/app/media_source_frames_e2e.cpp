@@ -102,16 +102,8 @@ std::string MakeSource(const SourceCase& c, const std::string& folder) {
     return std::string();
 }
 
-class SourceFrames : public mwtest::FrameTest, public ::testing::WithParamInterface<SourceCase> {
+class SourceFrames : public mwtest::ToolsFrameTest, public ::testing::WithParamInterface<SourceCase> {
 protected:
-    void SetUp() override {
-        if (!vptest::FileExists("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe absent";
-        mwtest::FrameTest::SetUp();
-    }
-    void TearDown() override {
-        if (frame) frame->CloseMediaWithTools();
-        mwtest::FrameTest::TearDown();
-    }
     // The picture the window decodes for frame n, reached as the video toolbar reaches it.
     std::vector<uint8_t> Show(int n) {
         frame->GoToFrame(n);

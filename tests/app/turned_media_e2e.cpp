@@ -20,16 +20,8 @@ namespace {
 
 const int kFrames = 20;  // a video export needs at least 16
 
-class TurnedMedia : public mwtest::FrameTest {
+class TurnedMedia : public mwtest::ToolsFrameTest {
 protected:
-    void SetUp() override {
-        if (!vptest::FileExists("/usr/bin/ffprobe")) GTEST_SKIP() << "ffprobe absent";
-        mwtest::FrameTest::SetUp();
-    }
-    void TearDown() override {
-        if (frame) frame->CloseMediaWithTools();
-        mwtest::FrameTest::TearDown();
-    }
     bool Open(const std::string& path) {
         return frame->OpenMediaWithTools(wxString::FromUTF8(path), 3);
     }

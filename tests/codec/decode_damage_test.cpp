@@ -213,7 +213,7 @@ namespace {
 // Intact clips whose seeks land before their key frame (transport and program streams seek to
 // any packet) or whose pictures after a key frame refer to pictures before it (open groups):
 // what the decoder logs there is no damage. Frames reached by seeks are the linear decode's,
-// nothing is counted as damage and the table stays as the open made it.
+// nothing is counted as damage or printed, and the table stays as the open made it.
 struct IntactSeekClip {
     const char* name;
     const char* encoder;
@@ -245,10 +245,23 @@ TEST_P(IntactSeeks, CountNoDamageAndGiveTheLinearFrames)
     ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 120));
     const bool fromPackets = dc->tableFromPackets;
     const int64_t errorsAtOpen = dc->sd->decodeErrors;
+    // The libraries kept to their errors, as in the program: the seeks print nothing.
+    decodeKeepLibraryErrorsOnly();
+    testing::internal::CaptureStderr();
+    std::vector<int64_t> got;
+    std::vector<uint64_t> pictures;
     for (int64_t n : {100, 30, 119, 60, 5, 90, 47, 23, 71, 110, 0, 95}) {
-        ASSERT_EQ(n, decodeGetFrame(dc, n)) << "frame " << n;
-        EXPECT_EQ(sums[n], codectest::PictureChecksum(decodeGetProps(dc))) << "frame " << n;
+        got.push_back(decodeGetFrame(dc, n));
+        pictures.push_back(codectest::PictureChecksum(decodeGetProps(dc)));
     }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    codectest::QuietFfmpeg();
+    size_t k = 0;
+    for (int64_t n : {100, 30, 119, 60, 5, 90, 47, 23, 71, 110, 0, 95}) {
+        ASSERT_EQ(n, got[k]) << "frame " << n;
+        EXPECT_EQ(sums[n], pictures[k++]) << "frame " << n;
+    }
+    EXPECT_EQ("", printed) << "the seeks in an intact clip printed the decoder's words";
     EXPECT_EQ(errorsAtOpen, dc->sd->decodeErrors) << "the seeks counted damage in an intact clip";
     EXPECT_EQ(fromPackets, dc->tableFromPackets) << "the table was made again";
     EXPECT_EQ(120, dc->props->frameCount);
