@@ -13,7 +13,9 @@
 // in the file, else its presentation timestamp; see frame_identity.h). Damage is what the packets'
 // headers show, and what the decoder tells of as it decodes (a packet it refuses, an error or a
 // concealment in its log, also from its frame threads: see damage_log.h), so damage inside the
-// picture data of any codec is found by decoding it. The table is read from the packets only where
+// picture data of any codec is found by decoding it. After a seek the packets before the first key
+// packet are not decoded, and what the decoder says of the first group's pictures that refer to
+// pictures before its key frame (an open group) is no damage. The table is read from the packets only where
 // their headers show every packet sound and the frames decoded to check it met no damage (asked
 // once the decoder has told of every packet it was given, so every open gives the same answer);
 // damage they show, and damage met by the decoding pass, make the frames be decoded by one thread
