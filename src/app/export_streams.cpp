@@ -10,15 +10,6 @@ namespace {
 // Offsets this small are no offset (rounding of the containers' clocks).
 constexpr double kNoOffset = 0.001;
 
-// Seconds as "%f" with a point whatever the locale.
-std::string Seconds(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    std::string s(text);
-    std::replace(s.begin(), s.end(), ',', '.');
-    return s;
-}
-
 bool ParseNumber(const std::string& text, double* value) {
     if (text.empty() || text == "N/A") return false;
     char* end = nullptr;
@@ -141,11 +132,7 @@ ExportAudioPlan PlanExportAudio(double audioOffset, double t0, double t1, bool w
 
 Argv AudioCutPlanArgv(const std::string& ffmpeg, const wxString& audio, const ExportAudioPlan& plan,
                       const wxString& cutAudio) {
-    Argv argv{ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error", "-i", MediaArgument(audio), "-ss",
-              Seconds(plan.cutFrom)};
-    if (plan.cutTo >= 0.0) argv.insert(argv.end(), {"-to", Seconds(plan.cutTo)});
-    argv.insert(argv.end(), {"-acodec", "copy", "-y", MediaArgument(cutAudio)});
-    return argv;
+    return AudioCutArgv(ffmpeg, audio, plan.cutFrom, plan.cutTo, cutAudio);
 }
 
 std::string ExportAudioEncoder(const wxString& extension) {
@@ -177,14 +164,14 @@ bool ExportAudioCopies(const wxString& extension, const std::string& codec) {
 
 Argv MuxAudioArgv(const std::string& ffmpeg, const wxString& video, const ExportMuxAudio& audio,
                   const wxString& output) {
-    Argv argv{ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error"};
-    if (audio.videoDelay > 0.0) argv.insert(argv.end(), {"-itsoffset", Seconds(audio.videoDelay)});
+    Argv argv = ToolStart(ffmpeg);
+    if (audio.videoDelay > 0.0) argv.insert(argv.end(), {"-itsoffset", FormatExportNumber(audio.videoDelay)});
     argv.insert(argv.end(), {"-i", MediaArgument(video)});
     if (audio.track.empty()) {
         argv.insert(argv.end(), {"-c:v", "copy"});
     } else {
         if (audio.audioDelay > 0.0 && !audio.silenceBefore)
-            argv.insert(argv.end(), {"-itsoffset", Seconds(audio.audioDelay)});
+            argv.insert(argv.end(), {"-itsoffset", FormatExportNumber(audio.audioDelay)});
         argv.insert(argv.end(), {"-i", MediaArgument(audio.track), "-c:v", "copy"});
         const bool encode = audio.encode || (audio.silenceBefore && audio.audioDelay > 0.0);
         if (!encode) {

@@ -29,11 +29,11 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-namespace {
-
 Argv ToolStart(const std::string& ffmpeg) {
     return Argv{ffmpeg, "-nostdin", "-hide_banner", "-loglevel", "error"};
 }
+
+namespace {
 
 std::string Utf8(const wxString& s) {
     const wxScopedCharBuffer buffer = s.utf8_str();
@@ -55,9 +55,9 @@ int ExportQualityValue(int quality, bool avi) {
     return avi ? kQscale[i] : kCrf[i];
 }
 
-std::string FormatExportNumber(float value) {
+std::string FormatExportNumber(double value) {
     char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%f", value);
     std::string s(text);
     std::replace(s.begin(), s.end(), ',', '.');
     return s;
@@ -74,10 +74,11 @@ wxString WithDefaultExtension(const wxString& path, const wxString& extension) {
     return path + "." + extension;
 }
 
-Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, float t0, float t1, const wxString& cutAudio) {
+Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, double t0, double t1, const wxString& cutAudio) {
     Argv argv = ToolStart(ffmpeg);
-    argv.insert(argv.end(), {"-i", MediaArgument(audio), "-ss", FormatExportNumber(t0), "-to",
-                             FormatExportNumber(t1), "-acodec", "copy", "-y", MediaArgument(cutAudio)});
+    argv.insert(argv.end(), {"-i", MediaArgument(audio), "-ss", FormatExportNumber(t0)});
+    if (t1 >= 0.0) argv.insert(argv.end(), {"-to", FormatExportNumber(t1)});
+    argv.insert(argv.end(), {"-acodec", "copy", "-y", MediaArgument(cutAudio)});
     return argv;
 }
 

@@ -29,8 +29,8 @@ std::string MediaArgument(const wxString& path);
 // The value after -qscale (AVI) or -crf (every other container) for a quality of 1..10 (clamped).
 int ExportQualityValue(int quality, bool avi);
 
-// The frame rate as "%f" with a point whatever the locale: 29.97f gives "29.969999".
-std::string FormatExportNumber(float value);
+// A number (a frame rate, seconds) as "%f" with a point whatever the locale: 29.97f gives "29.969999".
+std::string FormatExportNumber(double value);
 
 // Lower-case extension of the file name (not of a folder): "" when the name has none.
 wxString ExportExtension(const wxString& path);
@@ -39,8 +39,11 @@ bool IsAviExtension(const wxString& extension);
 // The path with ".<extension>" appended when its file name has no extension of its own.
 wxString WithDefaultExtension(const wxString& path, const wxString& extension);
 
-// The audio cut: copy the range [t0, t1] seconds of the extracted audio into cutAudio.
-Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, float t0, float t1, const wxString& cutAudio);
+// The start of every ffmpeg vector: the tool, then "-nostdin -hide_banner -loglevel error".
+Argv ToolStart(const std::string& ffmpeg);
+// The audio cut: copy the range [t0, t1] seconds of the extracted audio into cutAudio (to its end
+// when t1 is negative).
+Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, double t0, double t1, const wxString& cutAudio);
 // Encoding the numbered frames (framePattern holds "%06d") into a video without audio.
 Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePattern, int quality, bool avi,
                 const wxString& video);

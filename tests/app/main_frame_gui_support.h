@@ -11,6 +11,7 @@
 
 #include "core/command_dispatcher.h"
 #include "app/editor_panel.h"
+#include "app/export_tools.h"
 #include "app/main_frame.h"
 #include "app/player.h"
 #include "resources/application_resources.h"
@@ -92,6 +93,15 @@ protected:
     void TearDown() override {
         if (frame) frame->CloseMediaWithTools();
         FrameTest::TearDown();
+    }    // Exports the whole clip as the export dialog does, with the messages kept; its result.
+    int ExportWhole(const std::string& out) {
+        ExportEnvironment& env = frame->player->GetExportEnvironment();
+        env.showBusyInfo = false;
+        env.progress = [](int, const wxString&) { return true; };
+        env.showMessage = [this](const wxString& text) { messages.push_back(text); };
+        frame->player->exportSettings.startFrame = 1;
+        frame->player->exportSettings.endFrame = frame->player->frameCount;
+        return frame->player->ExportFrames(wxString::FromUTF8(out));
     }
 };
 

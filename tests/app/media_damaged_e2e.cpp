@@ -327,16 +327,6 @@ protected:
         const VideoProps* props = decodeGetProps(frame->decoder);
         return std::vector<uint8_t>(props->rgb, props->rgb + static_cast<size_t>(props->width) * props->height * 3);
     }
-    // Exports the whole clip as the export dialog does, with the messages kept; its result.
-    int ExportWhole(const std::string& out) {
-        ExportEnvironment& env = frame->player->GetExportEnvironment();
-        env.showBusyInfo = false;
-        env.progress = [](int, const wxString&) { return true; };
-        env.showMessage = [this](const wxString& text) { messages.push_back(text); };
-        frame->player->exportSettings.startFrame = 1;
-        frame->player->exportSettings.endFrame = frame->player->frameCount;
-        return frame->player->ExportFrames(wxString::FromUTF8(out));
-    }
     LoopPing ping;
 };
 

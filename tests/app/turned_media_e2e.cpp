@@ -34,15 +34,6 @@ protected:
             for (const FaceDetection& face : frame->faceMasker->faces) boxes.push_back(face.box);
         return boxes;
     }
-    int ExportWhole(const std::string& out) {
-        ExportEnvironment& env = frame->player->GetExportEnvironment();
-        env.showBusyInfo = false;
-        env.progress = [](int, const wxString&) { return true; };
-        env.showMessage = [this](const wxString& text) { messages.push_back(text); };
-        frame->player->exportSettings.startFrame = 1;
-        frame->player->exportSettings.endFrame = frame->player->frameCount;
-        return frame->player->ExportFrames(wxString::FromUTF8(out));
-    }
 };
 
 struct TurnedCase {
