@@ -36,6 +36,7 @@ bool ExportEncoderStream::Start(const std::vector<std::string>& argv, const std:
     running_ = true;
     stop_ = false;
     runner_ = std::thread([this, argv] {
+        pthread_setname_np(pthread_self(), "export-encoder");  // waits for the encoder and reads its words
         ProcessOptions options;
         options.keepGoing = [this] { return !stop_.load(); };
         result_ = RunProcess(argv, options);

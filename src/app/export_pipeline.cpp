@@ -4,6 +4,8 @@
 #include <chrono>
 #include <utility>
 
+#include <pthread.h>
+
 ExportPipeline::ExportPipeline(int workers, int capacity, RenderFunction render, WriteFunction write)
     : ExportPipeline(workers, capacity, PrepareFunction(), std::move(render), std::move(write)) {}
 
@@ -92,6 +94,9 @@ std::shared_ptr<ExportPipeline::Slot> ExportPipeline::NextSlot(std::unique_lock<
 }
 
 namespace {
+// The stages' threads carry their names (in a profile, a debugger and the system's lists).
+void NameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
+
 template <class F>
 bool Guarded(F&& f) {
     try {
@@ -103,6 +108,7 @@ bool Guarded(F&& f) {
 }  // namespace
 
 void ExportPipeline::PrepareLoop() {
+    NameThisThread("export-detect");
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
         const std::shared_ptr<Slot> slot = NextSlot(guard, [](const Slot& s) { return !s.prepared; }, nullptr);
@@ -122,6 +128,7 @@ void ExportPipeline::PrepareLoop() {
 }
 
 void ExportPipeline::WorkerLoop() {
+    NameThisThread("export-render");
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
         const std::shared_ptr<Slot> slot = NextSlot(
@@ -142,6 +149,7 @@ void ExportPipeline::WorkerLoop() {
 }
 
 void ExportPipeline::WriterLoop() {
+    NameThisThread("export-write");
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
         changed_.wait(guard, [&] { return dropping_ || (!slots_.empty() && slots_.front()->done) || (closing_ && slots_.empty()); });

@@ -54,10 +54,10 @@ ExportTimedStream::ExportTimedStream(int width, int height, int timeBaseNum, int
     AVCodecParameters* p = m.stream->codecpar;
     p->codec_type = AVMEDIA_TYPE_VIDEO;
     p->codec_id = AV_CODEC_ID_RAWVIDEO;
-    p->format = AV_PIX_FMT_RGB24;
-    // The raw format's own tag ("RGB" 24); without it the muxer would name 15 bits per pixel.
-    p->codec_tag = avcodec_pix_fmt_to_codec_tag(AV_PIX_FMT_RGB24);
-    p->bits_per_coded_sample = 24;
+    p->format = AV_PIX_FMT_YUV420P;
+    // The raw format's own tag ("I420"), which the reader turns back into the pixel format.
+    p->codec_tag = avcodec_pix_fmt_to_codec_tag(AV_PIX_FMT_YUV420P);
+    p->bits_per_coded_sample = 12;
     p->width = width;
     p->height = height;
     p->sample_aspect_ratio = AVRational{1, 1};

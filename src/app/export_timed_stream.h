@@ -1,8 +1,9 @@
 // Raw frames with their own times, for an encoder that reads them from a byte stream: each frame
-// (packed RGB, width x height) becomes one packet of a NUT stream (FFmpeg's own container, which
-// carries any time base and a time stamp and a duration per packet), and the stream's bytes go to a
-// sink (the export's pipe to ffmpeg, which reads it with "-f nut"). A variable-rate video keeps
-// each frame's time this way; raw frames alone would all get one length.
+// (planar 4:2:0, width x height, as ExportYuvConverter makes it) becomes one packet of a NUT
+// stream (FFmpeg's own container, which carries any time base and a time stamp and a duration per
+// packet), and the stream's bytes go to a sink (the export's pipe to ffmpeg, which reads it with
+// "-f nut"). A variable-rate video keeps each frame's time this way; raw frames alone would all get
+// one length.
 //
 // Ownership: the stream owns its muxer; the sink is called only inside WriteFrame.
 // Errors: WriteFrame returns false once the sink refused bytes (the reader went away) or the muxer
@@ -26,8 +27,8 @@ public:
     ExportTimedStream(const ExportTimedStream&) = delete;
     ExportTimedStream& operator=(const ExportTimedStream&) = delete;
 
-    // One frame of width * height * 3 bytes, shown at pts for duration (time-base units; pts
-    // increasing from frame to frame). The stream's header goes before the first frame. Every frame
+    // One frame of ExportYuvConverter::Bytes(width, height) bytes, shown at pts for duration
+    // (time-base units; pts increasing from frame to frame). The stream's header goes before the first frame. Every frame
     // reaches the sink before the call returns. The stream needs no end of its own: the reader
     // takes the end of the bytes (the pipe closed) as the end of the frames.
     bool WriteFrame(const unsigned char* data, size_t size, int64_t pts, int64_t duration);

@@ -83,13 +83,9 @@ Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, double t0, d
 }
 
 namespace {
-// The conversion of raw RGB frames to the encoder's 4:2:0 pictures: the colour planes averaged
-// over each 2 x 2 block, rounded exactly (closer to the rendered frames than the default filter).
-const char* const kRawConversion = "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p";
-
 // fps 0: the input gives every frame its own time stamp; `timing` says how the encoder keeps them.
 Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int quality, bool avi,
-                const wxString& video, bool raw = false, const Argv& timing = {}) {
+                const wxString& video, const Argv& timing = {}) {
     Argv argv = ToolStart(ffmpeg);
     if (fps > 0.0f) argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps)});
     argv.insert(argv.end(), input.begin(), input.end());
@@ -98,10 +94,7 @@ Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int qua
         argv.insert(argv.end(), {"-qscale", value, "-an"});
     else
         argv.insert(argv.end(), {"-crf", value});
-    if (raw)
-        argv.insert(argv.end(), {"-vf", kRawConversion});
-    else if (!avi)
-        argv.insert(argv.end(), {"-vf", "format=yuv420p"});
+    if (!avi) argv.insert(argv.end(), {"-vf", "format=yuv420p"});
     argv.insert(argv.end(), timing.begin(), timing.end());
     argv.insert(argv.end(), {"-y", MediaArgument(video)});
     return argv;
@@ -116,15 +109,15 @@ Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePatte
 Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int height, const wxString& stream,
                          int quality, bool avi, const wxString& video) {
     return EncodeFrom(ffmpeg, fps,
-                      {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", std::to_string(width) + "x" +
+                      {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", std::to_string(width) + "x" +
                        std::to_string(height), "-i", MediaArgument(stream)},
-                      quality, avi, video, true);
+                      quality, avi, video);
 }
 
 Argv EncodeTimedStreamArgv(const std::string& ffmpeg, const wxString& stream, int timeBaseNum, int timeBaseDen,
                            int quality, bool avi, const wxString& video) {
     const std::string timeBase = std::to_string(timeBaseNum) + "/" + std::to_string(timeBaseDen);
-    return EncodeFrom(ffmpeg, 0.0f, {"-f", "nut", "-i", MediaArgument(stream)}, quality, avi, video, true,
+    return EncodeFrom(ffmpeg, 0.0f, {"-f", "nut", "-i", MediaArgument(stream)}, quality, avi, video,
                       {"-fps_mode", "passthrough", "-enc_time_base", timeBase});
 }
 

@@ -47,9 +47,10 @@ Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, double t0, d
 // Encoding the numbered frames (framePattern holds "%06d") into a video without audio.
 Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePattern, int quality, bool avi,
                 const wxString& video);
-// The encoding reading raw frames (packed RGB, width x height, one after the other) from a stream
-// (the named pipe the export writes them into as they are rendered): the encoder gets the rendered
-// pixels themselves, without a JPEG in between; their colour planes are averaged into 4:2:0.
+// The encoding reading raw frames (planar 4:2:0 of width x height, one after the other, as
+// ExportYuvConverter makes them from the rendered pixels) from a stream (the named pipe the export
+// writes them into as they are rendered): the encoder gets the rendered pixels themselves, without
+// a JPEG in between.
 Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int height, const wxString& stream,
                          int quality, bool avi, const wxString& video);
 // The same encoding reading the frames as a NUT stream (ExportTimedStream) whose packets carry each

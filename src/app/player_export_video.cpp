@@ -2,11 +2,12 @@
 // face mask, effect), encoded by ffmpeg into a temporary video in the per-user folder, muxed with
 // the source's audio and only then moved onto the chosen file.
 // The stages overlap: the GUI thread fetches frame n + 1 while a preparing thread detects the
-// faces of frame n and worker threads render frame n - 1 (ExportPipeline); ffmpeg encodes the
-// rendered frames as they come, reading their raw pixels through a named pipe
-// (ExportEncoderStream). The pixels are those of the frame-by-frame path. Frames at a constant rate
-// are encoded at that rate; frames of their own lengths (a variable-rate video) go with their time
-// stamps (ExportTimedStream). The sound keeps its place against the pictures (where the source's
+// faces of frame n and worker threads render frame n - 1 (ExportPipeline); the writer converts the
+// rendered frames in order into the encoder's 4:2:0 pictures (ExportYuvConverter) and ffmpeg
+// encodes them as they come, reading them raw through a named pipe (ExportEncoderStream). The
+// pixels are those of the frame-by-frame path. Frames at a constant rate are encoded at that rate;
+// frames of their own lengths (a variable-rate video) go with their time stamps
+// (ExportTimedStream). The sound keeps its place against the pictures (where the source's
 // streams start, from ffprobe) and is copied, or encoded where the container cannot hold it
 // (ExportAudioPlan, ExportMuxAudio in export_streams.h). The GUI thread never
 // waits long: between short waits it shows the progress and handles the window's events, so
@@ -37,6 +38,7 @@
 #include "app/export_streams.h"
 #include "app/export_timed_stream.h"
 #include "app/export_tools.h"
+#include "app/export_yuv_converter.h"
 #include "app/file_patterns.h"
 #include "app/media_tools.h"
 #include "app/video_toolbar.h"
@@ -406,7 +408,8 @@ int Player::ExportFrames(wxString path) {
     }
     std::atomic<int> detectionsFailed{0};
     std::atomic<bool> encoderStopped{false};
-    const size_t rowBytes = static_cast<size_t>(pictureSize.width) * 3;
+    ExportYuvConverter encoderPicture;  // the writer thread's
+    std::vector<unsigned char> encoderBytes;
     ExportPipeline pipeline(
         kExportWorkers, kExportFramesHeld,
         [&](ExportFrame& f) {
@@ -425,7 +428,7 @@ int Player::ExportFrames(wxString path) {
             f.padding = lastGoodPadding;
             return !f.mask.empty() && f.mask.size() == f.picture.size();
         },
-        [&](ExportFrame& f, std::vector<unsigned char>& bytes) {
+        [&](ExportFrame& f, std::vector<unsigned char>&) {
             cv::Mat effect;
             if (f.padding == ExportFrame::kEffectMask)
                 effect = f.mask;
@@ -436,18 +439,15 @@ int Player::ExportFrames(wxString path) {
             effect.release();
             cv::Mat picture = ExportPictureRgb(f.picture, s, true);
             if (picture.size() != pictureSize || picture.type() != CV_8UC3) return false;
-            if (picture.isContinuous()) {
-                f.picture = picture;  // written as it is: no copy
-                return true;
-            }
-            bytes.resize(rowBytes * static_cast<size_t>(picture.rows));
-            for (int r = 0; r < picture.rows; ++r) std::memcpy(bytes.data() + rowBytes * r, picture.ptr(r), rowBytes);
+            f.picture = picture;  // converted for the encoder by the writer, its rows as they are
             return true;
         },
-        [&](const ExportFrame& f, const std::vector<unsigned char>& bytes) {
-            const bool whole = bytes.empty();
-            const unsigned char* data = whole ? f.picture.data : bytes.data();
-            const size_t size = whole ? f.picture.total() * f.picture.elemSize() : bytes.size();
+        [&](const ExportFrame& f, const std::vector<unsigned char>&) {
+            // The encoder's 4:2:0 picture, made in frame order into memory kept from frame to frame
+            // (a fresh block for each frame would cost a page fault a page).
+            if (!encoderPicture.Convert(f.picture, encoderBytes)) return false;
+            const unsigned char* data = encoderBytes.data();
+            const size_t size = encoderBytes.size();
             bool written = false;
             if (data && timedFrames) {
                 int64_t stamp = 0, duration = 0;

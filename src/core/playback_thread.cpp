@@ -103,6 +103,7 @@ wxThread::ExitCode DisplayThread::Entry() {
     // The shared state is held by a local copy: the thread object may be gone by the time the
     // GUI thread looks at it.
     std::shared_ptr<PlaybackShared> shared = shared_;
+    SetNameForCurrent("playback");  // in a profile, a debugger and the system's lists
     owner->RunWorker(shared, mode);
     shared->SignalFinished();
     return 0;

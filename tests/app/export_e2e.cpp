@@ -404,9 +404,19 @@ TEST_F(ExportE2E, OverlappedExportEqualsTheFrameByFramePath) {
         const wxString extension = ExportExtension(wxString::FromUTF8(path));
         const bool avi = IsAviExtension(extension);
         const wxString encoded = ExportEncodedVideo(folder, extension), reference = folder + "/reference." + extension;
-        ASSERT_TRUE(RunProcess(EncodeRawStreamArgv("ffmpeg", 25.0f, size.width, size.height, raw, s.quality, avi,
-                                                   encoded))
-                        .ok());
+        // The encoding of the raw RGB frames as the export made it before it converted them itself:
+        // the encoder's own filter made their 4:2:0 pictures.
+        Argv rgbRoute = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-framerate", "25.000000", "-f",
+                         "rawvideo", "-pix_fmt", "rgb24", "-video_size",
+                         std::to_string(size.width) + "x" + std::to_string(size.height), "-i", MediaArgument(raw)};
+        const std::string quality = std::to_string(ExportQualityValue(s.quality, avi));
+        if (avi)
+            rgbRoute.insert(rgbRoute.end(), {"-qscale", quality, "-an"});
+        else
+            rgbRoute.insert(rgbRoute.end(), {"-crf", quality});
+        rgbRoute.insert(rgbRoute.end(), {"-vf", "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p", "-y",
+                                         MediaArgument(encoded)});
+        ASSERT_TRUE(RunProcess(rgbRoute).ok());
         ASSERT_TRUE(RunProcess(MuxArgv("ffmpeg", encoded, wxString(), reference)).ok());
         // The encoded packets, hashed one by one (a Matroska file also holds random ids, so only
         // the other containers are compared whole).

@@ -9,6 +9,7 @@
 
 #include "app/export_streams.h"
 #include "app/export_timed_stream.h"
+#include "app/export_yuv_converter.h"
 #include "clip_export_fixture.h"
 #include "platform/child_process.h"
 #include "test_support.h"
@@ -152,9 +153,8 @@ TEST(ExportAudioPlanTest, TheMuxersVectors) {
     EXPECT_EQ(AudioCutPlanArgv(ff, "/u/a.m4a", part, "/u/ab.m4a"),
               with({"-i", "file:/u/a.m4a", "-ss", "2.060000", "-acodec", "copy", "-y", "file:/u/ab.m4a"}));
     EXPECT_EQ(EncodeTimedStreamArgv(ff, "/u/_plovex_image_stream", 1, 15360, 7, false, "/u/_plovex_video_3.mp4"),
-              with({"-f", "nut", "-i", "file:/u/_plovex_image_stream", "-crf", "25", "-vf",
-                    "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p", "-fps_mode", "passthrough",
-                    "-enc_time_base", "1/15360", "-y", "file:/u/_plovex_video_3.mp4"}));
+              with({"-f", "nut", "-i", "file:/u/_plovex_image_stream", "-crf", "25", "-vf", "format=yuv420p",
+                    "-fps_mode", "passthrough", "-enc_time_base", "1/15360", "-y", "file:/u/_plovex_video_3.mp4"}));
 }
 
 TEST(ExportFrameTimes, ConstantRatesStayAndOwnTimesGetStamps) {
@@ -197,7 +197,8 @@ TEST(ExportFrameTimes, ConstantRatesStayAndOwnTimesGetStamps) {
     EXPECT_EQ(duration, 1) << "at least a tick";
 }
 
-// The raw frames with their times, read back by ffprobe and ffmpeg as the encoder reads them.
+// The raw frames with their times, read back by ffprobe and ffmpeg as the encoder reads them: each
+// frame's time, and its 4:2:0 picture to the byte.
 TEST(ExportTimedStreamTest, EveryFrameKeepsItsTimeAndItsPixels) {
     if (FindTool("ffmpeg").empty() || FindTool("ffprobe").empty()) GTEST_SKIP() << "ffmpeg or ffprobe absent";
     vptest::TempDir dir;
@@ -205,35 +206,38 @@ TEST(ExportTimedStreamTest, EveryFrameKeepsItsTimeAndItsPixels) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     constexpr int kWidth = 16, kHeight = 8;
+    std::string written;
     {
         ExportTimedStream stream(kWidth, kHeight, 1, 12800, [f](const unsigned char* data, size_t size) {
             return std::fwrite(data, 1, size, f) == size;
         });
         const int64_t stamps[] = {0, 512, 1024, 2048, 3072, 5120};
+        ExportYuvConverter converter;
         for (int k = 0; k < 6; ++k) {
-            std::vector<unsigned char> rgb(kWidth * kHeight * 3);
-            for (size_t i = 0; i < rgb.size(); i += 3) {
-                rgb[i] = static_cast<unsigned char>(40 * k);
-                rgb[i + 1] = 200;
-                rgb[i + 2] = static_cast<unsigned char>(250 - 40 * k);
-            }
-            ASSERT_TRUE(stream.WriteFrame(rgb.data(), rgb.size(), stamps[k], 512));
+            cv::Mat rgb(kHeight, kWidth, CV_8UC3, cv::Scalar(40 * k, 200, 250 - 40 * k));
+            rgb(cv::Rect(0, 0, 4, 4)).setTo(cv::Scalar(255, 255 - 30 * k, 0));
+            std::vector<unsigned char> yuv;
+            ASSERT_TRUE(converter.Convert(rgb, yuv));
+            ASSERT_EQ(yuv.size(), ExportYuvConverter::Bytes(kWidth, kHeight));
+            written.append(reinterpret_cast<const char*>(yuv.data()), yuv.size());
+            ASSERT_TRUE(stream.WriteFrame(yuv.data(), yuv.size(), stamps[k], 512));
         }
     }
     std::fclose(f);
     EXPECT_EQ(exporttest::Probe({"-show_entries", "stream=codec_name,pix_fmt,width,height", "-of", "csv=p=0", path}),
-              "rawvideo,16,8,rgb24");
+              "rawvideo,16,8,yuv420p");
     EXPECT_EQ(exporttest::Probe({"-show_entries", "packet=pts_time", "-of", "csv=p=0", path}),
               "0.000000\n0.040000\n0.080000\n0.160000\n0.240000\n0.400000");
-    const std::vector<cv::Mat> frames = exporttest::DecodeRgb(path, true);
-    ASSERT_EQ(frames.size(), 6u);
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(frames[k].at<cv::Vec3b>(3, 5), cv::Vec3b(40 * k, 200, 250 - 40 * k));
+    const ProcessResult read = RunProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-fps_mode",
+                                           "passthrough", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_TRUE(read.output == written) << "the pictures read back differ from those written";
 
     // A reader that went away: the write fails, and so does every later one.
     ExportTimedStream refused(kWidth, kHeight, 1, 25, [](const unsigned char*, size_t) { return false; });
-    std::vector<unsigned char> rgb(kWidth * kHeight * 3);
-    EXPECT_FALSE(refused.WriteFrame(rgb.data(), rgb.size(), 0, 1));
-    EXPECT_FALSE(refused.WriteFrame(rgb.data(), rgb.size(), 1, 1));
+    std::vector<unsigned char> yuv(ExportYuvConverter::Bytes(kWidth, kHeight));
+    EXPECT_FALSE(refused.WriteFrame(yuv.data(), yuv.size(), 0, 1));
+    EXPECT_FALSE(refused.WriteFrame(yuv.data(), yuv.size(), 1, 1));
 }
 
 }  // namespace

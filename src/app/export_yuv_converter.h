@@ -1,0 +1,38 @@
+// The encoder's pictures, made from the rendered frames in the program: packed RGB becomes planar
+// 4:2:0 (the Y plane, then U, then V, each with its rows packed), the layout ffmpeg reads as raw
+// "yuv420p". The conversion is the one the encoder's own filter made of RGB frames before,
+// "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p": the same library with the same
+// flags and colour details, so the encoded file is the same to the byte. Made here, on the export's
+// worker threads, the conversion no longer waits on the encoder's single input thread, and the pipe
+// carries half the bytes.
+//
+// Ownership: each converter owns its scaler context, made on the first picture and again when the
+// size changes. Errors: Convert returns false (the output untouched) for a picture that is not
+// 8-bit three-channel with an even, positive width and height, or when the scaler cannot be made.
+// Threads: one converter per thread; different converters may run at once.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+struct SwsContext;
+
+class ExportYuvConverter {
+public:
+    ExportYuvConverter() = default;
+    ~ExportYuvConverter();
+    ExportYuvConverter(const ExportYuvConverter&) = delete;
+    ExportYuvConverter& operator=(const ExportYuvConverter&) = delete;
+
+    // The bytes of one width x height picture in the encoder's layout.
+    static size_t Bytes(int width, int height);
+
+    // Converts `rgb` (CV_8UC3, R, G, B) into `yuv`, resized to Bytes(width, height).
+    bool Convert(const cv::Mat& rgb, std::vector<unsigned char>& yuv);
+
+private:
+    SwsContext* context_ = nullptr;
+    int width_ = 0, height_ = 0;
+};
