@@ -315,53 +315,58 @@ int Player::ExportFrames(wxString path) {
     const bool timed = !ExportFramesAtConstantRate(times, rate);
 
     // Where the source's streams start, its audio's codec and how many audio tracks it has (asked
-    // only where the sound or the frames' time stamps need it).
+    // only where the sound or the frames' time stamps need it), and the audio the export takes: the
+    // whole extracted track, or (for a part of the video) the track cut to the frames' times;
+    // either keeps the source's offset between its sound and its pictures. Frames with their own
+    // time stamps need the source's time base before the encoder starts; for the others this runs
+    // while the encoder finishes its last frames, so that it adds nothing to the export's time.
     const bool avi = IsAviExtension(extension);
     ExportSourceStreams streams;
-    const bool probe = !env.sourcePath.empty() && (!env.audioPath.empty() || timed);
-    const std::string ffprobe = probe ? FindTool("ffprobe") : std::string();
-    if (!ffprobe.empty()) {
-        const ProcessResult r = runTool(SourceStreamsProbeArgv(ffprobe, env.sourcePath), limitFor(0));
-        if (r.ok()) ParseSourceStreams(r.output, &streams);
-    }
-
-    // The audio: the whole extracted track, or (for a part of the video) the track cut to the
-    // frames' times; either keeps the source's offset between its sound and its pictures.
     wxString audio = env.audioPath;
-    // A track that is gone from the per-user folder (the folder was removed while the media was
-    // open) is taken from the source again; where that fails the message says why.
-    if (!audio.empty() && !wxFileName::FileExists(audio)) {
-        const ProcessResult r = runTool(AudioExtractCommand(ffmpeg, Utf8Path(mediaPath), Utf8Path(audio)),
-                                        limitFor(FileBytes(mediaPath)));
-        if (!r.ok()) {
-            RemoveIfPresent(audio);
-            audio.clear();
-        }
-        if (!r.ok() && !cancelled) {
-            wxString text = wxString::Format(_("The audio track of %s could not be read again: the video has no audio."),
-                                             mediaPath);
-            const wxString why = r.timedOut ? ExportToolTimeOutText(limitFor(FileBytes(mediaPath)) / 1000)
-                                            : ToolErrorTail(r.error);
-            if (!why.empty()) text += "\n" + why;
-            ExportMessage(env, text);
-        }
-    }
-    const ExportAudioPlan audioPlan = PlanExportAudio(streams.AudioOffset(), t0, t1, whole, avi);
-    if (!audioPlan.audio) audio.clear();  // the exported frames have no sound in the source
+    ExportAudioPlan audioPlan;
     wxString cutAudio;
-    if (!audio.empty() && audioPlan.cut && !cancelled) {
-        cutAudio = CutAudioPath(audio);
-        const int limitMs = limitFor(FileBytes(audio));
-        const ProcessResult r = runTool(AudioCutPlanArgv(ffmpeg, audio, audioPlan, cutAudio), limitMs);
-        if (r.ok()) {
-            audio = cutAudio;
-        } else if (!cancelled) {
-            wxString text = _("The audio codec is not supported. The output video will have no audio");
-            if (r.timedOut) text += "\n" + ExportToolTimeOutText(limitMs / 1000);
-            ExportMessage(env, text);
-            audio.clear();
+    auto readSourceAndAudio = [&] {
+        const bool probe = !env.sourcePath.empty() && (!env.audioPath.empty() || timed);
+        const std::string ffprobe = probe ? FindTool("ffprobe") : std::string();
+        if (!ffprobe.empty()) {
+            const ProcessResult r = runTool(SourceStreamsProbeArgv(ffprobe, env.sourcePath), limitFor(0));
+            if (r.ok()) ParseSourceStreams(r.output, &streams);
         }
-    }
+        // A track that is gone from the per-user folder (the folder was removed while the media was
+        // open) is taken from the source again; where that fails the message says why.
+        if (!audio.empty() && !wxFileName::FileExists(audio) && !cancelled) {
+            const ProcessResult r = runTool(AudioExtractCommand(ffmpeg, Utf8Path(mediaPath), Utf8Path(audio)),
+                                            limitFor(FileBytes(mediaPath)));
+            if (!r.ok()) {
+                RemoveIfPresent(audio);
+                audio.clear();
+            }
+            if (!r.ok() && !cancelled) {
+                wxString text = wxString::Format(
+                    _("The audio track of %s could not be read again: the video has no audio."), mediaPath);
+                const wxString why = r.timedOut ? ExportToolTimeOutText(limitFor(FileBytes(mediaPath)) / 1000)
+                                                : ToolErrorTail(r.error);
+                if (!why.empty()) text += "\n" + why;
+                ExportMessage(env, text);
+            }
+        }
+        audioPlan = PlanExportAudio(streams.AudioOffset(), t0, t1, whole, avi);
+        if (!audioPlan.audio) audio.clear();  // the exported frames have no sound in the source
+        if (!audio.empty() && audioPlan.cut && !cancelled) {
+            cutAudio = CutAudioPath(audio);
+            const int limitMs = limitFor(FileBytes(audio));
+            const ProcessResult r = runTool(AudioCutPlanArgv(ffmpeg, audio, audioPlan, cutAudio), limitMs);
+            if (r.ok()) {
+                audio = cutAudio;
+            } else if (!cancelled) {
+                wxString text = _("The audio codec is not supported. The output video will have no audio");
+                if (r.timedOut) text += "\n" + ExportToolTimeOutText(limitMs / 1000);
+                ExportMessage(env, text);
+                audio.clear();
+            }
+        }
+    };
+    if (timed) readSourceAndAudio();
 
     // The encoder runs from the start and reads every frame, raw, as it is rendered.
     const wxString encoded = ExportEncodedVideo(folder, extension);
@@ -565,7 +570,8 @@ int Player::ExportFrames(wxString path) {
     if (failure.empty() && !cancelled && pipeline.Finish()) {
         encoder.CloseInput();
         restoreShownFrame();
-        encoderEnded = waitForEncoder();
+        if (!timed) readSourceAndAudio();
+        encoderEnded = !cancelled && waitForEncoder();
     }
 
     int result = 0;
