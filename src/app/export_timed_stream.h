@@ -28,9 +28,9 @@ public:
     ExportTimedStream& operator=(const ExportTimedStream&) = delete;
 
     // One frame of ExportYuvConverter::Bytes(width, height) bytes, shown at pts for duration
-    // (time-base units; pts increasing from frame to frame). The stream's header goes before the first frame. Every frame
-    // reaches the sink before the call returns. The stream needs no end of its own: the reader
-    // takes the end of the bytes (the pipe closed) as the end of the frames.
+    // (time-base units; pts increasing from frame to frame). The stream's header goes before the
+    // first frame. Every frame reaches the sink before the call returns. The stream needs no end of
+    // its own: the reader takes the end of the bytes (the pipe closed) as the end of the frames.
     bool WriteFrame(const unsigned char* data, size_t size, int64_t pts, int64_t duration);
 
 private:

@@ -2,8 +2,8 @@
 // 4:2:0 (the Y plane, then U, then V, each with its rows packed), the layout ffmpeg reads as raw
 // "yuv420p". The conversion is the one the encoder's own filter made of RGB frames before,
 // "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p": the same library with the same
-// flags and colour details, so the encoded file is the same to the byte. Made here, on the export's
-// worker threads, the conversion no longer waits on the encoder's single input thread, and the pipe
+// flags and colour details, so the encoded file is the same to the byte. Made in the program (the
+// export's writer thread), the conversion leaves the encoder's one input thread, and the pipe
 // carries half the bytes.
 //
 // Ownership: each converter owns its scaler context, made on the first picture and again when the

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -318,8 +317,8 @@ int Player::ExportFrames(wxString path) {
     // only where the sound or the frames' time stamps need it), and the audio the export takes: the
     // whole extracted track, or (for a part of the video) the track cut to the frames' times;
     // either keeps the source's offset between its sound and its pictures. Frames with their own
-    // time stamps need the source's time base before the encoder starts; for the others this runs
-    // while the encoder finishes its last frames, so that it adds nothing to the export's time.
+    // time stamps need the source's time base before the encoder starts; for the others these runs
+    // wait until the frames are all handed over and overlap the encoder's finish.
     const bool avi = IsAviExtension(extension);
     ExportSourceStreams streams;
     wxString audio = env.audioPath;
@@ -451,16 +450,14 @@ int Player::ExportFrames(wxString path) {
             // The encoder's 4:2:0 picture, made in frame order into memory kept from frame to frame
             // (a fresh block for each frame would cost a page fault a page).
             if (!encoderPicture.Convert(f.picture, encoderBytes)) return false;
-            const unsigned char* data = encoderBytes.data();
-            const size_t size = encoderBytes.size();
-            bool written = false;
-            if (data && timedFrames) {
+            bool written;
+            if (timedFrames) {
                 int64_t stamp = 0, duration = 0;
                 ExportTimeStamp(f.time - t0, f.end - t0, timeBaseNum, timeBaseDen, lastStamp, &stamp, &duration);
                 lastStamp = stamp;
-                written = timedFrames->WriteFrame(data, size, stamp, duration);
-            } else if (data) {
-                written = encoder.Write(data, size);
+                written = timedFrames->WriteFrame(encoderBytes.data(), encoderBytes.size(), stamp, duration);
+            } else {
+                written = encoder.Write(encoderBytes.data(), encoderBytes.size());
             }
             if (written) return true;
             encoderStopped = true;
