@@ -375,11 +375,25 @@ void MyFrame::SetCurrentFrame(int index) {
     if (player) player->SetCurrentFrame(index);
 }
 
-bool MyFrame::PrepareFrame(int index, const std::function<void()>& pictureTaken) {
-    return player && player->PrepareFrame(index, pictureTaken);
-}
+bool MyFrame::PrepareFrame(int index) { return player && player->PrepareFrame(index); }
 
 int MyFrame::PresentPreparedFrame() { return player ? player->PresentPreparedFrame() : -1; }
+
+int MyFrame::AheadSlots() { return player ? player->AheadSlots() : 0; }
+
+void MyFrame::CopyAhead(int slot, int index) {
+    if (player) player->CopyAhead(slot, index);
+}
+
+void MyFrame::DetectAhead(int slot) {
+    if (player) player->DetectAhead(slot);
+}
+
+bool MyFrame::PrepareAhead(int slot) { return player && player->PrepareAhead(slot); }
+
+void MyFrame::ReleaseAheadSlots() {
+    if (player) player->ReleaseAheadSlots();
+}
 
 void MyFrame::UpdateMasks() {
     if (player) player->UpdateMasks();

@@ -284,8 +284,13 @@ private:
     bool FetchFrame(int index) override;
     // DispatchPlayer.
     void SetCurrentFrame(int index) override;
-    bool PrepareFrame(int index, const std::function<void()>& pictureTaken) override;
+    bool PrepareFrame(int index) override;
     int PresentPreparedFrame() override;
+    int AheadSlots() override;
+    void CopyAhead(int slot, int index) override;
+    void DetectAhead(int slot) override;
+    bool PrepareAhead(int slot) override;
+    void ReleaseAheadSlots() override;
     void UpdateMasks() override;
     void ResetMasks() override;
     void SetTrackingMode(int mode) override;

@@ -225,7 +225,7 @@ void Player::FreeBuffers() {
     std::free(displayBuffer);
     std::free(preparedBuffer);
     sourceBuffer = workBuffer = displayBuffer = preparedBuffer = nullptr;
-    laneMaskers.clear();
+    ReleaseAheadSlots();
     effectMask = nullptr;
     for (int i = 0; i < 2; ++i) maskSlots[i].release();
     shownMaskSlot = 0;
@@ -438,14 +438,17 @@ void Player::StoreMouseAnchor() {
 
 AIFaceMasker* Player::RunMasker(const cv::Mat& picture, wxString* failure) {
     AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
-    if (!masker) return nullptr;
+    return masker && RunMaskerOn(*masker, picture, failure) ? masker : nullptr;
+}
+
+bool Player::RunMaskerOn(AIFaceMasker& masker, const cv::Mat& picture, wxString* failure) {
     try {
-        if (host->ProcessFrame(*masker, picture)) return masker;
+        return host && host->ProcessFrame(masker, picture);
     } catch (const std::exception& e) {
         *failure = wxString::FromUTF8(e.what());
     } catch (...) {
     }
-    return nullptr;
+    return false;
 }
 
 bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, int* faces, wxString* failure, bool inPlace) {
@@ -490,8 +493,13 @@ bool Player::MakeLaneMaskers() {
     if (usable) return true;
     laneMaskers.clear();
     try {
-        for (size_t i = 0; i < lanes; ++i)
+        for (size_t i = 0; i < lanes; ++i) {
             laneMaskers.push_back(std::make_unique<AIFaceMasker>(width, height, masker->faceDetector));
+            // A lane's masker only detects and draws its faces into `mask`: its three-channel
+            // matrices are never used, and not kept.
+            laneMaskers.back()->maskBGR.release();
+            laneMaskers.back()->faceImage.release();
+        }
     } catch (const std::exception&) {
         laneMaskers.clear();
         return false;
@@ -507,15 +515,14 @@ bool Player::DetectFacesForExport(const cv::Mat& picture, cv::Mat& faceMask, int
     wxString failure;
     bool ok = false;
     AIFaceMasker* masker = LaneMasker(lane);
-    try {
-        if (masker && host->ProcessFrame(*masker, picture)) {
+    if (masker && RunMaskerOn(*masker, picture, &failure)) {
+        try {
             masker->mask.copyTo(faceMask);
             *faces = masker->faceCount;
             ok = true;
+        } catch (const std::exception& e) {
+            failure = wxString::FromUTF8(e.what());
         }
-    } catch (const std::exception& e) {
-        failure = wxString::FromUTF8(e.what());
-    } catch (...) {
     }
     if (!ok) NoteDetectionFailure(failure);
     return ok;
@@ -578,7 +585,7 @@ void Player::CopyDecodedPicture(unsigned char* to, size_t bytes) {
     if (host) host->UnlockDecoder();
 }
 
-bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTaken) {
+bool Player::PrepareFrame(int frameIndex) {
     std::lock_guard<std::mutex> detecting(detectLock);
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     int slot = 0;
@@ -598,11 +605,15 @@ bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTa
         CopyDecodedPicture(preparedBuffer, bytes);
     else if (const unsigned char* picture = PictureOfSource())
         std::memcpy(preparedBuffer, picture, bytes);
-    if (pictureTaken) pictureTaken();
     const cv::Mat picture(height, width, CV_8UC3, preparedBuffer);
     wxString failure;
     int faces = 0;
     const bool ok = DetectInto(picture, maskSlots[slot], &faces, &failure, true);
+    FinishPrepared(frameIndex, slot, ok, faces, failure);
+    return true;
+}
+
+void Player::FinishPrepared(int frameIndex, int slot, bool ok, int faces, const wxString& failure) {
     {
         // A failure reads the shown masks, which only the holder of the player lock writes.
         std::unique_lock<PlayerLock> shownGuard(lock, std::defer_lock);
@@ -621,6 +632,72 @@ bool Player::PrepareFrame(int frameIndex, const std::function<void()>& pictureTa
         preparedWaiting = true;
     }
     if (!ok) NoteDetectionFailure(failure);
+}
+
+int Player::AheadSlots() {
+    ReleaseAheadSlots();
+    if (sourceKind != 3 || !preparedBuffer || !MakeLaneMaskers()) return 0;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    aheadSlots.assign(laneMaskers.size(), AheadSlot());
+    for (AheadSlot& a : aheadSlots) {
+        a.picture = static_cast<unsigned char*>(std::malloc(bytes));
+        if (a.picture) continue;
+        ReleaseAheadSlots();
+        return 0;
+    }
+    return static_cast<int>(aheadSlots.size());
+}
+
+void Player::ReleaseAheadSlots() {
+    for (AheadSlot& a : aheadSlots) std::free(a.picture);
+    aheadSlots.clear();
+    laneMaskers.clear();
+}
+
+void Player::CopyAhead(int slot, int frameIndex) {
+    AheadSlot& a = aheadSlots[static_cast<size_t>(slot)];
+    a.frame = frameIndex;
+    a.detected = false;
+    a.failure.clear();
+    // The caller holds the decoder lock: the picture is that of frame frameIndex.
+    if (decodedPicture) std::memcpy(a.picture, decodedPicture, static_cast<size_t>(width) * height * 3);
+}
+
+void Player::DetectAhead(int slot) {
+    AheadSlot& a = aheadSlots[static_cast<size_t>(slot)];
+    AIFaceMasker* masker = LaneMasker(slot);
+    const cv::Mat picture(height, width, CV_8UC3, a.picture);
+    a.detected = masker && RunMaskerOn(*masker, picture, &a.failure);
+}
+
+bool Player::PrepareAhead(int slot) {
+    AheadSlot& a = aheadSlots[static_cast<size_t>(slot)];
+    int maskSlot = 0;
+    {
+        // Not the player lock: the GUI thread may be rendering the shown frame meanwhile.
+        std::lock_guard<std::mutex> slots(slotLock);
+        if (!preparedBuffer || !sourceBuffer) return false;
+        if (a.frame == currentFrame && a.frame != 0) return false;
+        // A frame prepared before and not yet presented is dropped; the slot's picture becomes the
+        // prepared one, and the prepared slot's memory the slot's for its next frame.
+        preparedWaiting = false;
+        maskSlot = 1 - shownMaskSlot;
+        std::swap(preparedBuffer, a.picture);
+    }
+    bool ok = a.detected;
+    wxString failure = a.failure;
+    int faces = 0;
+    if (ok) {
+        const AIFaceMasker& masker = *LaneMasker(slot);
+        try {
+            BuildEffectMask(masker.mask, host->GetPadding(), maskSlots[maskSlot]);
+            faces = masker.faceCount;
+        } catch (const std::exception& e) {
+            ok = false;
+            failure = wxString::FromUTF8(e.what());
+        }
+    }
+    FinishPrepared(a.frame, maskSlot, ok, faces, failure);
     return true;
 }
 

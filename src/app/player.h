@@ -324,7 +324,25 @@ public:
     // the player lock: a picture and its masks always move together. Only the holder of the
     // dispatcher's frame lock prepares; the prepared slot is not touched again until presented.
     // PrepareFrame is false when the frame is the one shown (nothing to present).
-    bool PrepareFrame(int frameIndex, const std::function<void()>& pictureTaken = nullptr);
+    bool PrepareFrame(int frameIndex);
+    // Playback's frames detected ahead (the dispatcher's DispatchPlayer describes the calls): one
+    // slot per detection lane, each with a picture of its own and the lane's masker; the face mask
+    // stays in the masker until PrepareAhead builds the prepared frame's masks from it (with the
+    // padding of that moment) and hands the picture over to the prepared slot without a copy.
+    // AheadSlots makes the slots (and the lanes' maskers) ready on the GUI thread; 0 when it cannot.
+    // ReleaseAheadSlots frees them when the worker ends (they hold a frame's pictures each).
+    int AheadSlots();
+    void CopyAhead(int slot, int frameIndex);  // the decoder lock held
+    void DetectAhead(int slot);
+    bool PrepareAhead(int slot);
+    void ReleaseAheadSlots();
+    struct AheadSlot {
+        int frame = -1;
+        unsigned char* picture = nullptr;  // malloc'ed, width x height x 3; freed with the buffers
+        bool detected = false;             // the lane's masker holds the faces of `picture`
+        wxString failure;                  // why the detection failed, when it gave a reason
+    };
+    std::vector<AheadSlot> aheadSlots;
     // The index of the frame brought in, or -1 when none was waiting.
     int PresentPreparedFrame();
     // The face count of the frame shown (read under the player lock).
@@ -413,6 +431,11 @@ private:
     // Runs the masker on `picture` (the detection lock held): the masker with the faces of the
     // picture, or null when detection failed (failure text in `failure`).
     AIFaceMasker* RunMasker(const cv::Mat& picture, wxString* failure);
+    // Runs `masker` on `picture`: false when detection failed (failure text in `failure`).
+    bool RunMaskerOn(AIFaceMasker& masker, const cv::Mat& picture, wxString* failure);
+    // The end of a frame's preparation (the picture in the prepared slot): its masks made (`ok`)
+    // or, when that failed, the shown frame's; marks it waiting to be presented.
+    void FinishPrepared(int frameIndex, int maskSlot, bool ok, int faces, const wxString& failure);
     void NoteDetectionFailure(const wxString& failure);
     // Scales the shown part of the display buffer into viewBitmap.
     void ScaleView();

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <pthread.h>
+
 #include "core/playback_thread.h"
 
 namespace {
@@ -78,6 +80,19 @@ void CommandDispatcher::Post(std::function<void()> update, std::function<void()>
 
 void CommandDispatcher::GoToFrame(int n) {
     std::lock_guard<std::mutex> frameGuard(frameLock_);
+    GoToFrameLocked(n);
+}
+
+bool CommandDispatcher::GoToNextFrame() {
+    // The next frame is read with the frame lock held: a frame change of the GUI thread (a seek)
+    // between the reading and the lock would otherwise be undone by the frame after the old one.
+    std::lock_guard<std::mutex> frameGuard(frameLock_);
+    if (currentFrame_ >= frameCount_ - 1) return false;
+    GoToFrameLocked(currentFrame_ + 1);
+    return true;
+}
+
+void CommandDispatcher::GoToFrameLocked(int n) {
     const int count = frameCount_;
     if (count == 1) {
         // A still image: only the counters change; nothing is fetched.
@@ -90,15 +105,25 @@ void CommandDispatcher::GoToFrame(int n) {
     if (n > count - 1) n = count - 1;
     const bool worker = !view_->IsGuiThread();
     if (!worker) ++guiFrameChanges_;
-    bool fetched = worker && TakePrefetch(n);
-    // On the GUI thread a decode ahead the worker started may still be waiting for the decoder: it
-    // ends first, so that it cannot overwrite the picture between this fetch and the copy (no other
+    // On the GUI thread a fetch ahead the worker started may still be waiting for the decoder: it
+    // ends first, so that it cannot change the picture between this fetch and the copy (no other
     // starts while the frame lock is held here).
-    if (!worker) WaitForPrefetch();
-    if (!fetched) {
+    if (!worker) WaitForAheadFetches();
+    // A playing worker takes frame n from the frames detected ahead (started now when it is not one
+    // of them: the first frame, a frame after a seek).
+    const bool ahead = worker && playMode_ == kPlaybackMode && aheadSlots_ > 0;
+    int aheadSlot = -1;
+    bool fetched = false;
+    if (ahead) {
+        if (!ahead_.empty() && ahead_.front().frame != n) DropAhead();
+        FillAhead(n, count);
+        AheadFrame frame = std::move(ahead_.front());
+        ahead_.pop_front();
+        fetched = frame.done.get();
+        aheadSlot = frame.slot;
+    } else {
         std::lock_guard<std::mutex> decoderGuard(decoderLock_);
         fetched = decoder_->FetchFrame(n);
-        ++fetchSerial_;
     }
     if (!fetched) {
         // The picture the decoder holds is not frame n: keep showing the previous index.
@@ -116,17 +141,16 @@ void CommandDispatcher::GoToFrame(int n) {
     }
     // The worker: the frame is prepared here, beside the one the GUI thread paints meanwhile, and
     // shown by the GUI thread with its counters in one call. The worker goes on with the next
-    // frame as soon as it is swapped in, while the GUI thread paints it.
-    const int previous = lastWorkerFrame_;
-    lastWorkerFrame_ = n;
-    // The frame expected next, one further in the direction of play (playback only: a tracking
-    // run reads the frames in its own way), is decoded beside this frame's detection.
-    const bool playing = playMode_ == kPlaybackMode;
-    const int next = !playing ? -1 : previous == n - 1 ? n + 1 : previous == n + 1 ? n - 1 : -1;
-    const auto pictureTaken = [this, next, count] {
-        if (next >= 0 && next < count) StartPrefetch(next);
-    };
-    if (!player_->PrepareFrame(n, pictureTaken)) return;
+    // frame as soon as it is swapped in, while the GUI thread paints it; the slot of a frame taken
+    // from the frames ahead goes on at once with the next frame ahead.
+    bool prepared;
+    if (ahead) {
+        prepared = player_->PrepareAhead(aheadSlot);
+        FillAhead(n + 1, count);
+    } else {
+        prepared = player_->PrepareFrame(n);
+    }
+    if (!prepared) return;
     auto shown = std::make_shared<int>(-1);
     // The swap is all the worker waits for; the counters and the repaint follow at once on the GUI
     // thread, with no event handled between, while the worker goes on with the next frame.
@@ -138,27 +162,57 @@ void CommandDispatcher::GoToFrame(int n) {
          });
 }
 
-void CommandDispatcher::StartPrefetch(int next) {
-    if (prefetch_.valid()) prefetch_.wait();
-    prefetch_ = std::async(std::launch::async, [this, next] {
-        std::lock_guard<std::mutex> decoderGuard(decoderLock_);
-        const bool ok = decoder_->FetchFrame(next);
-        prefetchSerial_ = ++fetchSerial_;
-        prefetchFrame_ = next;
-        return ok;
-    });
+void CommandDispatcher::FillAhead(int from, int count) {
+    while (static_cast<int>(ahead_.size()) < aheadSlots_) {
+        const int frame = ahead_.empty() ? from : ahead_.back().frame + 1;
+        if (frame < 0 || frame >= count) return;
+        // The slot no frame ahead holds.
+        int slot = 0;
+        for (bool taken = true; taken; slot += taken ? 1 : 0) {
+            taken = false;
+            for (const AheadFrame& a : ahead_) taken = taken || a.slot == slot;
+        }
+        std::shared_future<void> before = ahead_.empty() ? std::shared_future<void>() : ahead_.back().fetched;
+        auto fetchedPromise = std::make_shared<std::promise<void>>();
+        AheadFrame next;
+        next.frame = frame;
+        next.slot = slot;
+        next.fetched = fetchedPromise->get_future().share();
+        next.done = std::async(std::launch::async, [this, frame, slot, before, fetchedPromise] {
+            pthread_setname_np(pthread_self(), "playback-detect");  // in a profile and a debugger
+            bool ok = false;
+            try {
+                if (before.valid()) before.wait();  // the frames are fetched in frame order
+                {
+                    std::lock_guard<std::mutex> decoderGuard(decoderLock_);
+                    ok = decoder_->FetchFrame(frame);
+                    if (ok) player_->CopyAhead(slot, frame);
+                }
+                fetchedPromise->set_value();
+            } catch (...) {
+                fetchedPromise->set_value();
+                return false;
+            }
+            if (ok) {
+                try {
+                    player_->DetectAhead(slot);
+                } catch (...) {
+                    // The player keeps its own failures; the frame was fetched.
+                }
+            }
+            return ok;
+        });
+        ahead_.push_back(std::move(next));
+    }
 }
 
-void CommandDispatcher::WaitForPrefetch() {
-    if (prefetch_.valid()) prefetch_.wait();
+void CommandDispatcher::DropAhead() {
+    for (AheadFrame& a : ahead_) a.done.wait();
+    ahead_.clear();
 }
 
-bool CommandDispatcher::TakePrefetch(int n) {
-    if (!prefetch_.valid()) return false;
-    const bool ok = prefetch_.get();
-    std::lock_guard<std::mutex> decoderGuard(decoderLock_);
-    // Taken only when it is frame n and no other fetch changed the decoder's picture since.
-    return ok && prefetchFrame_ == n && prefetchSerial_ == fetchSerial_;
+void CommandDispatcher::WaitForAheadFetches() {
+    if (!ahead_.empty()) ahead_.back().fetched.wait();
 }
 
 void CommandDispatcher::RequestStopFromWorker() {
@@ -195,10 +249,7 @@ void CommandDispatcher::Dispatch(int id, const CommandData* data) {
         GoToFrame(data->frame);
         break;
     case EVT_GET_NEXT_FRAME:
-        if (currentFrame_ < frameCount_ - 1)
-            GoToFrame(currentFrame_ + 1);
-        else
-            StopAtLastFrame();
+        if (!GoToNextFrame()) StopAtLastFrame();
         break;
     case EVT_PLAY_PAUSE:
         if (!view_->IsGuiThread()) return;
@@ -247,10 +298,13 @@ void CommandDispatcher::Dispatch(int id, const CommandData* data) {
 }
 
 void CommandDispatcher::CreatePlayThread(int mode, float fps) {
+    WaitForPlayThread();  // a worker stopped before has ended (the slots ahead become the new one's)
     view_->SetCloseButtonEnabled(false);
     auto shared = std::make_shared<PlaybackShared>();
     shared->fps = fps;
     if (mode == kPlaybackMode) shared->frameTime = frameTime_;
+    // No worker runs now: the slots are the new worker's.
+    aheadSlots_ = mode == kPlaybackMode ? player_->AheadSlots() : 0;
     worker_ = shared;
     playMode_ = mode;
     hasWorker_ = true;
@@ -298,7 +352,6 @@ void CommandDispatcher::StopPlayback() {
 
 void CommandDispatcher::RunWorker(const std::shared_ptr<PlaybackShared>& shared, int mode) {
     tlsWorker = shared.get();
-    lastWorkerFrame_ = -1;
     // One payload for every command of the run.
     const CommandData data;
     const int step = mode == kPlaybackMode ? EVT_GET_NEXT_FRAME : EVT_TRACK_STEP;
@@ -320,12 +373,13 @@ void CommandDispatcher::RunWorker(const std::shared_ptr<PlaybackShared>& shared,
         Dispatch(step, &data);
         shared->WaitForGui();
     }
-    // A decode started for a frame that will not be shown ends before the worker does (the decoder
-    // may be closed once the worker is joined).
+    // The frames ahead that will not be shown end before the worker does (the decoder may be
+    // closed, and the player's slots freed, once the worker is joined).
     {
         std::lock_guard<std::mutex> frameGuard(frameLock_);
-        WaitForPrefetch();
+        DropAhead();
     }
+    if (aheadSlots_ > 0) player_->ReleaseAheadSlots();
     if (mode != kPlaybackMode) Dispatch(EVT_TRACK_END, &data);
     tlsWorker = nullptr;
 }

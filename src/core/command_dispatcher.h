@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -47,24 +48,41 @@ public:
 
 // The player as the dispatcher drives it. On the GUI thread a frame change is SetCurrentFrame. The
 // playback worker overlaps with the GUI thread instead: it prepares the next frame (picture and
-// face masks, beside the shown one) with PrepareFrame while the GUI thread paints the shown one,
-// and the GUI thread brings it in with PresentPreparedFrame, shows its counters and repaints in
-// the same call, so the counters and the picture always show the same frame. PrepareFrame runs
-// with the dispatcher's frame lock held; a prepared frame is not prepared over until presented,
-// except by the GUI thread's own frame change (which presents at once).
+// face masks, beside the shown one) with PrepareFrame, or with PrepareAhead from a frame detected
+// ahead, while the GUI thread paints the shown one, and the GUI thread brings it in with
+// PresentPreparedFrame, shows its counters and repaints in the same call, so the counters and the
+// picture always show the same frame. PrepareFrame and PrepareAhead run with the dispatcher's frame
+// lock held; a prepared frame is not prepared over until presented, except by the GUI thread's own
+// frame change (which presents at once).
+//
+// Frames detected ahead: a playing worker keeps the faces of the frames after the shown one being
+// detected, as many at once as the player has slots for, each frame in a slot of its own. For each
+// frame, on a thread of the dispatcher's: the frames are fetched one after another in frame order,
+// CopyAhead(slot, index) takes the picture of frame `index` right after its fetch (the decoder
+// lock held), then DetectAhead(slot) detects its faces (no lock of the dispatcher held, beside the
+// other slots' detections); in frame order, PrepareAhead(slot) makes it the prepared frame as
+// PrepareFrame would have made it (its masks built with the settings of that moment, a failed
+// detection taking the shown frame's masks), after which the slot is free again.
 class DispatchPlayer {
 public:
     virtual ~DispatchPlayer() = default;
     virtual void SetCurrentFrame(int index) = 0;
-    // False when there is nothing to present (the frame is the one shown). `pictureTaken` is
-    // called once the decoded picture has been copied (before the detection), when it is given:
-    // from then on the decoder may decode the next frame beside the detection.
-    virtual bool PrepareFrame(int index, const std::function<void()>& pictureTaken) = 0;
+    // False when there is nothing to present (the frame is the one shown).
+    virtual bool PrepareFrame(int index) = 0;
     // The index of the frame brought in, or -1 when none waited.
     virtual int PresentPreparedFrame() = 0;
     virtual void UpdateMasks() = 0;
     virtual void ResetMasks() = 0;
     virtual void SetTrackingMode(int mode) = 0;
+    // The slots for frames detected ahead, made ready for the media now open (GUI thread, before a
+    // playing worker starts); 0: the worker prepares each frame in its turn.
+    virtual int AheadSlots() { return 0; }
+    virtual void CopyAhead(int /*slot*/, int /*index*/) {}
+    virtual void DetectAhead(int /*slot*/) {}
+    // False when there is nothing to present (the frame is the one shown).
+    virtual bool PrepareAhead(int /*slot*/) { return false; }
+    // The playing worker ends (on its thread, every frame ahead ended): the slots' memory may go.
+    virtual void ReleaseAheadSlots() {}
 };
 
 // Window updates; every call except IsGuiThread and PostToGui runs on the GUI thread.
@@ -102,7 +120,8 @@ public:
     void GoToFrame(int n);
 
     // Creates and starts the worker (GUI thread). A playing worker (kPlaybackMode) keeps the
-    // frame rate `fps`; a tracking run is not paced.
+    // frame rate `fps` and the player's slots of frames detected ahead; a tracking run is not
+    // paced and prepares each frame in its turn.
     void CreatePlayThread(int mode, float fps);
     // The clock playback is paced by (the steady clock unless a test or benchmark gives another);
     // set while no worker runs. Not owned.
@@ -164,6 +183,9 @@ private:
     // Runs `update` on the GUI thread (at once when called there). A worker's update counts as
     // pending until it ran; `after` runs next on the GUI thread, once the worker may go on.
     void Post(std::function<void()> update, std::function<void()> after = nullptr);
+    // The frame after the current one, or false at the last frame (nothing changes then).
+    bool GoToNextFrame();
+    void GoToFrameLocked(int n);  // frameLock_ held
     void StopAtLastFrame();
     void RequestStopFromWorker();
 
@@ -173,21 +195,26 @@ private:
     std::function<void(int)> observer_;
     std::function<double(int)> frameTime_;  // GUI thread; copied into each playing worker
 
-    // The worker's decode of the frame it expects next, started once the current frame's picture
-    // is copied, so it runs beside that frame's detection. Only the worker starts and takes it, and
-    // only while it holds frameLock_; the GUI thread waits for it (holding frameLock_) before its
-    // own fetch, so a decode ahead never overwrites the picture between a fetch and its copy. The
-    // worker waits for it before it takes the next frame and before it ends. Every fetch, this one
-    // too, holds decoderLock_ and counts in fetchSerial_, so a prefetched picture is taken only
-    // when no other fetch came between.
-    void StartPrefetch(int next);
-    bool TakePrefetch(int n);
-    void WaitForPrefetch();  // frameLock_ held
-    std::future<bool> prefetch_;
-    int prefetchFrame_ = -1;
-    unsigned prefetchSerial_ = 0;
-    unsigned fetchSerial_ = 0;  // under decoderLock_
-    int lastWorkerFrame_ = -1;  // the worker's previous frame, for the direction of play
+    // The frames a playing worker has detected ahead, in frame order, each on a thread of its own:
+    // fetched one after another (each waits for the fetch of the one before), copied into its slot
+    // under decoderLock_, then detected. Only the worker starts, takes and drops them, and only while
+    // it holds frameLock_; the GUI thread waits for their fetches (holding frameLock_) before its
+    // own, so a fetch ahead never changes the picture between a fetch and its copy. The worker
+    // drops them when its next frame is another (after a seek) and before it ends.
+    struct AheadFrame {
+        int frame = -1;
+        int slot = -1;
+        std::shared_future<void> fetched;  // its fetch (and copy) ended
+        std::future<bool> done;            // its detection too; false: it could not be fetched
+    };
+    // Starts frames ahead from `from` on until every slot has one (none past the last frame).
+    void FillAhead(int from, int count);
+    // Waits for every frame ahead to end and forgets them (frameLock_ held).
+    void DropAhead();
+    // Waits until no fetch ahead runs (frameLock_ held).
+    void WaitForAheadFetches();
+    std::deque<AheadFrame> ahead_;
+    int aheadSlots_ = 0;  // the running worker's
     PlaybackClock* clock_;
     std::atomic<unsigned> guiFrameChanges_{0};  // frame changes asked for on the GUI thread
 

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -24,6 +27,27 @@ cv::Point2f LerpPoint(const cv::Point2f& a, const cv::Point2f& b, float t);
 // The point at t of the quadratic Bezier curve from p0 to p2 with the control point p1.
 cv::Point2f QuadBezierPoint(const cv::Point2f& p0, const cv::Point2f& p1, const cv::Point2f& p2,
                             float t);
+
+// An allocator whose new elements are left uninitialised: the memory of a large buffer is not
+// touched (and so not resident) until it is written.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 class AIFaceMasker {
 public:
@@ -78,7 +102,8 @@ public:
     cv::Mat mask;       // CV_8UC1: 255 background, face index on faces
     cv::Mat maskBGR;    // CV_8UC3
     cv::Mat faceImage;  // CV_8UC3
-    std::vector<uint8_t> maskBuffer;  // width x height bytes, rows one after the other
+    // width x height bytes, rows one after the other; without content until FindFaceInRect
+    std::vector<uint8_t, UninitializedAllocator<uint8_t>> maskBuffer;
     std::vector<FaceDetection> faces;
     std::vector<FaceEllipse> ellipses;  // index-aligned with faces
     int32_t width = 0;

@@ -5,6 +5,7 @@
 // test's own thread, which plays the GUI thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -38,11 +39,11 @@ struct FakeDecoder : DispatchDecoder {
         }
         if (index < 0 || index >= frameCount) ++violations;
         ++fetches;
-        bool duringDetection = detecting && *detecting;
+        bool duringDetection = detecting && *detecting > 0;
         picture = index;
         if (fetchDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(fetchDelayUs));
         pictureBottom = index;
-        if (duringDetection || (detecting && *detecting)) ++fetchesDuringDetection;
+        if (duringDetection || (detecting && *detecting > 0)) ++fetchesDuringDetection;
         std::lock_guard<std::mutex> guard(mutex);
         fetched.push_back(index);
         return failing.count(index) == 0;
@@ -59,8 +60,8 @@ struct FakeDecoder : DispatchDecoder {
     std::atomic<int> picture{-1};        // the picture's top half
     std::atomic<int> pictureBottom{-1};  // and its bottom half
     int fetchDelayUs = 0;
-    // When set: a fetch made while this is true (the player detecting) is counted.
-    const std::atomic<bool>* detecting = nullptr;
+    // When set: a fetch made while this is above 0 (the player detecting) is counted.
+    const std::atomic<int>* detecting = nullptr;
     std::atomic<int> fetchesDuringDetection{0};
     std::set<int> failing;
     std::mutex mutex;
@@ -78,7 +79,10 @@ struct FakeSlot {
 // The player: SetCurrentFrame (GUI thread) copies and detects at once; PrepareFrame (worker)
 // copies the fetched picture and "detects" into the prepared slot without the player lock, and
 // PresentPreparedFrame swaps it in under the lock. Paint reads the shown slot under the lock.
-// Detection of the frames in `failingDetection` fails: the shown mask is kept.
+// Playing, the frames are detected ahead in `aheadSlots` slots (0: none): CopyAhead copies the
+// picture, DetectAhead "detects" it (taking detectDelayUs, or detectDelayOf(frame) when given),
+// PrepareAhead moves it into the prepared slot. Detection of the frames in `failingDetection`
+// fails: the shown mask is kept.
 struct FakePlayer : DispatchPlayer {
     explicit FakePlayer(FakeDecoder* decoder_) : decoder(decoder_) {}
     // Copies and updates on every call, the same frame again too.
@@ -86,29 +90,66 @@ struct FakePlayer : DispatchPlayer {
         Prepare(index, true);
         PresentPreparedFrame();
     }
-    bool PrepareFrame(int index, const std::function<void()>& pictureTaken) override {
-        return Prepare(index, false, pictureTaken);
+    bool PrepareFrame(int index) override { return Prepare(index, false); }
+    int AheadSlots() override {
+        ahead.assign(static_cast<size_t>(std::max(0, aheadSlots)), FakeSlot());
+        return aheadSlots;
     }
-    bool Prepare(int index, bool sameFrameToo, const std::function<void()>& pictureTaken = nullptr) {
+    void CopyAhead(int slot, int index) override {
+        ++aheadCalls;
+        ahead.at(static_cast<size_t>(slot)).frame = index;
+        ahead[static_cast<size_t>(slot)].picture = CopyPicture(index);
+    }
+    void DetectAhead(int slot) override {
+        ++aheadCalls;
+        const int frame = ahead.at(static_cast<size_t>(slot)).frame;
+        const int now = ++detecting_;
+        mostDetecting = std::max(mostDetecting.load(), now);
+        if (onDetectAhead) onDetectAhead(frame);
+        const int delay = detectDelayOf ? detectDelayOf(frame) : detectDelayUs;
+        if (delay) std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        --detecting_;
+        ahead[static_cast<size_t>(slot)].mask = failingDetection.count(frame) ? -1 : ahead[static_cast<size_t>(slot)].picture;
+    }
+    bool PrepareAhead(int slot) override {
+        const FakeSlot& a = ahead.at(static_cast<size_t>(slot));
+        {
+            std::lock_guard<std::mutex> slots(slotLock);
+            if (a.frame == shownSlot.frame && a.frame != 0) return false;
+            waiting = false;
+        }
+        if (onPrepare) onPrepare();
+        std::lock_guard<std::mutex> slots(slotLock);
+        prepared.frame = a.frame;
+        prepared.picture = a.picture;
+        prepared.mask = a.mask < 0 ? shownSlot.mask : a.mask;
+        ++updates;
+        waiting = true;
+        return true;
+    }
+    // The copy: the top half, then the bottom half; a torn copy is kept as -2.
+    int CopyPicture(int index) {
+        const int top = decoder->picture;
+        if (copyDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(copyDelayUs));
+        const int bottom = decoder->pictureBottom;
+        const int copied = top == bottom ? top : -2;
+        if (copied != index || decoder->picture != index) ++interleaves;
+        return copied;
+    }
+    bool Prepare(int index, bool sameFrameToo) {
         std::lock_guard<std::mutex> detecting(detectLock);
         {
             std::lock_guard<std::mutex> slots(slotLock);  // not the player lock (a paint holds it)
             if (!sameFrameToo && index == shownSlot.frame && index != 0) return false;
             waiting = false;  // an older prepared frame is dropped
         }
-        // The copy: the top half, then the bottom half; a torn copy is kept as -2.
-        const int top = decoder->picture;
-        if (copyDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(copyDelayUs));
-        const int bottom = decoder->pictureBottom;
-        const int copied = top == bottom ? top : -2;
-        if (copied != index || decoder->picture != index) ++interleaves;
+        const int copied = CopyPicture(index);
         if (onPrepare) onPrepare();
         prepared.frame = index;
         prepared.picture = copied;
-        if (pictureTaken) pictureTaken();
-        detecting_ = true;
+        mostDetecting = std::max(mostDetecting.load(), ++detecting_);
         if (detectDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(detectDelayUs));
-        detecting_ = false;
+        --detecting_;
         std::lock_guard<std::mutex> slots(slotLock);
         prepared.mask = failingDetection.count(index) ? shownSlot.mask : prepared.picture;
         ++updates;
@@ -139,9 +180,9 @@ struct FakePlayer : DispatchPlayer {
     // The GUI thread's paint: what it shows, and whether a detection ran meanwhile.
     FakeSlot Paint() {
         std::lock_guard<std::mutex> guard(lock);
-        bool overlapped = detecting_;
+        bool overlapped = detecting_ > 0;
         if (paintDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(paintDelayUs));
-        overlapped = overlapped || detecting_;
+        overlapped = overlapped || detecting_ > 0;
         if (overlapped) ++paintsDuringDetection;
         return shownSlot;
     }
@@ -153,7 +194,11 @@ struct FakePlayer : DispatchPlayer {
     FakeSlot shownSlot;
     FakeSlot prepared;      // the preparer's own
     bool waiting = false;   // a prepared frame waits (under the lock)
-    std::atomic<bool> detecting_{false};
+    std::vector<FakeSlot> ahead;  // the slots of the frames detected ahead (mask -1: failed)
+    int aheadSlots = 2;
+    std::atomic<int> detecting_{0};     // detections running now
+    std::atomic<int> mostDetecting{0};  // the most at one time
+    std::atomic<int> aheadCalls{0};     // CopyAhead and DetectAhead calls
     std::atomic<int> shown{-1};
     std::atomic<int> copies{0};
     std::atomic<int> updates{0};
@@ -163,9 +208,13 @@ struct FakePlayer : DispatchPlayer {
     std::atomic<int> paintsDuringDetection{0};
     int copyDelayUs = 0;
     int detectDelayUs = 0;
+    std::function<int(int frame)> detectDelayOf;  // a detection's time by frame, when given
     int paintDelayUs = 0;
     std::set<int> failingDetection;
-    std::function<void()> onPrepare;  // called on every frame prepared (the "work" of a frame)
+    // Called on every frame prepared, in frame order on the preparing thread (the "work" of a
+    // frame, on the pace tests' clock).
+    std::function<void()> onPrepare;
+    std::function<void(int frame)> onDetectAhead;  // at the start of every detection ahead
     std::function<void(int frame)> onPresent;  // called on every frame brought in (player lock held)
 };
 

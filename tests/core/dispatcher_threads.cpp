@@ -1,9 +1,11 @@
 // The playback worker against the fakes: playing to the end, stopping, tracking runs, seeking
-// from the GUI thread during playback, closing during playback, and the overlapped loop (the next
-// frame detected while the GUI thread paints the shown one; never a frame with another's mask). Built with
-// -DVEILPIX_SANITIZE=thread it also checks the locking for data races.
+// from the GUI thread during playback, closing during playback, the overlapped loop (the next
+// frames detected while the GUI thread paints the shown one; never a frame with another's mask),
+// and the frames detected ahead, several at once. Built with -DVEILPIX_SANITIZE=thread it also
+// checks the locking for data races.
 #include "dispatcher_fakes.h"
 
+#include <mutex>
 #include <random>
 
 using dtest::Rig;
@@ -182,7 +184,7 @@ TEST(DispatcherThreads, OverlappedPlaybackPaintsEachFrameWithItsOwnMaskAndCounte
     EXPECT_EQ(rig.view.offGuiCalls, 0);
 }
 
-TEST(DispatcherThreads, TheNextFrameIsDecodedBesideTheDetectionOfTheShownOne) {
+TEST(DispatcherThreads, TheFramesAheadAreFetchedOnceInOrderBesideTheDetections) {
     Rig rig;
     rig.LoadVideo(30);
     rig.player.detectDelayUs = 1500;
@@ -193,18 +195,170 @@ TEST(DispatcherThreads, TheNextFrameIsDecodedBesideTheDetectionOfTheShownOne) {
     rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
     ASSERT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, 20000));
     rig.view.RunAll();
-    // Every frame decoded once, in order, and (timing allowing) beside the detection of the frame
-    // before; without the decode ahead no fetch ever meets a detection.
+    // Every frame fetched once, in order, and (timing allowing) beside the detection of a frame
+    // before it; without fetches ahead no fetch ever meets a detection.
     std::vector<int> expected;
     for (int i = 1; i < 30; ++i) expected.push_back(i);
     EXPECT_EQ(rig.decoder.Fetched(), expected);
     EXPECT_GT(rig.decoder.fetchesDuringDetection.load(), 0);
-    // The picture copied for each frame is still its own (never the one decoded ahead).
+    // The picture copied for each frame is still its own (never one fetched after it).
     EXPECT_EQ(rig.player.interleaves.load(), 0);
     int expectedFrame = 1;
     for (const dtest::FakeSlot& shown : paints)
         if (shown.picture == expectedFrame && shown.mask == expectedFrame) ++expectedFrame;
     EXPECT_EQ(expectedFrame, 30);
+}
+
+// Detections at once: with slots for frames detected ahead the worker keeps that many detections
+// going (the first frames wait for each other, so that they certainly run at once), each taking its
+// own time (every third frame is slow, so that later frames are done before it); every frame is
+// still shown once, in order, to the last, with its own picture, its own mask (a failed detection
+// the last good one, in frame order) and its own counter, and no frame past the last is fetched.
+TEST(DispatcherDetectionsAhead, EachFrameIsShownInOrderWithItsOwnMaskAndCounter) {
+    for (int slots : {0, 1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << slots << " slots");
+        Rig rig;
+        const int frames = 80;
+        rig.LoadVideo(frames);
+        rig.player.aheadSlots = slots;
+        rig.player.detectDelayOf = [](int frame) { return frame % 3 == 1 ? 3000 : 300; };
+        rig.player.detectDelayUs = 300;
+        const int atOnce = std::max(1, slots);
+        rig.player.onDetectAhead = [&rig, atOnce](int frame) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (frame <= atOnce && rig.player.detecting_ < atOnce && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+        };
+        rig.player.failingDetection = {7, 8, 20};
+        struct Shown {
+            dtest::FakeSlot slot;
+            int counter;
+        };
+        std::vector<Shown> paints;
+        rig.view.onRepaint = [&] {
+            paints.push_back({rig.player.Paint(), rig.view.counters.empty() ? -1 : rig.view.counters.back().first});
+        };
+        rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+        ASSERT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, 60000));
+        rig.view.RunAll();
+        int expectedFrame = 1, lastGood = 0;
+        for (const Shown& shown : paints) {
+            if (shown.slot.picture != expectedFrame) continue;  // the repaint at the stop
+            SCOPED_TRACE(expectedFrame);
+            if (!rig.player.failingDetection.count(expectedFrame)) lastGood = expectedFrame;
+            EXPECT_EQ(shown.slot.frame, expectedFrame);
+            EXPECT_EQ(shown.slot.mask, lastGood);
+            EXPECT_EQ(shown.counter, expectedFrame) << "the counter and the picture disagree";
+            ++expectedFrame;
+        }
+        EXPECT_EQ(expectedFrame, frames) << "every frame is shown once, in order, to the last";
+        EXPECT_EQ(rig.dispatcher.GetCurrentFrame(), frames - 1);
+        std::vector<int> expected;
+        for (int i = 1; i < frames; ++i) expected.push_back(i);
+        EXPECT_EQ(rig.decoder.Fetched(), expected) << "each frame fetched once, in order";
+        EXPECT_EQ(rig.player.mostDetecting.load(), atOnce) << "as many detections at once as slots";
+        EXPECT_EQ(rig.player.detecting_.load(), 0);
+        EXPECT_EQ(rig.player.interleaves.load(), 0);
+        EXPECT_EQ(rig.decoder.violations.load(), 0);
+        EXPECT_EQ(rig.view.offGuiCalls.load(), 0);
+    }
+}
+
+// A seek during playback, with frames detected ahead or without: the sought frame is shown at once
+// with its own picture, mask and counter, none of the frames of the old place is shown after it
+// (the worker's next frame is read after the seek, not before it), and playback goes on from the
+// sought frame, one frame after another.
+TEST(DispatcherDetectionsAhead, ASeekShowsTheSoughtFrameAndPlaybackGoesOnFromIt) {
+    for (int slots : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << slots << " slots");
+        Rig rig;
+        rig.LoadVideo(100000);
+        rig.player.aheadSlots = slots;
+        rig.player.detectDelayOf = [](int frame) { return frame % 3 == 1 ? 1200 : 200; };
+        rig.player.detectDelayUs = 300;
+        std::mutex presentedMutex;
+        std::vector<int> presented;  // -1 marks a seek
+        rig.player.onPresent = [&](int frame) {
+            std::lock_guard<std::mutex> guard(presentedMutex);
+            presented.push_back(frame);
+        };
+        auto presentedCount = [&] {
+            std::lock_guard<std::mutex> guard(presentedMutex);
+            return presented.size();
+        };
+        rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+        std::mt19937 random(5);
+        int wrong = 0;
+        for (int seek = 0; seek < 150; ++seek) {
+            const size_t until = presentedCount() + 1 + random() % 4;
+            ASSERT_TRUE(rig.view.RunUntil([&] { return presentedCount() >= until; }));
+            // At times while the worker waits, or frames ahead are fetched, detected or prepared.
+            const auto seekAt = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 1500);
+            while (std::chrono::steady_clock::now() < seekAt) {
+            }
+            CommandData data;
+            data.frame = static_cast<int>(random() % 90000);
+            {
+                std::lock_guard<std::mutex> guard(presentedMutex);
+                presented.push_back(-1);
+            }
+            rig.dispatcher.Dispatch(EVT_GET_RANDOM_FRAME, &data);
+            const dtest::FakeSlot painted = rig.player.Paint();
+            wrong += painted.frame != data.frame || painted.picture != data.frame || painted.mask != data.frame ||
+                     rig.view.counters.back().first != data.frame;
+        }
+        const size_t more = presentedCount() + 3;
+        ASSERT_TRUE(rig.view.RunUntil([&] { return presentedCount() >= more; }));
+        rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+        rig.view.RunAll();
+        EXPECT_EQ(wrong, 0);
+        // After each seek mark: the sought frame (checked above), then the frames after it, one by one.
+        int outOfOrder = 0;
+        std::string first;
+        for (size_t i = 0; i + 1 < presented.size(); ++i) {
+            if (presented[i] < 0 || presented[i + 1] < 0 || presented[i + 1] == presented[i] + 1) continue;
+            if (outOfOrder++ == 0)
+                for (size_t j = i < 4 ? 0 : i - 4; j < std::min(presented.size(), i + 4); ++j)
+                    first += std::to_string(presented[j]) + " ";
+        }
+        EXPECT_EQ(outOfOrder, 0) << "frames shown (-1 a seek): " << first;
+        EXPECT_GT(presented.size(), 300u);
+        EXPECT_EQ(rig.player.interleaves.load(), 0);
+        EXPECT_EQ(rig.decoder.violations.load(), 0);
+        EXPECT_EQ(rig.view.offGuiCalls.load(), 0);
+    }
+}
+
+// Pausing, or closing the media, while frames are detected ahead: the stop returns once they have
+// ended, and nothing of the player or the decoder is touched after it.
+TEST(DispatcherDetectionsAhead, StoppingWaitsForTheDetectionsAheadAndNothingRunsAfter) {
+    for (const bool close : {false, true}) {
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE(testing::Message() << (close ? "close" : "pause") << " round " << round);
+            Rig rig;
+            rig.LoadVideo(100000);
+            rig.player.detectDelayOf = [](int frame) { return frame % 2 ? 2500 : 400; };
+            rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+            ASSERT_TRUE(rig.view.RunUntil([&] { return rig.view.counters.size() >= static_cast<size_t>(1 + round % 4); }));
+            std::this_thread::sleep_for(std::chrono::microseconds(300 * round));
+            if (close) {
+                rig.dispatcher.StopPlayback();
+                rig.dispatcher.ClearMedia();
+                std::lock_guard<std::mutex> guard(rig.dispatcher.DecoderLock());
+                rig.decoder.open = false;
+            } else {
+                rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+            }
+            EXPECT_FALSE(rig.dispatcher.HasWorker());
+            EXPECT_EQ(rig.player.detecting_.load(), 0) << "a detection ahead outlived the stop";
+            const int calls = rig.player.aheadCalls, fetches = rig.decoder.fetches;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            rig.view.RunAll();
+            EXPECT_EQ(rig.player.aheadCalls.load(), calls);
+            EXPECT_EQ(rig.decoder.fetches.load(), fetches);
+            EXPECT_EQ(rig.decoder.violations.load(), 0);
+        }
+    }
 }
 
 TEST(DispatcherThreads, ClosingDuringPlaybackReturnsAfterTheWorkerEnded) {
