@@ -65,7 +65,7 @@ const ColourClip kClips[] = {
     {"h264_bt709_turned.mp4", "selfie-1.jpg", "240x320", "out_color_matrix=bt709:out_range=tv",
      X264 "-pix_fmt yuv420p " TAGS709 "-color_range tv", AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, AVCOL_PRI_BT709,
      AVCOL_TRC_BT709, &codectest::kDisplayTurns[0]},
-    {"h264_bt709_large.mp4", nullptr, "2560x1440", "out_color_matrix=bt709:out_range=tv",
+    {"h264_bt709_4k.mp4", nullptr, "3840x2160", "out_color_matrix=bt709:out_range=tv",
      X264 "-pix_fmt yuv420p " TAGS709 "-color_range tv", AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, AVCOL_PRI_BT709,
      AVCOL_TRC_BT709, nullptr},
     {"h264_smpte240m.mp4", nullptr, "320x180", "out_color_matrix=smpte240m:out_range=tv",
@@ -175,29 +175,40 @@ struct Opened {
     }
 };
 
-// Each frame's RGB picture against ffmpeg's decode to RGB (at the shown size), channel by channel, and its YUV picture
-// against ffmpeg's decode to YUV 4:4:4, plane by plane, within `limit` levels mean absolute;
-// `expect` checks the colour description of each frame.
+// Each frame's RGB picture against ffmpeg's decode to RGB (at the shown size), channel by channel,
+// and its YUV picture against ffmpeg's decode to YUV 4:4:4, plane by plane, within `limit` levels
+// mean absolute; `expect` checks the colour description of each frame. Then the same RGB pictures
+// as the program opens videos (the RGB picture alone, which the cache may keep converted).
 void ExpectFfmpegsColours(const std::string& clip, int frames, double limit,
                           const std::function<void(const VideoProps*, int)>& expect)
 {
-    Opened o;
-    ASSERT_EQ(0, decodeOpen(&o.dc, clip.c_str(), false, nullptr, frames));
-    const VideoProps* props = decodeGetProps(o.dc);
-    const size_t pixels = static_cast<size_t>(props->width) * props->height;
-    const auto rgb = FfmpegDecode(clip, "rgb24", props->width, props->height, frames);
-    const auto yuv = FfmpegDecode(clip, "yuv444p", props->width, props->height, frames);
-    ASSERT_EQ(static_cast<size_t>(frames), rgb.size()) << "ffmpeg could not decode " << clip;
-    ASSERT_EQ(static_cast<size_t>(frames), yuv.size()) << "ffmpeg could not decode " << clip;
-    for (int n = 0; n < frames; ++n) {
-        ASSERT_EQ(n, decodeGetFrame(o.dc, n));
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_LT(ChannelDifference(props->rgb, rgb[n].data(), pixels, 3, c), limit)
-                << "frame " << n << ", channel " << "RGB"[c];
-            EXPECT_LT(ChannelDifference(props->yuv[c], yuv[n].data() + c * pixels, pixels, 1, 0), limit)
-                << "frame " << n << ", plane " << "YUV"[c];
+    for (bool rgbOnly : {false, true}) {
+        SCOPED_TRACE(rgbOnly ? "the RGB picture alone" : "both pictures");
+        DecodeOptions options{};
+        options.rgbOnly = rgbOnly;
+        Opened o;
+        ASSERT_EQ(0, decodeOpen(&o.dc, clip.c_str(), false, nullptr, frames, nullptr, &options));
+        const VideoProps* props = decodeGetProps(o.dc);
+        const size_t pixels = static_cast<size_t>(props->width) * props->height;
+        const auto rgb = FfmpegDecode(clip, "rgb24", props->width, props->height, frames);
+        ASSERT_EQ(static_cast<size_t>(frames), rgb.size()) << "ffmpeg could not decode " << clip;
+        const auto yuv = rgbOnly ? rgb : FfmpegDecode(clip, "yuv444p", props->width, props->height, frames);
+        ASSERT_EQ(static_cast<size_t>(frames), yuv.size()) << "ffmpeg could not decode " << clip;
+        for (int n = 0; n < frames; ++n) {
+            ASSERT_EQ(n, decodeGetFrame(o.dc, n));
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_LT(ChannelDifference(props->rgb, rgb[n].data(), pixels, 3, c), limit)
+                    << "frame " << n << ", channel " << "RGB"[c];
+                if (!rgbOnly) {
+                    EXPECT_LT(ChannelDifference(props->yuv[c], yuv[n].data() + c * pixels, pixels, 1, 0), limit)
+                        << "frame " << n << ", plane " << "YUV"[c];
+                }
+            }
+            expect(props, n);
         }
-        expect(props, n);
+        if (rgbOnly && pixels >= 1920 * 1080) {
+            EXPECT_TRUE(o.dc->cachePictures) << "a large video's cache keeps the converted pictures";
+        }
     }
 }
 
