@@ -18,7 +18,7 @@
 #include "codec/simple_decoder.h"
 #include "codec_test_util.h"
 #include "test_support.h"
-#include "turned_clips.h"
+#include "colour_clips.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -26,145 +26,11 @@ extern "C" {
 
 namespace {
 
+using codectest::ChannelDifference;
+using codectest::ColourClip;
+using codectest::FfmpegDecode;
+
 const int kFrames = 4;
-
-struct ColourClip {
-    const char* name;       // the clip's file name (its extension chooses the container)
-    const char* photo;      // a face photo of the shared fixtures, or null for SMPTE HD bars
-    const char* size;       // "WxH"
-    const char* convert;    // the scale filter's options that make its pictures in its colours
-    const char* encoder;    // encoder and colour tags
-    int matrix;             // the colour description the decoder publishes for its frames
-    int range;
-    int primaries;
-    int transfer;
-    const codectest::DisplayTurn* turn;  // stored turned with this display matrix, or null
-};
-
-#define X264 "-c:v libx264 -preset ultrafast -crf 10 -g 2 -bf 1 "
-#define X265 "-c:v libx265 -preset ultrafast -crf 10 -x265-params log-level=none:keyint=2 -tag:v hvc1 "
-#define VP9 "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 10 -b:v 0 -g 2 "
-#define TAGS709 "-colorspace bt709 -color_primaries bt709 -color_trc bt709 "
-#define TAGS2020 "-colorspace bt2020nc -color_primaries bt2020 "
-
-const ColourClip kClips[] = {
-    {"h264_bt601_tv.mp4", nullptr, "320x180", "out_color_matrix=bt601:out_range=tv",
-     X264 "-pix_fmt yuv420p -colorspace smpte170m -color_primaries smpte170m -color_trc smpte170m -color_range tv",
-     AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG, AVCOL_PRI_SMPTE170M, AVCOL_TRC_SMPTE170M, nullptr},
-    {"h264_untagged.mp4", "selfie-1.jpg", "240x320", "out_color_matrix=bt601:out_range=tv", X264 "-pix_fmt yuv420p",
-     AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG, AVCOL_PRI_UNSPECIFIED, AVCOL_TRC_UNSPECIFIED, nullptr},
-    {"h264_bt709_tv.mp4", nullptr, "320x180", "out_color_matrix=bt709:out_range=tv",
-     X264 "-pix_fmt yuv420p " TAGS709 "-color_range tv", AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, AVCOL_PRI_BT709,
-     AVCOL_TRC_BT709, nullptr},
-    {"h264_bt709_tv_face.mkv", "selfie-2.jpg", "240x320", "out_color_matrix=bt709:out_range=tv",
-     X264 "-pix_fmt yuv420p " TAGS709 "-color_range tv", AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, AVCOL_PRI_BT709,
-     AVCOL_TRC_BT709, nullptr},
-    {"h264_bt709_pc.mov", "selfie-1.jpg", "240x320", "out_color_matrix=bt709:out_range=pc",
-     X264 "-pix_fmt yuv420p " TAGS709 "-color_range pc", AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, AVCOL_PRI_BT709,
-     AVCOL_TRC_BT709, nullptr},
-    {"h264_bt709_turned.mp4", "selfie-1.jpg", "240x320", "out_color_matrix=bt709:out_range=tv",
-     X264 "-pix_fmt yuv420p " TAGS709 "-color_range tv", AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, AVCOL_PRI_BT709,
-     AVCOL_TRC_BT709, &codectest::kDisplayTurns[0]},
-    {"h264_bt709_4k.mp4", nullptr, "3840x2160", "out_color_matrix=bt709:out_range=tv",
-     X264 "-pix_fmt yuv420p " TAGS709 "-color_range tv", AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, AVCOL_PRI_BT709,
-     AVCOL_TRC_BT709, nullptr},
-    {"h264_smpte240m.mp4", nullptr, "320x180", "out_color_matrix=smpte240m:out_range=tv",
-     X264 "-pix_fmt yuv420p -colorspace smpte240m -color_primaries smpte240m -color_trc smpte240m",
-     AVCOL_SPC_SMPTE240M, AVCOL_RANGE_MPEG, AVCOL_PRI_SMPTE240M, AVCOL_TRC_SMPTE240M, nullptr},
-    {"h264_fcc.mkv", nullptr, "320x180", "out_color_matrix=fcc:out_range=tv", X264 "-pix_fmt yuv420p -colorspace fcc",
-     AVCOL_SPC_FCC, AVCOL_RANGE_MPEG, AVCOL_PRI_UNSPECIFIED, AVCOL_TRC_UNSPECIFIED, nullptr},
-    {"hevc10_bt709_pc.mp4", "selfie-2.jpg", "240x320", "out_color_matrix=bt709:out_range=pc",
-     X265 "-pix_fmt yuv420p10le " TAGS709 "-color_range pc", AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, AVCOL_PRI_BT709,
-     AVCOL_TRC_BT709, nullptr},
-    {"hevc10_pq_tv.mp4", nullptr, "320x180", "out_color_matrix=bt2020:out_range=tv",
-     X265 "-pix_fmt yuv420p10le " TAGS2020 "-color_trc smpte2084 -color_range tv", AVCOL_SPC_BT2020_NCL,
-     AVCOL_RANGE_MPEG, AVCOL_PRI_BT2020, AVCOL_TRC_SMPTE2084, nullptr},
-    {"hevc8_bt2020_pc.mkv", nullptr, "320x180", "out_color_matrix=bt2020:out_range=pc",
-     X265 "-pix_fmt yuv420p " TAGS2020 "-color_trc bt2020-10 -color_range pc", AVCOL_SPC_BT2020_NCL,
-     AVCOL_RANGE_JPEG, AVCOL_PRI_BT2020, AVCOL_TRC_BT2020_10, nullptr},
-    {"vp9_bt709_pc.webm", nullptr, "320x180", "out_color_matrix=bt709:out_range=pc",
-     VP9 "-pix_fmt yuv420p " TAGS709 "-color_range pc", AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, AVCOL_PRI_BT709,
-     AVCOL_TRC_BT709, nullptr},
-    {"vp9_10_hlg_tv.webm", "selfie-1.jpg", "240x320", "out_color_matrix=bt2020:out_range=tv",
-     VP9 "-pix_fmt yuv420p10le " TAGS2020 "-color_trc arib-std-b67 -color_range tv", AVCOL_SPC_BT2020_NCL,
-     AVCOL_RANGE_MPEG, AVCOL_PRI_BT2020, AVCOL_TRC_ARIB_STD_B67, nullptr},
-};
-
-void PrintTo(const ColourClip& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-std::string Source(const ColourClip& c)
-{
-    if (c.photo)
-        return "-loop 1 -framerate 25 -i '" + vptest::FacePhoto(c.photo) + "'";
-    return std::string("-f lavfi -i smptehdbars=size=") + c.size + ":rate=25";
-}
-
-// The clip of a case, made once per build folder: the pictures converted into its colours (a face
-// photo drifting a little from frame to frame, or still bars), encoded and tagged.
-std::string ClipOf(const ColourClip& c)
-{
-    return codectest::CachedClip(
-        std::string("colour_") + c.name,
-        [](const std::string& path, const void* a) {
-            const ColourClip& c = *static_cast<const ColourClip*>(a);
-            const std::string size(c.size);
-            const std::string w = size.substr(0, size.find('x')), h = size.substr(size.find('x') + 1);
-            std::string filter = c.photo ? "scale=" + w + "*1.1:" + h + "*1.1,crop=" + w + ":" + h + ":n:n,setsar=1,"
-                                         : std::string();
-            if (c.turn)
-                filter += std::string(c.turn->storeFilter) + ",";
-            filter += std::string("scale=") + c.convert;
-            const std::string encode = Source(c) + " -vf \"" + filter + "\" -frames:v " + std::to_string(kFrames) + " " +
-                                       c.encoder;
-            if (!c.turn)
-                return codectest::Ffmpeg(encode + " '" + path + "'");
-            const std::string stored = path + ".stored.mp4";
-            const bool ok = codectest::Ffmpeg(encode + " '" + stored + "'") &&
-                            codectest::CopyWithDisplayMatrix(stored, path, *c.turn);
-            remove(stored.c_str());
-            return ok;
-        },
-        &c);
-}
-
-// Frames 0 .. frames - 1 of ffmpeg's own decode of path (its defaults, the display matrix applied)
-// at width x height, in the raw pixel format pixFmt; empty when ffmpeg fails.
-std::vector<std::vector<uint8_t>> FfmpegDecode(const std::string& path, const char* pixFmt, int width, int height,
-                                               int frames)
-{
-    const size_t bytes = static_cast<size_t>(width) * height * 3;
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -i '" + path + "' -vf scale=" + std::to_string(width) +
-                            ":" + std::to_string(height) + " -frames:v " + std::to_string(frames) +
-                            " -f rawvideo -pix_fmt " + pixFmt + " - 2>/dev/null";
-    std::vector<std::vector<uint8_t>> pictures;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return pictures;
-    for (;;) {
-        std::vector<uint8_t> picture(bytes);
-        if (fread(picture.data(), 1, bytes, p) != bytes)
-            break;
-        pictures.push_back(std::move(picture));
-    }
-    if (pclose(p) != 0)
-        pictures.clear();
-    return pictures;
-}
-
-// The mean absolute difference of one channel of two pictures of `pixels` pixels whose channels
-// are interleaved (`channels` of them; 1 for a plane).
-double ChannelDifference(const uint8_t* a, const uint8_t* b, size_t pixels, int channels, int channel)
-{
-    double sum = 0;
-    for (size_t i = 0; i < pixels; ++i) {
-        const size_t k = i * channels + channel;
-        sum += std::abs(static_cast<int>(a[k]) - static_cast<int>(b[k]));
-    }
-    return pixels ? sum / static_cast<double>(pixels) : 0.0;
-}
 
 struct Opened {
     DecoderContext* dc = nullptr;
@@ -220,7 +86,7 @@ TEST_P(ColourClips, ShownAsFfmpegDecodesThem)
     const ColourClip& c = GetParam();
     if (c.photo)
         VP_REQUIRE_FILE(vptest::FacePhoto(c.photo));
-    const std::string clip = ClipOf(c);
+    const std::string clip = codectest::CachedColourClip(c, kFrames);
     ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
     // Turned, the conversion meets the chroma samples the other way round than ffmpeg's (which
     // turns the frame before it converts it): a level or so apart on sharp edges.
@@ -232,7 +98,7 @@ TEST_P(ColourClips, ShownAsFfmpegDecodesThem)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, ColourClips, ::testing::ValuesIn(kClips),
+INSTANTIATE_TEST_SUITE_P(Clips, ColourClips, ::testing::ValuesIn(codectest::kColourClips),
                          [](const ::testing::TestParamInfo<ColourClip>& info) {
                              return codectest::TestName(info.param.name);
                          });
@@ -247,13 +113,15 @@ TEST(ColourChange, EachFrameKeepsItsOwnDescription)
         "colour_change.ts",
         [](const std::string& path, const void*) {
             const std::string a = path + ".a.ts", b = path + ".b.ts";
+            const std::string x264 = "-c:v libx264 -preset ultrafast -crf 10 -g 2 -bf 1 ";
             const bool ok =
                 codectest::Ffmpeg("-f lavfi -i smptehdbars=size=320x180:rate=25 -vf scale=out_color_matrix=bt601 "
-                                  "-frames:v 6 " X264 "-pix_fmt yuv420p -colorspace smpte170m -color_range tv '" +
+                                  "-frames:v 6 " + x264 + "-pix_fmt yuv420p -colorspace smpte170m -color_range tv '" +
                                   a + "'") &&
                 codectest::Ffmpeg("-f lavfi -i smptehdbars=size=320x180:rate=25 -vf "
-                                  "scale=out_color_matrix=bt709:out_range=pc -frames:v 6 " X264
-                                  "-pix_fmt yuv420p " TAGS709 "-color_range pc -output_ts_offset 0.24 '" + b + "'") &&
+                                  "scale=out_color_matrix=bt709:out_range=pc -frames:v 6 " + x264 +
+                                  "-pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709 "
+                                  "-color_range pc -output_ts_offset 0.24 '" + b + "'") &&
                 system(("cat '" + a + "' '" + b + "' > '" + path + "'").c_str()) == 0;
             remove(a.c_str());
             remove(b.c_str());
