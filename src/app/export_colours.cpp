@@ -1,26 +1,8 @@
 #include "app/export_colours.h"
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-}
+#include "codec/simple_decoder.h"
 
 namespace {
-
-// The matrices the export converts with: those the decoder converts with (the scaler's).
-bool KnownMatrix(int matrix) {
-    switch (matrix) {
-    case AVCOL_SPC_BT709:
-    case AVCOL_SPC_FCC:
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M:
-    case AVCOL_SPC_SMPTE240M:
-    case AVCOL_SPC_BT2020_NCL:
-    case AVCOL_SPC_BT2020_CL:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Primaries and transfers with a meaning of their own (not reserved, not unspecified).
 bool NamedPrimaries(int p) {
@@ -35,7 +17,7 @@ ExportColours ExportColoursFor(const SourceColours& source, const wxString& exte
     const wxString e = extension.Lower();
     if (e != "mp4" && e != "mov" && e != "mkv") return colours;
     colours.tagged = true;
-    if (KnownMatrix(source.matrix)) colours.matrix = source.matrix;
+    colours.matrix = sdConversionMatrix(source.matrix);  // the decoder's matrices, BT.601 for any other
     colours.fullRange = source.range == AVCOL_RANGE_JPEG;
     if (NamedPrimaries(source.primaries)) colours.primaries = source.primaries;
     if (NamedTransfer(source.transfer)) colours.transfer = source.transfer;

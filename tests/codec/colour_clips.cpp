@@ -128,23 +128,8 @@ std::string CachedColourClip(const ColourClip& c, int frames)
 std::vector<std::vector<uint8_t>> FfmpegDecode(const std::string& path, const char* pixFmt, int width, int height,
                                                int frames)
 {
-    const size_t bytes = static_cast<size_t>(width) * height * 3;
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -i '" + path + "' -vf scale=" + std::to_string(width) +
-                            ":" + std::to_string(height) + " -frames:v " + std::to_string(frames) +
-                            " -f rawvideo -pix_fmt " + pixFmt + " - 2>/dev/null";
-    std::vector<std::vector<uint8_t>> pictures;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return pictures;
-    for (;;) {
-        std::vector<uint8_t> picture(bytes);
-        if (fread(picture.data(), 1, bytes, p) != bytes)
-            break;
-        pictures.push_back(std::move(picture));
-    }
-    if (pclose(p) != 0)
-        pictures.clear();
-    return pictures;
+    const std::string scale = "scale=" + std::to_string(width) + ":" + std::to_string(height);
+    return FfmpegPictures(path, scale.c_str(), false, width, height, frames, pixFmt);
 }
 
 double ChannelDifference(const uint8_t* a, const uint8_t* b, size_t pixels, int channels, int channel,
