@@ -83,10 +83,8 @@ TEST_P(ColourExport, ShownImageAndVideoInTheSourcesColours) {
     const ExportCase& c = GetParam();
     const codectest::ColourClip* clip = codectest::FindColourClip(c.clip);
     ASSERT_NE(clip, nullptr) << c.clip;
-    if (clip->photo) {
-        VP_REQUIRE_FILE(vptest::FacePhoto(clip->photo));
-        PTEST_REQUIRE_DETECTOR();
-    }
+    PTEST_REQUIRE_DETECTOR();  // the window's export detects the faces of every frame
+    if (clip->photo) VP_REQUIRE_FILE(vptest::FacePhoto(clip->photo));
     codectest::QuietFfmpeg();
     const std::string source = codectest::CachedColourClip(*clip, kFrames);
     ASSERT_FALSE(source.empty()) << "ffmpeg could not make the clip";
