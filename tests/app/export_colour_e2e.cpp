@@ -93,7 +93,7 @@ TEST_P(ColourExport, ShownImageAndVideoInTheSourcesColours) {
     const size_t pixels = static_cast<size_t>(w) * h;
     const auto reference = codectest::FfmpegDecode(source, "rgb24", w, h, kFrames);
     ASSERT_EQ(static_cast<size_t>(kFrames), reference.size());
-    const double shownLimit = clip->turn ? 1.5 : 1.0;  // turned: the chroma samples met the other way round
+    const double shownLimit = 1.0;
 
     // The shown picture, and the image export of frame 7 outside the faces.
     const int shownFrame = 7;

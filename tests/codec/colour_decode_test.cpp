@@ -88,9 +88,7 @@ TEST_P(ColourClips, ShownAsFfmpegDecodesThem)
         VP_REQUIRE_FILE(vptest::FacePhoto(c.photo));
     const std::string clip = codectest::CachedColourClip(c, kFrames);
     ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
-    // Turned, the conversion meets the chroma samples the other way round than ffmpeg's (which
-    // turns the frame before it converts it): a level or so apart on sharp edges.
-    ExpectFfmpegsColours(clip, kFrames, c.turn ? 1.5 : 1.0, [&c](const VideoProps* props, int n) {
+    ExpectFfmpegsColours(clip, kFrames, 1.0, [&c](const VideoProps* props, int n) {
         EXPECT_EQ(c.matrix, props->colorMatrix) << "frame " << n;
         EXPECT_EQ(c.range, props->colorRange) << "frame " << n;
         EXPECT_EQ(c.primaries, props->colorPrimaries) << "frame " << n;
