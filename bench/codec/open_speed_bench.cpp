@@ -13,8 +13,9 @@
 // ffmpeg seeks to that key frame and decodes up to the frame, the program's start and the file's
 // probe included. (Its seek to T itself lands past the key frame in a transport stream and gives
 // a later frame, or none: it finds positions by the timestamps of any packets.) Before it is timed
-// the anchor is checked to give exactly one frame, at T. The seek row gives the target whose seek
-// is slower against ffmpeg's.
+// the anchor is checked to give exactly one frame, at T; where it does not, K is the key frame
+// before (the row names the K taken). The seek row gives the target whose seek is slower against
+// ffmpeg's.
 //
 // The HEVC and interlaced clips take long to make: they are made once and kept in the build's
 // bench-work folder (beside bin/), and made again only when missing.
@@ -48,9 +49,10 @@ const int kSeekTargets = 2;
 struct SeekFigures {
     int64_t frame[kSeekTargets] = {};
     double seconds[kSeekTargets] = {};
-    // From the file's start (what ffmpeg's -ss counts from): the frame's time, and its key frame's.
+    // From the file's start (what ffmpeg's -ss counts from): the frame's time, and the times of the
+    // key frame of its interval and of the key frame before that one (the first interval's twice).
     double time[kSeekTargets] = {};
-    double keyTime[kSeekTargets] = {};
+    double keyTimes[kSeekTargets][2] = {};
 };
 
 // Seconds of one decodeOpen (frame 0 decoded included); negative on failure. With seeks, also
@@ -78,34 +80,39 @@ double OpenSeconds(const std::string& clip, int frames, const DecodeOptions* opt
             const double s0 = codecbench::NowSeconds();
             ok = ok && decodeGetFrame(dc, target) == target;
             seeks->seconds[i] = codecbench::NowSeconds() - s0;
-            const SeekTableEntry* entry = seekTableFind(decodeGetSeekTable(dc), target);
-            ok = ok && entry;
+            SeekTable* table = decodeGetSeekTable(dc);
+            const SeekTableEntry* entry = seekTableFind(table, target);
+            ok = ok && entry && table->size > 0;
             seeks->frame[i] = target;
             seeks->time[i] = first + decodeFrameTime(dc, target);
-            seeks->keyTime[i] = entry ? first + decodeFrameTime(dc, entry->keyframeID) : 0;
+            if (!ok)
+                break;
+            const SeekTableEntry* before = entry > table->entries ? entry - 1 : entry;
+            seeks->keyTimes[i][0] = first + decodeFrameTime(dc, entry->keyframeID);
+            seeks->keyTimes[i][1] = first + decodeFrameTime(dc, before->keyframeID);
         }
     }
     decodeClose(&dc);
     return ok ? seconds : -1;
 }
 
-// The ffmpeg program's accurate seek to target i of `seeks`, through its key frame (see the file
-// comment): it decodes the one frame there and writes it in `format` (null: nowhere).
-codecbench::Command FfmpegSeek(const std::string& clip, const SeekFigures& seeks, int i, const char* format = "null")
+// The ffmpeg program's accurate seek to the frame at `time` through a key frame at `keyTime` (see
+// the file comment): it decodes the one frame there and writes it in `format` (null: nowhere).
+codecbench::Command FfmpegSeek(const std::string& clip, double keyTime, double time, const char* format = "null")
 {
     char key[32], after[32];
-    snprintf(key, sizeof key, "%.6f", seeks.keyTime[i]);
-    snprintf(after, sizeof after, "%.6f", seeks.time[i] - seeks.keyTime[i]);
+    snprintf(key, sizeof key, "%.6f", keyTime);
+    snprintf(after, sizeof after, "%.6f", time - keyTime);
     return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-ss", key, "-i", clip, "-ss", after,
             "-frames:v", "1", "-f", format, "-"};
 }
 
-// Whether ffmpeg's seek to target i gives exactly one frame, at the time asked for (its frame list
-// shows the frame's time from the seek's: 0).
-bool FfmpegSeekHitsTheFrame(const std::string& clip, const SeekFigures& seeks, int i)
+// Whether that seek gives exactly one frame, at the time asked for (its frame list shows the frame's
+// time from the seek's: 0).
+bool FfmpegSeekHitsTheFrame(const std::string& clip, double keyTime, double time)
 {
     std::string list;
-    if (!codecbench::RunOutput(FfmpegSeek(clip, seeks, i, "framecrc"), &list))
+    if (!codecbench::RunOutput(FfmpegSeek(clip, keyTime, time, "framecrc"), &list))
         return false;
     int frames = 0;
     bool atTime = false;
@@ -176,18 +183,27 @@ bool MeasureOpenAndSeek(const std::string& clip, const std::string& label, int f
     std::fill(bestSeek, bestSeek + kSeekTargets, 1e30);
     std::fill(bestFfmpeg, bestFfmpeg + kSeekTargets, 1e30);
     SeekFigures seeks;
+    // The key frame ffmpeg's seek to each target goes through: the one of the target's interval, or
+    // where that seek does not give the target, the one before.
+    double keyTime[kSeekTargets] = {};
     bool fromPackets = false;
     const char* reason = nullptr;
     for (int run = 0; run < runs; ++run) {
         const double s = OpenSeconds(clip, frames, nullptr, &fromPackets, &seeks, &reason);
         if (s < 0)
             return false;
-        for (int i = 0; run == 0 && i < kSeekTargets; ++i)
-            if (!FfmpegSeekHitsTheFrame(clip, seeks, i)) {
+        for (int i = 0; run == 0 && i < kSeekTargets; ++i) {
+            int hit = 0;
+            while (hit < 2 && !FfmpegSeekHitsTheFrame(clip, seeks.keyTimes[i][hit], seeks.time[i]))
+                ++hit;
+            if (hit == 2) {
                 fprintf(stderr, "%s: ffmpeg's seek to frame %lld does not give that one frame: %s\n", label.c_str(),
-                        static_cast<long long>(seeks.frame[i]), codecbench::Describe(FfmpegSeek(clip, seeks, i)).c_str());
+                        static_cast<long long>(seeks.frame[i]),
+                        codecbench::Describe(FfmpegSeek(clip, seeks.keyTimes[i][0], seeks.time[i])).c_str());
                 return false;
             }
+            keyTime[i] = seeks.keyTimes[i][hit];
+        }
         const double t0 = codecbench::NowSeconds();
         if (!codecbench::Run(ListPackets(clip)))
             return false;
@@ -196,7 +212,7 @@ bool MeasureOpenAndSeek(const std::string& clip, const std::string& label, int f
         for (int i = 0; i < kSeekTargets; ++i) {
             bestSeek[i] = std::min(bestSeek[i], seeks.seconds[i]);
             const double f0 = codecbench::NowSeconds();
-            if (!codecbench::Run(FfmpegSeek(clip, seeks, i)))
+            if (!codecbench::Run(FfmpegSeek(clip, keyTime[i], seeks.time[i])))
                 return false;
             bestFfmpeg[i] = std::min(bestFfmpeg[i], codecbench::NowSeconds() - f0);
         }
@@ -206,9 +222,9 @@ bool MeasureOpenAndSeek(const std::string& clip, const std::string& label, int f
     printf("decodeOpen: %.3f s; ffprobe -count_packets: %.3f s\n", best, bestProbe);
     int worse = 0;
     for (int i = 0; i < kSeekTargets; ++i) {
-        printf("seek to frame %lld (%.6f s, its key frame at %.6f s): %.3f s; %s: %.3f s\n",
-               static_cast<long long>(seeks.frame[i]), seeks.time[i], seeks.keyTime[i], bestSeek[i],
-               codecbench::Describe(FfmpegSeek(clip, seeks, i)).c_str(), bestFfmpeg[i]);
+        printf("seek to frame %lld (%.6f s, through the key frame at %.6f s): %.3f s; %s: %.3f s\n",
+               static_cast<long long>(seeks.frame[i]), seeks.time[i], keyTime[i], bestSeek[i],
+               codecbench::Describe(FfmpegSeek(clip, keyTime[i], seeks.time[i])).c_str(), bestFfmpeg[i]);
         if (bestSeek[i] / bestFfmpeg[i] > bestSeek[worse] / bestFfmpeg[worse])
             worse = i;
     }
@@ -217,7 +233,7 @@ bool MeasureOpenAndSeek(const std::string& clip, const std::string& label, int f
     char frame[64], anchor[160];
     snprintf(frame, sizeof frame, " (frame %lld)", static_cast<long long>(seeks.frame[worse]));
     snprintf(anchor, sizeof anchor, "%.2f s ffmpeg -ss %.6f -i clip -ss %.6f -frames:v 1 -f null -", bestFfmpeg[worse],
-             seeks.keyTime[worse], seeks.time[worse] - seeks.keyTime[worse]);
+             keyTime[worse], seeks.time[worse] - keyTime[worse]);
     benchreport::Row("seek " + label + " (middle, last)", benchreport::Figure(bestSeek[worse], "s") + frame, anchor,
                      bestSeek[worse] / bestFfmpeg[worse], benchreport::Bound::AtMost, 1.25);
     return true;
