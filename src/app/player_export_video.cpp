@@ -4,8 +4,9 @@
 // The stages overlap: the GUI thread fetches the next frame while preparing threads detect the
 // faces of the frames before it, two at once, and worker threads render the frames before those in
 // frame order (ExportPipeline); the writer converts the
-// rendered frames in order into the encoder's 4:2:0 pictures (ExportYuvConverter) and ffmpeg
-// encodes them as they come, reading them raw through a named pipe (ExportEncoderStream). The
+// rendered frames in order into the encoder's 4:2:0 pictures (ExportYuvConverter, in the source's
+// colour matrix and range, which the file is tagged with: ExportColours) and ffmpeg encodes them as
+// they come, reading them raw through a named pipe (ExportEncoderStream). The
 // pixels are those of the frame-by-frame path. Frames at a constant rate are encoded at that rate;
 // frames of their own lengths (a variable-rate video) go with their time stamps
 // (ExportTimedStream). The sound keeps its place against the pictures (where the source's
@@ -368,6 +369,9 @@ int Player::ExportFrames(wxString path) {
             pictureSize.width, pictureSize.height, timeBaseNum, timeBaseDen,
             [&encoder](const unsigned char* data, size_t size) { return encoder.Write(data, size); });
     int64_t lastStamp = -1;  // the writer thread's
+    // The source's colours, as the preview showed them: the rendered frames are converted back with
+    // its matrix and range and the file is tagged with them, where the container carries them.
+    const ExportColours colours = ExportColoursFor(env.sourceColours, extension);
     std::string streamError;
     wxString failure;
     if (cancelled) {
@@ -375,9 +379,10 @@ int Player::ExportFrames(wxString path) {
     } else if (pictureSize.area() <= 0) {
         failure = _("The frames could not be encoded.");
     } else if (!encoder.Start(
-                   timed ? EncodeTimedStreamArgv(ffmpeg, stream, timeBaseNum, timeBaseDen, s.quality, avi, encoded)
+                   timed ? EncodeTimedStreamArgv(ffmpeg, stream, timeBaseNum, timeBaseDen, s.quality, avi, encoded,
+                                                 colours)
                          : EncodeRawStreamArgv(ffmpeg, rate, pictureSize.width, pictureSize.height, stream, s.quality,
-                                               avi, encoded),
+                                               avi, encoded, colours),
                    Utf8Path(stream), &streamError)) {
         failure = _("The frames could not be encoded.") + "\n" + wxString::FromUTF8(streamError);
     }
@@ -398,7 +403,7 @@ int Player::ExportFrames(wxString path) {
     const int lanes = MakeLaneMaskers() ? DetectionsAtOnce() : 1;
     std::atomic<int> detectionsFailed{0};
     std::atomic<bool> encoderStopped{false};
-    ExportYuvConverter encoderPicture;  // the writer thread's
+    ExportYuvConverter encoderPicture(colours);  // the writer thread's
     std::vector<unsigned char> encoderBytes;
     ExportPipeline pipeline(
         kExportWorkers, kExportFramesHeld + lanes, lanes,
