@@ -379,17 +379,21 @@ bool MyFrame::PrepareFrame(int index) { return player && player->PrepareFrame(in
 
 int MyFrame::PresentPreparedFrame() { return player ? player->PresentPreparedFrame() : -1; }
 
-int MyFrame::AheadSlots() { return player ? player->AheadSlots() : 0; }
+int MyFrame::AheadLanes() { return player ? player->AheadLanes() : 0; }
 
-void MyFrame::CopyAhead(int slot, int index) {
-    if (player) player->CopyAhead(slot, index);
+void MyFrame::CopyAhead(int slot, int lane, int index) {
+    if (player) player->CopyAhead(slot, lane, index);
 }
 
-void MyFrame::DetectAhead(int slot) {
-    if (player) player->DetectAhead(slot);
+void MyFrame::DetectAhead(int lane) {
+    if (player) player->DetectAhead(lane);
 }
 
-bool MyFrame::PrepareAhead(int slot) { return player && player->PrepareAhead(slot); }
+bool MyFrame::TakeAhead(int slot, int index) { return player && player->TakeAhead(slot, index); }
+
+void MyFrame::PrepareAhead(int lane, int index) {
+    if (player) player->PrepareAhead(lane, index);
+}
 
 void MyFrame::ReleaseAheadSlots() {
     if (player) player->ReleaseAheadSlots();

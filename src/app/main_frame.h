@@ -286,10 +286,11 @@ private:
     void SetCurrentFrame(int index) override;
     bool PrepareFrame(int index) override;
     int PresentPreparedFrame() override;
-    int AheadSlots() override;
-    void CopyAhead(int slot, int index) override;
-    void DetectAhead(int slot) override;
-    bool PrepareAhead(int slot) override;
+    int AheadLanes() override;
+    void CopyAhead(int slot, int lane, int index) override;
+    void DetectAhead(int lane) override;
+    bool TakeAhead(int slot, int index) override;
+    void PrepareAhead(int lane, int index) override;
     void ReleaseAheadSlots() override;
     void UpdateMasks() override;
     void ResetMasks() override;

@@ -634,61 +634,67 @@ void Player::FinishPrepared(int frameIndex, int slot, bool ok, int faces, const 
     if (!ok) NoteDetectionFailure(failure);
 }
 
-int Player::AheadSlots() {
+int Player::AheadLanes() {
     ReleaseAheadSlots();
-    if (sourceKind != 3 || !preparedBuffer || !MakeLaneMaskers()) return 0;
+    if (sourceKind != 3 || !preparedBuffer || DetectionsAtOnce() < 2 || !MakeLaneMaskers()) return 0;
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    aheadSlots.assign(laneMaskers.size(), AheadSlot());
-    for (AheadSlot& a : aheadSlots) {
-        a.picture = static_cast<unsigned char*>(std::malloc(bytes));
-        if (a.picture) continue;
+    aheadLanes.assign(laneMaskers.size(), AheadLane());
+    aheadPictures.assign(laneMaskers.size() - 1, nullptr);
+    for (unsigned char*& picture : aheadPictures) {
+        picture = static_cast<unsigned char*>(std::malloc(bytes));
+        if (picture) continue;
         ReleaseAheadSlots();
         return 0;
     }
-    return static_cast<int>(aheadSlots.size());
+    return static_cast<int>(aheadLanes.size());
 }
 
 void Player::ReleaseAheadSlots() {
-    for (AheadSlot& a : aheadSlots) std::free(a.picture);
-    aheadSlots.clear();
+    for (unsigned char* picture : aheadPictures) std::free(picture);
+    aheadPictures.clear();
+    aheadLanes.clear();
     laneMaskers.clear();
 }
 
-void Player::CopyAhead(int slot, int frameIndex) {
-    AheadSlot& a = aheadSlots[static_cast<size_t>(slot)];
-    a.frame = frameIndex;
-    a.detected = false;
-    a.failure.clear();
+void Player::CopyAhead(int slot, int lane, int frameIndex) {
+    (void)frameIndex;
     // The caller holds the decoder lock: the picture is that of frame frameIndex.
-    if (decodedPicture) std::memcpy(a.picture, decodedPicture, static_cast<size_t>(width) * height * 3);
+    unsigned char* picture = aheadPictures[static_cast<size_t>(slot)];
+    if (decodedPicture) std::memcpy(picture, decodedPicture, static_cast<size_t>(width) * height * 3);
+    aheadLanes[static_cast<size_t>(lane)].picture = picture;
 }
 
-void Player::DetectAhead(int slot) {
-    AheadSlot& a = aheadSlots[static_cast<size_t>(slot)];
-    AIFaceMasker* masker = LaneMasker(slot);
-    const cv::Mat picture(height, width, CV_8UC3, a.picture);
-    a.detected = masker && RunMaskerOn(*masker, picture, &a.failure);
+void Player::DetectAhead(int lane) {
+    AheadLane& l = aheadLanes[static_cast<size_t>(lane)];
+    l.failure.clear();
+    const cv::Mat picture(height, width, CV_8UC3, const_cast<unsigned char*>(l.picture));
+    l.detected = RunMaskerOn(*laneMaskers[static_cast<size_t>(lane)], picture, &l.failure);
 }
 
-bool Player::PrepareAhead(int slot) {
-    AheadSlot& a = aheadSlots[static_cast<size_t>(slot)];
+bool Player::TakeAhead(int slot, int frameIndex) {
+    // Not the player lock: the GUI thread may be rendering the shown frame meanwhile.
+    std::lock_guard<std::mutex> slots(slotLock);
+    if (!preparedBuffer || !sourceBuffer) return false;
+    if (frameIndex == currentFrame && frameIndex != 0) return false;
+    // A frame prepared before and not yet presented is dropped; the slot's picture becomes the
+    // prepared one, and the prepared slot's memory the slot's for its next frame.
+    preparedWaiting = false;
+    std::swap(preparedBuffer, aheadPictures[static_cast<size_t>(slot)]);
+    return true;
+}
+
+void Player::PrepareAhead(int lane, int frameIndex) {
+    const AheadLane& l = aheadLanes[static_cast<size_t>(lane)];
     int maskSlot = 0;
     {
-        // Not the player lock: the GUI thread may be rendering the shown frame meanwhile.
         std::lock_guard<std::mutex> slots(slotLock);
-        if (!preparedBuffer || !sourceBuffer) return false;
-        if (a.frame == currentFrame && a.frame != 0) return false;
-        // A frame prepared before and not yet presented is dropped; the slot's picture becomes the
-        // prepared one, and the prepared slot's memory the slot's for its next frame.
-        preparedWaiting = false;
         maskSlot = 1 - shownMaskSlot;
-        std::swap(preparedBuffer, a.picture);
     }
-    bool ok = a.detected;
-    wxString failure = a.failure;
+    bool ok = l.detected;
+    wxString failure = l.failure;
     int faces = 0;
     if (ok) {
-        const AIFaceMasker& masker = *LaneMasker(slot);
+        const AIFaceMasker& masker = *laneMaskers[static_cast<size_t>(lane)];
         try {
             BuildEffectMask(masker.mask, host->GetPadding(), maskSlots[maskSlot]);
             faces = masker.faceCount;
@@ -697,8 +703,7 @@ bool Player::PrepareAhead(int slot) {
             failure = wxString::FromUTF8(e.what());
         }
     }
-    FinishPrepared(a.frame, maskSlot, ok, faces, failure);
-    return true;
+    FinishPrepared(frameIndex, maskSlot, ok, faces, failure);
 }
 
 int Player::PresentPreparedFrame() {

@@ -326,23 +326,28 @@ public:
     // PrepareFrame is false when the frame is the one shown (nothing to present).
     bool PrepareFrame(int frameIndex);
     // Playback's frames detected ahead (the dispatcher's DispatchPlayer describes the calls): one
-    // slot per detection lane, each with a picture of its own and the lane's masker; the face mask
-    // stays in the masker until PrepareAhead builds the prepared frame's masks from it (with the
-    // padding of that moment) and hands the picture over to the prepared slot without a copy.
-    // AheadSlots makes the slots (and the lanes' maskers) ready on the GUI thread; 0 when it cannot.
-    // ReleaseAheadSlots frees them when the worker ends (they hold a frame's pictures each).
-    int AheadSlots();
-    void CopyAhead(int slot, int frameIndex);  // the decoder lock held
-    void DetectAhead(int slot);
-    bool PrepareAhead(int slot);
+    // lane per detection at once, each with a masker of its own, and one slot fewer, each with a
+    // picture of its own. A lane's face mask stays in its masker until PrepareAhead builds the
+    // prepared frame's masks from it (with the padding of that moment); TakeAhead hands a slot's
+    // picture over to the prepared slot without a copy, the prepared slot's memory going to the
+    // slot. AheadLanes makes the lanes and slots ready on the GUI thread (0 when it cannot, or when
+    // the detector runs one detection at a time); ReleaseAheadSlots frees them when the worker ends
+    // (they hold a frame's picture and mask each).
+    int AheadLanes();
+    void CopyAhead(int slot, int lane, int frameIndex);  // the decoder lock held
+    void DetectAhead(int lane);
+    bool TakeAhead(int slot, int frameIndex);
+    void PrepareAhead(int lane, int frameIndex);
     void ReleaseAheadSlots();
-    struct AheadSlot {
-        int frame = -1;
-        unsigned char* picture = nullptr;  // malloc'ed, width x height x 3; freed with the buffers
-        bool detected = false;             // the lane's masker holds the faces of `picture`
-        wxString failure;                  // why the detection failed, when it gave a reason
+    struct AheadLane {
+        // The picture the lane detects on: its slot's memory when it was copied, wherever
+        // TakeAhead moves that memory meanwhile (nobody writes it before the frame was shown).
+        const unsigned char* picture = nullptr;
+        bool detected = false;  // the lane's masker holds the faces of `picture`
+        wxString failure;       // why the detection failed, when it gave a reason
     };
-    std::vector<AheadSlot> aheadSlots;
+    std::vector<AheadLane> aheadLanes;          // index-aligned with laneMaskers
+    std::vector<unsigned char*> aheadPictures;  // malloc'ed, width x height x 3; freed with the buffers
     // The index of the frame brought in, or -1 when none was waiting.
     int PresentPreparedFrame();
     // The face count of the frame shown (read under the player lock).

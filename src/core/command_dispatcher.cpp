@@ -111,16 +111,16 @@ void CommandDispatcher::GoToFrameLocked(int n) {
     if (!worker) WaitForAheadFetches();
     // A playing worker takes frame n from the frames detected ahead (started now when it is not one
     // of them: the first frame, a frame after a seek).
-    const bool ahead = worker && playMode_ == kPlaybackMode && aheadSlots_ > 0;
-    int aheadSlot = -1;
+    const bool ahead = worker && playMode_ == kPlaybackMode && aheadLanes_ > 1;
+    AheadFrame taken;
     bool fetched = false;
     if (ahead) {
         if (!ahead_.empty() && ahead_.front().frame != n) DropAhead();
-        FillAhead(n, count);
-        AheadFrame frame = std::move(ahead_.front());
+        FillAhead(n, count, -1);
+        taken = std::move(ahead_.front());
         ahead_.pop_front();
-        fetched = frame.done.get();
-        aheadSlot = frame.slot;
+        fetched = taken.fetched.get();
+        if (!fetched) taken.done.wait();
     } else {
         std::lock_guard<std::mutex> decoderGuard(decoderLock_);
         fetched = decoder_->FetchFrame(n);
@@ -141,12 +141,16 @@ void CommandDispatcher::GoToFrameLocked(int n) {
     }
     // The worker: the frame is prepared here, beside the one the GUI thread paints meanwhile, and
     // shown by the GUI thread with its counters in one call. The worker goes on with the next
-    // frame as soon as it is swapped in, while the GUI thread paints it; the slot of a frame taken
-    // from the frames ahead goes on at once with the next frame ahead.
+    // frame as soon as it is swapped in, while the GUI thread paints it. A frame taken from the
+    // frames ahead hands its slot on at once to the next frame ahead, while its own detection may
+    // still run on its lane.
     bool prepared;
     if (ahead) {
-        prepared = player_->PrepareAhead(aheadSlot);
-        FillAhead(n + 1, count);
+        prepared = player_->TakeAhead(taken.slot, n);
+        if (!prepared) taken.done.wait();  // the slot keeps the picture until its detection ended
+        FillAhead(n + 1, count, prepared ? taken.lane : -1);
+        taken.done.get();
+        if (prepared) player_->PrepareAhead(taken.lane, n);
     } else {
         prepared = player_->PrepareFrame(n);
     }
@@ -162,45 +166,44 @@ void CommandDispatcher::GoToFrameLocked(int n) {
          });
 }
 
-void CommandDispatcher::FillAhead(int from, int count) {
-    while (static_cast<int>(ahead_.size()) < aheadSlots_) {
+void CommandDispatcher::FillAhead(int from, int count, int busyLane) {
+    while (static_cast<int>(ahead_.size()) < aheadLanes_ - 1) {
         const int frame = ahead_.empty() ? from : ahead_.back().frame + 1;
         if (frame < 0 || frame >= count) return;
-        // The slot no frame ahead holds.
-        int slot = 0;
-        for (bool taken = true; taken; slot += taken ? 1 : 0) {
-            taken = false;
-            for (const AheadFrame& a : ahead_) taken = taken || a.slot == slot;
-        }
-        std::shared_future<void> before = ahead_.empty() ? std::shared_future<void>() : ahead_.back().fetched;
-        auto fetchedPromise = std::make_shared<std::promise<void>>();
+        // The slot no frame ahead holds, and a lane none detects on.
+        auto taken = [this](int AheadFrame::*member, int value) {
+            for (const AheadFrame& a : ahead_)
+                if (a.*member == value) return true;
+            return false;
+        };
+        int slot = 0, lane = 0;
+        while (taken(&AheadFrame::slot, slot)) ++slot;
+        while (lane == busyLane || taken(&AheadFrame::lane, lane)) ++lane;
+        std::shared_future<bool> before = ahead_.empty() ? std::shared_future<bool>() : ahead_.back().fetched;
+        auto fetchedPromise = std::make_shared<std::promise<bool>>();
         AheadFrame next;
         next.frame = frame;
         next.slot = slot;
+        next.lane = lane;
         next.fetched = fetchedPromise->get_future().share();
-        next.done = std::async(std::launch::async, [this, frame, slot, before, fetchedPromise] {
+        next.done = std::async(std::launch::async, [this, frame, slot, lane, before, fetchedPromise] {
             pthread_setname_np(pthread_self(), "playback-detect");  // in a profile and a debugger
             bool ok = false;
             try {
                 if (before.valid()) before.wait();  // the frames are fetched in frame order
-                {
-                    std::lock_guard<std::mutex> decoderGuard(decoderLock_);
-                    ok = decoder_->FetchFrame(frame);
-                    if (ok) player_->CopyAhead(slot, frame);
-                }
-                fetchedPromise->set_value();
+                std::lock_guard<std::mutex> decoderGuard(decoderLock_);
+                ok = decoder_->FetchFrame(frame);
+                if (ok) player_->CopyAhead(slot, lane, frame);
             } catch (...) {
-                fetchedPromise->set_value();
-                return false;
+                ok = false;
             }
-            if (ok) {
-                try {
-                    player_->DetectAhead(slot);
-                } catch (...) {
-                    // The player keeps its own failures; the frame was fetched.
-                }
+            fetchedPromise->set_value(ok);
+            if (!ok) return;
+            try {
+                player_->DetectAhead(lane);
+            } catch (...) {
+                // The player keeps its own failures; the frame was fetched.
             }
-            return ok;
         });
         ahead_.push_back(std::move(next));
     }
@@ -303,8 +306,8 @@ void CommandDispatcher::CreatePlayThread(int mode, float fps) {
     auto shared = std::make_shared<PlaybackShared>();
     shared->fps = fps;
     if (mode == kPlaybackMode) shared->frameTime = frameTime_;
-    // No worker runs now: the slots are the new worker's.
-    aheadSlots_ = mode == kPlaybackMode ? player_->AheadSlots() : 0;
+    // No worker runs now: the lanes and slots are the new worker's.
+    aheadLanes_ = mode == kPlaybackMode ? player_->AheadLanes() : 0;
     worker_ = shared;
     playMode_ = mode;
     hasWorker_ = true;
@@ -379,7 +382,7 @@ void CommandDispatcher::RunWorker(const std::shared_ptr<PlaybackShared>& shared,
         std::lock_guard<std::mutex> frameGuard(frameLock_);
         DropAhead();
     }
-    if (aheadSlots_ > 0) player_->ReleaseAheadSlots();
+    if (mode == kPlaybackMode) player_->ReleaseAheadSlots();
     if (mode != kPlaybackMode) Dispatch(EVT_TRACK_END, &data);
     tlsWorker = nullptr;
 }

@@ -55,14 +55,18 @@ public:
 // lock held; a prepared frame is not prepared over until presented, except by the GUI thread's own
 // frame change (which presents at once).
 //
-// Frames detected ahead: a playing worker keeps the faces of the frames after the shown one being
-// detected, as many at once as the player has slots for, each frame in a slot of its own. For each
-// frame, on a thread of the dispatcher's: the frames are fetched one after another in frame order,
-// CopyAhead(slot, index) takes the picture of frame `index` right after its fetch (the decoder
-// lock held), then DetectAhead(slot) detects its faces (no lock of the dispatcher held, beside the
-// other slots' detections); in frame order, PrepareAhead(slot) makes it the prepared frame as
-// PrepareFrame would have made it (its masks built with the settings of that moment, a failed
-// detection taking the shown frame's masks), after which the slot is free again.
+// Frames detected ahead: a playing worker keeps as many frames' detections going at once as the
+// player has lanes for: the frame it prepares and the frames after it, each of these in a slot of
+// its own (a picture beside the prepared one; one slot fewer than lanes). For each frame, on a
+// thread of the dispatcher's: the frames are fetched one after another in frame order,
+// CopyAhead(slot, lane, index) takes the picture of frame `index` into the slot right after its
+// fetch (the decoder lock held) and gives it to the lane, then DetectAhead(lane) detects its faces
+// (no lock of the dispatcher held, beside the other lanes' detections). In frame order the worker takes each frame
+// with TakeAhead(slot, index) as soon as it is fetched: its picture becomes the prepared frame's
+// (the prepared slot's memory going to the slot, which then takes the next frame) while its lane
+// may still detect on it; once that detection ended, PrepareAhead(lane, index) gives the prepared
+// frame its masks as PrepareFrame would have (built with the settings of that moment, a failed
+// detection taking the shown frame's masks), after which the lane is free again.
 class DispatchPlayer {
 public:
     virtual ~DispatchPlayer() = default;
@@ -74,13 +78,17 @@ public:
     virtual void UpdateMasks() = 0;
     virtual void ResetMasks() = 0;
     virtual void SetTrackingMode(int mode) = 0;
-    // The slots for frames detected ahead, made ready for the media now open (GUI thread, before a
-    // playing worker starts); 0: the worker prepares each frame in its turn.
-    virtual int AheadSlots() { return 0; }
-    virtual void CopyAhead(int /*slot*/, int /*index*/) {}
-    virtual void DetectAhead(int /*slot*/) {}
-    // False when there is nothing to present (the frame is the one shown).
-    virtual bool PrepareAhead(int /*slot*/) { return false; }
+    // The lanes (and the slots, one fewer) for frames detected ahead, made ready for the media now
+    // open (GUI thread, before a playing worker starts); below 2: the worker prepares each frame in
+    // its turn.
+    virtual int AheadLanes() { return 0; }
+    virtual void CopyAhead(int /*slot*/, int /*lane*/, int /*index*/) {}
+    virtual void DetectAhead(int /*lane*/) {}
+    // False when there is nothing to present (the frame is the one shown): the slot keeps its
+    // picture.
+    virtual bool TakeAhead(int /*slot*/, int /*index*/) { return false; }
+    // After a TakeAhead that was true, once the lane's detection ended.
+    virtual void PrepareAhead(int /*lane*/, int /*index*/) {}
     // The playing worker ends (on its thread, every frame ahead ended): the slots' memory may go.
     virtual void ReleaseAheadSlots() {}
 };
@@ -197,24 +205,27 @@ private:
 
     // The frames a playing worker has detected ahead, in frame order, each on a thread of its own:
     // fetched one after another (each waits for the fetch of the one before), copied into its slot
-    // under decoderLock_, then detected. Only the worker starts, takes and drops them, and only while
-    // it holds frameLock_; the GUI thread waits for their fetches (holding frameLock_) before its
-    // own, so a fetch ahead never changes the picture between a fetch and its copy. The worker
-    // drops them when its next frame is another (after a seek) and before it ends.
+    // under decoderLock_, then detected on its lane. Only the worker starts, takes and drops them,
+    // and only while it holds frameLock_; the GUI thread waits for their fetches (holding
+    // frameLock_) before its own, so a fetch ahead never changes the picture between a fetch and
+    // its copy. The worker drops them when its next frame is another (after a seek) and before it
+    // ends.
     struct AheadFrame {
         int frame = -1;
         int slot = -1;
-        std::shared_future<void> fetched;  // its fetch (and copy) ended
-        std::future<bool> done;            // its detection too; false: it could not be fetched
+        int lane = -1;
+        std::shared_future<bool> fetched;  // its fetch (and copy) ended; false: no picture
+        std::future<void> done;            // its detection too
     };
-    // Starts frames ahead from `from` on until every slot has one (none past the last frame).
-    void FillAhead(int from, int count);
+    // Starts frames ahead from `from` on until every slot has one (none past the last frame), each
+    // on a lane no other frame ahead and not `busyLane` (the taken frame's) detects on.
+    void FillAhead(int from, int count, int busyLane);
     // Waits for every frame ahead to end and forgets them (frameLock_ held).
     void DropAhead();
     // Waits until no fetch ahead runs (frameLock_ held).
     void WaitForAheadFetches();
     std::deque<AheadFrame> ahead_;
-    int aheadSlots_ = 0;  // the running worker's
+    int aheadLanes_ = 0;  // the running worker's (its slots: one fewer)
     PlaybackClock* clock_;
     std::atomic<unsigned> guiFrameChanges_{0};  // frame changes asked for on the GUI thread
 

@@ -79,10 +79,13 @@ struct FakeSlot {
 // The player: SetCurrentFrame (GUI thread) copies and detects at once; PrepareFrame (worker)
 // copies the fetched picture and "detects" into the prepared slot without the player lock, and
 // PresentPreparedFrame swaps it in under the lock. Paint reads the shown slot under the lock.
-// Playing, the frames are detected ahead in `aheadSlots` slots (0: none): CopyAhead copies the
-// picture, DetectAhead "detects" it (taking detectDelayUs, or detectDelayOf(frame) when given),
-// PrepareAhead moves it into the prepared slot. Detection of the frames in `failingDetection`
-// fails: the shown mask is kept.
+// Playing, the frames are detected ahead on `aheadLanes` lanes (below 2: none) with a slot fewer:
+// CopyAhead copies the picture into the slot, DetectAhead "detects" it on the lane (taking
+// detectDelayUs, or detectDelayOf(frame) when given), TakeAhead moves the slot's picture into the
+// prepared slot and PrepareAhead gives it the lane's mask. Detection of the frames in
+// `failingDetection` fails: the shown mask is kept. The pictures are memory cells handed around as
+// the player's are (the shown one, the prepared one and the slots'), so a cell written while its
+// frame is still detected or shown is seen.
 struct FakePlayer : DispatchPlayer {
     explicit FakePlayer(FakeDecoder* decoder_) : decoder(decoder_) {}
     // Copies and updates on every call, the same frame again too.
@@ -91,42 +94,53 @@ struct FakePlayer : DispatchPlayer {
         PresentPreparedFrame();
     }
     bool PrepareFrame(int index) override { return Prepare(index, false); }
-    int AheadSlots() override {
-        ahead.assign(static_cast<size_t>(std::max(0, aheadSlots)), FakeSlot());
-        return aheadSlots;
+    int AheadLanes() override {
+        lanes.assign(static_cast<size_t>(std::max(0, aheadLanes)), FakeLane());
+        slotCells.clear();
+        for (int i = 1; i < aheadLanes; ++i) slotCells.push_back(NewCell());
+        return aheadLanes;
     }
-    void CopyAhead(int slot, int index) override {
+    void CopyAhead(int slot, int lane, int index) override {
         ++aheadCalls;
-        ahead.at(static_cast<size_t>(slot)).frame = index;
-        ahead[static_cast<size_t>(slot)].picture = CopyPicture(index);
+        std::atomic<int>* cell = slotCells.at(static_cast<size_t>(slot));
+        if (cell == shownCell || cell == preparedCell) ++cellsOverwritten;
+        *cell = CopyPicture(index);
+        lanes.at(static_cast<size_t>(lane)).cell = cell;
+        lanes[static_cast<size_t>(lane)].frame = index;
     }
-    void DetectAhead(int slot) override {
+    void DetectAhead(int lane) override {
         ++aheadCalls;
-        const int frame = ahead.at(static_cast<size_t>(slot)).frame;
+        FakeLane& l = lanes.at(static_cast<size_t>(lane));
         const int now = ++detecting_;
         mostDetecting = std::max(mostDetecting.load(), now);
-        if (onDetectAhead) onDetectAhead(frame);
-        const int delay = detectDelayOf ? detectDelayOf(frame) : detectDelayUs;
+        if (onDetectAhead) onDetectAhead(l.frame);
+        const int delay = detectDelayOf ? detectDelayOf(l.frame) : detectDelayUs;
         if (delay) std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        // The mask is made from the picture as it is at the end of the detection.
+        const int picture = *l.cell;
+        if (picture != l.frame) ++cellsOverwritten;
         --detecting_;
-        ahead[static_cast<size_t>(slot)].mask = failingDetection.count(frame) ? -1 : ahead[static_cast<size_t>(slot)].picture;
+        l.mask = failingDetection.count(l.frame) ? -1 : picture;
     }
-    bool PrepareAhead(int slot) override {
-        const FakeSlot& a = ahead.at(static_cast<size_t>(slot));
-        {
-            std::lock_guard<std::mutex> slots(slotLock);
-            if (a.frame == shownSlot.frame && a.frame != 0) return false;
-            waiting = false;
-        }
-        if (onPrepare) onPrepare();
+    bool TakeAhead(int slot, int index) override {
         std::lock_guard<std::mutex> slots(slotLock);
-        prepared.frame = a.frame;
-        prepared.picture = a.picture;
-        prepared.mask = a.mask < 0 ? shownSlot.mask : a.mask;
-        ++updates;
-        waiting = true;
+        if (index == shownSlot.frame && index != 0) return false;
+        waiting = false;
+        std::swap(preparedCell, slotCells.at(static_cast<size_t>(slot)));
         return true;
     }
+    void PrepareAhead(int lane, int index) override {
+        const FakeLane& l = lanes.at(static_cast<size_t>(lane));
+        if (l.frame != index || l.cell != preparedCell) ++cellsOverwritten;
+        if (onPrepare) onPrepare();
+        std::lock_guard<std::mutex> slots(slotLock);
+        prepared.frame = index;
+        prepared.picture = *preparedCell;
+        prepared.mask = l.mask < 0 ? shownSlot.mask : l.mask;
+        ++updates;
+        waiting = true;
+    }
+    void ReleaseAheadSlots() override { ++releases; }
     // The copy: the top half, then the bottom half; a torn copy is kept as -2.
     int CopyPicture(int index) {
         const int top = decoder->picture;
@@ -144,6 +158,7 @@ struct FakePlayer : DispatchPlayer {
             waiting = false;  // an older prepared frame is dropped
         }
         const int copied = CopyPicture(index);
+        *preparedCell = copied;
         if (onPrepare) onPrepare();
         prepared.frame = index;
         prepared.picture = copied;
@@ -161,6 +176,7 @@ struct FakePlayer : DispatchPlayer {
         std::lock_guard<std::mutex> slots(slotLock);
         if (!waiting) return -1;
         std::swap(shownSlot, prepared);
+        std::swap(shownCell, preparedCell);
         waiting = false;
         shown = shownSlot.frame;
         if (onPresent) onPresent(shownSlot.frame);
@@ -184,8 +200,19 @@ struct FakePlayer : DispatchPlayer {
         if (paintDelayUs) std::this_thread::sleep_for(std::chrono::microseconds(paintDelayUs));
         overlapped = overlapped || detecting_ > 0;
         if (overlapped) ++paintsDuringDetection;
+        if (*shownCell != shownSlot.picture) ++cellsOverwritten;
         return shownSlot;
     }
+    std::atomic<int>* NewCell() {
+        cells.emplace_back(-1);
+        return &cells.back();
+    }
+    // A lane's frame, the cell it detects on, and the mask it made (-1: the detection failed).
+    struct FakeLane {
+        int frame = -1;
+        std::atomic<int>* cell = nullptr;
+        int mask = -1;
+    };
 
     FakeDecoder* decoder;
     std::mutex detectLock;  // held by whoever detects
@@ -194,8 +221,15 @@ struct FakePlayer : DispatchPlayer {
     FakeSlot shownSlot;
     FakeSlot prepared;      // the preparer's own
     bool waiting = false;   // a prepared frame waits (under the lock)
-    std::vector<FakeSlot> ahead;  // the slots of the frames detected ahead (mask -1: failed)
-    int aheadSlots = 2;
+    std::deque<std::atomic<int>> cells;  // the pictures' memory
+    std::atomic<int>* shownCell = NewCell();
+    std::atomic<int>* preparedCell = NewCell();
+    std::vector<std::atomic<int>*> slotCells;  // the slots' pictures
+    std::vector<FakeLane> lanes;
+    int aheadLanes = 2;
+    // A picture written while its frame is detected or shown, or a frame prepared from another's.
+    std::atomic<int> cellsOverwritten{0};
+    std::atomic<int> releases{0};  // ReleaseAheadSlots calls
     std::atomic<int> detecting_{0};     // detections running now
     std::atomic<int> mostDetecting{0};  // the most at one time
     std::atomic<int> aheadCalls{0};     // CopyAhead and DetectAhead calls

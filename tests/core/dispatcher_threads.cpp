@@ -209,21 +209,21 @@ TEST(DispatcherThreads, TheFramesAheadAreFetchedOnceInOrderBesideTheDetections) 
     EXPECT_EQ(expectedFrame, 30);
 }
 
-// Detections at once: with slots for frames detected ahead the worker keeps that many detections
+// Detections at once: with lanes for frames detected ahead the worker keeps that many detections
 // going (the first frames wait for each other, so that they certainly run at once), each taking its
 // own time (every third frame is slow, so that later frames are done before it); every frame is
 // still shown once, in order, to the last, with its own picture, its own mask (a failed detection
 // the last good one, in frame order) and its own counter, and no frame past the last is fetched.
 TEST(DispatcherDetectionsAhead, EachFrameIsShownInOrderWithItsOwnMaskAndCounter) {
-    for (int slots : {0, 1, 2, 3}) {
-        SCOPED_TRACE(testing::Message() << slots << " slots");
+    for (int lanes : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << lanes << " lanes");
         Rig rig;
         const int frames = 80;
         rig.LoadVideo(frames);
-        rig.player.aheadSlots = slots;
+        rig.player.aheadLanes = lanes;
         rig.player.detectDelayOf = [](int frame) { return frame % 3 == 1 ? 3000 : 300; };
         rig.player.detectDelayUs = 300;
-        const int atOnce = std::max(1, slots);
+        const int atOnce = std::max(1, lanes);
         rig.player.onDetectAhead = [&rig, atOnce](int frame) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (frame <= atOnce && rig.player.detecting_ < atOnce && std::chrono::steady_clock::now() < until)
@@ -256,9 +256,11 @@ TEST(DispatcherDetectionsAhead, EachFrameIsShownInOrderWithItsOwnMaskAndCounter)
         std::vector<int> expected;
         for (int i = 1; i < frames; ++i) expected.push_back(i);
         EXPECT_EQ(rig.decoder.Fetched(), expected) << "each frame fetched once, in order";
-        EXPECT_EQ(rig.player.mostDetecting.load(), atOnce) << "as many detections at once as slots";
+        EXPECT_EQ(rig.player.mostDetecting.load(), atOnce) << "as many detections at once as lanes";
         EXPECT_EQ(rig.player.detecting_.load(), 0);
         EXPECT_EQ(rig.player.interleaves.load(), 0);
+        EXPECT_EQ(rig.player.cellsOverwritten.load(), 0) << "a picture written while detected or shown";
+        EXPECT_EQ(rig.player.releases.load(), 1) << "the lanes and slots freed when the worker ended";
         EXPECT_EQ(rig.decoder.violations.load(), 0);
         EXPECT_EQ(rig.view.offGuiCalls.load(), 0);
     }
@@ -269,11 +271,11 @@ TEST(DispatcherDetectionsAhead, EachFrameIsShownInOrderWithItsOwnMaskAndCounter)
 // (the worker's next frame is read after the seek, not before it), and playback goes on from the
 // sought frame, one frame after another.
 TEST(DispatcherDetectionsAhead, ASeekShowsTheSoughtFrameAndPlaybackGoesOnFromIt) {
-    for (int slots : {0, 2}) {
-        SCOPED_TRACE(testing::Message() << slots << " slots");
+    for (int lanes : {0, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << lanes << " lanes");
         Rig rig;
         rig.LoadVideo(100000);
-        rig.player.aheadSlots = slots;
+        rig.player.aheadLanes = lanes;
         rig.player.detectDelayOf = [](int frame) { return frame % 3 == 1 ? 1200 : 200; };
         rig.player.detectDelayUs = 300;
         std::mutex presentedMutex;
@@ -324,6 +326,7 @@ TEST(DispatcherDetectionsAhead, ASeekShowsTheSoughtFrameAndPlaybackGoesOnFromIt)
         EXPECT_EQ(outOfOrder, 0) << "frames shown (-1 a seek): " << first;
         EXPECT_GT(presented.size(), 300u);
         EXPECT_EQ(rig.player.interleaves.load(), 0);
+        EXPECT_EQ(rig.player.cellsOverwritten.load(), 0);
         EXPECT_EQ(rig.decoder.violations.load(), 0);
         EXPECT_EQ(rig.view.offGuiCalls.load(), 0);
     }
