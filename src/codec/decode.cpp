@@ -519,7 +519,11 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     frameTimesAverage(&p->times, dc->sd->video->stream, props->fps);
     progressBegin(progress);
     bool damageShown = false;
-    if (!parseOneFrame && dc->readPackets) {
+    // The packets of joined Matroska files are read part by part by the reader alone: their table
+    // comes from decoding them.
+    if (sdJoinedParts(dc->sd))
+        dc->packetTableReason = "Matroska files joined end to end";
+    if (!parseOneFrame && dc->readPackets && !sdJoinedParts(dc->sd)) {
         const int64_t errorsBefore = dc->sd->decodeErrors;
         int fromPackets = parseFromPackets(dc, &damageShown);
         if (fromPackets > 0 && firstFramesMetDamage(dc, errorsBefore)) {

@@ -327,7 +327,7 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
         ++start;
     if (start == pos + 64 || start + size > data.size())
         return false;
-    if (damage == PacketDamage::HevcSliceDataZeroed) {
+    if (damage == PacketDamage::HevcSliceDataZeroed || damage == PacketDamage::HevcSliceDataFlipped) {
         const std::vector<size_t> headers = HevcSliceHeaderBytes(src, packet);
         size_t slice = 0;
         for (size_t at = start; at + 6 <= start + size;) {
@@ -346,7 +346,8 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
                     zeros = data[k] == 0 ? zeros + 1 : 0;
                     ++kept;
                 }
-                memset(&data[k], 0, at + 4 + length - k);
+                for (; k < at + 4 + length; ++k)
+                    data[k] = damage == PacketDamage::HevcSliceDataZeroed ? '\0' : static_cast<char>(data[k] ^ 0x55);
                 ++slice;
             }
             at += 4 + length;

@@ -78,6 +78,8 @@ const SliceDamage kCopies[] = {
     {"p_slices_zeroed_hevc.mp4", "hevc_bf3_k25.mp4", codectest::PacketDamage::HevcSliceDataZeroed, 73},
     {"p_slices_zeroed_hevc10_open.mkv", "hevc10_open_k25.mkv", codectest::PacketDamage::HevcSliceDataZeroed, 73},
     {"b_slices_zeroed_hevc10_open.mkv", "hevc10_open_k25.mkv", codectest::PacketDamage::HevcSliceDataZeroed, 52},
+    {"p_slices_flipped_hevc.mp4", "hevc_bf3_k25.mp4", codectest::PacketDamage::HevcSliceDataFlipped, 73},
+    {"i_slices_flipped_hevc10_open.mkv", "hevc10_open_k25.mkv", codectest::PacketDamage::HevcSliceDataFlipped, 50},
 };
 
 std::string SourcePath(const std::string& name)
