@@ -1,5 +1,6 @@
 // Damage inside the picture data, where every header reads as sound (an H.264 slice whose
-// macroblocks are zeroed or flipped, a JPEG scan zeroed): the decoder finds it only by decoding.
+// macroblocks are zeroed or flipped, an HEVC slice whose data is, a JPEG scan zeroed): the decoder
+// finds it only by decoding.
 // One linear decode gives the same pictures every time, and a frame reached from a fresh open,
 // before, at and after the damage and at the end, is the linear decode's.
 #include <gtest/gtest.h>
