@@ -1,7 +1,7 @@
 #include "codec/joined_parts.h"
 
+#include <errno.h>
 #include <stdio.h>
-#include <string.h>
 
 #include <algorithm>
 #include <new>
