@@ -1,5 +1,7 @@
 // The real detector model on the shared face photos, fed as the player feeds it (R, G, B).
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -193,6 +195,80 @@ TEST(RealModelLevels, TheMemoryPatternChangesNoDetection) {
         }
     }
     EXPECT_GT(photos, 0) << "no readable photo in " << folder;
+}
+
+// Detections at once (two sessions, one thread each, called from three threads so that one call
+// also waits for a free session) find exactly the faces, boxes, landmarks and scores one detection
+// after another finds with the runtime's own pool: on every shared face photo at its own size and
+// scaled to a landscape and a portrait frame, each frame detected many times in varying company.
+TEST(RealModelLevels, DetectionsAtOnceFindExactlyTheFacesOfOneAfterAnother) {
+    VP_REQUIRE_FILE(vptest::SharedModel());
+    const std::string folder = vptest::SharedDir() + "/fixtures/faces";
+    VP_REQUIRE_FILE(folder);
+    std::vector<cv::Mat> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const cv::Mat photo = LoadRgb(entry.path().string());
+        if (photo.empty()) continue;
+        frames.push_back(photo);
+        for (const cv::Size size : {cv::Size(1920, 1080), cv::Size(720, 1280)}) {
+            cv::Mat scaled;
+            cv::resize(photo, scaled, size, 0, 0, cv::INTER_AREA);
+            frames.push_back(scaled);
+        }
+    }
+    ASSERT_FALSE(frames.empty()) << "no readable photo in " << folder;
+    auto load = [](int sessions, int threads) {
+        auto d = std::make_unique<FaceDetector>();
+        d->detectionsAtOnce = sessions;
+        d->threadsPerDetection = threads;
+        testing::internal::CaptureStdout();
+        const bool loaded = d->ReadModel(vptest::SharedModel());
+        testing::internal::GetCapturedStdout();
+        return loaded ? std::move(d) : nullptr;
+    };
+    const std::unique_ptr<FaceDetector> oneAfterAnother = load(1, 0), atOnce = load(2, 1);
+    ASSERT_TRUE(oneAfterAnother && atOnce);
+    EXPECT_EQ(oneAfterAnother->SessionCount(), 1);
+    EXPECT_EQ(atOnce->SessionCount(), 2);
+    std::vector<std::vector<FaceDetection>> expected(frames.size());
+    int withFaces = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_TRUE(oneAfterAnother->Detect(frames[i], expected[i]));
+        withFaces += !expected[i].empty();
+    }
+    EXPECT_GT(withFaces, 0);
+    const int callers = 3, rounds = 4;
+    std::vector<std::vector<std::vector<FaceDetection>>> found(callers);
+    std::vector<int> failed(callers, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < callers; ++t)
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < rounds; ++r)
+                for (size_t k = 0; k < frames.size(); ++k) {
+                    // Each caller goes through the frames from a place of its own.
+                    const size_t i = (k + static_cast<size_t>(t * 2 + r)) % frames.size();
+                    std::vector<FaceDetection> faces;
+                    if (!atOnce->Detect(frames[i], faces)) ++failed[t];
+                    found[t].push_back(faces);
+                }
+        });
+    for (std::thread& t : threads) t.join();
+    for (int t = 0; t < callers; ++t) {
+        EXPECT_EQ(failed[t], 0);
+        ASSERT_EQ(found[t].size(), static_cast<size_t>(rounds) * frames.size());
+        for (size_t n = 0; n < found[t].size(); ++n) {
+            const size_t i = (n % frames.size() + static_cast<size_t>(t * 2 + static_cast<int>(n / frames.size()))) %
+                             frames.size();
+            SCOPED_TRACE(testing::Message() << "caller " << t << ", detection " << n << ", frame " << i);
+            const std::vector<FaceDetection>& got = found[t][n];
+            ASSERT_EQ(got.size(), expected[i].size());
+            for (size_t f = 0; f < got.size(); ++f) {
+                EXPECT_EQ(got[f].box, expected[i][f].box);
+                EXPECT_EQ(got[f].landmarks, expected[i][f].landmarks);
+                EXPECT_EQ(got[f].confidence, expected[i][f].confidence);
+            }
+        }
+    }
 }
 
 }  // namespace

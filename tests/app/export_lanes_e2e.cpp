@@ -1,0 +1,141 @@
+// The video export with two detections at once writes the very file the export with one detection
+// after another writes: the same bytes, the same face count, the same detection failures. The
+// number of detections at once is the detector's: one loaded with two sessions, one with one. The
+// faces come from the real detector, or from a fake one that takes its own time on each frame (so
+// that later frames are done before earlier ones), puts one face where the frame says and fails on
+// some frames (which then keep the last good mask, in frame order).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "clip_export_fixture.h"
+
+namespace {
+
+using exporttest::ClipExportTest;
+using exporttest::FileBytes;
+
+// The model as the shared detector finds it, loaded with `sessions` detections at once; null when
+// it cannot be loaded.
+std::unique_ptr<FaceDetector> LoadDetector(int sessions) {
+    std::string path = vptest::ProgramDir() + "/data/data6l.dat";
+    if (!vptest::FileExists(path)) path = vptest::SharedModel();
+    auto detector = std::make_unique<FaceDetector>();
+    detector->detectionsAtOnce = sessions;
+    if (!vptest::FileExists(path) || !detector->ReadModel(path)) return nullptr;
+    return detector;
+}
+
+// The clip's frames, detected by a fake: frame i takes 6 ms when i % 3 == 0 and 0.5 ms otherwise,
+// finds one face whose place moves with i, and fails on the frames in `failing`.
+class TimedFakeHost : public exporttest::ClipHost {
+public:
+    bool ProcessFrame(AIFaceMasker& m, const cv::Mat& picture) override {
+        if (!fake) return ClipHost::ProcessFrame(m, picture);
+        const int i = FrameOf(picture);
+        if (i < 0) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(i % 3 == 0 ? 6000 : 500));
+        if (failing.count(i)) return false;
+        m.mask.setTo(255);
+        const cv::Rect face = cv::Rect(8 + 5 * i, 20 + 2 * (i % 7), 60, 70) & cv::Rect(0, 0, m.mask.cols, m.mask.rows);
+        m.mask(face).setTo(0);
+        m.faceCount = 1 + i % 2;  // a count of its own, to be summed in frame order or not at all
+        return true;
+    }
+    // The index of the clip frame the picture is, -1 for none.
+    int FrameOf(const cv::Mat& picture) const {
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (frames[i].size() == picture.size() && picture.isContinuous() &&
+                std::memcmp(frames[i].data, picture.data, frames[i].total() * 3) == 0)
+                return static_cast<int>(i);
+        return -1;
+    }
+    bool fake = false;
+    std::set<int> failing;
+};
+
+// The fixture's clip opening, with the timed host.
+class ExportLanesE2E : public ClipExportTest {
+protected:
+    void Open(const std::string& clip, FaceDetector* withDetector, bool fake, int effect) {
+        timed.frames = exporttest::DecodeRgb(clip);
+        ASSERT_GE(timed.frames.size(), 20u) << clip;
+        const int w = timed.frames[0].cols, h = timed.frames[0].rows;
+        timed.fake = fake;
+        timed.realDetection = !fake;
+        timed.effect = effect;
+        timed.shown.clear();
+        frame = new wxFrame(nullptr, wxID_ANY, "lanes", wxDefaultPosition, wxSize(640, 480));
+        player = new Player(frame, &timed);
+        timed.player = player;
+        player->SetSourceKind(3);
+        player->fps = 25.0f;
+        ASSERT_TRUE(player->AttachVideoFrame(w, h, timed.frames[0].data));
+        player->SetFrameCount(static_cast<int>(timed.frames.size()));
+        timed.MakeMasker(w, h, withDetector);
+        player->UpdateMasks();
+        ExportEnvironment& e = player->GetExportEnvironment();
+        e.mediaName = wxFileName(wxString::FromUTF8(clip)).GetName();
+        e.showMessage = [this](const wxString& text) { messages.push_back(text); };
+        e.launch = [this](const wxString& path) { launched.push_back(path); };
+        e.progress = [](int, const wxString&) { return true; };
+        e.confirmCancel = [] { return true; };
+        e.showBusyInfo = false;
+        ExportSettings& s = player->exportSettings;
+        s.srcWidth = s.outWidth = w;
+        s.srcHeight = s.outHeight = h;
+        s.scale = 1.0f;
+        s.cropOn = false;
+    }
+    TimedFakeHost timed;
+};
+
+TEST_F(ExportLanesE2E, TwoDetectionsAtOnceWriteTheFileOfOneAfterAnother) {
+    std::unique_ptr<FaceDetector> two = LoadDetector(2), one = LoadDetector(1);
+    if (!two || !one) GTEST_SKIP() << "detector model absent or not loadable: " << ptest::DetectorModelPlaces();
+    ASSERT_EQ(two->SessionCount(), 2);
+    ASSERT_EQ(one->SessionCount(), 1);
+    struct Case {
+        const char* clip;
+        const char* out;
+        bool fake;  // the timed fake's faces, else the detector's
+        int effect;
+    } cases[] = {{"face_zoom.mp4", "zoom_blur.mp4", false, 1},
+                 {"face_zoom.mp4", "zoom_pixelate.avi", false, 2},
+                 {"h264_noaudio.mp4", "timed_blur.mp4", true, 1},
+                 {"mpeg4_mp3.avi", "timed_pixelate.avi", true, 2}};
+    timed.failing = {5, 6, 17};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const std::string clip = vptest::Fixture(c.clip);
+        if (!vptest::FileExists(clip)) GTEST_SKIP() << "fixture absent: " << clip;
+        std::string file[2];
+        long faces[2] = {0, 0};
+        int failures[2] = {0, 0};
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_NO_FATAL_FAILURE(Open(clip, run == 0 ? two.get() : one.get(), c.fake, c.effect));
+            EXPECT_EQ(player->DetectionsAtOnce(), 2 - run);
+            const std::string path = outDir.file(std::to_string(run) + "_" + c.out);
+            ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0) << (messages.empty() ? "" : messages[0]);
+            file[run] = FileBytes(path);
+            faces[run] = player->exportFaceCount;
+            failures[run] = player->exportDetectionFailures;
+            frame->Destroy();
+            frame = nullptr;
+            player = nullptr;
+        }
+        ASSERT_FALSE(file[0].empty());
+        EXPECT_TRUE(file[0] == file[1]) << "two detections at once wrote another file than one after another";
+        EXPECT_EQ(faces[0], faces[1]);
+        EXPECT_GT(faces[0], 0);
+        EXPECT_EQ(failures[0], failures[1]);
+        EXPECT_EQ(failures[0], c.fake ? 3 : 0);
+    }
+}
+
+}  // namespace
