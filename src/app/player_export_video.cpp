@@ -67,7 +67,7 @@ std::string Utf8Path(const wxString& path) {
 // detected (each its source picture and mask until it is rendered, then its rendered picture until
 // it is written).
 constexpr int kExportWorkers = 1;
-constexpr int kExportFramesHeld = 3;
+constexpr int kExportFramesHeld = 2;
 
 // While the export runs the player does not paint (its buffers are in use): this handler, pushed
 // onto the player, paints the picture of its last paint instead, so that the window behind the
