@@ -14,9 +14,9 @@
 // frame order; each thread always with its own lane number); the settle function on a preparing
 // thread with the pipeline's lock held, one frame at a time and always in frame order; the render
 // function on the worker threads (several at once, each on its own frame, taken in frame order),
-// the write function on the writer thread only, always in frame order. Finish joins every thread, so what the functions wrote is visible
-// to the caller afterwards. TryPush and WaitWritten wait at most the time they are given, so the
-// caller can keep its window alive while a stage is stuck.
+// the write function on the writer thread only, always in frame order. Finish joins every thread,
+// so what the functions wrote is visible to the caller afterwards. TryPush and WaitWritten wait at
+// most the time they are given, so the caller can keep its window alive while a stage is stuck.
 #pragma once
 
 #include <condition_variable>

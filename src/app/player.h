@@ -267,8 +267,9 @@ public:
 
     // Detections beside the shown frame's (the export's, the playback's frames detected ahead):
     // how many run at once (the detector's sessions), and one masker of the frame's size for each
-    // lane (the open media's masker is the shown frame's alone). MakeLaneMaskers makes them on the
-    // GUI thread before any lane runs; the frame buffers' release frees them.
+    // lane (the open media's masker is the shown frame's alone; a lane's masker keeps no
+    // three-channel matrices). MakeLaneMaskers makes them on the GUI thread before any lane runs;
+    // the end of a playing worker (ReleaseAheadSlots) and the frame buffers' release free them.
     int DetectionsAtOnce();
     bool MakeLaneMaskers();
     AIFaceMasker* LaneMasker(int lane);
@@ -347,7 +348,7 @@ public:
         wxString failure;       // why the detection failed, when it gave a reason
     };
     std::vector<AheadLane> aheadLanes;          // index-aligned with laneMaskers
-    std::vector<unsigned char*> aheadPictures;  // malloc'ed, width x height x 3; freed with the buffers
+    std::vector<unsigned char*> aheadPictures;  // malloc'ed, width x height x 3; ReleaseAheadSlots frees them
     // The index of the frame brought in, or -1 when none was waiting.
     int PresentPreparedFrame();
     // The face count of the frame shown (read under the player lock).

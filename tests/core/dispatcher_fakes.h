@@ -103,7 +103,10 @@ struct FakePlayer : DispatchPlayer {
     void CopyAhead(int slot, int lane, int index) override {
         ++aheadCalls;
         std::atomic<int>* cell = slotCells.at(static_cast<size_t>(slot));
-        if (cell == shownCell || cell == preparedCell) ++cellsOverwritten;
+        {
+            std::lock_guard<std::mutex> slots(slotLock);  // a present swaps the two
+            if (cell == shownCell || cell == preparedCell) ++cellsOverwritten;
+        }
         *cell = CopyPicture(index);
         lanes.at(static_cast<size_t>(lane)).cell = cell;
         lanes[static_cast<size_t>(lane)].frame = index;

@@ -342,7 +342,8 @@ TEST(DispatcherDetectionsAhead, StoppingWaitsForTheDetectionsAheadAndNothingRuns
             rig.LoadVideo(100000);
             rig.player.detectDelayOf = [](int frame) { return frame % 2 ? 2500 : 400; };
             rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
-            ASSERT_TRUE(rig.view.RunUntil([&] { return rig.view.counters.size() >= static_cast<size_t>(1 + round % 4); }));
+            const size_t shownBefore = static_cast<size_t>(1 + round % 4);
+            ASSERT_TRUE(rig.view.RunUntil([&] { return rig.view.counters.size() >= shownBefore; }));
             std::this_thread::sleep_for(std::chrono::microseconds(300 * round));
             if (close) {
                 rig.dispatcher.StopPlayback();
