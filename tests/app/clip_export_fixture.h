@@ -143,19 +143,22 @@ protected:
 
     // Opens a clip of at least `minFrames` frames as the main window would: frames, size and rate,
     // in a frame titled `title`, with the masker over `detector` (none unless the test set one).
-    // ownTimes: the frames as DecodeRgb gives them with ownTimes.
-    void OpenClip(const std::string& clip, size_t minFrames, const char* title, bool ownTimes = false) {
-        host.frames = DecodeRgb(clip, ownTimes);
-        ASSERT_GE(host.frames.size(), minFrames) << clip;
-        const int w = host.frames[0].cols, h = host.frames[0].rows;
+    // ownTimes: the frames as DecodeRgb gives them with ownTimes. The player's window is `host`, or
+    // `other` when given.
+    void OpenClip(const std::string& clip, size_t minFrames, const char* title, bool ownTimes = false,
+                  ClipHost* other = nullptr) {
+        ClipHost& shownIn = other ? *other : host;
+        shownIn.frames = DecodeRgb(clip, ownTimes);
+        ASSERT_GE(shownIn.frames.size(), minFrames) << clip;
+        const int w = shownIn.frames[0].cols, h = shownIn.frames[0].rows;
         frame = new wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(640, 480));
-        player = new Player(frame, &host);
-        host.player = player;
+        player = new Player(frame, &shownIn);
+        shownIn.player = player;
         player->SetSourceKind(3);
         player->fps = 25.0f;
-        ASSERT_TRUE(player->AttachVideoFrame(w, h, host.frames[0].data));
-        player->SetFrameCount(static_cast<int>(host.frames.size()));
-        host.MakeMasker(w, h, detector);
+        ASSERT_TRUE(player->AttachVideoFrame(w, h, shownIn.frames[0].data));
+        player->SetFrameCount(static_cast<int>(shownIn.frames.size()));
+        shownIn.MakeMasker(w, h, detector);
         player->UpdateMasks();
         ExportEnvironment& e = player->GetExportEnvironment();
         e.mediaName = wxFileName(wxString::FromUTF8(clip)).GetName();

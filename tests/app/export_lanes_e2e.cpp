@@ -59,36 +59,18 @@ public:
     std::set<int> failing;
 };
 
-// The fixture's clip opening, with the timed host.
+// The fixture's clip opening, with the timed host, its frame size kept in the export.
 class ExportLanesE2E : public ClipExportTest {
 protected:
     void Open(const std::string& clip, FaceDetector* withDetector, bool fake, int effect) {
-        timed.frames = exporttest::DecodeRgb(clip);
-        ASSERT_GE(timed.frames.size(), 20u) << clip;
-        const int w = timed.frames[0].cols, h = timed.frames[0].rows;
         timed.fake = fake;
         timed.realDetection = !fake;
         timed.effect = effect;
-        timed.shown.clear();
-        frame = new wxFrame(nullptr, wxID_ANY, "lanes", wxDefaultPosition, wxSize(640, 480));
-        player = new Player(frame, &timed);
-        timed.player = player;
-        player->SetSourceKind(3);
-        player->fps = 25.0f;
-        ASSERT_TRUE(player->AttachVideoFrame(w, h, timed.frames[0].data));
-        player->SetFrameCount(static_cast<int>(timed.frames.size()));
-        timed.MakeMasker(w, h, withDetector);
-        player->UpdateMasks();
-        ExportEnvironment& e = player->GetExportEnvironment();
-        e.mediaName = wxFileName(wxString::FromUTF8(clip)).GetName();
-        e.showMessage = [this](const wxString& text) { messages.push_back(text); };
-        e.launch = [this](const wxString& path) { launched.push_back(path); };
-        e.progress = [](int, const wxString&) { return true; };
-        e.confirmCancel = [] { return true; };
-        e.showBusyInfo = false;
+        detector = withDetector;
+        ASSERT_NO_FATAL_FAILURE(OpenClip(clip, 20, "lanes", false, &timed));
         ExportSettings& s = player->exportSettings;
-        s.srcWidth = s.outWidth = w;
-        s.srcHeight = s.outHeight = h;
+        s.srcWidth = s.outWidth = timed.frames[0].cols;
+        s.srcHeight = s.outHeight = timed.frames[0].rows;
         s.scale = 1.0f;
         s.cropOn = false;
     }

@@ -14,6 +14,36 @@ namespace {
 
 ::testing::Environment* const wxEnvironment = ::testing::AddGlobalTestEnvironment(new dtest::WxBaseEnvironment);
 
+// Plays the loaded video from the first frame to its end, recording what each repaint shows, and
+// checks that every frame after the first was shown in order with its own picture and counter and
+// its own mask (the frame of a failed detection the last good one). The frames shown so, counting
+// the first.
+int PlayAndCheckEveryFrame(Rig& rig, int timeoutMs) {
+    struct Shown {
+        dtest::FakeSlot slot;
+        int counter;
+    };
+    std::vector<Shown> paints;
+    rig.view.onRepaint = [&] {
+        paints.push_back({rig.player.Paint(), rig.view.counters.empty() ? -1 : rig.view.counters.back().first});
+    };
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    EXPECT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, timeoutMs));
+    rig.view.RunAll();
+    rig.view.onRepaint = nullptr;
+    int expectedFrame = 1, lastGood = 0;
+    for (const Shown& shown : paints) {
+        if (shown.slot.picture != expectedFrame) continue;  // the repaint at the stop
+        SCOPED_TRACE(expectedFrame);
+        if (!rig.player.failingDetection.count(expectedFrame)) lastGood = expectedFrame;
+        EXPECT_EQ(shown.slot.frame, expectedFrame);
+        EXPECT_EQ(shown.slot.mask, lastGood);
+        EXPECT_EQ(shown.counter, expectedFrame) << "the counter and the picture disagree";
+        ++expectedFrame;
+    }
+    return expectedFrame;
+}
+
 TEST(DispatcherThreads, PlaysEveryFrameInOrderAndStopsAtTheLast) {
     Rig rig;
     rig.LoadVideo(12);
@@ -157,28 +187,7 @@ TEST(DispatcherThreads, OverlappedPlaybackPaintsEachFrameWithItsOwnMaskAndCounte
     rig.player.paintDelayUs = 1000;
     // Failed detections keep the last good mask: frames 10 and 11 show frame 9's, 30 frame 29's.
     rig.player.failingDetection = {10, 11, 30};
-    struct Shown {
-        dtest::FakeSlot slot;
-        int counter;
-    };
-    std::vector<Shown> paints;
-    rig.view.onRepaint = [&] {
-        paints.push_back({rig.player.Paint(), rig.view.counters.empty() ? -1 : rig.view.counters.back().first});
-    };
-    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
-    ASSERT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, 20000));
-    rig.view.RunAll();
-    ASSERT_GE(paints.size(), 59u);
-    int expectedFrame = 1, lastGood = 0;
-    for (const Shown& shown : paints) {
-        if (shown.slot.picture != expectedFrame) continue;  // the repaint at the stop
-        SCOPED_TRACE(expectedFrame);
-        if (!rig.player.failingDetection.count(expectedFrame)) lastGood = expectedFrame;
-        EXPECT_EQ(shown.slot.mask, lastGood);
-        EXPECT_EQ(shown.counter, expectedFrame) << "the counter and the picture disagree";
-        ++expectedFrame;
-    }
-    EXPECT_EQ(expectedFrame, 60) << "every frame is shown once, in order";
+    EXPECT_EQ(PlayAndCheckEveryFrame(rig, 20000), 60) << "every frame is shown once, in order";
     // The worker detected frames while the GUI thread painted: the two overlapped.
     EXPECT_GT(rig.player.paintsDuringDetection.load(), 0);
     EXPECT_EQ(rig.view.offGuiCalls, 0);
@@ -230,28 +239,7 @@ TEST(DispatcherDetectionsAhead, EachFrameIsShownInOrderWithItsOwnMaskAndCounter)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
         };
         rig.player.failingDetection = {7, 8, 20};
-        struct Shown {
-            dtest::FakeSlot slot;
-            int counter;
-        };
-        std::vector<Shown> paints;
-        rig.view.onRepaint = [&] {
-            paints.push_back({rig.player.Paint(), rig.view.counters.empty() ? -1 : rig.view.counters.back().first});
-        };
-        rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
-        ASSERT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, 60000));
-        rig.view.RunAll();
-        int expectedFrame = 1, lastGood = 0;
-        for (const Shown& shown : paints) {
-            if (shown.slot.picture != expectedFrame) continue;  // the repaint at the stop
-            SCOPED_TRACE(expectedFrame);
-            if (!rig.player.failingDetection.count(expectedFrame)) lastGood = expectedFrame;
-            EXPECT_EQ(shown.slot.frame, expectedFrame);
-            EXPECT_EQ(shown.slot.mask, lastGood);
-            EXPECT_EQ(shown.counter, expectedFrame) << "the counter and the picture disagree";
-            ++expectedFrame;
-        }
-        EXPECT_EQ(expectedFrame, frames) << "every frame is shown once, in order, to the last";
+        EXPECT_EQ(PlayAndCheckEveryFrame(rig, 60000), frames) << "every frame is shown once, in order, to the last";
         EXPECT_EQ(rig.dispatcher.GetCurrentFrame(), frames - 1);
         std::vector<int> expected;
         for (int i = 1; i < frames; ++i) expected.push_back(i);
