@@ -1,16 +1,31 @@
 // Prints the per-frame cost of the detector on a 1920 x 1080 frame, compared with the bare
-// inference of the same session, and the face masker's cost per frame with 1, 4 and 20 faces.
+// inference of the same session, the face masker's cost per frame with 1, 4 and 20 faces, and the
+// frames detected per second with detections at once (as playback and export run them) against
+// one detection after another.
 //
-//   detector_bench [model] [iterations]
+//   detector_bench [model] [iterations] [detections at once] [threads per detection]
 //
-// The model defaults to the program folder's data/data6l.dat.
+// The model defaults to the program folder's data/data6l.dat; the last two to the detector's own
+// settings (given, they show what other settings would do).
+//
+// Result rows: Detect against the bare Run of its session (goal <= 1.30); the frames per second of
+// detectionsAtOnce maskers detecting at once on the program's detector against one masker detecting
+// one frame after another on a detector of one session with the runtime's own pool of threads (the
+// way the program detected before), the same frames in rounds that alternate (goal >= 1.30).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -67,12 +82,62 @@ cv::Mat Mosaic(int count) {
     return frame;
 }
 
+// Resident memory of the process now, in MiB.
+double ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// Cores this process may run on.
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+    return CPU_COUNT(&set);
+}
+
+bool SameFaces(const std::vector<FaceDetection>& a, const std::vector<FaceDetection>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].box != b[i].box || a[i].landmarks != b[i].landmarks || a[i].confidence != b[i].confidence)
+            return false;
+    return true;
+}
+
+// Detects frames[i % frames.size()] for i below `count` with one masker per thread, `threads`
+// threads taking the next frame as they become free; the faces of each frame go to found[i].
+// Returns the seconds it took.
+double DetectFrames(FaceDetector& detector, const std::vector<cv::Mat>& frames, int count, int threads,
+                    std::vector<std::vector<FaceDetection>>& found) {
+    found.assign(static_cast<size_t>(count), {});
+    std::vector<std::unique_ptr<AIFaceMasker>> maskers;
+    for (int t = 0; t < threads; ++t)
+        maskers.push_back(std::make_unique<AIFaceMasker>(frames[0].cols, frames[0].rows, &detector));
+    std::atomic<int> next{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&, t] {
+            for (int i = next++; i < count; i = next++) {
+                maskers[t]->Process(frames[static_cast<size_t>(i) % frames.size()]);
+                found[static_cast<size_t>(i)] = maskers[t]->faces;
+            }
+        });
+    for (std::thread& t : running) t.join();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string model = argc > 1 ? argv[1] : Ort::ProgramFolder() + "/data/data6l.dat";
     const int iterations = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
     FaceDetector detector;
+    if (argc > 3) detector.detectionsAtOnce = std::max(1, std::atoi(argv[3]));
+    if (argc > 4) detector.threadsPerDetection = std::max(0, std::atoi(argv[4]));
     if (!detector.ReadModel(model)) {
         std::fprintf(stderr, "cannot load the detector model %s\n", model.c_str());
         return 1;
@@ -151,5 +216,61 @@ int main(int argc, char** argv) {
                     "of which shapes and mask %6.2f ms\n",
                     count, masker.faceCount, process.median, process.mean, draw.median);
     }
-    return 0;
+
+    // 3. Detections at once against one after another, on the same frames (1, 3 and 4 faces), in
+    // rounds that alternate so that both see the same load of the machine.
+    const int atOnce = detector.SessionCount();
+    const double beforeMb = ResidentMb();
+    FaceDetector single;
+    single.detectionsAtOnce = 1;
+    single.threadsPerDetection = 0;
+    if (!single.ReadModel(model)) {
+        std::fprintf(stderr, "cannot load the detector model %s a second time\n", model.c_str());
+        return 1;
+    }
+    const double singleMb = ResidentMb() - beforeMb;
+    const std::vector<cv::Mat> frames = {Mosaic(1), Mosaic(3), Mosaic(4)};
+    const int perRound = std::max(atOnce * 6, iterations);
+    const int rounds = 3;
+    double inFlightSeconds = 0, oneByOneSeconds = 0, sameDetectorSeconds = 0;
+    bool same = true;
+    std::vector<std::vector<FaceDetection>> reference, found;
+    DetectFrames(detector, frames, atOnce * 2, atOnce, found);  // every session warm
+    DetectFrames(single, frames, 2, 1, found);
+    for (int round = 0; round < rounds; ++round) {
+        oneByOneSeconds += DetectFrames(single, frames, perRound, 1, reference);
+        inFlightSeconds += DetectFrames(detector, frames, perRound, atOnce, found);
+        for (int i = 0; i < perRound; ++i) same = same && SameFaces(found[i], reference[i]);
+        sameDetectorSeconds += DetectFrames(detector, frames, perRound, 1, found);
+        for (int i = 0; i < perRound; ++i) same = same && SameFaces(found[i], reference[i]);
+    }
+    const int detected = rounds * perRound;
+    const double inFlightFps = detected / inFlightSeconds, oneByOneFps = detected / oneByOneSeconds;
+    std::printf("Detections at once on 1920x1080 frames with 1, 3 and 4 faces (%d rounds of %d frames, %d cores "
+                "usable, load %s)\n",
+                rounds, perRound, UsableCores(), [] {
+                    static char text[64] = "?";
+                    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+                        if (!std::fgets(text, sizeof text, f)) text[0] = 0;
+                        std::fclose(f);
+                        // The three averages.
+                        char* end = text;
+                        for (int spaces = 0; *end && !(*end == ' ' && ++spaces == 3); ++end) {
+                        }
+                        *end = 0;
+                    }
+                    return text;
+                }());
+    std::printf("  %d at once (%d sessions, %d runtime thread(s) each): %7.1f frames/s\n", atOnce, atOnce,
+                detector.threadsPerDetection, inFlightFps);
+    std::printf("  one after another, 1 session with the runtime's own pool: %7.1f frames/s\n", oneByOneFps);
+    std::printf("  one after another on the program's detector: %7.1f frames/s\n", detected / sameDetectorSeconds);
+    std::printf("  the same faces on every frame, to the bit: %s; resident memory of one session %.1f MiB\n",
+                same ? "yes" : "NO", singleMb);
+    benchreport::Row("detections at once 1080p (" + std::to_string(atOnce) + " at once, " +
+                         std::to_string(UsableCores()) + " cores)",
+                     benchreport::Figure(inFlightFps, "frames/s"),
+                     "one after another " + benchreport::Figure(oneByOneFps, "frames/s"), inFlightFps / oneByOneFps,
+                     benchreport::Bound::AtLeast, 1.30);
+    return same ? 0 : 1;
 }

@@ -7,13 +7,15 @@
 #include <pthread.h>
 
 ExportPipeline::ExportPipeline(int workers, int capacity, RenderFunction render, WriteFunction write)
-    : ExportPipeline(workers, capacity, PrepareFunction(), std::move(render), std::move(write)) {}
+    : ExportPipeline(workers, capacity, 0, PrepareFunction(), SettleFunction(), std::move(render), std::move(write)) {}
 
-ExportPipeline::ExportPipeline(int workers, int capacity, PrepareFunction prepare, RenderFunction render,
-                               WriteFunction write)
-    : prepare_(std::move(prepare)), render_(std::move(render)), write_(std::move(write)),
+ExportPipeline::ExportPipeline(int workers, int capacity, int preparers, PrepareFunction prepare,
+                               SettleFunction settle, RenderFunction render, WriteFunction write)
+    : prepare_(std::move(prepare)), settle_(std::move(settle)), render_(std::move(render)), write_(std::move(write)),
       capacity_(std::max(1, capacity)) {
-    if (prepare_) preparer_ = std::thread([this] { PrepareLoop(); });
+    if (prepare_)
+        for (int lane = 0; lane < std::max(1, preparers); ++lane)
+            preparers_.emplace_back([this, lane] { PrepareLoop(lane); });
     for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { WorkerLoop(); });
     writer_ = std::thread([this] { WriterLoop(); });
 }
@@ -36,8 +38,9 @@ ExportPipeline::PushResult ExportPipeline::TryPush(ExportFrame& frame, int waitM
     if (!room) return FULL;
     auto slot = std::make_shared<Slot>();
     slot->frame = std::move(frame);
-    slot->prepared = !prepare_;
+    slot->prepared = slot->prepareOk = !prepare_;
     slots_.push_back(std::move(slot));
+    SettleInOrder();
     mostHeld_ = std::max(mostHeld_, static_cast<int>(slots_.size()));
     changed_.notify_all();
     return ACCEPTED;
@@ -65,7 +68,7 @@ void ExportPipeline::Stop(bool drop) {
         if (drop) dropping_ = true;
         changed_.notify_all();
     }
-    if (preparer_.joinable()) preparer_.join();
+    for (std::thread& t : preparers_) t.join();
     for (std::thread& t : workers_) t.join();
     writer_.join();
     std::lock_guard<std::mutex> guard(mutex_);
@@ -107,23 +110,38 @@ bool Guarded(F&& f) {
 }
 }  // namespace
 
-void ExportPipeline::PrepareLoop() {
+void ExportPipeline::PrepareLoop(int lane) {
     NameThisThread("export-detect");
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
-        const std::shared_ptr<Slot> slot = NextSlot(guard, [](const Slot& s) { return !s.prepared; }, nullptr);
-        if (!slot) return;  // dropping, or closing with every frame prepared
+        const std::shared_ptr<Slot> slot = NextSlot(guard, [](const Slot& s) { return !s.preparing; }, nullptr);
+        if (!slot) return;  // dropping, or closing with every frame taken for its preparation
+        slot->preparing = true;
+        mostPreparing_ = std::max(mostPreparing_, ++preparing_);
         guard.unlock();
-        const bool ok = Guarded([&] { return prepare_(slot->frame); });
+        const bool ok = Guarded([&] { return prepare_(slot->frame, lane); });
         guard.lock();
+        --preparing_;
         slot->prepared = true;
+        slot->prepareOk = ok;
+        SettleInOrder();
+        changed_.notify_all();
+    }
+}
+
+void ExportPipeline::SettleInOrder() {
+    for (const std::shared_ptr<Slot>& slot : slots_) {  // the oldest first: frame order
+        if (slot->settled) continue;
+        if (!slot->prepared) return;
+        slot->settled = true;
+        bool ok = slot->prepareOk;
+        if (ok && settle_) ok = Guarded([&] { return settle_(slot->frame); });
         if (!ok) {
             // Not rendered: the writer reports it in its turn.
             slot->taken = slot->done = true;
             slot->ok = false;
             slot->prepareFailed = true;
         }
-        changed_.notify_all();
     }
 }
 
@@ -132,7 +150,7 @@ void ExportPipeline::WorkerLoop() {
     std::unique_lock<std::mutex> guard(mutex_);
     for (;;) {
         const std::shared_ptr<Slot> slot = NextSlot(
-            guard, [](const Slot& s) { return s.prepared && !s.taken; }, [](const Slot& s) { return !s.prepared; });
+            guard, [](const Slot& s) { return s.settled && !s.taken; }, [](const Slot& s) { return !s.settled; });
         if (!slot) return;  // dropping, or closing and nothing left to take
         slot->taken = true;
         guard.unlock();
@@ -191,4 +209,9 @@ int ExportPipeline::Held() const {
 int ExportPipeline::MostHeld() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return mostHeld_;
+}
+
+int ExportPipeline::MostPreparing() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return mostPreparing_;
 }

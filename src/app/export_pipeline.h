@@ -1,16 +1,20 @@
-// The frame pipeline of the video export. The GUI thread fetches frame n + 1 while one preparing
-// thread detects the faces of frame n (in frame order), worker threads render earlier frames and
-// convert them for the encoder, and one writer thread takes the converted frames in frame order
-// and hands them on (to the encoder's input).
+// The frame pipeline of the video export. The GUI thread fetches the next frame while preparing
+// threads detect the faces of the frames before it (several frames at once, each on a thread of
+// its own), the prepared frames are settled in frame order (a frame whose detection failed takes
+// the last good mask), worker threads render the settled frames and convert them for the encoder,
+// and one writer thread takes the converted frames in frame order and hands them on (to the
+// encoder's input).
 //
 // Ownership: each frame handed to Push is moved into the pipeline and freed once written; at most
 // `capacity` frames are held at any time, so memory does not grow with the length of the clip.
 // Errors: the first frame whose render or write fails stops the pipeline; later frames are
 // dropped unwritten and Push returns false from then on. Failed() and FailedFrame() tell which.
 // Threads: Push, TryPush, WaitWritten, Finish and the destructor on one thread (the export's); the
-// prepare function runs on the preparing thread only, in frame order; the render function on the
-// worker threads (several at once, each on its own frame), the write function on the writer thread
-// only, always in frame order. Finish joins every thread, so what the functions wrote is visible
+// prepare function runs on the preparing threads (several at once, each on its own frame, taken in
+// frame order; each thread always with its own lane number); the settle function on a preparing
+// thread with the pipeline's lock held, one frame at a time and always in frame order; the render
+// function on the worker threads (several at once, each on its own frame, taken in frame order),
+// the write function on the writer thread only, always in frame order. Finish joins every thread, so what the functions wrote is visible
 // to the caller afterwards. TryPush and WaitWritten wait at most the time they are given, so the
 // caller can keep its window alive while a stage is stuck.
 #pragma once
@@ -37,6 +41,7 @@ struct ExportFrame {
     cv::Mat mask;     // the face mask of the frame (the effect mask is made from it with `padding`)
     int effect = 0, strength = 0, feather = 0, padding = 0;
     int faces = 0;    // set by the prepare function
+    bool detected = false;  // whether the prepare function found the faces (else `mask` is empty)
 };
 
 class ExportPipeline {
@@ -47,14 +52,19 @@ public:
     // Writes one encoded frame; false for a failure. Runs on the writer thread, in frame order.
     using WriteFunction = std::function<bool(const ExportFrame& frame, const std::vector<unsigned char>& bytes)>;
     // Prepares one frame (its mask) before it is rendered; false for a failure. Runs on the
-    // preparing thread, in frame order.
-    using PrepareFunction = std::function<bool(ExportFrame& frame)>;
+    // preparing thread `lane` (0 to the number of preparing threads - 1), beside the other lanes.
+    using PrepareFunction = std::function<bool(ExportFrame& frame, int lane)>;
+    // Finishes a prepared frame before it is rendered, in frame order; false for a failure. Runs
+    // with the pipeline's lock held: it must be short and must not call the pipeline.
+    using SettleFunction = std::function<bool(ExportFrame& frame)>;
 
     enum Failure { NONE = 0, RENDER_FAILED, WRITE_FAILED, PREPARE_FAILED };
 
     ExportPipeline(int workers, int capacity, RenderFunction render, WriteFunction write);
-    // The same with a prepare stage in front of the render (none when prepare is empty).
-    ExportPipeline(int workers, int capacity, PrepareFunction prepare, RenderFunction render, WriteFunction write);
+    // The same with a prepare stage of `preparers` threads and a settle step in front of the render
+    // (no prepare stage when prepare is empty; no settle step when settle is empty).
+    ExportPipeline(int workers, int capacity, int preparers, PrepareFunction prepare, SettleFunction settle,
+                   RenderFunction render, WriteFunction write);
     ~ExportPipeline();  // stops as Abort does when Finish was not called
     ExportPipeline(const ExportPipeline&) = delete;
     ExportPipeline& operator=(const ExportPipeline&) = delete;
@@ -80,23 +90,27 @@ public:
     int FailedIndex() const;  // the video frame index of the failed frame; -1 without a failure
     int Held() const;         // frames held now
     int MostHeld() const;     // the most frames held at one time
+    int MostPreparing() const;  // the most frames prepared at one time
 
 private:
     struct Slot {
         ExportFrame frame;
         std::vector<unsigned char> bytes;
-        bool prepared = false, taken = false, done = false, ok = false, prepareFailed = false;
+        bool preparing = false, prepared = false, prepareOk = false, settled = false;
+        bool taken = false, done = false, ok = false, prepareFailed = false;
     };
     // Waits for the oldest slot that `ready` takes; null once the frames are dropped, or when the
     // pipeline closes and no slot is `pending` (could still become ready). The lock is held.
     std::shared_ptr<Slot> NextSlot(std::unique_lock<std::mutex>& guard, bool (*ready)(const Slot&),
                                    bool (*pending)(const Slot&));
-    void PrepareLoop();
+    void PrepareLoop(int lane);
+    void SettleInOrder();  // the lock held
     void WorkerLoop();
     void WriterLoop();
     void Stop(bool drop);
 
     PrepareFunction prepare_;
+    SettleFunction settle_;
     RenderFunction render_;
     WriteFunction write_;
     const int capacity_;
@@ -108,8 +122,9 @@ private:
     Failure failure_ = NONE;
     int failedIndex_ = -1;
     int mostHeld_ = 0;
+    int preparing_ = 0, mostPreparing_ = 0;
     bool joined_ = false;
     std::vector<std::thread> workers_;
-    std::thread preparer_;
+    std::vector<std::thread> preparers_;
     std::thread writer_;
 };

@@ -84,10 +84,14 @@ Argv AudioCutArgv(const std::string& ffmpeg, const wxString& audio, double t0, d
 
 namespace {
 // fps 0: the input gives every frame its own time stamp; `timing` says how the encoder keeps them.
+// The colour options, where the colours are tagged, stand before the input (what its pictures are)
+// and after it (what the file is tagged with).
 Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int quality, bool avi,
-                const wxString& video, const Argv& timing = {}) {
+                const wxString& video, const Argv& timing = {}, const ExportColours& colours = ExportColours{}) {
     Argv argv = ToolStart(ffmpeg);
     if (fps > 0.0f) argv.insert(argv.end(), {"-framerate", FormatExportNumber(fps)});
+    const Argv colourOptions = ExportColourOptions(colours);
+    argv.insert(argv.end(), colourOptions.begin(), colourOptions.end());
     argv.insert(argv.end(), input.begin(), input.end());
     const std::string value = std::to_string(ExportQualityValue(quality, avi));
     if (avi)
@@ -95,6 +99,7 @@ Argv EncodeFrom(const std::string& ffmpeg, float fps, const Argv& input, int qua
     else
         argv.insert(argv.end(), {"-crf", value});
     if (!avi) argv.insert(argv.end(), {"-vf", "format=yuv420p"});
+    argv.insert(argv.end(), colourOptions.begin(), colourOptions.end());
     argv.insert(argv.end(), timing.begin(), timing.end());
     argv.insert(argv.end(), {"-y", MediaArgument(video)});
     return argv;
@@ -107,18 +112,18 @@ Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePatte
 }
 
 Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int height, const wxString& stream,
-                         int quality, bool avi, const wxString& video) {
+                         int quality, bool avi, const wxString& video, const ExportColours& colours) {
     return EncodeFrom(ffmpeg, fps,
                       {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", std::to_string(width) + "x" +
                        std::to_string(height), "-i", MediaArgument(stream)},
-                      quality, avi, video);
+                      quality, avi, video, {}, colours);
 }
 
 Argv EncodeTimedStreamArgv(const std::string& ffmpeg, const wxString& stream, int timeBaseNum, int timeBaseDen,
-                           int quality, bool avi, const wxString& video) {
+                           int quality, bool avi, const wxString& video, const ExportColours& colours) {
     const std::string timeBase = std::to_string(timeBaseNum) + "/" + std::to_string(timeBaseDen);
     return EncodeFrom(ffmpeg, 0.0f, {"-f", "nut", "-i", MediaArgument(stream)}, quality, avi, video,
-                      {"-fps_mode", "passthrough", "-enc_time_base", timeBase});
+                      {"-fps_mode", "passthrough", "-enc_time_base", timeBase}, colours);
 }
 
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output) {

@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <wx/string.h>
 
+#include "app/export_colours.h"
 #include "core/export_settings.h"
 
 class wxWindow;
@@ -50,14 +51,17 @@ Argv EncodeArgv(const std::string& ffmpeg, float fps, const wxString& framePatte
 // The encoding reading raw frames (planar 4:2:0 of width x height, one after the other, as
 // ExportYuvConverter makes them from the rendered pixels) from a stream (the named pipe the export
 // writes them into as they are rendered): the encoder gets the rendered pixels themselves, without
-// a JPEG in between.
+// a JPEG in between. `colours` are those the frames were converted with: where they are tagged,
+// the raw frames are said to be in them and the file is tagged with them (ExportColourOptions);
+// the default, BT.601 at limited range untagged, gives the command of before.
 Argv EncodeRawStreamArgv(const std::string& ffmpeg, float fps, int width, int height, const wxString& stream,
-                         int quality, bool avi, const wxString& video);
+                         int quality, bool avi, const wxString& video, const ExportColours& colours = ExportColours{});
 // The same encoding reading the frames as a NUT stream (ExportTimedStream) whose packets carry each
 // frame's own time stamp: the encoder keeps every frame at its time, counted in the time base
 // timeBaseNum / timeBaseDen, so a video whose frames do not all last the same keeps its timing.
 Argv EncodeTimedStreamArgv(const std::string& ffmpeg, const wxString& stream, int timeBaseNum, int timeBaseDen,
-                           int quality, bool avi, const wxString& video);
+                           int quality, bool avi, const wxString& video,
+                           const ExportColours& colours = ExportColours{});
 // Muxing the encoded video with an audio track (none when audio is empty) into output, copying both.
 Argv MuxArgv(const std::string& ffmpeg, const wxString& video, const wxString& audio, const wxString& output);
 // Converting a still picture into a GIF file.
@@ -165,6 +169,9 @@ struct ExportEnvironment {
     // The media file itself: the video export asks ffprobe where its streams start and what its
     // audio is. Empty: both streams taken to start together, the audio's codec unknown.
     wxString sourcePath;
+    // The colours the decoder showed the video's first frame in: the video export writes them
+    // (ExportColoursFor). Unspecified (an image): BT.601 at limited range.
+    SourceColours sourceColours;
     // The time of frame i (from 0; i may be the frame count: the end of the last frame) in seconds
     // from frame 0's, as the decoder knows it; the video export gives each frame its own time and
     // length by it. Not set, or a negative answer: i / the frame rate. Called on the GUI thread

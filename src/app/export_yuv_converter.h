@@ -1,8 +1,10 @@
 // The encoder's pictures, made from the rendered frames in the program: packed RGB becomes planar
 // 4:2:0 (the Y plane, then U, then V, each with its rows packed), the layout ffmpeg reads as raw
-// "yuv420p". The conversion is the one the encoder's own filter made of RGB frames before,
-// "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p": the same library with the same
-// flags and colour details, so the encoded file is the same to the byte. Made in the program (the
+// "yuv420p", in the colour matrix and range of the export (ExportColours). The conversion is the
+// one the encoder's own filter makes of RGB frames, "scale=flags=area+accurate_rnd+full_chroma_int:
+// out_color_matrix=<matrix>:out_range=<range>,format=yuv420p": the same library with the same flags
+// and colour details, so the encoded file is the same to the byte (with the default colours, BT.601
+// at limited range, the filter's of before without colour options). Made in the program (the
 // export's writer thread), the conversion leaves the encoder's one input thread, and the pipe
 // carries half the bytes.
 //
@@ -17,11 +19,13 @@
 
 #include <opencv2/core.hpp>
 
+#include "app/export_colours.h"
+
 struct SwsContext;
 
 class ExportYuvConverter {
 public:
-    ExportYuvConverter() = default;
+    explicit ExportYuvConverter(const ExportColours& colours = ExportColours{}) : colours_(colours) {}
     ~ExportYuvConverter();
     ExportYuvConverter(const ExportYuvConverter&) = delete;
     ExportYuvConverter& operator=(const ExportYuvConverter&) = delete;
@@ -33,6 +37,7 @@ public:
     bool Convert(const cv::Mat& rgb, std::vector<unsigned char>& yuv);
 
 private:
+    ExportColours colours_;
     SwsContext* context_ = nullptr;
     int width_ = 0, height_ = 0;
 };

@@ -471,6 +471,13 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
     exportEnvironment.mediaName = mediaBaseName.empty() ? mediaFileName : mediaBaseName;
     exportEnvironment.mediaFolder = name.GetPath();
     exportEnvironment.sourcePath = image ? wxString() : path;
+    // The colours the decoder showed the first frame in (converted at the open).
+    exportEnvironment.sourceColours = SourceColours{};
+    if (!image && decoder) {
+        const VideoProps* shown = decodeGetProps(decoder);
+        exportEnvironment.sourceColours = {shown->colorMatrix, shown->colorRange, shown->colorPrimaries,
+                                           shown->colorTransfer};
+    }
     exportEnvironment.frameTime = [this](int64_t frame) { return decoder ? decodeFrameTime(decoder, frame) : -1.0; };
     exportEnvironment.countAction = [this](int action) { CountUsageAction(action); };
 

@@ -225,6 +225,7 @@ void Player::FreeBuffers() {
     std::free(displayBuffer);
     std::free(preparedBuffer);
     sourceBuffer = workBuffer = displayBuffer = preparedBuffer = nullptr;
+    laneMaskers.clear();
     effectMask = nullptr;
     for (int i = 0; i < 2; ++i) maskSlots[i].release();
     shownMaskSlot = 0;
@@ -469,6 +470,55 @@ bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, int* faces, wxS
     } catch (...) {
     }
     return false;
+}
+
+int Player::DetectionsAtOnce() {
+    const AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
+    const FaceDetector* detector = masker ? masker->faceDetector : nullptr;
+    // Without a loaded detector (a test's own detection) as many as a loaded one runs.
+    const int sessions = detector ? detector->SessionCount() : 0;
+    return sessions > 0 ? sessions : FaceDetector::kDetectionsAtOnce;
+}
+
+bool Player::MakeLaneMaskers() {
+    AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
+    if (!masker || width <= 0 || height <= 0) return false;
+    const size_t lanes = static_cast<size_t>(DetectionsAtOnce());
+    bool usable = laneMaskers.size() == lanes;
+    for (const std::unique_ptr<AIFaceMasker>& lane : laneMaskers)
+        usable = usable && lane->width == width && lane->height == height && lane->faceDetector == masker->faceDetector;
+    if (usable) return true;
+    laneMaskers.clear();
+    try {
+        for (size_t i = 0; i < lanes; ++i)
+            laneMaskers.push_back(std::make_unique<AIFaceMasker>(width, height, masker->faceDetector));
+    } catch (const std::exception&) {
+        laneMaskers.clear();
+        return false;
+    }
+    return true;
+}
+
+AIFaceMasker* Player::LaneMasker(int lane) {
+    return lane >= 0 && static_cast<size_t>(lane) < laneMaskers.size() ? laneMaskers[lane].get() : nullptr;
+}
+
+bool Player::DetectFacesForExport(const cv::Mat& picture, cv::Mat& faceMask, int* faces, int lane) {
+    wxString failure;
+    bool ok = false;
+    AIFaceMasker* masker = LaneMasker(lane);
+    try {
+        if (masker && host->ProcessFrame(*masker, picture)) {
+            masker->mask.copyTo(faceMask);
+            *faces = masker->faceCount;
+            ok = true;
+        }
+    } catch (const std::exception& e) {
+        failure = wxString::FromUTF8(e.what());
+    } catch (...) {
+    }
+    if (!ok) NoteDetectionFailure(failure);
+    return ok;
 }
 
 void Player::NoteDetectionFailure(const wxString& failure) {

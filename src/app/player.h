@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 #include <wx/bitmap.h>
@@ -255,7 +256,7 @@ public:
     bool useCachedPaint = false;
     bool exporting = false;
     int exportFaceCount = 0;
-    int exportDetectionFailures = 0;  // frames of an export whose detection failed
+    std::atomic<int> exportDetectionFailures{0};  // frames of an export whose detection failed
     bool toolBusy = false;
     bool hintHidden = false;
     int paintCount = 0;  // paint events handled
@@ -263,6 +264,15 @@ public:
     // Detection failures: counted, and reported once per media.
     std::atomic<int> detectionFailures{0};
     std::atomic<bool> detectionFailureReported{false};
+
+    // Detections beside the shown frame's (the export's, the playback's frames detected ahead):
+    // how many run at once (the detector's sessions), and one masker of the frame's size for each
+    // lane (the open media's masker is the shown frame's alone). MakeLaneMaskers makes them on the
+    // GUI thread before any lane runs; the frame buffers' release frees them.
+    int DetectionsAtOnce();
+    bool MakeLaneMaskers();
+    AIFaceMasker* LaneMasker(int lane);
+    std::vector<std::unique_ptr<AIFaceMasker>> laneMaskers;
 
     // View geometry.
     ViewGeometry geometry;
@@ -376,12 +386,13 @@ public:
     // The main window's part of an export (audio track, media name) and the user-interface hooks.
     struct ExportEnvironment& GetExportEnvironment();
     std::shared_ptr<struct ExportEnvironment> exportEnvironment;
-    // The export's face detection of a frame beside the shown one (any thread; takes the detection
-    // lock, touches neither the shown frame nor its masks, counts nothing): the masker's face mask
+    // The export's face detection of a frame beside the shown one, on lane `lane` (0 to
+    // DetectionsAtOnce() - 1; one thread per lane at a time, the lanes at once; MakeLaneMaskers
+    // first): touches neither the shown frame nor its masks, counts nothing. The masker's face mask
     // of `picture` (255 outside the faces; BuildEffectMask makes the effect mask from it) and its
     // face count. False when the detection failed (noted and reported as the player's detection
     // failures are).
-    bool DetectFacesForExport(const cv::Mat& picture, cv::Mat& faceMask, int* faces);
+    bool DetectFacesForExport(const cv::Mat& picture, cv::Mat& faceMask, int* faces, int lane);
     // ---- end of the exports block ----
 
     // ---- Animated GIF export (player_export_gif.cpp) ----

@@ -1,10 +1,12 @@
 // The player's video export: every frame of the range is made as the preview makes it (frame,
 // face mask, effect), encoded by ffmpeg into a temporary video in the per-user folder, muxed with
 // the source's audio and only then moved onto the chosen file.
-// The stages overlap: the GUI thread fetches frame n + 1 while a preparing thread detects the
-// faces of frame n and worker threads render frame n - 1 (ExportPipeline); the writer converts the
-// rendered frames in order into the encoder's 4:2:0 pictures (ExportYuvConverter) and ffmpeg
-// encodes them as they come, reading them raw through a named pipe (ExportEncoderStream). The
+// The stages overlap: the GUI thread fetches the next frame while preparing threads detect the
+// faces of the frames before it, two at once, and worker threads render the frames before those in
+// frame order (ExportPipeline); the writer converts the
+// rendered frames in order into the encoder's 4:2:0 pictures (ExportYuvConverter, in the source's
+// colour matrix and range, which the file is tagged with: ExportColours) and ffmpeg encodes them as
+// they come, reading them raw through a named pipe (ExportEncoderStream). The
 // pixels are those of the frame-by-frame path. Frames at a constant rate are encoded at that rate;
 // frames of their own lengths (a variable-rate video) go with their time stamps
 // (ExportTimedStream). The sound keeps its place against the pictures (where the source's
@@ -61,10 +63,11 @@ std::string Utf8Path(const wxString& path) {
     return std::string(b.data(), b.length());
 }
 
-// The frames rendered at once, and the most frames the export holds (each its source picture and
-// mask until it is rendered, then its rendered picture until it is written).
+// The frames rendered at once, and the most frames the export holds besides the frames being
+// detected (each its source picture and mask until it is rendered, then its rendered picture until
+// it is written).
 constexpr int kExportWorkers = 1;
-constexpr int kExportFramesHeld = 4;
+constexpr int kExportFramesHeld = 3;
 
 // While the export runs the player does not paint (its buffers are in use): this handler, pushed
 // onto the player, paints the picture of its last paint instead, so that the window behind the
@@ -157,25 +160,6 @@ void Player::ExportVideoDialog() {
     if (path.empty()) return;
     SetLastSavePath(wxFileName(path).GetPath());
     if (ExportFrames(path) == 0) ExportLaunch(env, path);
-}
-
-bool Player::DetectFacesForExport(const cv::Mat& picture, cv::Mat& faceMask, int* faces) {
-    wxString failure;
-    bool ok = false;
-    {
-        std::lock_guard<std::mutex> detecting(detectLock);
-        if (AIFaceMasker* masker = RunMasker(picture, &failure)) {
-            try {
-                masker->mask.copyTo(faceMask);
-                *faces = masker->faceCount;
-                ok = true;
-            } catch (const std::exception& e) {
-                failure = wxString::FromUTF8(e.what());
-            }
-        }
-    }
-    if (!ok) NoteDetectionFailure(failure);
-    return ok;
 }
 
 int Player::ExportFrames(wxString path) {
@@ -385,6 +369,9 @@ int Player::ExportFrames(wxString path) {
             pictureSize.width, pictureSize.height, timeBaseNum, timeBaseDen,
             [&encoder](const unsigned char* data, size_t size) { return encoder.Write(data, size); });
     int64_t lastStamp = -1;  // the writer thread's
+    // The source's colours, as the preview showed them: the rendered frames are converted back with
+    // its matrix and range and the file is tagged with them, where the container carries them.
+    const ExportColours colours = ExportColoursFor(env.sourceColours, extension);
     std::string streamError;
     wxString failure;
     if (cancelled) {
@@ -392,17 +379,19 @@ int Player::ExportFrames(wxString path) {
     } else if (pictureSize.area() <= 0) {
         failure = _("The frames could not be encoded.");
     } else if (!encoder.Start(
-                   timed ? EncodeTimedStreamArgv(ffmpeg, stream, timeBaseNum, timeBaseDen, s.quality, avi, encoded)
+                   timed ? EncodeTimedStreamArgv(ffmpeg, stream, timeBaseNum, timeBaseDen, s.quality, avi, encoded,
+                                                 colours)
                          : EncodeRawStreamArgv(ffmpeg, rate, pictureSize.width, pictureSize.height, stream, s.quality,
-                                               avi, encoded),
+                                               avi, encoded, colours),
                    Utf8Path(stream), &streamError)) {
         failure = _("The frames could not be encoded.") + "\n" + wxString::FromUTF8(streamError);
     }
 
-    // The faces of frame n are detected on the preparing thread while this thread fetches frame
-    // n + 1; frame n - 1 gets its effect mask, is rendered and converted on the worker thread; the
-    // frames reach the encoder in order. A frame whose detection fails keeps the last good face
-    // mask, as the preview does.
+    // The faces of the frames are detected on the preparing threads, one lane each, several frames
+    // at once, while this thread fetches the next frame; in frame order each detected frame is
+    // settled (its faces counted; a frame whose detection failed keeps the last good face mask, as
+    // the preview does), then gets its effect mask, is rendered and converted on the worker thread;
+    // the frames reach the encoder in order.
     // Until a detection succeeds, the shown frame's effect mask stands for the faces.
     cv::Mat lastGoodMask;
     int lastGoodPadding = ExportFrame::kEffectMask;
@@ -410,21 +399,26 @@ int Player::ExportFrames(wxString path) {
         PlayerLockGuard guard(lock);
         if (effectMask) lastGoodMask = effectMask->clone();
     }
+    // Without the lanes' maskers (no masker, no memory) every detection fails, as without a masker.
+    const int lanes = MakeLaneMaskers() ? DetectionsAtOnce() : 1;
     std::atomic<int> detectionsFailed{0};
     std::atomic<bool> encoderStopped{false};
-    ExportYuvConverter encoderPicture;  // the writer thread's
+    ExportYuvConverter encoderPicture(colours);  // the writer thread's
     std::vector<unsigned char> encoderBytes;
     ExportPipeline pipeline(
-        kExportWorkers, kExportFramesHeld,
+        kExportWorkers, kExportFramesHeld + lanes, lanes,
+        [&](ExportFrame& f, int lane) {
+            f.detected = DetectFacesForExport(f.picture, f.mask, &f.faces, lane);
+            if (!f.detected) f.mask.release();
+            return true;
+        },
         [&](ExportFrame& f) {
-            cv::Mat faces;
-            int found = 0;
-            if (DetectFacesForExport(f.picture, faces, &found)) {
-                lastGoodMask = faces;
+            if (f.detected) {
+                lastGoodMask = f.mask;
                 lastGoodPadding = f.padding;
-                facesFound += found;
-                f.faces = found;
+                facesFound += f.faces;
             } else {
+                f.faces = 0;
                 ++detectionsFailed;
             }
             // Read only from here on: the worker makes the effect mask from it.
@@ -683,7 +677,7 @@ int Player::ExportFrames(wxString path) {
     // The faces and failed detections of the exported frames alone (the frame shown again is not
     // one of them).
     exportFaceCount = static_cast<int>(facesFound.load());
-    exportDetectionFailures = detectionsFailed;
+    exportDetectionFailures = detectionsFailed.load();
     cover.Remove();
     exporting = false;
     if (top) {

@@ -20,6 +20,7 @@ extern "C" {
 #include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include "codec/codec_check.h"
@@ -192,10 +193,29 @@ void sdCloseFile(SimpleDecoder* sd)
     avformat_close_input(&sd->format);
 }
 
-// One scaler from the source to the output size in dstFormat, bicubic, splitting its work over
-// `threads` slices of the output (the bytes are the same as with one thread); null on failure.
+// Sets the colour matrix and range a scaler converts with, as ffmpeg's scaler sets them from a
+// frame: the source's matrix (and, for a YUV output, the same matrix: the YUV picture keeps it),
+// the source's range where one is named (else the format's own), the output's range and the
+// other details as the scaler made them.
+void setScalerColours(SwsContext* ctx, int matrix, int range)
+{
+    int* sourceTable = NULL;
+    int* outputTable = NULL;
+    int sourceFull = 0, outputFull = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(ctx, &sourceTable, &sourceFull, &outputTable, &outputFull, &brightness, &contrast,
+                                 &saturation) < 0)
+        return;
+    const int* coefficients = sws_getCoefficients(matrix);
+    if (range != AVCOL_RANGE_UNSPECIFIED)
+        sourceFull = range == AVCOL_RANGE_JPEG;
+    sws_setColorspaceDetails(ctx, coefficients, sourceFull, coefficients, outputFull, brightness, contrast, saturation);
+}
+
+// One scaler from the source to the output size in dstFormat, bicubic, with the source's colour
+// matrix and range, splitting its work over `threads` slices of the output (the bytes are the same
+// as with one thread); null on failure.
 SwsContext* makeScaler(int width, int height, AVPixelFormat src, int outWidth, int outHeight, AVPixelFormat dstFormat,
-                       int threads)
+                       int threads, int matrix, int range)
 {
     SwsContext* ctx = sws_alloc_context();
     if (!ctx)
@@ -205,23 +225,46 @@ SwsContext* makeScaler(int width, int height, AVPixelFormat src, int outWidth, i
                      av_opt_set_int(ctx, "dsth", outHeight, 0) >= 0 &&
                      av_opt_set_int(ctx, "dst_format", dstFormat, 0) >= 0 &&
                      av_opt_set_int(ctx, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
-                     av_opt_set_int(ctx, "threads", threads, 0) >= 0;
+                     av_opt_set_int(ctx, "threads", threads, 0) >= 0 &&
+                     // A named range is set before the scaler is made, as ffmpeg's scaler does: set
+                     // afterwards, it would not reach the range conversion of a deeper source.
+                     (range == AVCOL_RANGE_UNSPECIFIED ||
+                      av_opt_set_int(ctx, "src_range", range == AVCOL_RANGE_JPEG, 0) >= 0);
     if (!set || sws_init_context(ctx, NULL, NULL) < 0) {
         sws_freeContext(ctx);
         return NULL;
     }
+    setScalerColours(ctx, matrix, range);
     return ctx;
 }
 
-// Makes the scalers for a source of this size and format (the YUV one only while the YUV picture
-// is made), unless they were made for it.
+// The range a scaler reads its source as: an RGB source is full range; else the range it was
+// given, or (none given) the format's own as the scaler took it.
+int scalerSourceRange(SwsContext* ctx, AVPixelFormat src, int range)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(src);
+    if (desc && (desc->flags & AV_PIX_FMT_FLAG_RGB))
+        return AVCOL_RANGE_JPEG;
+    if (range != AVCOL_RANGE_UNSPECIFIED)
+        return range;
+    int* sourceTable = NULL;
+    int* outputTable = NULL;
+    int sourceFull = 0, outputFull = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(ctx, &sourceTable, &sourceFull, &outputTable, &outputFull, &brightness, &contrast,
+                                 &saturation) < 0)
+        return AVCOL_RANGE_MPEG;
+    return sourceFull ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+}
+
+// Makes the scalers for a source of this size, format and colour description (the YUV one only
+// while the YUV picture is made), unless they were made for it.
 // (sws_getCachedContext cannot be used: a context rewrites the deprecated full-range formats
 // and would then never match again.)
-bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
+bool prepareScalers(SimpleDecoder* sd, int width, int height, int format, int matrix, int range)
 {
     const bool makeYuv = sd->yuvFrame != NULL;
     if (sd->rgbScaler && (sd->yuvScaler || !makeYuv) && sd->scalerWidth == width && sd->scalerHeight == height &&
-        sd->scalerFormat == format)
+        sd->scalerFormat == format && sd->scalerMatrix == matrix && sd->scalerRange == range)
         return true;
     sws_freeContext(sd->rgbScaler);
     sws_freeContext(sd->yuvScaler);
@@ -232,9 +275,9 @@ bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
         return false;
     const int outWidth = sd->scaledWidth, outHeight = sd->scaledHeight;
     const int threads = sdConversionThreadCount(outWidth, outHeight, sd->conversionThreads);
-    sd->rgbScaler = makeScaler(width, height, src, outWidth, outHeight, AV_PIX_FMT_RGB24, threads);
+    sd->rgbScaler = makeScaler(width, height, src, outWidth, outHeight, AV_PIX_FMT_RGB24, threads, matrix, range);
     if (makeYuv)
-        sd->yuvScaler = makeScaler(width, height, src, outWidth, outHeight, AV_PIX_FMT_YUV444P, threads);
+        sd->yuvScaler = makeScaler(width, height, src, outWidth, outHeight, AV_PIX_FMT_YUV444P, threads, matrix, range);
     if (!sd->rgbScaler || (makeYuv && !sd->yuvScaler)) {
         sws_freeContext(sd->rgbScaler);
         sws_freeContext(sd->yuvScaler);
@@ -245,7 +288,17 @@ bool prepareScalers(SimpleDecoder* sd, int width, int height, int format)
     sd->scalerWidth = width;
     sd->scalerHeight = height;
     sd->scalerFormat = format;
+    sd->scalerMatrix = matrix;
+    sd->scalerRange = range;
+    sd->convertedRange = scalerSourceRange(sd->rgbScaler, src, range);
     return true;
+}
+
+// The scalers made again for the source they were made for (after a change of their threads or of
+// the pictures they make).
+bool remakeScalers(SimpleDecoder* sd)
+{
+    return prepareScalers(sd, sd->scalerWidth, sd->scalerHeight, sd->scalerFormat, sd->scalerMatrix, sd->scalerRange);
 }
 
 // Allocates a packed picture (rows without gaps, as av_image_alloc with alignment 1) with some
@@ -440,6 +493,39 @@ int sdConversionThreadCount(int outWidth, int outHeight, int threads)
     if (outWidth % kConversionBlock != 0)
         return 1;
     return sdConversionSlices(outHeight, threads, 1);
+}
+
+int sdConversionMatrix(int colorspace)
+{
+    switch (colorspace) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return colorspace;
+    default:
+        return AVCOL_SPC_BT470BG;
+    }
+}
+
+void sdFrameColours(const AVFrame* frame, const AVCodecContext* stream, int* matrix, int* range, int* primaries,
+                    int* transfer)
+{
+    CODEC_CHECK(matrix != NULL && range != NULL && primaries != NULL && transfer != NULL);
+    // Each named by the frame, else by the stream (unspecified is 2 for the matrix, the primaries and
+    // the transfer, 0 for the range).
+    auto pick = [](int own, int streams, int unspecified) { return own != unspecified ? own : streams; };
+    const int noMatrix = AVCOL_SPC_UNSPECIFIED, noRange = AVCOL_RANGE_UNSPECIFIED;
+    const int noPrimaries = AVCOL_PRI_UNSPECIFIED, noTransfer = AVCOL_TRC_UNSPECIFIED;
+    *matrix = sdConversionMatrix(pick(frame ? frame->colorspace : noMatrix, stream ? stream->colorspace : noMatrix,
+                                      noMatrix));
+    *range = pick(frame ? frame->color_range : noRange, stream ? stream->color_range : noRange, noRange);
+    *primaries = pick(frame ? frame->color_primaries : noPrimaries, stream ? stream->color_primaries : noPrimaries,
+                      noPrimaries);
+    *transfer = pick(frame ? frame->color_trc : noTransfer, stream ? stream->color_trc : noTransfer, noTransfer);
 }
 
 void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight)
@@ -654,7 +740,10 @@ int sdOpen(SimpleDecoder** sd, const char* fileName)
             return ret;
         }
     }
-    if (!prepareScalers(d, ctx->width, ctx->height, ctx->pix_fmt)) {
+    // The first scalers are made for the stream's colour description; each frame's own then holds.
+    int matrix = 0, range = 0, primaries = 0, transfer = 0;
+    sdFrameColours(NULL, ctx, &matrix, &range, &primaries, &transfer);
+    if (!prepareScalers(d, ctx->width, ctx->height, ctx->pix_fmt, matrix, range)) {
         releaseReader(d);
         return AVERROR_PATCHWELCOME;
     }
@@ -745,15 +834,29 @@ int scaleAndTurn(const SimpleDecoder* sd, SwsContext* scaler, AVFrame* frame, AV
     return 0;
 }
 
+// The colour description of a converted frame, as VideoProps holds it.
+struct Colours {
+    int matrix;
+    int range;
+    int primaries;
+    int transfer;
+};
+
 // Converts frame into rgb and, when yuv is given, into yuv (both made like the reader's own
-// pictures: output size, rows without gaps, the frames' own buffer references).
-int convertInto(SimpleDecoder* sd, AVFrame* frame, AVFrame* rgb, AVFrame* yuv)
+// pictures: output size, rows without gaps, the frames' own buffer references); *colours is the
+// colour description it was converted with.
+int convertInto(SimpleDecoder* sd, AVFrame* frame, AVFrame* rgb, AVFrame* yuv, Colours* colours)
 {
     if (frame->width <= 0 || frame->height <= 0 || !frame->data[0])
         return AVERROR_INVALIDDATA;
-    // The scalers follow the frame: a size or format change mid-stream makes new ones.
-    if (!prepareScalers(sd, frame->width, frame->height, frame->format))
+    // The scalers follow the frame: a change of its size, format or colour description mid-stream
+    // makes new ones.
+    int range = 0;
+    sdFrameColours(frame, sd->video ? sd->video->codecCtx : NULL, &colours->matrix, &range, &colours->primaries,
+                   &colours->transfer);
+    if (!prepareScalers(sd, frame->width, frame->height, frame->format, colours->matrix, range))
         return AVERROR_PATCHWELCOME;
+    colours->range = sd->convertedRange;
     // Both scalers write in place into the pictures (their buffers are the frames' own
     // references). With threads the two conversions also run side by side, each splitting its
     // rows over its own threads; they only read the frame and write pictures of their own.
@@ -809,10 +912,16 @@ int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber)
 {
     CODEC_CHECK(sd != NULL);
     CODEC_CHECK(frame != NULL);
-    int ret = convertInto(sd, frame, sd->rgbFrame, sd->yuvFrame);
+    Colours colours{};
+    int ret = convertInto(sd, frame, sd->rgbFrame, sd->yuvFrame, &colours);
     if (ret < 0)
         return ret;
-    sd->props->currentFrame = frameNumber;
+    VideoProps* props = sd->props;
+    props->currentFrame = frameNumber;
+    props->colorMatrix = colours.matrix;
+    props->colorRange = colours.range;
+    props->colorPrimaries = colours.primaries;
+    props->colorTransfer = colours.transfer;
     return 0;
 }
 
@@ -837,8 +946,9 @@ int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, A
         ret = pictureView(rgb, buffer, 0, props->width, props->height, AV_PIX_FMT_RGB24);
     if (ret == 0 && yuv)
         ret = pictureView(yuv, buffer, yuvOffset, props->width, props->height, AV_PIX_FMT_YUV444P);
+    Colours colours{};
     if (ret == 0)
-        ret = convertInto(sd, frame, rgb, yuv);
+        ret = convertInto(sd, frame, rgb, yuv, &colours);
     av_frame_free(&rgb);
     av_frame_free(&yuv);
     if (ret < 0)
@@ -856,6 +966,10 @@ int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, A
     pictures->width = props->width;
     pictures->height = props->height;
     pictures->format = AV_PIX_FMT_RGB24;
+    pictures->colorspace = static_cast<AVColorSpace>(colours.matrix);
+    pictures->color_range = static_cast<AVColorRange>(colours.range);
+    pictures->color_primaries = static_cast<AVColorPrimaries>(colours.primaries);
+    pictures->color_trc = static_cast<AVColorTransferCharacteristic>(colours.transfer);
     return 0;
 }
 
@@ -870,6 +984,10 @@ void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNum
         memcpy(props->yuv[i], pictures->data[1 + i], pixels);
     }
     props->currentFrame = frameNumber;
+    props->colorMatrix = pictures->colorspace;
+    props->colorRange = pictures->color_range;
+    props->colorPrimaries = pictures->color_primaries;
+    props->colorTransfer = pictures->color_trc;
 }
 
 int sdDecodeThreads(const SimpleDecoder* sd)
@@ -906,7 +1024,7 @@ int sdSetConversionThreads(SimpleDecoder* sd, int threads)
     sws_freeContext(sd->yuvScaler);
     sd->rgbScaler = NULL;
     sd->yuvScaler = NULL;
-    return prepareScalers(sd, sd->scalerWidth, sd->scalerHeight, sd->scalerFormat) ? 0 : AVERROR_PATCHWELCOME;
+    return remakeScalers(sd) ? 0 : AVERROR_PATCHWELCOME;
 }
 
 int sdSetYuvPicture(SimpleDecoder* sd, bool make)
@@ -943,7 +1061,7 @@ int sdSetYuvPicture(SimpleDecoder* sd, bool make)
         }
     }
     sd->yuvFrame = picture;
-    if (!prepareScalers(sd, sd->scalerWidth, sd->scalerHeight, sd->scalerFormat)) {
+    if (!remakeScalers(sd)) {
         av_frame_free(&sd->yuvFrame);
         av_frame_free(&sd->yuvStored);
         return AVERROR_PATCHWELCOME;

@@ -2,7 +2,9 @@
 // of its video stream in file order, seeks, and converts a decoded frame into the two pictures
 // of VideoProps (packed RGB24 and planar YUV 4:4:4, longer side at most 1920). The pictures are
 // the frames as a player shows them: turned upright by the stream's display matrix, and scaled to
-// the display aspect where the pixels are not square (see picture_turn.h); video files only.
+// the display aspect where the pixels are not square (see picture_turn.h); video files only. Their
+// colours are those of ffmpeg's own decode: each frame is converted with its own colour matrix and
+// range (else the stream's), as ffmpeg's scaler reads them (sdConversionMatrix); no tone mapping.
 #pragma once
 
 #include <stdint.h>
@@ -60,6 +62,9 @@ struct SimpleDecoder {
     int scalerWidth;             // source size and format the two scalers were made for
     int scalerHeight;
     int scalerFormat;
+    int scalerMatrix;            // the colour matrix (AVColorSpace, as sdConversionMatrix gives it)
+    int scalerRange;             // and range (AVColorRange; unspecified: the format's own) they convert with
+    int convertedRange;          // the range they read the source as (AVCOL_RANGE_JPEG or AVCOL_RANGE_MPEG)
     int conversionThreads;       // threads of each scaler (1 = the calling thread only)
     char pattern[256];           // a sequence's file-name pattern for av_get_frame_filename
     int64_t seqIndex;            // position of the image read last; -1 before the first
@@ -100,15 +105,17 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame);
 // the frame was delivered; once the decoder is flushed or closed (a seek, sdRewind) it has told of
 // every packet it was given.
 void sdTakeLoggedDamage(SimpleDecoder* sd);
-// Converts frame into the pictures (RGB, and YUV unless turned off) and sets currentFrame; 0, or a negative error when the
-// frame cannot be converted (the pictures are then unchanged).
+// Converts frame into the pictures (RGB, and YUV unless turned off) and sets currentFrame and the
+// colour description of VideoProps; 0, or a negative error when the frame cannot be converted (the
+// pictures are then unchanged).
 int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
 // The pictures converted ahead of their showing (a cache that keeps pictures instead of the decoder's
 // frames): sdConvertFrameInto converts frame, with the same scalers and the very bytes of
 // sdConvertFrame, into buffer (at least sdPicturesSize bytes: the RGB picture, then the YUV planes
 // while the YUV picture is made) and makes `pictures` refer to it (data[0] the RGB picture,
-// data[1..3] the YUV planes or null); 0, or a negative error. sdShowPictures copies such pictures
-// into the reader's own and sets currentFrame.
+// data[1..3] the YUV planes or null; its colour fields the colour description of VideoProps); 0, or
+// a negative error. sdShowPictures copies such pictures into the reader's own and sets currentFrame
+// and the colour description.
 size_t sdPicturesSize(const SimpleDecoder* sd);
 int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, AVFrame* pictures);
 void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNumber);
@@ -156,6 +163,17 @@ int sdConversionSlices(int outHeight, int threads, int align);
 // one where rows are not whole vector blocks (64 pixels: some converters write a little past the
 // end of such a row, into the first row of the next slice), else one per slice.
 int sdConversionThreadCount(int outWidth, int outHeight, int threads);
+// The colour matrix a frame that names `colorspace` (an AVColorSpace) is converted with, as
+// ffmpeg's own decode converts it: the matrices the scaler has (BT.709, FCC, BT.601 named BT.470 BG
+// or SMPTE 170M, SMPTE 240M, BT.2020 with non-constant or constant luminance) as named, and
+// AVCOL_SPC_BT470BG (BT.601) for every other value (none named, RGB, YCgCo, reserved ...).
+int sdConversionMatrix(int colorspace);
+// The colour description a frame is converted with: its matrix, range, primaries and transfer, each
+// the frame's own, else the stream's (`stream`, the decoder context; may be null) where the frame
+// names none. The range stays unspecified when neither names one (the format's own then holds:
+// full for the yuvj formats, else limited); the matrix is sdConversionMatrix's.
+void sdFrameColours(const AVFrame* frame, const AVCodecContext* stream, int* matrix, int* range, int* primaries,
+                    int* transfer);
 // The output size for a W x H source (the size it is shown at): unchanged up to 1920, else the
 // longer side 1920.
 void sdOutputSize(int srcWidth, int srcHeight, int* outWidth, int* outHeight);

@@ -15,4 +15,15 @@ struct VideoProps {
     uint8_t* rgb;          // packed RGB24, width * height * 3 bytes, rows without gaps
     uint8_t* yuv[3];       // Y, U and V planes of YUV 4:4:4, width * height bytes each; null when
                            // the decoder makes the RGB picture alone (DecodeOptions::rgbOnly)
+    // The colour description of the frame now held in the two pictures, as it was converted (the
+    // libraries' AVColorSpace, AVColorRange, AVColorPrimaries and AVColorTransferCharacteristic
+    // values; 0 before the first frame):
+    int32_t colorMatrix;     // the matrix the RGB picture was made with, which the YUV picture keeps:
+                             // BT.709, FCC, BT.601 (BT.470 BG or SMPTE 170M, as named), SMPTE 240M or
+                             // BT.2020; BT.470 BG for a source that names none or another one, and
+                             // for an RGB source (its YUV picture)
+    int32_t colorRange;      // the source's range: AVCOL_RANGE_JPEG full, AVCOL_RANGE_MPEG limited (an
+                             // RGB source is full range); the YUV picture is always limited range
+    int32_t colorPrimaries;  // as the source names them (unspecified when it does not)
+    int32_t colorTransfer;   // as the source names it (unspecified when it does not)
 };

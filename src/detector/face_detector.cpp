@@ -158,7 +158,7 @@ FaceDetector::~FaceDetector() {
     freeName(outputNameHolders[0]);
     freeName(inputNameHolder);
     if (memoryInfo) api_->ReleaseMemoryInfo(memoryInfo);
-    if (session) api_->ReleaseSession(session);
+    ReleaseSessions();
     if (sessionOptions) api_->ReleaseSessionOptions(sessionOptions);
     if (env) api_->ReleaseEnv(env);
 }
@@ -208,12 +208,10 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
         const char* spin = threadsSpin ? "1" : "0";
         Ort::ThrowOnError(api, api.AddSessionConfigEntry(sessionOptions, "session.intra_op.allow_spinning", spin));
         Ort::ThrowOnError(api, api.AddSessionConfigEntry(sessionOptions, "session.inter_op.allow_spinning", spin));
+        Ort::ThrowOnError(api, api.SetIntraOpNumThreads(sessionOptions, std::max(0, threadsPerDetection)));
 
         // A second load replaces what the first one stored.
-        if (session) {
-            api.ReleaseSession(session);
-            session = nullptr;
-        }
+        ReleaseSessions();
         inputNames.clear();
         outputNames.clear();
         if (allocator_) {
@@ -226,7 +224,9 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
         }
 
         // The path goes to the runtime as it is (UTF-8 on this platform).
-        Ort::ThrowOnError(api, api.CreateSession(env, modelPath.c_str(), sessionOptions, &session));
+        lanes_.push_back(std::make_unique<Lane>());
+        Ort::ThrowOnError(api, api.CreateSession(env, modelPath.c_str(), sessionOptions, &lanes_[0]->session));
+        session = lanes_[0]->session;
         Ort::ThrowOnError(api, api.GetAllocatorWithDefaultOptions(&allocator_));
 
         size_t count = 0;
@@ -282,6 +282,13 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
             if (!other) throw std::runtime_error("model output is not a tensor");
         }
 
+        // The other sessions of the same model, for detections at once.
+        while (SessionCount() < std::max(1, detectionsAtOnce)) {
+            lanes_.push_back(std::make_unique<Lane>());
+            Ort::ThrowOnError(api, api.CreateSession(env, modelPath.c_str(), sessionOptions,
+                                                     &lanes_.back()->session));
+        }
+
         if (logProgress) Say("Start warming up");
         const int64_t n = ShapeProduct(inputShape);
         if (n <= 0) throw std::runtime_error("model input has no usable shape");
@@ -290,11 +297,13 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
                                    memoryInfo, buffer.data(), buffer.size() * sizeof(float),
                                    inputShape.data(), inputShape.size(), Ort::kElementFloat,
                                    warmInput.out()));
-        for (int run = 0; run < 3; ++run) {
-            RunOutputs outputs(api_);
-            const OrtValue* inputs[1] = {warmInput.get()};
-            Ort::ThrowOnError(api, api.Run(session, nullptr, inputNames.data(), inputs, 1,
-                                           outputNames.data(), 3, outputs.values));
+        for (const std::unique_ptr<Lane>& lane : lanes_) {
+            for (int run = 0; run < 3; ++run) {
+                RunOutputs outputs(api_);
+                const OrtValue* inputs[1] = {warmInput.get()};
+                Ort::ThrowOnError(api, api.Run(lane->session, nullptr, inputNames.data(), inputs, 1,
+                                               outputNames.data(), 3, outputs.values));
+            }
         }
         warmInput.reset();
         if (logProgress) Say("Warm up done !");
@@ -304,6 +313,45 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
         return false;
     }
 }
+
+void FaceDetector::ReleaseSessions() {
+    for (const std::unique_ptr<Lane>& lane : lanes_)
+        if (lane->session && api_) api_->ReleaseSession(lane->session);
+    lanes_.clear();
+    session = nullptr;
+}
+
+// A lane taken for one detection and given back when the scope ends; waits while every lane is
+// busy.
+class FaceDetector::LaneUse {
+public:
+    explicit LaneUse(FaceDetector& detector) : detector_(detector) {
+        std::unique_lock<std::mutex> guard(detector_.laneMutex_);
+        detector_.laneFreed_.wait(guard, [this] {
+            for (const std::unique_ptr<Lane>& lane : detector_.lanes_)
+                if (!lane->busy) {
+                    lane_ = lane.get();
+                    return true;
+                }
+            return false;
+        });
+        lane_->busy = true;
+    }
+    ~LaneUse() {
+        {
+            std::lock_guard<std::mutex> guard(detector_.laneMutex_);
+            lane_->busy = false;
+        }
+        detector_.laneFreed_.notify_one();
+    }
+    LaneUse(const LaneUse&) = delete;
+    LaneUse& operator=(const LaneUse&) = delete;
+    Lane& operator*() const { return *lane_; }
+
+private:
+    FaceDetector& detector_;
+    Lane* lane_ = nullptr;
+};
 
 bool FaceDetector::Detect(const cv::Mat& frame, std::vector<FaceDetection>& faces) {
     std::vector<cv::Mat> images{frame};
@@ -358,7 +406,7 @@ void FaceDetector::MakeBlob(const std::vector<cv::Mat>& letterboxed, cv::Mat& bl
 bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
                                std::vector<std::vector<FaceDetection>>& results) {
     // Nothing reaches the runtime without a loaded model, and only input the tensors can hold.
-    if (!loaded_ || !api_ || !session || inputNames.size() != 1 || outputNames.size() != 3)
+    if (!loaded_ || !api_ || lanes_.empty() || inputNames.size() != 1 || outputNames.size() != 3)
         return false;
     if (images.empty() || images.size() > static_cast<size_t>(batch)) return false;
     for (const cv::Mat& image : images)
@@ -370,25 +418,28 @@ bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
     // A frame so thin that its content has no row (or column) in the network input.
     if (newHeight <= 0 || newWidth <= 0) return false;
 
-    // The letterboxed pictures (as Preprocess makes them) and the blob, in memory kept from one
-    // frame to the next: fresh large buffers for every frame cost more than the letterbox itself.
+    // The letterboxed pictures (as Preprocess makes them) and the blob, in the lane's memory kept
+    // from one frame to the next: fresh large buffers for every frame cost more than the letterbox
+    // itself.
+    const LaneUse use(*this);
+    Lane& lane = *use;
     std::vector<cv::Mat> letterboxed;
     const cv::Size target(inputWidth, inputHeight);
-    if (letterboxBuffers_.size() < images.size()) letterboxBuffers_.resize(images.size());
+    if (lane.letterboxBuffers.size() < images.size()) lane.letterboxBuffers.resize(images.size());
     for (size_t i = 0; i < images.size(); ++i) {
         if (images[i].size() == target) {
             letterboxed.push_back(images[i]);
         } else {
             LetterboxParams unused;
-            LetterboxInto(images[i], letterboxBuffers_[i], unused, target,
-                          cv::Scalar(114, 114, 114), resizeScratch_);
-            letterboxed.push_back(letterboxBuffers_[i]);
+            LetterboxInto(images[i], lane.letterboxBuffers[i], unused, target,
+                          cv::Scalar(114, 114, 114), lane.resizeScratch);
+            letterboxed.push_back(lane.letterboxBuffers[i]);
         }
     }
     while (letterboxed.size() < static_cast<size_t>(batch))
         letterboxed.push_back(cv::Mat::zeros(inputHeight, inputWidth, CV_8UC3));
-    MakeBlob(letterboxed, blob_);
-    cv::Mat& blob = blob_;
+    MakeBlob(letterboxed, lane.blob);
+    cv::Mat& blob = lane.blob;
 
     const int64_t n = ShapeProduct(inputShape);
     if (n <= 0 || static_cast<size_t>(n) != blob.total()) return false;
@@ -399,14 +450,14 @@ bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
                                input.out()));
     RunOutputs outputs(api_);
     const OrtValue* inputs[1] = {input.get()};
-    Ort::ThrowOnError(api, api.Run(session, nullptr, inputNames.data(), inputs, 1,
+    Ort::ThrowOnError(api, api.Run(lane.session, nullptr, inputNames.data(), inputs, 1,
                                    outputNames.data(), 3, outputs.values));
 
     const int64_t channelsNeeded = 4 * regMax + classCount + 15;
     float* data[3] = {nullptr, nullptr, nullptr};
     int64_t perImage[3] = {0, 0, 0};
     bool usable = true;
-    outputShapes.assign(3, {});
+    std::vector<std::vector<int64_t>> shapes(3);
     for (int k = 0; k < 3; ++k) {
         void* p = nullptr;
         Ort::ThrowOnError(api, api.GetTensorMutableData(outputs.values[k], &p));
@@ -415,8 +466,8 @@ bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
         Ort::ThrowOnError(api, api.GetTensorTypeAndShape(outputs.values[k], info.out()));
         int elementType = 0;
         Ort::ThrowOnError(api, api.GetTensorElementType(info.get(), &elementType));
-        outputShapes[k] = TensorShape(api, info.get());
-        const std::vector<int64_t>& shape = outputShapes[k];
+        shapes[k] = TensorShape(api, info.get());
+        const std::vector<int64_t>& shape = shapes[k];
         // Every cell is read up to its last landmark channel: refuse maps that do not hold them.
         if (elementType != Ort::kElementFloat || shape.size() != 4 ||
             shape[0] < static_cast<int64_t>(images.size()) || shape[1] < channelsNeeded ||
@@ -428,6 +479,10 @@ bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
         perImage[k] = ShapeProduct(shape) / shape[0];
         if (perImage[k] <= 0) usable = false;
     }
+    {
+        std::lock_guard<std::mutex> guard(laneMutex_);
+        outputShapes = shapes;
+    }
     if (!usable) return false;
 
     for (size_t i = 0; i < images.size(); ++i) {
@@ -438,9 +493,9 @@ bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
         std::vector<float> scores;
         std::vector<std::vector<cv::Point>> landmarkLists;
         for (int k = 0; k < 3; ++k) {
-            const int sizes[4] = {1, static_cast<int>(outputShapes[k][1]),
-                                  static_cast<int>(outputShapes[k][2]),
-                                  static_cast<int>(outputShapes[k][3])};
+            const int sizes[4] = {1, static_cast<int>(shapes[k][1]),
+                                  static_cast<int>(shapes[k][2]),
+                                  static_cast<int>(shapes[k][3])};
             cv::Mat view(4, sizes, CV_32F, data[k] + static_cast<int64_t>(i) * perImage[k]);
             DecodeOutput(view, boxes, scores, landmarkLists, rows, cols, ratioHeight, ratioWidth,
                          padHeight, padWidth);

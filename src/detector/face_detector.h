@@ -2,7 +2,10 @@
 // (keep-ratio geometry and letterbox), output decoding and non-maximum suppression.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,10 @@ public:
     // Finds the faces of one 8-bit, 3-channel frame. On success replaces `faces` and returns true;
     // returns false (faces untouched) when no model is loaded or the frame cannot be used.
     // Runtime failures throw Ort::Exception, OpenCV failures cv::Exception.
+    // Threads: Detect and DetectBatch may be called from several threads at once; up to
+    // detectionsAtOnce calls run at the same time, each on an inference session and memory of its
+    // own (the same faces as one call after another, to the bit), and a further call waits for one
+    // of them to end. ReadModel must not run beside them.
     bool Detect(const cv::Mat& frame, std::vector<FaceDetection>& faces);
 
     // The whole pipeline for 1 to `batch` frames; appends one list per frame to `results`.
@@ -110,16 +117,30 @@ public:
     // runs. Off, each tensor comes from the runtime's arena while it is needed: the same results at
     // the same speed, about 12 MB less held at a 640 x 640 input.
     bool memoryPattern = false;
+    // How many detections can run at once: ReadModel makes this many sessions of the model (at
+    // least one), each with the runtime's threads of its own. The model is small: one inference
+    // keeps the runtime's threads waiting on each other layer after layer, so a pool of several
+    // threads runs one inference hardly faster than one thread does, while two inferences at once
+    // on one thread each detect nearly twice the frames in the same time. The frames of playback
+    // and export are detected two at a time.
+    static constexpr int kDetectionsAtOnce = 2;
+    int detectionsAtOnce = kDetectionsAtOnce;
+    // The threads each inference runs on, the calling thread included (0 lets the runtime choose,
+    // one per core). With one, a session has no pool of its own: the detection runs wholly on the
+    // thread that asked for it.
+    int threadsPerDetection = 1;
 
     // Whether ReadModel prints its progress as well as its problems (see the constructor).
     static constexpr const char* kProgressLogVariable = "VEILPIX_DETECTOR_LOG";
     bool logProgress = false;
 
-    // Runtime objects (owned).
+    // Runtime objects (owned). `session` is the first of the sessions ReadModel made.
     OrtEnv* env = nullptr;
     OrtSessionOptions* sessionOptions = nullptr;
     OrtSession* session = nullptr;
     OrtMemoryInfo* memoryInfo = nullptr;
+    // The number of sessions ReadModel made.
+    int SessionCount() const { return static_cast<int>(lanes_.size()); }
 
     // Names of input 0 and of outputs 0, 1, 2 (allocated by the runtime's default allocator).
     char* inputNameHolder = nullptr;
@@ -131,14 +152,27 @@ public:
     int inputElementType = 0;
     int outputElementType = 0;
     std::vector<int64_t> inputShape;
+    // The declared shape of output 1 after ReadModel; after a detection the shapes of the three
+    // outputs of the last run that ended, in run order.
     std::vector<std::vector<int64_t>> outputShapes{3};
 
 private:
+    // One session with the memory of the pipeline kept between its detections; used by one
+    // detection at a time.
+    struct Lane {
+        OrtSession* session = nullptr;
+        std::vector<cv::Mat> letterboxBuffers;
+        cv::Mat resizeScratch;
+        cv::Mat blob;
+        bool busy = false;
+    };
+    class LaneUse;
+    void ReleaseSessions();
+
     const Ort::Api* api_ = nullptr;
     OrtAllocator* allocator_ = nullptr;
     bool loaded_ = false;
-    // Memory of the pipeline kept between detections.
-    std::vector<cv::Mat> letterboxBuffers_;
-    cv::Mat resizeScratch_;
-    cv::Mat blob_;
+    std::vector<std::unique_ptr<Lane>> lanes_;
+    std::mutex laneMutex_;  // the lanes' busy flags and outputShapes
+    std::condition_variable laneFreed_;
 };

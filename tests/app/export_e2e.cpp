@@ -414,8 +414,12 @@ TEST_F(ExportE2E, OverlappedExportEqualsTheFrameByFramePath) {
             rgbRoute.insert(rgbRoute.end(), {"-qscale", quality, "-an"});
         else
             rgbRoute.insert(rgbRoute.end(), {"-crf", quality});
-        rgbRoute.insert(rgbRoute.end(), {"-vf", "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p", "-y",
-                                         MediaArgument(encoded)});
+        rgbRoute.insert(rgbRoute.end(), {"-vf", "scale=flags=area+accurate_rnd+full_chroma_int,format=yuv420p"});
+        // The file is tagged with the colours the export wrote (this untagged clip's: BT.601 at
+        // limited range; AVI none); the pictures are those of before.
+        const Argv colours = ExportColourOptions(ExportColoursFor(SourceColours{}, extension));
+        rgbRoute.insert(rgbRoute.end(), colours.begin(), colours.end());
+        rgbRoute.insert(rgbRoute.end(), {"-y", MediaArgument(encoded)});
         ASSERT_TRUE(RunProcess(rgbRoute).ok());
         ASSERT_TRUE(RunProcess(MuxArgv("ffmpeg", encoded, wxString(), reference)).ok());
         // The encoded packets, hashed one by one (a Matroska file also holds random ids, so only

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,59 +127,116 @@ TEST(ExportPipelineTest, AbortDropsTheFramesNotWritten) {
     EXPECT_FALSE(pipeline.Finish()) << "an aborted export is not complete";
 }
 
-// The prepare stage runs in frame order on one thread before the render; a failed preparation is
-// reported as such; TryPush never waits longer than asked while the pipeline is full.
-TEST(ExportPipelineTest, FramesArePreparedInOrderAndTryPushDoesNotWaitForRoom) {
-    std::vector<int> prepared, written;
-    std::atomic<bool> release{false};
-    ExportPipeline pipeline(
-        2, 2,
-        [&](ExportFrame& f) {
-            prepared.push_back(f.number);
-            f.faces = f.number * 10;
-            return true;
-        },
-        [&](ExportFrame& f, std::vector<unsigned char>& bytes) {
-            EXPECT_EQ(f.faces, f.number * 10) << "rendered after its preparation";
-            bytes.assign(1, static_cast<unsigned char>(f.number));
-            return true;
-        },
-        [&](const ExportFrame& f, const std::vector<unsigned char>&) {
-            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a stuck consumer
-            written.push_back(f.number);
-            return true;
-        });
-    int n = 1;
-    ExportFrame frame = MakeFrame(n);
-    int full = 0;
-    while (n <= 6) {
-        const ExportPipeline::PushResult r = pipeline.TryPush(frame, 5);
-        ASSERT_NE(r, ExportPipeline::STOPPED);
-        if (r == ExportPipeline::ACCEPTED) {
-            frame = MakeFrame(++n);
-        } else if (++full == 20) {
-            EXPECT_EQ(frame.number, n) << "a frame not taken stays with the caller";
-            EXPECT_FALSE(pipeline.WaitWritten(5));
-            release = true;  // the consumer goes on
+// The prepare stage runs on several threads at once, each frame on one lane, however long each
+// frame takes (a fake detector that is slower on some frames); the frames are settled in frame
+// order with the faces of their own preparation, rendered after it and written in order; a failed
+// preparation or settle is reported as such; TryPush never waits longer than asked while the
+// pipeline is full.
+TEST(ExportPipelineTest, FramesArePreparedAtOnceSettledInOrderAndTryPushDoesNotWaitForRoom) {
+    struct Case {
+        int preparers, workers, capacity;
+    } cases[] = {{1, 1, 2}, {2, 1, 5}, {3, 2, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.preparers << " preparers");
+        std::mutex lanesMutex;
+        std::vector<std::set<int>> framesOfLane(static_cast<size_t>(c.preparers));
+        std::vector<int> settled, written;
+        std::atomic<int> preparingNow{0}, badLanes{0};
+        std::atomic<bool> release{false};
+        ExportPipeline pipeline(
+            c.workers, c.capacity, c.preparers,
+            [&](ExportFrame& f, int lane) {
+                const int now = ++preparingNow;
+                if (lane < 0 || lane >= c.preparers || now > c.preparers) ++badLanes;
+                {
+                    std::lock_guard<std::mutex> guard(lanesMutex);
+                    if (lane >= 0 && lane < c.preparers) framesOfLane[static_cast<size_t>(lane)].insert(f.number);
+                }
+                // The first frames wait until every lane has one (they run at once), then every
+                // third frame takes long, so that later frames are done before it.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (f.number <= c.preparers && preparingNow < c.preparers && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(f.number % 3 == 1 ? 12 : 1));
+                f.faces = f.number * 10;
+                f.detected = true;
+                --preparingNow;
+                return true;
+            },
+            [&](ExportFrame& f) {
+                settled.push_back(f.number);
+                EXPECT_EQ(f.faces, f.number * 10) << "settled with the faces of its own preparation";
+                return true;
+            },
+            [&](ExportFrame& f, std::vector<unsigned char>& bytes) {
+                EXPECT_EQ(f.faces, f.number * 10) << "rendered after its preparation";
+                bytes.assign(1, static_cast<unsigned char>(f.number));
+                return true;
+            },
+            [&](const ExportFrame& f, const std::vector<unsigned char>& bytes) {
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a stuck consumer
+                EXPECT_EQ(bytes, std::vector<unsigned char>(1, static_cast<unsigned char>(f.number)));
+                written.push_back(f.number);
+                return true;
+            });
+        const int frames = 30;
+        int n = 1;
+        ExportFrame frame = MakeFrame(n);
+        int full = 0;
+        while (n <= frames) {
+            const ExportPipeline::PushResult r = pipeline.TryPush(frame, 5);
+            ASSERT_NE(r, ExportPipeline::STOPPED);
+            if (r == ExportPipeline::ACCEPTED) {
+                frame = MakeFrame(++n);
+            } else if (++full == 20) {
+                EXPECT_EQ(frame.number, n) << "a frame not taken stays with the caller";
+                EXPECT_FALSE(pipeline.WaitWritten(5));
+                release = true;  // the consumer goes on
+            }
         }
+        release = true;
+        EXPECT_TRUE(pipeline.Finish());
+        std::vector<int> inOrder;
+        for (int k = 1; k <= frames; ++k) inOrder.push_back(k);
+        EXPECT_EQ(settled, inOrder);
+        EXPECT_EQ(written, inOrder);
+        EXPECT_EQ(badLanes.load(), 0) << "a lane number out of range, or more frames at once than lanes";
+        EXPECT_EQ(pipeline.MostPreparing(), c.preparers) << "the lanes detect at once";
+        std::set<int> all;
+        for (const std::set<int>& lane : framesOfLane) {
+            for (int k : lane) {
+                EXPECT_TRUE(all.insert(k).second) << "frame " << k << " prepared twice";
+            }
+            EXPECT_FALSE(lane.empty()) << "every lane works";
+        }
+        EXPECT_EQ(all.size(), static_cast<size_t>(frames));
     }
-    EXPECT_GE(full, 20) << "TryPush came back while the pipeline was full";
-    EXPECT_TRUE(pipeline.Finish());
-    EXPECT_EQ(prepared, (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(written, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 
-    ExportPipeline failing(
-        1, 2, [](ExportFrame& f) { return f.number != 3; },
-        [](ExportFrame&, std::vector<unsigned char>& bytes) {
-            bytes.assign(1, 0);
-            return true;
-        },
-        [](const ExportFrame&, const std::vector<unsigned char>&) { return true; });
-    for (int k = 1; k <= 50 && failing.Push(MakeFrame(k)); ++k) {
+    struct Failing {
+        const char* label;
+        bool inPrepare;
+    } failings[] = {{"prepare", true}, {"settle", false}};
+    for (const Failing& c : failings) {
+        SCOPED_TRACE(c.label);
+        std::vector<int> written;
+        ExportPipeline failing(
+            1, 4, 2, [&](ExportFrame& f, int) { return !c.inPrepare || f.number != 3; },
+            [&](ExportFrame& f) { return c.inPrepare || f.number != 3; },
+            [](ExportFrame&, std::vector<unsigned char>& bytes) {
+                bytes.assign(1, 0);
+                return true;
+            },
+            [&](const ExportFrame& f, const std::vector<unsigned char>&) {
+                written.push_back(f.number);
+                return true;
+            });
+        for (int k = 1; k <= 50 && failing.Push(MakeFrame(k)); ++k) {
+        }
+        EXPECT_FALSE(failing.Finish());
+        EXPECT_EQ(failing.Failed(), ExportPipeline::PREPARE_FAILED);
+        EXPECT_EQ(failing.FailedIndex(), 2);
+        EXPECT_EQ(written, (std::vector<int>{1, 2})) << "nothing from the failed frame on is written";
     }
-    EXPECT_FALSE(failing.Finish());
-    EXPECT_EQ(failing.Failed(), ExportPipeline::PREPARE_FAILED);
-    EXPECT_EQ(failing.FailedIndex(), 2);
 }
 
 class ExportEncoderStreamTest : public ::testing::Test {

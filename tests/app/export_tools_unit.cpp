@@ -88,6 +88,29 @@ TEST(ExportArgv, CommandLinesOfTheExport) {
         {"encode raw frames into an AVI", EncodeRawStreamArgv(ff, 30.0f, 320, 240, "/u/s", 10, true, "/u/v.avi"),
          with({"-framerate", "30.000000", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "320x240", "-i",
                "file:/u/s", "-qscale", "1", "-an", "-y", "file:/u/v.avi"})},
+        {"raw BT.709 full-range frames into an MP4, said so and tagged",
+         EncodeRawStreamArgv(ff, 25.0f, 320, 240, "/u/s", 7, false, "/u/v.mp4",
+                             ExportColoursFor({AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, AVCOL_PRI_BT709, AVCOL_TRC_BT709},
+                                              "mp4")),
+         with({"-framerate", "25.000000", "-colorspace", "1", "-color_range", "2", "-color_primaries", "1",
+               "-color_trc", "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "320x240", "-i", "file:/u/s",
+               "-crf", "25", "-vf", "format=yuv420p", "-colorspace", "1", "-color_range", "2", "-color_primaries",
+               "1", "-color_trc", "1", "-y", "file:/u/v.mp4"})},
+        {"timed BT.2020 PQ frames into an MKV",
+         EncodeTimedStreamArgv(ff, "/u/s", 1, 90000, 7, false, "/u/v.mkv",
+                               ExportColoursFor({AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG, AVCOL_PRI_BT2020,
+                                                 AVCOL_TRC_SMPTE2084},
+                                                "MKV")),
+         with({"-colorspace", "9", "-color_range", "1", "-color_primaries", "9", "-color_trc", "16", "-f", "nut", "-i",
+               "file:/u/s", "-crf", "25", "-vf", "format=yuv420p", "-colorspace", "9", "-color_range", "1",
+               "-color_primaries", "9", "-color_trc", "16", "-fps_mode", "passthrough", "-enc_time_base", "1/90000",
+               "-y", "file:/u/v.mkv"})},
+        {"raw frames of a BT.709 source into an AVI: untagged, as before",
+         EncodeRawStreamArgv(ff, 30.0f, 320, 240, "/u/s", 10, true, "/u/v.avi",
+                             ExportColoursFor({AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, AVCOL_PRI_BT709, AVCOL_TRC_BT709},
+                                              "avi")),
+         with({"-framerate", "30.000000", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-video_size", "320x240", "-i",
+               "file:/u/s", "-qscale", "1", "-an", "-y", "file:/u/v.avi"})},
         {"mux with audio", MuxArgv(ff, "/u/v.mp4", "/u/a b.aac", "/out/x y.mp4"),
          with({"-i", "file:/u/v.mp4", "-i", "file:/u/a b.aac", "-c:v", "copy", "-c:a", "copy", "-y",
                "file:/out/x y.mp4"})},
@@ -103,6 +126,47 @@ TEST(ExportArgv, CommandLinesOfTheExport) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(c.actual, c.expected);
     }
+}
+
+// The colours an export writes: the source's (as the decoder showed it) where the container and
+// its codec carry them, else BT.601 at limited range with no tags (as every player reads a file
+// without them).
+TEST(ExportColours, TheSourcesWhereTheFileCarriesThem) {
+    const SourceColours bt709Full{AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, AVCOL_PRI_BT709, AVCOL_TRC_BT709};
+    const SourceColours hlg{AVCOL_SPC_BT2020_NCL, AVCOL_RANGE_MPEG, AVCOL_PRI_BT2020, AVCOL_TRC_ARIB_STD_B67};
+    const SourceColours untagged{AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG, AVCOL_PRI_UNSPECIFIED, AVCOL_TRC_UNSPECIFIED};
+    const SourceColours unknown{};  // an image, or nothing known
+    const SourceColours odd{AVCOL_SPC_YCGCO, AVCOL_RANGE_UNSPECIFIED, AVCOL_PRI_RESERVED, AVCOL_TRC_RESERVED0};
+    const ExportColours none{};
+    struct Case {
+        const char* label;
+        SourceColours source;
+        const char* extension;
+        ExportColours expected;
+    } cases[] = {
+        {"BT.709 full range into MP4", bt709Full, "mp4",
+         {AVCOL_SPC_BT709, true, AVCOL_PRI_BT709, AVCOL_TRC_BT709, true}},
+        {"BT.709 full range into MOV", bt709Full, "MOV",
+         {AVCOL_SPC_BT709, true, AVCOL_PRI_BT709, AVCOL_TRC_BT709, true}},
+        {"HLG into MKV", hlg, "mkv", {AVCOL_SPC_BT2020_NCL, false, AVCOL_PRI_BT2020, AVCOL_TRC_ARIB_STD_B67, true}},
+        {"untagged into MP4: BT.601 limited, tagged so", untagged, "mp4",
+         {AVCOL_SPC_BT470BG, false, AVCOL_PRI_UNSPECIFIED, AVCOL_TRC_UNSPECIFIED, true}},
+        {"nothing known into MP4", unknown, "mp4",
+         {AVCOL_SPC_BT470BG, false, AVCOL_PRI_UNSPECIFIED, AVCOL_TRC_UNSPECIFIED, true}},
+        {"values without a meaning are left out", odd, "mkv",
+         {AVCOL_SPC_BT470BG, false, AVCOL_PRI_UNSPECIFIED, AVCOL_TRC_UNSPECIFIED, true}},
+        {"AVI carries no tags", bt709Full, "avi", none},
+        {"nor the animated GIF", hlg, "gif", none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ExportColours got = ExportColoursFor(c.source, c.extension);
+        EXPECT_TRUE(got == c.expected) << got.matrix << " " << got.fullRange << " " << got.primaries << " "
+                                       << got.transfer << " " << got.tagged;
+    }
+    EXPECT_TRUE(ExportColourOptions(none).empty());
+    EXPECT_EQ(ExportColourOptions(ExportColoursFor(untagged, "mp4")),
+              (std::vector<std::string>{"-colorspace", "5", "-color_range", "1"}));
 }
 
 TEST(ExportArgv, NumbersUseAPointUnderADecimalCommaLocale) {

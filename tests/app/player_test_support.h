@@ -1,6 +1,7 @@
 // A fake main window for the player tests, and the shared face detector.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,8 +89,9 @@ public:
     bool failDetection = false;
     cv::Rect fakeFace;  // when not empty, every detection finds one face there
     bool throwInDetection = false;
-    int processCalls = 0;
-    int decoderLocks = 0;
+    // Counted on every thread that detects or locks (the export detects on several at once).
+    std::atomic<int> processCalls{0};
+    std::atomic<int> decoderLocks{0};
     std::vector<std::pair<int, PlayerCommand>> dispatched;
     std::vector<wxString> reports;
 };

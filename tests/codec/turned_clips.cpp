@@ -89,7 +89,7 @@ bool CopyWithDisplayMatrix(const std::string& src, const std::string& dst, const
 }
 
 std::vector<std::vector<uint8_t>> FfmpegPictures(const std::string& path, const char* filter, bool noAutorotate,
-                                                 int width, int height, int frames)
+                                                 int width, int height, int frames, const char* pixFmt)
 {
     std::string cmd = "ffmpeg -nostdin -loglevel error ";
     if (noAutorotate)
@@ -97,7 +97,7 @@ std::vector<std::vector<uint8_t>> FfmpegPictures(const std::string& path, const 
     cmd += "-i '" + path + "' ";
     if (filter)
         cmd += "-vf '" + std::string(filter) + "' ";
-    cmd += "-frames:v " + std::to_string(frames) + " -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    cmd += "-frames:v " + std::to_string(frames) + " -f rawvideo -pix_fmt " + pixFmt + " - 2>/dev/null";
     std::vector<std::vector<uint8_t>> pictures;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p)

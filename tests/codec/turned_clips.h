@@ -38,11 +38,12 @@ bool MakePhotoClip(const std::string& path, const std::string& photo, const std:
 // A stream copy of src with the display matrix of `turn` on its video stream (every stream kept).
 bool CopyWithDisplayMatrix(const std::string& src, const std::string& dst, const DisplayTurn& turn);
 
-// Frames 0 .. frames - 1 of ffmpeg's own decode of path as packed RGB24 (with `filter` after the
-// decode unless it is null; `noAutorotate` leaves the display matrix out of ffmpeg's decode). Each
-// picture is width * height * 3 bytes; empty when ffmpeg fails.
+// Frames 0 .. frames - 1 of ffmpeg's own decode of path as packed RGB24, or in another raw pixel
+// format of 3 bytes a pixel (pixFmt, e.g. "yuv444p": its three planes one after the other), with
+// `filter` after the decode unless it is null; `noAutorotate` leaves the display matrix out of
+// ffmpeg's decode. Each picture is width * height * 3 bytes; empty when ffmpeg fails.
 std::vector<std::vector<uint8_t>> FfmpegPictures(const std::string& path, const char* filter, bool noAutorotate,
-                                                 int width, int height, int frames);
+                                                 int width, int height, int frames, const char* pixFmt = "rgb24");
 // The mean absolute difference of two pictures of the same size (a large number when they differ in
 // size).
 double MeanDifference(const uint8_t* a, const uint8_t* b, size_t bytes);
