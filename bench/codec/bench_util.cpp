@@ -21,7 +21,11 @@ double NowSeconds()
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-bool Run(const Command& command)
+namespace {
+
+// Runs the command with its standard error discarded and its standard output on outputFd (or
+// discarded when it is -1); true when it exited with 0.
+bool Spawn(const Command& command, int outputFd)
 {
     if (command.empty())
         return false;
@@ -31,7 +35,10 @@ bool Run(const Command& command)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -42,6 +49,30 @@ bool Run(const Command& command)
     if (waitpid(pid, &status, 0) != pid)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool Run(const Command& command)
+{
+    return Spawn(command, -1);
+}
+
+bool RunOutput(const Command& command, std::string* output)
+{
+    output->clear();
+    // Through a file, not a pipe: the child's output may be larger than a pipe holds.
+    FILE* file = tmpfile();
+    if (!file)
+        return false;
+    const bool ok = Spawn(command, fileno(file));
+    rewind(file);
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        output->append(buffer, n);
+    fclose(file);
+    return ok;
 }
 
 std::string Describe(const Command& command)

@@ -13,6 +13,9 @@ double NowSeconds();
 using Command = std::vector<std::string>;
 // Runs the command with its output discarded; true when it exited with 0.
 bool Run(const Command& command);
+// Runs the command and keeps its standard output in *output (its errors discarded); true when it
+// exited with 0.
+bool RunOutput(const Command& command, std::string* output);
 // The command as one line, for the report.
 std::string Describe(const Command& command);
 // The value of "--name N" on the command line (at least 1), else `fallback`.

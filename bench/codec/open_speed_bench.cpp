@@ -3,8 +3,19 @@
 // 1080p H.264 clip (with, for comparison, the open with the pass that decodes every frame), a
 // 20 s 4K HEVC clip as phones make them (30 frames/s, B-frames, a random access point every
 // second, open groups of pictures) and a 30 s 1080i H.264 transport stream as camcorders make
-// them (AVCHD's .mts: interlaced, top field first). For the last two also the slower of two seeks
-// right after the open: to the middle frame and to the last one.
+// them (AVCHD's .mts: interlaced, top field first, film grain, a key frame every 25 frames). For
+// the last two also the seeks right after the open, to the middle frame and to the last one, each
+// against the ffmpeg program's own accurate seek to the same frame in the same run:
+//
+//   ffmpeg -ss <K> -i clip -ss <T - K> -frames:v 1 -f null -
+//
+// with T the frame's time and K the time of the key frame of its interval (from the file's start):
+// ffmpeg seeks to that key frame and decodes up to the frame, the program's start and the file's
+// probe included. (Its seek to T itself lands past the key frame in a transport stream and gives
+// a later frame, or none: it finds positions by the timestamps of any packets.) Before it is timed
+// the anchor is checked to give exactly one frame, at T; where it does not, K is the key frame
+// before (the row names the K taken). The seek row gives the target whose seek is slower against
+// ffmpeg's.
 //
 // The HEVC and interlaced clips take long to make: they are made once and kept in the build's
 // bench-work folder (beside bin/), and made again only when missing.
@@ -22,6 +33,8 @@
 #include "bench_report.h"
 #include "bench_util.h"
 #include "codec/decode.h"
+#include "codec/seek_table.h"
+#include "codec/simple_decoder.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -29,10 +42,23 @@ extern "C" {
 
 namespace {
 
-// Seconds of one decodeOpen (frame 0 decoded included); negative on failure. With seekSeconds,
-// also the slower of the seeks to the middle frame and to the last one, after the open.
+// The frames a seek row goes to, right after an open: the middle frame and the last one.
+const int kSeekTargets = 2;
+
+// What one open and its seeks measured.
+struct SeekFigures {
+    int64_t frame[kSeekTargets] = {};
+    double seconds[kSeekTargets] = {};
+    // From the file's start (what ffmpeg's -ss counts from): the frame's time, and the times of the
+    // key frame of its interval and of the key frame before that one (the first interval's twice).
+    double time[kSeekTargets] = {};
+    double keyTimes[kSeekTargets][2] = {};
+};
+
+// Seconds of one decodeOpen (frame 0 decoded included); negative on failure. With seeks, also
+// each seek after the open, to the middle frame and then to the last one.
 double OpenSeconds(const std::string& clip, int frames, const DecodeOptions* options, bool* fromPackets,
-                   double* seekSeconds = nullptr, const char** reason = nullptr)
+                   SeekFigures* seeks = nullptr, const char** reason = nullptr)
 {
     const double t0 = codecbench::NowSeconds();
     DecoderContext* dc = nullptr;
@@ -43,17 +69,68 @@ double OpenSeconds(const std::string& clip, int frames, const DecodeOptions* opt
     if (reason)
         *reason = dc->packetTableReason;
     bool ok = true;
-    if (seekSeconds) {
-        *seekSeconds = 0;
+    if (seeks) {
         const int64_t count = dc->props->frameCount;
-        for (int64_t target : {count / 2, count - 1}) {
+        const int64_t start = dc->sd->format->start_time;
+        // Frame 0's time from the file's start.
+        const double first = decodeStartTime(dc) - (start == AV_NOPTS_VALUE ? 0.0 : start / double(AV_TIME_BASE));
+        const int64_t targets[kSeekTargets] = {count / 2, count - 1};
+        for (int i = 0; i < kSeekTargets; ++i) {
+            const int64_t target = targets[i];
             const double s0 = codecbench::NowSeconds();
             ok = ok && decodeGetFrame(dc, target) == target;
-            *seekSeconds = std::max(*seekSeconds, codecbench::NowSeconds() - s0);
+            seeks->seconds[i] = codecbench::NowSeconds() - s0;
+            SeekTable* table = decodeGetSeekTable(dc);
+            const SeekTableEntry* entry = seekTableFind(table, target);
+            ok = ok && entry && table->size > 0;
+            seeks->frame[i] = target;
+            seeks->time[i] = first + decodeFrameTime(dc, target);
+            if (!ok)
+                break;
+            const SeekTableEntry* before = entry > table->entries ? entry - 1 : entry;
+            seeks->keyTimes[i][0] = first + decodeFrameTime(dc, entry->keyframeID);
+            seeks->keyTimes[i][1] = first + decodeFrameTime(dc, before->keyframeID);
         }
     }
     decodeClose(&dc);
     return ok ? seconds : -1;
+}
+
+// The ffmpeg program's accurate seek to the frame at `time` through a key frame at `keyTime` (see
+// the file comment): it decodes the one frame there and writes it in `format` (null: nowhere).
+codecbench::Command FfmpegSeek(const std::string& clip, double keyTime, double time, const char* format = "null")
+{
+    char key[32], after[32];
+    snprintf(key, sizeof key, "%.6f", keyTime);
+    snprintf(after, sizeof after, "%.6f", time - keyTime);
+    return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-ss", key, "-i", clip, "-ss", after,
+            "-frames:v", "1", "-f", format, "-"};
+}
+
+// Whether that seek gives exactly one frame, at the time asked for (its frame list shows the frame's
+// time from the seek's: 0).
+bool FfmpegSeekHitsTheFrame(const std::string& clip, double keyTime, double time)
+{
+    std::string list;
+    if (!codecbench::RunOutput(FfmpegSeek(clip, keyTime, time, "framecrc"), &list))
+        return false;
+    int frames = 0;
+    bool atTime = false;
+    size_t from = 0;
+    while (from < list.size()) {
+        size_t end = list.find('\n', from);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string line = list.substr(from, end - from);
+        from = end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        // stream index, decoding timestamp, presentation timestamp, duration, size, checksum
+        long long stream = -1, dts = -1, pts = -1;
+        frames += 1;
+        atTime = sscanf(line.c_str(), "%lld, %lld, %lld", &stream, &dts, &pts) == 3 && pts == 0;
+    }
+    return frames == 1 && atTime;
 }
 
 codecbench::Command ListPackets(const std::string& clip)
@@ -96,31 +173,69 @@ bool CachedClip(const std::string& path, const std::string& source, const codecb
     return !ignored;
 }
 
-// The open (best of `runs`) against ffprobe's packet listing (best of `runs`) and the slower seek
-// (best of `runs`): two rows. false when something failed.
+// The open (best of `runs`) against ffprobe's packet listing (best of `runs`), and the seeks to the
+// middle and the last frame (best of `runs` each) against ffmpeg's seeks to the same frames (best
+// of `runs` each), all taken in turn: two rows. false when something failed.
 bool MeasureOpenAndSeek(const std::string& clip, const std::string& label, int frames, int runs)
 {
-    double best = 1e30, bestProbe = 1e30, bestSeek = 1e30;
+    double best = 1e30, bestProbe = 1e30;
+    double bestSeek[kSeekTargets], bestFfmpeg[kSeekTargets];
+    std::fill(bestSeek, bestSeek + kSeekTargets, 1e30);
+    std::fill(bestFfmpeg, bestFfmpeg + kSeekTargets, 1e30);
+    SeekFigures seeks;
+    // The key frame ffmpeg's seek to each target goes through: the one of the target's interval, or
+    // where that seek does not give the target, the one before.
+    double keyTime[kSeekTargets] = {};
     bool fromPackets = false;
     const char* reason = nullptr;
     for (int run = 0; run < runs; ++run) {
-        double seek = 0;
-        const double s = OpenSeconds(clip, frames, nullptr, &fromPackets, &seek, &reason);
+        const double s = OpenSeconds(clip, frames, nullptr, &fromPackets, &seeks, &reason);
+        if (s < 0)
+            return false;
+        for (int i = 0; run == 0 && i < kSeekTargets; ++i) {
+            int hit = 0;
+            while (hit < 2 && !FfmpegSeekHitsTheFrame(clip, seeks.keyTimes[i][hit], seeks.time[i]))
+                ++hit;
+            if (hit == 2) {
+                fprintf(stderr, "%s: ffmpeg's seek to frame %lld does not give that one frame: %s\n", label.c_str(),
+                        static_cast<long long>(seeks.frame[i]),
+                        codecbench::Describe(FfmpegSeek(clip, seeks.keyTimes[i][0], seeks.time[i])).c_str());
+                return false;
+            }
+            keyTime[i] = seeks.keyTimes[i][hit];
+        }
         const double t0 = codecbench::NowSeconds();
-        if (!codecbench::Run(ListPackets(clip)) || s < 0)
+        if (!codecbench::Run(ListPackets(clip)))
             return false;
         bestProbe = std::min(bestProbe, codecbench::NowSeconds() - t0);
         best = std::min(best, s);
-        bestSeek = std::min(bestSeek, seek);
+        for (int i = 0; i < kSeekTargets; ++i) {
+            bestSeek[i] = std::min(bestSeek[i], seeks.seconds[i]);
+            const double f0 = codecbench::NowSeconds();
+            if (!codecbench::Run(FfmpegSeek(clip, keyTime[i], seeks.time[i])))
+                return false;
+            bestFfmpeg[i] = std::min(bestFfmpeg[i], codecbench::NowSeconds() - f0);
+        }
     }
     printf("clip: %s; table read from %s%s%s\n", label.c_str(), fromPackets ? "the packets" : "decoding every frame",
            reason ? ": " : "", reason ? reason : "");
-    printf("decodeOpen: %.3f s; ffprobe -count_packets: %.3f s; slower seek (middle, last frame): %.3f s\n", best,
-           bestProbe, bestSeek);
+    printf("decodeOpen: %.3f s; ffprobe -count_packets: %.3f s\n", best, bestProbe);
+    int worse = 0;
+    for (int i = 0; i < kSeekTargets; ++i) {
+        printf("seek to frame %lld (%.6f s, through the key frame at %.6f s): %.3f s; %s: %.3f s\n",
+               static_cast<long long>(seeks.frame[i]), seeks.time[i], keyTime[i], bestSeek[i],
+               codecbench::Describe(FfmpegSeek(clip, keyTime[i], seeks.time[i])).c_str(), bestFfmpeg[i]);
+        if (bestSeek[i] / bestFfmpeg[i] > bestSeek[worse] / bestFfmpeg[worse])
+            worse = i;
+    }
     benchreport::Row("open " + label, benchreport::Figure(best, "s"), benchreport::Figure(bestProbe, "s ffprobe"),
                      best / bestProbe, benchreport::Bound::AtMost, 3.00);
-    benchreport::Row("seek " + label + " (middle, last)", benchreport::Figure(bestSeek, "s"), "0.5 s limit",
-                     bestSeek / 0.5, benchreport::Bound::AtMost, 1.00);
+    char frame[64], anchor[160];
+    snprintf(frame, sizeof frame, " (frame %lld)", static_cast<long long>(seeks.frame[worse]));
+    snprintf(anchor, sizeof anchor, "%.2f s ffmpeg -ss %.6f -i clip -ss %.6f -frames:v 1 -f null -", bestFfmpeg[worse],
+             keyTime[worse], seeks.time[worse] - keyTime[worse]);
+    benchreport::Row("seek " + label + " (middle, last)", benchreport::Figure(bestSeek[worse], "s") + frame, anchor,
+                     bestSeek[worse] / bestFfmpeg[worse], benchreport::Bound::AtMost, 1.25);
     return true;
 }
 
@@ -169,11 +284,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string hevc = work + "/phone_4k_hevc_20s.mov";
-    const std::string mts = work + "/camcorder_1080i_30s.mts";
+    const std::string mts = work + "/camcorder_1080i_grain_30s.mts";
     if (!CachedClip(hevc, "testsrc2=size=3840x2160:rate=30:duration=20",
                     {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
                      "log-level=none:keyint=30:min-keyint=30:bframes=3", "-pix_fmt", "yuv420p", "-tag:v", "hvc1"}) ||
-        !CachedClip(mts, "testsrc2=size=1920x1080:rate=25:duration=30",
+        // Grain that changes in every frame, as a camcorder's sensor gives it (the test source
+        // alone compresses to almost nothing): about 110 Mbit/s, the packets' bytes weigh.
+        !CachedClip(mts, "testsrc2=size=1920x1080:rate=25:duration=30,noise=alls=24:allf=t+u",
                     {"-c:v", "libx264", "-preset", "ultrafast", "-flags", "+ildct+ilme", "-x264-params", "tff=1",
                      "-g", "25", "-bf", "2", "-pix_fmt", "yuv420p"})) {
         fprintf(stderr, "could not make the HEVC or the interlaced clip with ffmpeg\n");

@@ -79,9 +79,9 @@ std::vector<std::string> FrameCountCommand(const std::string& ffprobe, const std
                                        "-of", "default=nokey=1:noprint_wrappers=1", ToolPathArgument(path)});
 }
 
-std::vector<std::string> CountFramesCommand(const std::string& ffprobe, const std::string& path) {
-    return Append(ProbeBase(ffprobe), {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                       "stream=nb_read_frames", "-of", "default=nokey=1:noprint_wrappers=1",
+std::vector<std::string> CountPacketsCommand(const std::string& ffprobe, const std::string& path) {
+    return Append(ProbeBase(ffprobe), {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                                       "stream=nb_read_packets", "-of", "default=nokey=1:noprint_wrappers=1",
                                        ToolPathArgument(path)});
 }
 
@@ -271,7 +271,7 @@ int GetFrameCount(const MediaTools& tools, const std::string& path, const ProbeO
     ProcessResult run = Run(FrameCountCommand(tools.ffprobe, path), options, nullptr);
     if (run.ok() && ParseFrameCount(FirstLine(run.output), &count)) return count;
     if (run.cancelled) return 0;
-    run = Run(CountFramesCommand(tools.ffprobe, path), options, nullptr, LONG_RUN);
+    run = Run(CountPacketsCommand(tools.ffprobe, path), options, nullptr, LONG_RUN);
     if (run.ok() && ParseFrameCount(FirstLine(run.output), &count)) return count;
     return 0;
 }

@@ -43,9 +43,12 @@ std::vector<std::string> AudioExtractCommand(const std::string& ffmpeg, const st
                                              const std::string& audioPath);
 // 4: the codec name of the first video stream.
 std::vector<std::string> VideoCodecCommand(const std::string& ffprobe, const std::string& source);
-// The frame count the container states (nb_frames), and the count found by decoding the stream.
+// The frame count the container states (nb_frames), and, where it states none (Matroska, MPEG
+// transport streams), the number of the stream's packets, read without decoding them (a count by
+// decoding would decode the whole video before the open; the count is the decoder's first guess,
+// which its own parse pass makes exact).
 std::vector<std::string> FrameCountCommand(const std::string& ffprobe, const std::string& path);
-std::vector<std::string> CountFramesCommand(const std::string& ffprobe, const std::string& path);
+std::vector<std::string> CountPacketsCommand(const std::string& ffprobe, const std::string& path);
 
 // --- Reading the outputs (pure) -----------------------------------------------------------------
 
@@ -111,7 +114,7 @@ struct ProbeResult {
 ProbeResult ProbeAndPrepare(const MediaTools& tools, const std::string& source,
                             const std::string& userFolder, const ProbeOptions& options = {});
 
-// The frame count of the first video stream: the stated count, else the decoded count; 0 when
+// The frame count of the first video stream: the stated count, else its packets' count; 0 when
 // neither is a number.
 int GetFrameCount(const MediaTools& tools, const std::string& path, const ProbeOptions& options = {});
 

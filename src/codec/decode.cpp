@@ -14,6 +14,7 @@ extern "C" {
 
 #include "codec/codec_check.h"
 #include "codec/decode_parse.h"
+#include "codec/frame_buffers.h"
 #include "codec/frame_cache.h"
 #include "codec/frame_checksum.h"
 #include "codec/frame_identity.h"
@@ -89,10 +90,12 @@ bool progressKeepGoing(const DecodeProgress* p)
 }
 
 // Whether the decoder met damage since it had met `before` errors, or in this frame (a frame it
-// made with errors concealed).
+// made with errors concealed, or one whose picture it left partly unwritten: see frame_buffers.h).
 bool metDamage(const SimpleDecoder* sd, int64_t before, const AVFrame* frame)
 {
-    return sd->decodeErrors != before || (frame && (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)));
+    return sd->decodeErrors != before ||
+           (frame && (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
+                      frameBufferUnwritten(frame)));
 }
 
 // The key a frame is known by (see frame_identity.h).
@@ -516,7 +519,11 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     frameTimesAverage(&p->times, dc->sd->video->stream, props->fps);
     progressBegin(progress);
     bool damageShown = false;
-    if (!parseOneFrame && dc->readPackets) {
+    // The packets of joined Matroska files are read part by part by the reader alone: their table
+    // comes from decoding them.
+    if (sdJoinedParts(dc->sd))
+        dc->packetTableReason = "Matroska files joined end to end";
+    if (!parseOneFrame && dc->readPackets && !sdJoinedParts(dc->sd)) {
         const int64_t errorsBefore = dc->sd->decodeErrors;
         int fromPackets = parseFromPackets(dc, &damageShown);
         if (fromPackets > 0 && firstFramesMetDamage(dc, errorsBefore)) {

@@ -11,9 +11,12 @@
 // The numbers are the linear decode's (the frames decoded in order from the start) on every
 // file: after a seek a frame is known by the key it had in the parse pass (its packet's position
 // in the file, else its presentation timestamp; see frame_identity.h). Damage is what the packets'
-// headers show, and what the decoder tells of as it decodes (a packet it refuses, an error or a
-// concealment in its log, also from its frame threads: see damage_log.h), so damage inside the
-// picture data of any codec is found by decoding it. After a seek the packets before the first key
+// headers show, what the decoder tells of as it decodes (a packet it refuses, an error or a
+// concealment in its log, also from its frame threads: see damage_log.h), and what it leaves undone
+// (a picture it left partly unwritten, as an HEVC slice that ends early without a word: see
+// frame_buffers.h), so damage inside the picture data of any codec is found by decoding it, unless
+// the decoder makes a whole picture of it and says nothing (that picture then depends on its own
+// bits alone, as an intact one does). After a seek the packets before the first key
 // packet are not decoded, and what the decoder says of the first group's pictures that refer to
 // pictures before its key frame (an open group) is no damage. The table is read from the packets only where
 // their headers show every packet sound and the frames decoded to check it met no damage (asked
@@ -36,7 +39,10 @@
 //
 // In a file whose timestamps start again within it (MPEG program and transport streams joined end
 // to end), a timestamp names a place in each part: there the intervals are kept by their key
-// frames' byte positions (SeekTable::bytePositions) and a seek goes to the position.
+// frames' byte positions (SeekTable::bytePositions) and a seek goes to the position. Matroska files
+// joined end to end are read part by part, each part's timestamps following the part before (see
+// joined_parts.h): their intervals are kept by timestamps, as in any file, and their table comes
+// from decoding every frame.
 //
 // How much one request decodes: from the key frame of the frame's interval (as in any file), and
 // on a way around damage at most 120 frames before that key frame (and no more pixels than 120

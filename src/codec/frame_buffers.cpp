@@ -87,6 +87,77 @@ AVBufferRef* takeBuffer(FrameBufferPool* owner, size_t size)
     return av_buffer_pool_get(owner->pool);
 }
 
+// Marks in every buffer a decoder gets: pixels of plane 0 (luma, or green) set to values of the
+// pool's own before the decoder decodes into it, in every whole block of kMarkBlock x kMarkBlock
+// pixels of the coded picture; a block whose marks all come back unchanged was not written by the
+// decoder (it ended a slice early, say, and told nothing): the picture holds what the buffer held
+// before there, which depends on what was decoded into it earlier (and, with frame threads, on
+// their timing). The marks lie on rows 8k + 3 and columns 8k + 4, which no deblocking filter touches
+// in a block it did not decode (it changes up to three pixels on each side of an 8-pixel edge).
+// Eight marks of distinct values per block: a decoded block holds all eight by chance about once in
+// 2^64 (samples of more than 8 bits hold values above their depth's largest, which no decoder
+// writes).
+const int kMarkBlock = 32;
+const int kMarks = 8;
+const int kMarkRow[kMarks] = {3, 3, 11, 11, 19, 19, 27, 27};
+const int kMarkColumn[kMarks] = {4, 20, 12, 28, 4, 20, 12, 28};
+const uint8_t kMark8[kMarks] = {0x5B, 0xA6, 0x3D, 0xC2, 0x71, 0x8E, 0x17, 0xE8};
+const uint16_t kMark16[kMarks] = {0xFA51, 0xFA52, 0xFA53, 0xFA54, 0xFA55, 0xFA56, 0xFA57, 0xFA58};
+const uint64_t kMarkCookie = 0x56504D41524B5331ull;
+
+// Where a buffer's marks are, kept behind its bytes (past kTail, which the decoders may read but
+// never write).
+struct MarkRecord {
+    uint64_t cookie;
+    int32_t width;     // the coded picture's, as the decoder asked for the buffer
+    int32_t height;
+    int32_t linesize;  // of plane 0, which starts the buffer
+    int32_t bytes;     // of a sample: 1 or 2; 0 when the buffer carries no marks
+};
+
+// Bytes per sample of plane 0 where marks can be set there (a planar format or one of a single
+// component, samples of at most 16 bits in one or two bytes), else 0.
+int markBytes(const AVPixFmtDescriptor* desc)
+{
+    if (!(desc->flags & AV_PIX_FMT_FLAG_PLANAR) && desc->nb_components != 1)
+        return 0;
+    const AVComponentDescriptor& c = desc->comp[0];
+    if (c.plane != 0 || c.offset != 0 || c.shift != 0 || c.depth > 16 || (c.step != 1 && c.step != 2) ||
+        (c.step == 1 && c.depth > 8))
+        return 0;
+    return c.step;
+}
+
+template <typename Sample>
+void setMarks(uint8_t* plane, const MarkRecord& r, const Sample* values)
+{
+    for (int by = 0; by + kMarkBlock <= r.height; by += kMarkBlock)
+        for (int bx = 0; bx + kMarkBlock <= r.width; bx += kMarkBlock)
+            for (int i = 0; i < kMarks; ++i) {
+                Sample* row = reinterpret_cast<Sample*>(plane + static_cast<ptrdiff_t>(by + kMarkRow[i]) * r.linesize);
+                row[bx + kMarkColumn[i]] = values[i];
+            }
+}
+
+template <typename Sample>
+bool marksLeft(const uint8_t* plane, const MarkRecord& r, const Sample* values)
+{
+    for (int by = 0; by + kMarkBlock <= r.height; by += kMarkBlock)
+        for (int bx = 0; bx + kMarkBlock <= r.width; bx += kMarkBlock) {
+            int left = 0;
+            for (int i = 0; i < kMarks; ++i) {
+                const Sample* row =
+                    reinterpret_cast<const Sample*>(plane + static_cast<ptrdiff_t>(by + kMarkRow[i]) * r.linesize);
+                if (row[bx + kMarkColumn[i]] != values[i])
+                    break;
+                ++left;
+            }
+            if (left == kMarks)
+                return true;
+        }
+    return false;
+}
+
 bool laidOutByPool(const AVCodecContext* ctx, const AVFrame* frame)
 {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
@@ -134,6 +205,8 @@ int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
         total += planes[i];
     }
     total += kTail;
+    const size_t record = total;
+    total += sizeof(MarkRecord);
     AVBufferRef* buffer = takeBuffer(owner, total);
     if (!buffer)
         return AVERROR(ENOMEM);
@@ -141,6 +214,13 @@ int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
     // what a buffer held before: zeroed, the pictures do not depend on what was decoded earlier.
     if (owner->clearing.load())
         memset(buffer->data, 0, total);
+    const MarkRecord marks{kMarkCookie, frame->width, frame->height, linesize[0],
+                           markBytes(av_pix_fmt_desc_get(format))};
+    memcpy(buffer->data + record, &marks, sizeof marks);
+    if (marks.bytes == 1)
+        setMarks(buffer->data, marks, kMark8);
+    else if (marks.bytes == 2)
+        setMarks(buffer->data, marks, kMark16);
     frame->buf[0] = buffer;
     for (int i = 0; i < 4; ++i) {
         frame->data[i] = planes[i] ? buffer->data + offsets[i] : NULL;
@@ -193,4 +273,18 @@ long frameBufferPoolMapped(const FrameBufferPool* pool)
 {
     CODEC_CHECK(pool != NULL);
     return pool->mapped.load();
+}
+
+bool frameBufferUnwritten(const AVFrame* frame)
+{
+    CODEC_CHECK(frame != NULL);
+    const AVBufferRef* buffer = frame->buf[0];
+    MarkRecord marks;
+    if (!buffer || buffer->size < sizeof marks)
+        return false;
+    memcpy(&marks, buffer->data + buffer->size - sizeof marks, sizeof marks);
+    if (marks.cookie != kMarkCookie || marks.bytes == 0 || marks.linesize != frame->linesize[0] ||
+        static_cast<size_t>(marks.linesize) * marks.height > buffer->size)
+        return false;
+    return marks.bytes == 1 ? marksLeft(buffer->data, marks, kMark8) : marksLeft(buffer->data, marks, kMark16);
 }

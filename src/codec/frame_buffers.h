@@ -28,5 +28,11 @@ void frameBufferPoolAttach(FrameBufferPool* pool, AVCodecContext* ctx);
 // the decoder conceal from pictures it lacks, reading what its buffers held: zeroed buffers make
 // those pictures the same however the frame was reached.
 void frameBufferPoolSetClearing(FrameBufferPool* pool, bool clear);
+// Whether the decoder left a part of the frame's picture unwritten (a frame decoded into a buffer
+// of the pool, in a planar format): every buffer is marked before a decoder gets it, and a block of
+// 32 x 32 pixels whose marks all come back was not decoded. Some decoders end a damaged slice early
+// and tell nothing (HEVC): the rest of the picture is then what the buffer held before. False for
+// frames in buffers of the library's own.
+bool frameBufferUnwritten(const AVFrame* frame);
 // Buffers the pool has mapped so far (for tests).
 long frameBufferPoolMapped(const FrameBufferPool* pool);

@@ -72,9 +72,11 @@ bool skipScalingListData(BitReader& bits)
     return true;
 }
 
-// Reads short-term reference picture set `index` of `sets` (those before it are known); `index`
-// equal to sets.size() is the one a slice header holds.
-bool readShortTermSet(BitReader& bits, const std::vector<HevcShortTermSet>& sets, size_t index, HevcShortTermSet* out)
+// Reads short-term reference picture set `index` (the sets before it are in `sets`): one of the
+// sequence's, or (inSlice, index equal to sets.size()) the one a slice header holds, which names the
+// set it is predicted from.
+bool readShortTermSet(BitReader& bits, const std::vector<HevcShortTermSet>& sets, size_t index, bool inSlice,
+                      HevcShortTermSet* out)
 {
     *out = HevcShortTermSet{};
     bool predicted = false;
@@ -82,7 +84,7 @@ bool readShortTermSet(BitReader& bits, const std::vector<HevcShortTermSet>& sets
         return false;
     if (predicted) {
         uint32_t deltaIdx = 0, absDelta = 0;
-        if (index == sets.size() && !bits.ue(&deltaIdx, static_cast<uint32_t>(index - 1)))
+        if (inSlice && !bits.ue(&deltaIdx, static_cast<uint32_t>(index - 1)))
             return false;
         bool sign = false;
         if (!bits.flag(&sign) || !bits.ue(&absDelta, 32767))
@@ -266,7 +268,7 @@ bool hevcReadSps(const uint8_t* data, uint32_t size, HevcHeaders* headers)
         return false;
     for (uint32_t i = 0; i < sets; ++i) {
         HevcShortTermSet set;
-        if (!readShortTermSet(bits, sps.shortTermSets, i, &set))
+        if (!readShortTermSet(bits, sps.shortTermSets, i, false, &set))
             return false;
         sps.shortTermSets.push_back(set);
     }
@@ -414,7 +416,7 @@ bool hevcReadSliceHeader(const uint8_t* nal, uint32_t size, const HevcHeaders& h
             HevcShortTermSet own;
             const HevcShortTermSet* set = &own;
             if (!fromSps) {
-                if (!readShortTermSet(bits, sps.shortTermSets, sps.shortTermSets.size(), &own))
+                if (!readShortTermSet(bits, sps.shortTermSets, sps.shortTermSets.size(), true, &own))
                     return false;
             } else {
                 if (sps.shortTermSets.empty())

@@ -1,7 +1,10 @@
 #include "codec/packet_table.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "codec/codec_check.h"
 #include "codec/decode_parse.h"
@@ -77,49 +80,93 @@ int startCodeAt(const uint8_t* p, int left)
     return 0;
 }
 
-// Calls each(nal, size) on every NAL unit of a packet, in order, until it returns false; false when
-// the NAL units do not parse or `each` said so. lengthSize 1 to 4: length-prefixed NAL units;
-// 0: NAL units after start codes (the byte stream form), the zero bytes before the next start
-// code left out.
-template <typename Each>
-bool forEachNal(const uint8_t* data, int size, int lengthSize, Each each)
+// The index of the first start code's first byte (00 00 01) at or after `from`, -1 when there is
+// none. Looks at the zero bytes only (rare in the coded pictures).
+int findStartCode(const uint8_t* data, int from, int size)
 {
+    int i = from;
+    while (i + 2 < size) {
+        const void* zero = memchr(data + i, 0, static_cast<size_t>(size - 2 - i));
+        if (!zero)
+            return -1;
+        i = static_cast<int>(static_cast<const uint8_t*>(zero) - data);
+        if (data[i + 1] != 0)
+            i += 2;
+        else if (data[i + 2] == 1)
+            return i;
+        else
+            i += 1;
+    }
+    return -1;
+}
+
+// The NAL units of a packet, in order, up to the first that does not parse (then `sound` is false).
+struct NalUnits {
+    std::vector<std::pair<const uint8_t*, uint32_t>> units;
+    bool sound = true;
+};
+
+// Splits a packet into its NAL units: lengthSize 1 to 4: length-prefixed NAL units; 0: NAL units
+// after start codes (the byte stream form), the zero bytes before the next start code left out.
+NalUnits splitNals(const uint8_t* data, int size, int lengthSize)
+{
+    NalUnits nals;
     if (lengthSize == 0) {
         int pos = startCodeAt(data, size);
-        if (pos == 0)
-            return false;
+        if (pos == 0) {
+            nals.sound = false;
+            return nals;
+        }
         while (pos < size) {
             // A NAL unit holds no 00 00 01 (its emulation prevention bytes see to it).
-            int end = size, next = -1;
-            for (int i = pos; i + 2 < size; ++i)
-                if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-                    end = i;
-                    next = i + 3;
-                    break;
-                }
+            const int at = findStartCode(data, pos, size);
+            int end = at < 0 ? size : at;
             while (end > pos && data[end - 1] == 0)
                 --end;
-            if (end == pos || !each(data + pos, static_cast<uint32_t>(end - pos)))
-                return false;
-            if (next < 0)
+            if (end == pos) {
+                nals.sound = false;
+                return nals;
+            }
+            nals.units.emplace_back(data + pos, static_cast<uint32_t>(end - pos));
+            if (at < 0)
                 break;
-            pos = next;
+            pos = at + 3;
         }
-        return true;
+        return nals;
     }
     int pos = 0;
     while (pos < size) {
-        if (size - pos < lengthSize)
-            return false;
+        if (size - pos < lengthSize) {
+            nals.sound = false;
+            return nals;
+        }
         const uint32_t len = readLength(data + pos, lengthSize);
         pos += lengthSize;
-        if (len == 0 || len > static_cast<uint32_t>(size - pos))
-            return false;
-        if (!each(data + pos, len))
-            return false;
+        if (len == 0 || len > static_cast<uint32_t>(size - pos)) {
+            nals.sound = false;
+            return nals;
+        }
+        nals.units.emplace_back(data + pos, len);
         pos += static_cast<int>(len);
     }
-    return true;
+    return nals;
+}
+
+// Calls each(nal, size) on the NAL units in order until it returns false; false when it did, or
+// when a NAL unit after them does not parse.
+template <typename Each>
+bool forEachNal(const NalUnits& nals, Each each)
+{
+    for (const auto& nal : nals.units)
+        if (!each(nal.first, nal.second))
+            return false;
+    return nals.sound;
+}
+
+template <typename Each>
+bool forEachNal(const uint8_t* data, int size, int lengthSize, Each each)
+{
+    return forEachNal(splitNals(data, size, lengthSize), each);
 }
 
 bool h264ReadParameterSet(const uint8_t* nal, uint32_t len, H264Headers* headers)
@@ -157,12 +204,12 @@ void progressNote(void (*progress)(void*, int64_t), void* user, int64_t n)
 
 }  // namespace
 
-bool packetTableH264Kind(const uint8_t* data, int size, int lengthSize, H264PacketKind* kind)
+namespace {
+
+bool h264Kind(const NalUnits& nals, H264PacketKind* kind)
 {
-    CODEC_CHECK(kind != NULL);
-    CODEC_CHECK(lengthSize >= 0 && lengthSize <= 4);
     *kind = H264PacketKind{false, false, false};
-    return forEachNal(data, size, lengthSize, [kind](const uint8_t* nal, uint32_t len) {
+    return forEachNal(nals, [kind](const uint8_t* nal, uint32_t len) {
         const int type = nal[0] & 0x1F;
         if (type == kNalIdr)
             kind->idr = true;
@@ -172,6 +219,37 @@ bool packetTableH264Kind(const uint8_t* data, int size, int lengthSize, H264Pack
             kind->extension = true;  // scalable or multi-view layers
         return true;
     });
+}
+
+bool h264Slices(const NalUnits& nals, H264Headers* headers)
+{
+    // The parameter sets first, then the slices, then the picture they make.
+    const bool sets = forEachNal(nals, [headers](const uint8_t* nal, uint32_t len) {
+        return h264ReadParameterSet(nal, len, headers);
+    });
+    if (!sets)
+        return false;
+    std::vector<H264Slice> slices;
+    const bool read = forEachNal(nals, [headers, &slices](const uint8_t* nal, uint32_t len) {
+        const int type = nal[0] & 0x1F;
+        if (type != kNalSlice && type != kNalIdr)
+            return true;
+        H264Slice slice;
+        if (!h264ReadSliceHeader(nal, len, *headers, &slice))
+            return false;
+        slices.push_back(slice);
+        return true;
+    });
+    return read && h264CheckPicture(slices, headers);
+}
+
+}  // namespace
+
+bool packetTableH264Kind(const uint8_t* data, int size, int lengthSize, H264PacketKind* kind)
+{
+    CODEC_CHECK(kind != NULL);
+    CODEC_CHECK(lengthSize >= 0 && lengthSize <= 4);
+    return h264Kind(splitNals(data, size, lengthSize), kind);
 }
 
 bool packetTableH264Config(const uint8_t* data, int size, int width, int height, H264Headers* headers)
@@ -207,24 +285,7 @@ bool packetTableH264Slices(const uint8_t* data, int size, int lengthSize, H264He
 {
     CODEC_CHECK(headers != NULL);
     CODEC_CHECK(lengthSize >= 0 && lengthSize <= 4);
-    // The parameter sets first, then the slices, then the picture they make.
-    const bool sets = forEachNal(data, size, lengthSize, [headers](const uint8_t* nal, uint32_t len) {
-        return h264ReadParameterSet(nal, len, headers);
-    });
-    if (!sets)
-        return false;
-    std::vector<H264Slice> slices;
-    const bool read = forEachNal(data, size, lengthSize, [headers, &slices](const uint8_t* nal, uint32_t len) {
-        const int type = nal[0] & 0x1F;
-        if (type != kNalSlice && type != kNalIdr)
-            return true;
-        H264Slice slice;
-        if (!h264ReadSliceHeader(nal, len, *headers, &slice))
-            return false;
-        slices.push_back(slice);
-        return true;
-    });
-    return read && h264CheckPicture(slices, headers);
+    return h264Slices(splitNals(data, size, lengthSize), headers);
 }
 
 bool packetTableHevcConfig(const uint8_t* data, int size, HevcHeaders* headers)
@@ -488,8 +549,10 @@ PacketVerdict checkPacket(StreamForm* form, const AVPacket* packet)
     PacketVerdict v;
     v.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
     if (form->codec == AV_CODEC_ID_H264) {
+        // The packet is split into its NAL units once: after start codes that reads every byte.
+        const NalUnits nals = splitNals(packet->data, packet->size, form->lengthSize);
         H264PacketKind kind;
-        if (!packetTableH264Kind(packet->data, packet->size, form->lengthSize, &kind))
+        if (!h264Kind(nals, &kind))
             v.against = "NAL units that do not parse", v.damaged = true;
         else if (kind.recoveryPoint)
             v.against = "a recovery point";
@@ -497,7 +560,7 @@ PacketVerdict checkPacket(StreamForm* form, const AVPacket* packet)
             v.against = "scalable or multi-view layers";
         else if (kind.idr != v.key)
             v.against = "key packets that are not exactly the IDR pictures";
-        else if (!packetTableH264Slices(packet->data, packet->size, form->lengthSize, &form->h264))
+        else if (!h264Slices(nals, &form->h264))
             v.against = form->h264.fieldPictures ? "field pictures (two to a frame)"
                                                  : "an H.264 packet whose slice headers do not make a picture",
             v.damaged = !form->h264.fieldPictures;

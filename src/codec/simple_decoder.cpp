@@ -26,6 +26,7 @@ extern "C" {
 #include "codec/codec_check.h"
 #include "codec/damage_log.h"
 #include "codec/frame_buffers.h"
+#include "codec/joined_parts.h"
 
 namespace {
 
@@ -81,6 +82,15 @@ void freeStreamDecoders(SimpleDecoder* sd)
     sd->streamCount = 0;
 }
 
+// Closes the input: the whole file, or the part of joined Matroska files now open.
+void closeInput(SimpleDecoder* sd)
+{
+    if (sd->parts)
+        joinedPartsClose(&sd->format);
+    else
+        avformat_close_input(&sd->format);
+}
+
 // Opens the input and the decoder of its video stream. fileName is an absolute path.
 int sdOpenFile(SimpleDecoder* sd, const char* fileName)
 {
@@ -102,20 +112,27 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     if (strchr(fileName, '%'))
         av_dict_set(&options, "pattern_type", "none", 0);
-    int ret = avformat_open_input(&sd->format, url.c_str(), NULL, &options);
+    // Matroska files joined end to end are read part by part (see joined_parts.h), from the first.
+    int ret = 0;
+    if (sd->parts) {
+        sd->parts->current = 0;
+        ret = joinedPartsOpen(fileName, sd->parts->parts[0], &sd->format);
+    } else {
+        ret = avformat_open_input(&sd->format, url.c_str(), NULL, &options);
+    }
     av_dict_free(&options);
     if (ret < 0)
         return ret;
     ret = avformat_find_stream_info(sd->format, NULL);
     if (ret < 0) {
-        avformat_close_input(&sd->format);
+        closeInput(sd);
         return ret;
     }
     sd->streamCount = sd->format->nb_streams;
     sd->streams = static_cast<StreamDecoder**>(calloc(sd->streamCount ? sd->streamCount : 1, sizeof(StreamDecoder*)));
     if (!sd->streams) {
         sd->streamCount = 0;
-        avformat_close_input(&sd->format);
+        closeInput(sd);
         return -1;
     }
     sd->video = NULL;
@@ -166,9 +183,21 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
     }
     if (ret < 0) {
         freeStreamDecoders(sd);
-        avformat_close_input(&sd->format);
+        closeInput(sd);
         return ret;
     }
+    // The first open of a Matroska file finds out whether it is several joined end to end: the
+    // input is then opened again, as its first part.
+    if (!sd->partsProbed && sd->video && strcmp(sd->format->iformat->name, "matroska,webm") == 0) {
+        sd->partsProbed = true;
+        sd->parts = joinedPartsFind(fileName, sd->videoIndex);
+        if (sd->parts) {
+            freeStreamDecoders(sd);
+            avformat_close_input(&sd->format);
+            return sdOpenFile(sd, fileName);
+        }
+    }
+    sd->partsProbed = true;
     sd->packetPending = false;
     sd->draining = false;
     sd->framesFromPacket = 0;
@@ -190,7 +219,7 @@ void sdCloseFile(SimpleDecoder* sd)
     sd->packetPending = false;
     sd->draining = false;
     freeStreamDecoders(sd);
-    avformat_close_input(&sd->format);
+    closeInput(sd);
 }
 
 // Sets the colour matrix and range a scaler converts with, as ffmpeg's scaler sets them from a
@@ -328,6 +357,7 @@ void releaseReader(SimpleDecoder* sd)
 {
     if (sd->format)
         sdCloseFile(sd);
+    delete sd->parts;
     freeStreamDecoders(sd);
     av_frame_free(&sd->rgbFrame);
     av_frame_free(&sd->yuvFrame);
@@ -360,6 +390,46 @@ void stampFrame(SimpleDecoder* sd, AVFrame* frame)
         frame->pkt_dts = sd->lastStamp + 1;
     if (frame->pkt_dts != AV_NOPTS_VALUE)
         sd->lastStamp = frame->pkt_dts;
+}
+
+// Joined Matroska files: makes part k the input (the decoders stay: the parts are of one stream).
+// 0, or a negative error (the input is then as it was).
+int openPart(SimpleDecoder* sd, int k)
+{
+    JoinedParts* parts = sd->parts;
+    if (k == parts->current && sd->format)
+        return 0;
+    AVFormatContext* next = NULL;
+    int ret = joinedPartsOpen(sd->fileName, parts->parts[k], &next);
+    if (ret < 0)
+        return ret;
+    if (static_cast<unsigned>(sd->videoIndex) >= next->nb_streams) {
+        joinedPartsClose(&next);
+        return AVERROR_INVALIDDATA;
+    }
+    if (sd->packet)
+        av_packet_unref(sd->packet);
+    sd->packetPending = false;
+    joinedPartsClose(&sd->format);
+    sd->format = next;
+    for (uint32_t i = 0; i < sd->streamCount; ++i)
+        if (sd->streams[i] && i < next->nb_streams)
+            sd->streams[i]->stream = next->streams[i];
+    parts->current = k;
+    return 0;
+}
+
+// A packet of joined Matroska files as the whole file holds it: its timestamps moved by its part's
+// offset, its position counted from the file's start.
+void placeInWhole(const SimpleDecoder* sd, AVPacket* packet)
+{
+    const JoinedPart& part = sd->parts->parts[sd->parts->current];
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts += part.offset;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts += part.offset;
+    if (packet->pos >= 0)
+        packet->pos += part.start;
 }
 
 // Receives decoded frames of the video stream, feeding packets as the decoder asks for them.
@@ -408,6 +478,12 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
             continue;
         }
         ret = av_read_frame(sd->format, sd->packet);
+        // Joined Matroska files: at a part's end the next part is read.
+        if (ret < 0 && ret != AVERROR(EAGAIN) && sd->parts && sd->parts->current + 1 < static_cast<int>(sd->parts->parts.size()) &&
+            openPart(sd, sd->parts->current + 1) == 0)
+            continue;
+        if (ret >= 0 && sd->parts)
+            placeInWhole(sd, sd->packet);
         if (ret == AVERROR(EAGAIN)) {
             // Nothing to read yet: try again (a bounded number of times).
             if (++errors > kMaxDecodeErrors)
@@ -656,6 +732,7 @@ int sdOpen(SimpleDecoder** sd, const char* fileName)
     ret = sdOpenFile(d, fileName);
     if (ret < 0) {
         frameBufferPoolDestroy(&d->framePool);
+        delete d->parts;
         free(d);
         return ret;
     }
@@ -1105,6 +1182,14 @@ int sdSeek(SimpleDecoder* sd, int64_t timestamp)
     }
     if (!sd->format || !sd->video)
         return AVERROR_STREAM_NOT_FOUND;
+    if (sd->parts) {
+        // Joined Matroska files: the seek goes into the part that holds the timestamp.
+        const int k = joinedPartsAt(sd->parts, timestamp);
+        int ret = openPart(sd, k);
+        if (ret < 0)
+            return ret;
+        timestamp -= sd->parts->parts[k].offset;
+    }
     int ret = av_seek_frame(sd->format, sd->videoIndex, timestamp, AVSEEK_FLAG_BACKWARD);
     if (ret < 0) {
         ret = av_seek_frame(sd->format, sd->videoIndex, timestamp, 0);
@@ -1113,6 +1198,12 @@ int sdSeek(SimpleDecoder* sd, int64_t timestamp)
     }
     sdAfterSeek(sd);
     return 0;
+}
+
+bool sdJoinedParts(const SimpleDecoder* sd)
+{
+    CODEC_CHECK(sd != NULL);
+    return sd->parts != NULL;
 }
 
 bool sdCanSeekBytes(const SimpleDecoder* sd)

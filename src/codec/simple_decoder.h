@@ -27,6 +27,7 @@ extern "C" {
 #define SD_READ_OTHER 2
 
 struct FrameBufferPool;
+struct JoinedParts;
 
 struct StreamDecoder {
     AVCodecContext* codecCtx;
@@ -91,6 +92,11 @@ struct SimpleDecoder {
     // while the first group after a seek is decoded, its pictures may refer to pictures before its
     // key frame, and the decoder's word of such a missing picture is neither damage nor printed.
     int keyPacketsSinceSeek;
+    // Matroska files joined end to end (see joined_parts.h): read part by part, their timestamps made
+    // to follow each other and their packets' positions counted from the file's start; null for any
+    // other file. Found at the first open.
+    JoinedParts* parts;
+    bool partsProbed;
 };
 
 // Opens fileName (a path, never a URL: relative paths are taken from the current folder); only a
@@ -137,14 +143,18 @@ int sdSetConversionThreads(SimpleDecoder* sd, int threads);
 // RGB picture; turned on again, the picture is made anew and holds the next converted frame.
 // 0, or a negative error (the YUV picture then stays off).
 int sdSetYuvPicture(SimpleDecoder* sd, bool make);
-// Video file: seeks the video stream to timestamp (its time base) and flushes the decoder.
-// Sequence: the next read delivers the image at that position.
+// Video file: seeks the video stream to timestamp (its time base) and flushes the decoder (joined
+// Matroska files: in the part that holds the timestamp). Sequence: the next read delivers the image
+// at that position.
 int sdSeek(SimpleDecoder* sd, int64_t timestamp);
 // Whether the reader can seek to byte positions of the file: a container whose timestamps may
 // start again within the file (MPEG program and transport streams: files joined end to end), whose
 // reader finds its way from any position. sdSeekBytes seeks there (the next packets read are
 // those at or after `position`) and flushes the decoder; 0, or a negative error.
 bool sdCanSeekBytes(const SimpleDecoder* sd);
+// Whether the file is Matroska files joined end to end, read part by part (the input open is the
+// part now read: what reads it directly sees that part alone).
+bool sdJoinedParts(const SimpleDecoder* sd);
 int sdSeekBytes(SimpleDecoder* sd, int64_t position);
 
 // Goes back to the very start of the media, as it was right after sdOpen (a video file is

@@ -385,7 +385,7 @@ TEST_F(MediaOpen, FrameCountZeroFromTheProbesUsesTheDecodersCount) {
     vptest::TempDir bin;
     const std::string fake = mediatest::WriteStandInTool(bin, "ffprobe",
                                                          "case \"$*\" in\n"
-                                                         "  *nb_frames*|*nb_read_frames*) echo N/A ;;\n"
+                                                         "  *nb_frames*|*nb_read_packets*) echo N/A ;;\n"
                                                          "  *) exec /usr/bin/ffprobe \"$@\" ;;\n"
                                                          "esac\n",
                                                          "ffmpeg");

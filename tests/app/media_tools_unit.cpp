@@ -57,7 +57,7 @@ TEST(MediaToolCommands, EveryPathIsOneFileArgument) {
         const std::string s = c.path;
         std::vector<std::vector<std::string>> readers = {
             StreamCountCommand("ffprobe", s), AudioCodecCommand("ffprobe", s), VideoCodecCommand("ffprobe", s),
-            FrameCountCommand("ffprobe", s), CountFramesCommand("ffprobe", s)};
+            FrameCountCommand("ffprobe", s), CountPacketsCommand("ffprobe", s)};
         for (const auto& argv : readers) EXPECT_EQ(CountPathArguments(argv, s), 1);
         {
             const std::vector<std::string> argv = AudioExtractCommand("ffmpeg", s, out);
@@ -86,10 +86,10 @@ TEST(MediaToolCommands, ExactVectors) {
               (std::vector<std::string>{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
                                         "file:/m/a b.avi", "-map", "0:a:0", "-vn", "-acodec", "copy",
                                         "file:/u/_plovex_video_2.mp3"}));
-    EXPECT_EQ(CountFramesCommand("ffprobe", s),
+    EXPECT_EQ(CountPacketsCommand("ffprobe", s),
               (std::vector<std::string>{"ffprobe", "-hide_banner", "-loglevel", "quiet", "-v", "error",
-                                        "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                        "stream=nb_read_frames", "-of", "default=nokey=1:noprint_wrappers=1",
+                                        "-count_packets", "-select_streams", "v:0", "-show_entries",
+                                        "stream=nb_read_packets", "-of", "default=nokey=1:noprint_wrappers=1",
                                         "file:/m/a b.avi"}));
 }
 
@@ -193,7 +193,11 @@ MediaTools Tools() {
 // The number of frames ffprobe finds by decoding the file.
 int DecodedFrames(const std::string& path) {
     int count = -1;
-    ParseFrameCount(FirstLine(RunProcess(CountFramesCommand(Tools().ffprobe, path)).output), &count);
+    ParseFrameCount(FirstLine(RunProcess({Tools().ffprobe, "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                          "-show_entries", "stream=nb_read_frames", "-of", "default=nw=1:nk=1",
+                                          "file:" + path})
+                                  .output),
+                    &count);
     return count;
 }
 
@@ -299,6 +303,32 @@ TEST(MediaProbeEdges, AwkwardNamesAndContainersWithoutAMuxer) {
         // An AVI header may state one frame more than the stream decodes to.
         EXPECT_NEAR(GetFrameCount(tools, r.videoPath), DecodedFrames(path), 1);
         DeleteFilesWithPrefix(user.path(), kTempVideoPrefix);
+    }
+}
+
+// Matroska, WebM and MPEG transport streams state no frame count: the count is that of the
+// stream's packets, read without decoding the video (a stand-in ffprobe refuses to decode it,
+// which would take as long as the whole video before every open).
+TEST(MediaProbeEdges, AContainerWithoutAStatedCountIsCountedWithoutDecodingIt) {
+    MediaTools tools = Tools();
+    if (!tools.Present()) GTEST_SKIP() << "ffmpeg/ffprobe absent";
+    vptest::TempDir media;
+    const std::string standIn = media.file("ffprobe");
+    std::ofstream(standIn) << "#!/bin/sh\n"
+                              "for a in \"$@\"; do [ \"$a\" = -count_frames ] && exit 3; done\n"
+                              "exec '" << tools.ffprobe << "' \"$@\"\n";
+    ASSERT_EQ(::chmod(standIn.c_str(), 0700), 0);
+    const MediaTools refusing{tools.ffmpeg, standIn};
+    const std::vector<std::vector<std::string>> clips = {
+        {"clip.mkv", "-c:v", "libx264", "-bf", "2", "-c:a", "aac"},
+        {"clip.webm", "-c:v", "libvpx-vp9", "-c:a", "libopus"},
+        {"clip.ts", "-c:v", "libx264", "-c:a", "mp2"},
+    };
+    for (const auto& clip : clips) {
+        SCOPED_TRACE(clip[0]);
+        const std::string path = media.file(clip[0]);
+        ASSERT_TRUE(MakeClip(path, std::vector<std::string>(clip.begin() + 1, clip.end())));
+        EXPECT_EQ(GetFrameCount(refusing, path), DecodedFrames(path));
     }
 }
 

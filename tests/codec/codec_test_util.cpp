@@ -231,6 +231,35 @@ std::vector<std::pair<size_t, size_t>> PacketPlaces(const std::string& path)
     return places;
 }
 
+// The length in bytes of each slice segment header of video packet `packet` (in file order, from
+// 0), its two NAL header bytes included and its emulation prevention bytes not, as ffmpeg's trace
+// of the stream's headers ends it (its byte alignment); empty when the trace has none.
+std::vector<size_t> HevcSliceHeaderBytes(const std::string& path, int packet)
+{
+    std::vector<size_t> lengths;
+    const std::string cmd = "ffmpeg -nostdin -hide_banner -v trace -i '" + path +
+                            "' -map 0:v:0 -c copy -bsf:v trace_headers -f null - 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return lengths;
+    char line[512];
+    int at = -1;
+    while (fgets(line, sizeof line, p)) {
+        if (!strstr(line, "[trace_headers @"))
+            continue;
+        if (strstr(line, "] Packet: ")) {
+            ++at;
+            continue;
+        }
+        const char* end = strstr(line, "alignment_bit_equal_to_one");
+        const char* bracket = strchr(line, ']');
+        if (at == packet && end && bracket)
+            lengths.push_back(static_cast<size_t>(atoll(bracket + 1)) / 8 + 1);
+    }
+    pclose(p);
+    return lengths;
+}
+
 }  // namespace
 
 bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packet, PacketDamage damage)
@@ -298,6 +327,33 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
         ++start;
     if (start == pos + 64 || start + size > data.size())
         return false;
+    if (damage == PacketDamage::HevcSliceDataZeroed || damage == PacketDamage::HevcSliceDataFlipped) {
+        const std::vector<size_t> headers = HevcSliceHeaderBytes(src, packet);
+        size_t slice = 0;
+        for (size_t at = start; at + 6 <= start + size;) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(&data[at]);
+            const size_t length = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+            if (((p[4] >> 1) & 0x3F) < 32) {
+                if (slice >= headers.size())
+                    return false;
+                // The header's bytes in the stream: its emulation prevention bytes counted too.
+                size_t k = at + 4, kept = 0;
+                for (int zeros = 0; kept < headers[slice] && k < at + 4 + length; ++k) {
+                    if (zeros >= 2 && data[k] == 3) {
+                        zeros = 0;
+                        continue;
+                    }
+                    zeros = data[k] == 0 ? zeros + 1 : 0;
+                    ++kept;
+                }
+                for (; k < at + 4 + length; ++k)
+                    data[k] = damage == PacketDamage::HevcSliceDataZeroed ? '\0' : static_cast<char>(data[k] ^ 0x55);
+                ++slice;
+            }
+            at += 4 + length;
+        }
+        return slice > 0 && slice == headers.size() && WriteFile(dst, data);
+    }
     if (damage == PacketDamage::SliceDataZeroed || damage == PacketDamage::SliceDataFlipped) {
         bool spoiled = false;
         for (size_t at = start; at + 5 <= start + size;) {

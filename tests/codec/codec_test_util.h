@@ -71,7 +71,9 @@ namespace codectest {
 // (JPEG; the headers kept), or the first component's sampling factors made 3x3 (a JPEG header
 // that reads as sound but that the decoder cannot decode); or, in every slice of the packet
 // (H.264), the data after the NAL header byte and the 7 bytes after it zeroed or XOR'ed with 0x55
-// (the slice headers read as sound, the macroblocks do not); or 200 bytes in the middle of the
+// (the slice headers read as sound, the macroblocks do not); or, in every slice segment of the packet
+// (HEVC), the data after its header zeroed or XOR'ed with 0x55 (every header kept: the decoder reads
+// the slices as sound and may end them early, telling nothing); or 200 bytes in the middle of the
 // packet XOR'ed with 0x55 (any codec, a packet of at least 600 bytes).
 enum class PacketDamage {
     Zeroed,
@@ -82,6 +84,8 @@ enum class PacketDamage {
     Sampling,
     SliceDataZeroed,
     SliceDataFlipped,
+    HevcSliceDataZeroed,
+    HevcSliceDataFlipped,
     MiddleFlipped
 };
 // Copies src to dst with video packet `packet` (in file order, from 0) damaged; false when the

@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Containers, ReorderChange, ::testing::Values("ts", "mkv
 
 // Files joined end to end with cat, as a user joins the parts of a recording: the second part's
 // timestamps start again, so a timestamp names a place in each part. Transport and program streams
-// without audio (the program reads those straight, with nothing copied first).
+// and Matroska files without audio (the program reads those straight, with nothing copied first).
 struct JoinedClip {
     const char* name;
     const char* size;
@@ -370,6 +370,9 @@ struct JoinedClip {
 const JoinedClip kJoined[] = {
     {"joined_h264.ts", "160x120", 300, 25, "-c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p"},
     {"joined_mpeg2.mpg", "176x144", 300, 12, "-c:v mpeg2video -q:v 4 -g 12 -bf 2"},
+    {"joined_h264.mkv", "160x120", 200, 25, "-c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p"},
+    {"joined_hevc.mkv", "160x120", 150, 25,
+     "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=25:bframes=3 -pix_fmt yuv420p"},
 };
 
 std::string JoinedPath(const JoinedClip& clip)
@@ -417,8 +420,11 @@ TEST_P(JoinedFiles, AJumpDecodesFromAKeyFrameNearItsFrame)
     const int64_t most = 3 * clip.interval + 4;
     std::mt19937 rng(5);
     int64_t last = 0;
+    // Back and forth within the second part too: a frame there after a later one of that part.
     std::vector<int64_t> jumps = {clip.frames + 10, count - 1, clip.frames / 2, clip.frames + clip.frames / 2,
-                                  clip.frames - 1, clip.frames};
+                                  clip.frames - 1, clip.frames, clip.frames + clip.frames * 9 / 10,
+                                  clip.frames + clip.frames * 2 / 10, clip.frames + clip.frames * 6 / 10,
+                                  clip.frames + 1};
     while (jumps.size() < 40) {
         const int64_t n = std::uniform_int_distribution<int64_t>(0, count - 1)(rng);
         if (std::abs(n - jumps.back()) > 40)

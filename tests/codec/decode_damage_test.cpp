@@ -1,5 +1,6 @@
 // Damage inside the picture data, where every header reads as sound (an H.264 slice whose
-// macroblocks are zeroed or flipped, a JPEG scan zeroed): the decoder finds it only by decoding.
+// macroblocks are zeroed or flipped, an HEVC slice whose data is, a JPEG scan zeroed): the decoder
+// finds it only by decoding.
 // One linear decode gives the same pictures every time, and a frame reached from a fresh open,
 // before, at and after the damage and at the end, is the linear decode's.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ struct DamageSource {
     const char* name;
     const char* args;  // ffmpeg's arguments after the inputs of the test pictures (and tone)
     bool audio;
+    int frames = 0;  // 0: kFrames
 };
 
 // Small clips with a key frame every 2 s (frames 0, 50, 100), as the encoders make them.
@@ -36,6 +38,13 @@ const DamageSource kSources[] = {
     {"mpeg4_bf2.avi", "-c:v mpeg4 -q:v 4 -bf 2 -g 50", false},
     {"scan.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p", false},
     {"scan_audio.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p -c:a pcm_s16le", true},
+    // A key frame every 25 frames and three B-frames; open groups (leading pictures that refer to
+    // the group before), as the encoder makes them by default.
+    {"hevc_bf3_k25.mp4",
+     "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=25:bframes=3 -pix_fmt yuv420p", false, 100},
+    {"hevc10_open_k25.mkv",
+     "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=25:bframes=3:open-gop=1 -pix_fmt yuv420p10le",
+     false, 100},
 };
 const int kFrames = 150;
 
@@ -65,6 +74,13 @@ const SliceDamage kCopies[] = {
     {"p_middle_flipped_mpeg4.avi", "mpeg4_bf2.avi", codectest::PacketDamage::MiddleFlipped, 61},
     {"scan_zeroed.avi", "scan.avi", codectest::PacketDamage::ScanZeroed, 30},
     {"scan_zeroed_audio.avi", "scan_audio.avi", codectest::PacketDamage::ScanZeroed, 30},
+    // The decoder ends the zeroed slices early and says nothing: the rest of the picture is what
+    // its buffer held.
+    {"p_slices_zeroed_hevc.mp4", "hevc_bf3_k25.mp4", codectest::PacketDamage::HevcSliceDataZeroed, 73},
+    {"p_slices_zeroed_hevc10_open.mkv", "hevc10_open_k25.mkv", codectest::PacketDamage::HevcSliceDataZeroed, 73},
+    {"b_slices_zeroed_hevc10_open.mkv", "hevc10_open_k25.mkv", codectest::PacketDamage::HevcSliceDataZeroed, 52},
+    {"p_slices_flipped_hevc.mp4", "hevc_bf3_k25.mp4", codectest::PacketDamage::HevcSliceDataFlipped, 73},
+    {"i_slices_flipped_hevc10_open.mkv", "hevc10_open_k25.mkv", codectest::PacketDamage::HevcSliceDataFlipped, 50},
 };
 
 std::string SourcePath(const std::string& name)
@@ -78,7 +94,8 @@ std::string SourcePath(const std::string& name)
                     std::string inputs = "-f lavfi -i testsrc2=size=320x240:rate=25 ";
                     if (s->audio)
                         inputs += "-f lavfi -i sine=frequency=440:sample_rate=44100 -shortest ";
-                    return codectest::Ffmpeg(inputs + "-frames:v " + std::to_string(kFrames) + " " + s->args + " '" + path +
+                    const int frames = s->frames > 0 ? s->frames : kFrames;
+                    return codectest::Ffmpeg(inputs + "-frames:v " + std::to_string(frames) + " " + s->args + " '" + path +
                                              "'");
                 },
                 &s);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <ostream>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -137,13 +138,16 @@ const NalCase kNals[] = {
     {"cut length field", {0, 0, 0, 2, 0x65, 0x88, 0, 0}, false, {true, false, false}},
 };
 
-class H264Kind : public ::testing::TestWithParam<NalCase> {};
-
-TEST_P(H264Kind, ReadsTheNalUnits)
+// Test parameters are printed by their names.
+void PrintTo(const NalCase& c, std::ostream* os)
 {
-    const NalCase& c = GetParam();
+    *os << c.name;
+}
+
+void ExpectKind(const NalCase& c, int lengthSize)
+{
     H264PacketKind kind;
-    EXPECT_EQ(c.parses, packetTableH264Kind(c.data.data(), static_cast<int>(c.data.size()), 4, &kind));
+    EXPECT_EQ(c.parses, packetTableH264Kind(c.data.data(), static_cast<int>(c.data.size()), lengthSize, &kind));
     if (c.parses) {
         EXPECT_EQ(c.kind.idr, kind.idr);
         EXPECT_EQ(c.kind.recoveryPoint, kind.recoveryPoint);
@@ -151,7 +155,44 @@ TEST_P(H264Kind, ReadsTheNalUnits)
     }
 }
 
+class H264Kind : public ::testing::TestWithParam<NalCase> {};
+
+TEST_P(H264Kind, ReadsTheNalUnits)
+{
+    ExpectKind(GetParam(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Packets, H264Kind, ::testing::ValuesIn(kNals),
+                         [](const ::testing::TestParamInfo<NalCase>& info) { return codectest::TestName(info.param.name); });
+
+// Packets in the byte stream form (NAL units after start codes, as transport streams carry them).
+// The SEI "05 01 AA 06" ends after its user data message; a zero byte kept at its end would read
+// as a recovery point message (type 6, size 0).
+const NalCase kStartCodeNals[] = {
+    {"three-byte start codes", {0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x68, 0xCE, 0, 0, 1, 0x65, 0x88}, true,
+     {true, false, false}},
+    {"zero byte before a four-byte start code left out",
+     {0, 0, 1, 0x06, 0x05, 0x01, 0xAA, 0x06, 0, 0, 0, 1, 0x41, 0x9A}, true, {false, false, false}},
+    {"zero bytes at the end left out", {0, 0, 0, 1, 0x06, 0x05, 0x01, 0xAA, 0x06, 0, 0, 0}, true,
+     {false, false, false}},
+    {"recovery point after a start code", {0, 0, 1, 0x06, 0x06, 0x01, 0x80, 0, 0, 1, 0x41, 0x9A}, true,
+     {false, true, false}},
+    // 00 00 02, 00 01 and 00 00 03 are no start codes; 00 00 01 after a run of zeros is one.
+    {"zeros that start no NAL unit",
+     {0, 0, 1, 0x41, 0x9A, 0, 0, 2, 0, 1, 0, 0, 3, 1, 0, 0, 0, 0, 0, 1, 0x65, 0x88}, true, {true, false, false}},
+    {"start code at the very end", {0, 0, 1, 0x41, 0x9A, 0, 0, 1}, true, {false, false, false}},
+    {"no start code first", {0x41, 0x9A, 0, 0, 1, 0x65, 0x88}, false, {false, false, false}},
+    {"empty NAL unit between two start codes", {0, 0, 1, 0, 0, 1, 0x65, 0x88}, false, {false, false, false}},
+};
+
+class H264KindAfterStartCodes : public ::testing::TestWithParam<NalCase> {};
+
+TEST_P(H264KindAfterStartCodes, SplitsAtEveryStartCode)
+{
+    ExpectKind(GetParam(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packets, H264KindAfterStartCodes, ::testing::ValuesIn(kStartCodeNals),
                          [](const ::testing::TestParamInfo<NalCase>& info) { return codectest::TestName(info.param.name); });
 
 // The packets of a clip's video stream in decoding order, with its configuration record.
