@@ -10,7 +10,6 @@
 #include <iterator>
 #include <thread>
 #include <atomic>
-#include <chrono>
 
 #include <signal.h>
 #include <sstream>
@@ -651,15 +650,16 @@ TEST_F(ExportE2E, AStoppedAudioCutOrMuxerLeavesCancelInReach) {
             stopper = std::make_unique<ChildStopper>(c.word, 5000);
             callsWhileStopped = 0;
             longestGap = 0;
-            auto last = std::chrono::steady_clock::now();
+            // The gaps between the progress calls, without the time the GUI thread waited for a
+            // processor (what a busy machine adds).
+            vptest::ThreadMoment last = vptest::ThreadNow();
             player->GetExportEnvironment().progress = [&](int, const wxString&) {
-                const auto now = std::chrono::steady_clock::now();
+                const vptest::ThreadMoment now = vptest::ThreadNow();
                 if (!stopper->Stopped()) {
                     last = now;
                     return true;
                 }
-                if (callsWhileStopped > 0)
-                    longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+                if (callsWhileStopped > 0) longestGap = std::max(longestGap, vptest::HeldSeconds(last, now));
                 last = now;
                 return ++callsWhileStopped < 20 || c.limitMs > 0;  // then Cancel, confirmed
             };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,23 +38,59 @@ bool Ffmpeg(std::vector<std::string> args, std::string* error = nullptr) {
     return r.ok();
 }
 
-std::vector<double> Numbers(const std::string& lines) {
-    std::vector<double> values;
-    std::istringstream in(lines);
+// What ffprobe says of a clip, in one run: where the first video and the first audio stream start
+// on the file's clock (0 where it says nothing), the first audio stream's codec, the pictures'
+// size, the file's duration and the presentation time of each frame of the first video stream.
+struct ClipFacts {
+    double videoStart = 0, audioStart = 0, duration = 0;
+    std::string audioCodec;
+    int width = 0, height = 0;
+    std::vector<double> frameTimes;
+};
+
+ClipFacts ReadFacts(const std::string& file) {
+    ProcessOptions options;
+    options.outputLimit = size_t(1) << 26;
+    const ProcessResult r = RunProcess(
+        {"ffprobe", "-v", "error", "-show_entries",
+         "stream=index,codec_type,codec_name,start_time,width,height:format=duration:frame=stream_index,pts_time", "-of",
+         "compact", file},
+        options);
+    EXPECT_TRUE(r.ok()) << file << ": " << r.error;
+    ClipFacts facts;
+    int video = -1;
+    bool audio = false;
+    std::vector<std::pair<int, double>> frames;  // stream, time (the frames come before the streams)
+    std::istringstream in(r.output);
     std::string line;
-    while (std::getline(in, line))
-        if (!line.empty() && line != "N/A") values.push_back(std::atof(line.c_str()));
-    return values;
-}
-
-// The presentation times of the first video stream's frames, on the file's clock.
-std::vector<double> FrameTimes(const std::string& file) {
-    return Numbers(Probe({"-select_streams", "v:0", "-show_entries", "frame=pts_time", "-of", "csv=p=0", file}));
-}
-
-double StreamStart(const std::string& file, const char* stream) {
-    return std::atof(
-        Probe({"-select_streams", stream, "-show_entries", "stream=start_time", "-of", "csv=p=0", file}).c_str());
+    while (std::getline(in, line)) {
+        // "section|key=value|key=value..."
+        std::istringstream fields(line);
+        std::string section, field;
+        std::getline(fields, section, '|');
+        std::map<std::string, std::string> v;
+        while (std::getline(fields, field, '|')) {
+            const size_t equals = field.find('=');
+            if (equals != std::string::npos) v[field.substr(0, equals)] = field.substr(equals + 1);
+        }
+        if (section == "frame" && !v["pts_time"].empty() && v["pts_time"] != "N/A") {
+            frames.emplace_back(std::atoi(v["stream_index"].c_str()), std::atof(v["pts_time"].c_str()));
+        } else if (section == "stream" && v["codec_type"] == "video" && video < 0) {
+            video = std::atoi(v["index"].c_str());
+            facts.videoStart = std::atof(v["start_time"].c_str());
+            facts.width = std::atoi(v["width"].c_str());
+            facts.height = std::atoi(v["height"].c_str());
+        } else if (section == "stream" && v["codec_type"] == "audio" && !audio) {
+            audio = true;
+            facts.audioStart = std::atof(v["start_time"].c_str());
+            facts.audioCodec = v["codec_name"];
+        } else if (section == "format") {
+            facts.duration = std::atof(v["duration"].c_str());
+        }
+    }
+    for (const auto& [stream, time] : frames)
+        if (stream == video) facts.frameTimes.push_back(time);
+    return facts;
 }
 
 // The four scenes of the clips: black, white, red, blue (RGB).
@@ -73,31 +110,41 @@ int SceneOf(const cv::Mat& rgb) {
     return best;
 }
 
-// When the picture changes scene, on the file's clock: the time of each frame whose scene differs
-// from the frame's before.
-std::vector<double> SceneChanges(const std::string& file) {
-    const std::vector<cv::Mat> frames = exporttest::DecodeRgb(file, true);
-    const std::vector<double> times = FrameTimes(file);
-    std::vector<double> changes;
-    EXPECT_EQ(frames.size(), times.size()) << file;
-    for (size_t i = 1; i < std::min(frames.size(), times.size()); ++i)
-        if (SceneOf(frames[i]) != SceneOf(frames[i - 1])) changes.push_back(times[i]);
-    return changes;
-}
+// The marks of a clip as ffmpeg decodes it, in one run: when the picture changes scene (the time
+// of each frame whose scene differs from the frame's before, on the file's clock; every decoded
+// frame once, at its own time) and when each beep starts (the sound decoded from the clock's zero,
+// silence before the first sample; 5 ms windows, a beep where a loud window follows 0.3 s of
+// quiet).
+struct ClipMarks {
+    std::vector<double> changes, beeps;
+};
 
-// When each beep starts, on the file's clock: the sound decoded from the clock's zero (silence
-// before the first sample), 5 ms windows, a beep where a loud window follows 0.3 s of quiet.
-std::vector<double> BeepOnsets(const std::string& file) {
+ClipMarks ReadMarks(const std::string& file, const ClipFacts& facts) {
+    ClipMarks marks;
+    const size_t pixels = static_cast<size_t>(facts.width) * facts.height;
+    EXPECT_GT(pixels, 0u) << file;
+    if (pixels == 0) return marks;
+    vptest::TempDir folder;
+    const std::string sound = folder.file("sound.raw");
     ProcessOptions options;
     options.outputLimit = size_t(1) << 28;
     const ProcessResult r = RunProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-copyts", "-i", file, "-map",
-                                        "0:a:0", "-af", "aresample=async=1:first_pts=0", "-ac", "1", "-ar", "16000",
-                                        "-f", "s16le", "-"},
+                                        "0:v:0", "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-",
+                                        "-map", "0:a:0", "-af", "aresample=async=1:first_pts=0", "-ac", "1", "-ar",
+                                        "16000", "-f", "s16le", "-y", sound},
                                        options);
-    std::vector<double> onsets;
     EXPECT_TRUE(r.ok()) << r.error;
-    const size_t samples = r.output.size() / 2;
-    const auto* pcm = reinterpret_cast<const int16_t*>(r.output.data());
+    const size_t frames = r.output.size() / (pixels * 3);
+    EXPECT_EQ(frames, facts.frameTimes.size()) << file;
+    auto scene = [&](size_t i) {
+        return SceneOf(cv::Mat(facts.height, facts.width, CV_8UC3, const_cast<char*>(r.output.data()) + i * pixels * 3));
+    };
+    for (size_t i = 1; i < std::min(frames, facts.frameTimes.size()); ++i)
+        if (scene(i) != scene(i - 1)) marks.changes.push_back(facts.frameTimes[i]);
+
+    const std::string bytes = exporttest::FileBytes(sound);
+    const size_t samples = bytes.size() / 2;
+    const auto* pcm = reinterpret_cast<const int16_t*>(bytes.data());
     constexpr size_t kWindow = 80;  // 5 ms
     int quiet = 0;
     for (size_t at = 0; at + kWindow <= samples; at += kWindow) {
@@ -108,32 +155,35 @@ std::vector<double> BeepOnsets(const std::string& file) {
             // The first loud sample of the window.
             size_t first = at;
             while (first < at + kWindow && std::abs(pcm[first]) < 2000) ++first;
-            onsets.push_back(static_cast<double>(first) / 16000.0);
+            marks.beeps.push_back(static_cast<double>(first) / 16000.0);
         }
         quiet = loud ? 0 : quiet + 1;
     }
-    return onsets;
+    return marks;
 }
 
-// Makes an 8 s clip: the picture is black, white, red and blue from 0, 2, 4 and 6 s on the file's
-// clock, a beep of 0.1 s starts at 2, 4 and 6 s; the video starts at videoStart, the audio at
-// audioStart (each cut to start there). Variable rate: 25 frames a second for 4 s, then 12.5.
+// Makes a clip of four scenes of `scene` seconds (8 s in all by default): the picture is black,
+// white, red and blue from 0, 2, 4 and 6 s on the file's clock, a beep of 0.1 s starts at 2, 4 and
+// 6 s (for scenes of 2 s); the video starts at videoStart, the audio at audioStart (each cut to
+// start there). Variable rate: 25 frames a second for the first two scenes, then 12.5.
 bool MakeMarkedClip(const std::string& folder, const std::string& path, double videoStart, double audioStart,
-                    bool variableRate, const std::string& audioCodec, std::string* error) {
+                    bool variableRate, const std::string& audioCodec, std::string* error, double scene = 2.0) {
     // AAC in an MP4 audio file keeps its encoder delay (Matroska would lose it on the way).
     const std::string video = folder + "/marked_video.mkv",
                       audio = folder + (audioCodec == "aac" ? "/marked_audio.m4a" : "/marked_audio.mka");
-    std::string chain =
-        "color=black:s=64x48:r=25:d=2[a];color=white:s=64x48:r=25:d=2[b];color=red:s=64x48:r=25:d=2[c];"
-        "color=blue:s=64x48:r=25:d=2[d];[a][b][c][d]concat=n=4";
-    if (variableRate) chain += ",select='lt(t\\,4)+not(mod(n\\,2))'";
+    const std::string d = std::to_string(scene);
+    std::string chain = "color=black:s=64x48:r=25:d=" + d + "[a];color=white:s=64x48:r=25:d=" + d +
+                        "[b];color=red:s=64x48:r=25:d=" + d + "[c];color=blue:s=64x48:r=25:d=" + d +
+                        "[d];[a][b][c][d]concat=n=4";
+    if (variableRate) chain += ",select='lt(t\\," + std::to_string(2 * scene) + ")+not(mod(n\\,2))'";
     chain += ",trim=start=" + std::to_string(videoStart) + ",setpts=PTS-STARTPTS[v]";
     if (!Ffmpeg({"-filter_complex", chain, "-map", "[v]", "-fps_mode", "vfr", "-c:v", "libx264", "-preset",
                  "ultrafast", "-pix_fmt", "yuv420p", video},
                 error))
         return false;
-    const std::string beeps = "aevalsrc='if(lt(mod(t\\,2)\\,0.1)*gte(t\\,1.5)\\,0.5*sin(2*PI*1000*t)\\,0)':s=48000:d=8,"
-                              "atrim=start=" + std::to_string(audioStart) + ",asetpts=PTS-STARTPTS";
+    const std::string beeps = "aevalsrc='if(lt(mod(t\\," + d + ")\\,0.1)*gte(t\\," + std::to_string(0.75 * scene) +
+                              ")\\,0.5*sin(2*PI*1000*t)\\,0)':s=48000:d=" + std::to_string(4 * scene) +
+                              ",atrim=start=" + std::to_string(audioStart) + ",asetpts=PTS-STARTPTS";
     if (!Ffmpeg({"-filter_complex", beeps, "-c:a", audioCodec, audio}, error)) return false;
     std::vector<std::string> mux;
     if (videoStart > 0) mux.insert(mux.end(), {"-itsoffset", std::to_string(videoStart)});
@@ -146,11 +196,13 @@ bool MakeMarkedClip(const std::string& folder, const std::string& path, double v
 class ExportStreams : public ClipExportTest {
 protected:
     // Opens a clip as the main window does: the frames, the average rate, each frame's own time,
-    // the first audio track extracted as the open extracts it, and the source's path.
+    // the first audio track extracted as the open extracts it, and the source's path; the clip's
+    // facts go to `source`.
     void Open(const std::string& clip) {
         ASSERT_NO_FATAL_FAILURE(OpenClip(clip, 16, "export streams", true));
         const int w = host.frames[0].cols, h = host.frames[0].rows;
-        times = FrameTimes(clip);
+        source = ReadFacts(clip);
+        times = source.frameTimes;
         ASSERT_EQ(times.size(), host.frames.size());
         const double first = times.front();
         for (double& t : times) t -= first;
@@ -160,8 +212,7 @@ protected:
         ExportEnvironment& e = player->GetExportEnvironment();
         e.frameTime = [this](int64_t i) { return i >= 0 && i < int64_t(times.size()) ? times[i] : -1.0; };
         e.sourcePath = wxString::FromUTF8(clip);
-        const std::string codec =
-            Probe({"-select_streams", "a:0", "-show_entries", "stream=codec_name", "-of", "csv=p=0", clip});
+        const std::string& codec = source.audioCodec;
         if (!codec.empty()) {
             const std::string track = AudioFilePath(std::string(userFolder.utf8_str()), AudioFileExtension(codec));
             const ProcessResult r = RunProcess(AudioExtractCommand("ffmpeg", clip, track));
@@ -184,22 +235,24 @@ protected:
         return path;
     }
 
+    ClipFacts source;
     std::vector<double> times;  // each frame's time from frame 0's, then the end of the last frame
 };
 
-// The marks of an export, against the source's: each scene change where the source's is (counted
-// from the first exported frame), and each beep with its scene change, within one frame.
-void ExpectMarksInPlace(const std::string& source, const std::string& exported, double firstFrameInSource,
-                        int expectedMarks) {
-    const std::vector<double> sourceChanges = SceneChanges(source), sourceBeeps = BeepOnsets(source);
+// The marks of an export, against the source's (scenes of `scene` seconds): each scene change
+// where the source's is (counted from the first exported frame), and each beep with its scene
+// change, within one frame.
+void ExpectMarksInPlace(const ClipMarks& source, const std::string& exported, const ClipFacts& facts,
+                        double firstFrameInSource, int expectedMarks, double scene = 2.0) {
+    const std::vector<double>&sourceChanges = source.changes, &sourceBeeps = source.beeps;
     ASSERT_EQ(sourceChanges.size(), 3u) << "the clip's scenes";
     ASSERT_EQ(sourceBeeps.size(), 3u) << "the clip's beeps";
     // In sync within a frame (a video that starts 0.5 s late has no frame at the marks' times).
     for (int k = 0; k < 3; ++k) ASSERT_NEAR(sourceBeeps[k], sourceChanges[k], 0.021) << "the clip is in sync";
-    const std::vector<double> frames = FrameTimes(exported);
-    ASSERT_FALSE(frames.empty());
-    const double firstFrameOut = frames.front();
-    const std::vector<double> changes = SceneChanges(exported), beeps = BeepOnsets(exported);
+    ASSERT_FALSE(facts.frameTimes.empty());
+    const double firstFrameOut = facts.frameTimes.front();
+    const ClipMarks marks = ReadMarks(exported, facts);
+    const std::vector<double>&changes = marks.changes, &beeps = marks.beeps;
     auto list = [](const std::vector<double>& v) {
         std::ostringstream text;
         for (double t : v) text << t << " ";
@@ -214,7 +267,7 @@ void ExpectMarksInPlace(const std::string& source, const std::string& exported, 
         SCOPED_TRACE("mark " + std::to_string(k + skipped));
         const double expected = sourceChanges[k + skipped] - firstFrameInSource + firstFrameOut;
         // One frame: a frame of the part that lasts 0.08 s at 12.5 a second.
-        const double frame = sourceChanges[k + skipped] >= 4.0 ? 0.08 : 0.04;
+        const double frame = sourceChanges[k + skipped] >= 2 * scene ? 0.08 : 0.04;
         EXPECT_NEAR(changes[k], expected, frame) << "the picture changes where the source's does";
         EXPECT_NEAR(beeps[k], changes[k], frame) << "the sound goes with the picture";
         EXPECT_NEAR(beeps[k], sourceBeeps[k + skipped] - firstFrameInSource + firstFrameOut, frame);
@@ -250,6 +303,7 @@ const TimingCase kTimingCases[] = {
 // and for sound that starts before or after the pictures, whole and in part.
 TEST_F(ExportStreams, PicturesAndSoundKeepTheSourcesTimes) {
     std::string lastClip;
+    ClipMarks sourceMarks;
     for (const TimingCase& c : kTimingCases) {
         SCOPED_TRACE(c.name);
         const std::string clip = home.file("marked_" + std::to_string(c.videoStart) + "_" +
@@ -261,10 +315,11 @@ TEST_F(ExportStreams, PicturesAndSoundKeepTheSourcesTimes) {
             if (frame) frame->Destroy();
             frame = nullptr;
             ASSERT_NO_FATAL_FAILURE(Open(clip));
+            sourceMarks = ReadMarks(clip, source);
             lastClip = clip;
         }
         const int count = static_cast<int>(host.frames.size());
-        const double videoStart = StreamStart(clip, "v:0");
+        const double videoStart = source.videoStart;
         int start = 1, end = count;
         if (c.partFrom >= 0) {
             // The frames shown from partFrom (on the file's clock) to partTo.
@@ -277,18 +332,39 @@ TEST_F(ExportStreams, PicturesAndSoundKeepTheSourcesTimes) {
         }
         const std::string path = Export(c.output, start, end);
         EXPECT_TRUE(messages.empty()) << messages[0];
-        EXPECT_EQ(static_cast<int>(FrameTimes(path).size()), end - start + 1) << "every frame, once";
-        ExpectMarksInPlace(clip, path, videoStart + times[start - 1], c.marks);
+        const ClipFacts exported = ReadFacts(path);
+        EXPECT_EQ(static_cast<int>(exported.frameTimes.size()), end - start + 1) << "every frame, once";
+        ExpectMarksInPlace(sourceMarks, path, exported, videoStart + times[start - 1], c.marks);
         if (c.partFrom < 0 && std::string(c.output).find(".avi") == std::string::npos) {
             // The whole video in a container with time stamps: both streams start as in the source.
-            EXPECT_NEAR(StreamStart(path, "a:0") - StreamStart(path, "v:0"),
-                        StreamStart(clip, "a:0") - StreamStart(clip, "v:0"), 0.04);
+            EXPECT_NEAR(exported.audioStart - exported.videoStart, source.audioStart - source.videoStart, 0.04);
         }
     }
 }
 
+// A clip whose frames come at one rate but for one frame that is missing (a camera's dropped
+// frame): every frame keeps its own time in the export, the ones after the gap too (at the clip's
+// average rate they would each come a frame early, against their sound).
+TEST_F(ExportStreams, AClipWithOneDroppedFrameKeepsEachFramesTime) {
+    const std::string clip = home.file("dropped.mp4");
+    std::string error;
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=4", "-vf", "select='not(eq(n\\,50))'",
+                        "-fps_mode", "vfr", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip},
+                       &error))
+        << error;
+    ASSERT_NO_FATAL_FAILURE(Open(clip));
+    ASSERT_EQ(source.frameTimes.size(), 99u) << "the clip lacks one frame";
+    const std::string path = Export("dropped_out.mp4", 1, static_cast<int>(host.frames.size()));
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    const std::vector<double> exported = ReadFacts(path).frameTimes;
+    ASSERT_EQ(exported.size(), source.frameTimes.size()) << "every frame, once";
+    for (size_t k = 0; k < exported.size(); ++k)
+        EXPECT_NEAR(exported[k] - exported[0], source.frameTimes[k] - source.frameTimes[0], 0.002) << "frame " << k;
+}
+
 // Audio the chosen container cannot hold as it is goes in encoded into the container's usual
-// format; audio it holds is copied packet for packet. A second audio track is mentioned.
+// format, also where only ffmpeg knows it cannot (the copy it refuses is encoded instead); audio
+// it holds is copied packet for packet. A second audio track is mentioned.
 TEST_F(ExportStreams, AudioIsCopiedWhereTheContainerHoldsItAndEncodedElsewhere) {
     struct Case {
         const char* name;
@@ -297,12 +373,15 @@ TEST_F(ExportStreams, AudioIsCopiedWhereTheContainerHoldsItAndEncodedElsewhere) 
         const char* output;
         const char* exported;  // the exported audio's codec
         bool copied;
+        bool refused;  // the export's table lets the copy be tried; ffmpeg refuses it
     } cases[] = {
-        {"PCM in MOV to MP4", "pcm_s16le", "pcm.mov", "pcm.mp4", "aac", false},
-        {"PCM in MOV to MOV", "pcm_s16le", "pcm.mov", "pcm_copy.mov", "pcm_s16le", true},
-        {"FLAC in MKV to MP4", "flac", "flac.mkv", "flac.mp4", "aac", false},
-        {"Opus in MKV to AVI", "libopus", "opus.mkv", "opus.avi", "mp3", false},
-        {"AAC in MP4 to MKV", "aac", "aac.mp4", "aac_copy.mkv", "aac", true},
+        {"PCM in MOV to MP4", "pcm_s16le", "pcm.mov", "pcm.mp4", "aac", false, false},
+        {"PCM in MOV to MOV", "pcm_s16le", "pcm.mov", "pcm_copy.mov", "pcm_s16le", true, false},
+        {"FLAC in MKV to MP4", "flac", "flac.mkv", "flac.mp4", "aac", false, false},
+        {"Opus in MKV to AVI", "libopus", "opus.mkv", "opus.avi", "mp3", false, false},
+        {"AAC in MP4 to MKV", "aac", "aac.mp4", "aac_copy.mkv", "aac", true, false},
+        // A camera's MOV: AVI holds PCM, but not big-endian PCM.
+        {"big-endian PCM in MOV to AVI", "pcm_s16be", "pcm_be.mov", "pcm_be.avi", "mp3", false, true},
     };
     // The bytes of the audio packets, one after the other.
     auto audioBytes = [](const std::string& file) {
@@ -325,13 +404,14 @@ TEST_F(ExportStreams, AudioIsCopiedWhereTheContainerHoldsItAndEncodedElsewhere) 
         if (frame) frame->Destroy();
         frame = nullptr;
         ASSERT_NO_FATAL_FAILURE(Open(clip));
+        if (c.refused) {
+            ASSERT_TRUE(ExportAudioCopies(wxFileName(c.output).GetExt(), c.codec)) << "the copy is tried first";
+        }
         const std::string path = Export(c.output, 1, static_cast<int>(host.frames.size()));
         EXPECT_TRUE(messages.empty()) << messages[0];
-        EXPECT_EQ(Probe({"-select_streams", "a:0", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path}),
-                  c.exported);
-        const double audioLength = std::atof(
-            Probe({"-select_streams", "a:0", "-show_entries", "format=duration", "-of", "csv=p=0", path}).c_str());
-        EXPECT_NEAR(audioLength, 2.0, 0.1);
+        const ClipFacts exported = ReadFacts(path);
+        EXPECT_EQ(exported.audioCodec, c.exported);
+        EXPECT_NEAR(exported.duration, 2.0, 0.1);
         if (c.copied) {
             const std::string bytes = audioBytes(clip);
             EXPECT_GT(bytes.size(), 1000u);
@@ -372,7 +452,10 @@ protected:
     vptest::TempDir clips;
 };
 
+// Scenes of 1.2 s (a clip of 4.8 s, each scene change on a frame kept at either rate): the window
+// detects the faces of every exported frame for real, so its clips are shorter.
 TEST_F(ExportInTheWindow, TheSoundKeepsItsPlaceAndPcmBecomesAac) {
+    const double scene = 1.2;
     struct Case {
         const char* name;
         double videoStart, audioStart;
@@ -388,7 +471,8 @@ TEST_F(ExportInTheWindow, TheSoundKeepsItsPlaceAndPcmBecomesAac) {
         SCOPED_TRACE(c.name);
         const std::string clip = clips.file(c.source), out = clips.file(std::string("exported_") + c.source + ".mp4");
         std::string error;
-        ASSERT_TRUE(MakeMarkedClip(clips.path(), clip, c.videoStart, c.audioStart, c.variableRate, c.codec, &error))
+        ASSERT_TRUE(
+            MakeMarkedClip(clips.path(), clip, c.videoStart, c.audioStart, c.variableRate, c.codec, &error, scene))
             << error;
         ASSERT_TRUE(frame->OpenMediaWithTools(wxString::FromUTF8(clip), 3)) << (messages.empty() ? "" : messages[0]);
         ExportEnvironment& env = frame->player->GetExportEnvironment();
@@ -406,11 +490,10 @@ TEST_F(ExportInTheWindow, TheSoundKeepsItsPlaceAndPcmBecomesAac) {
         messages.clear();
         ASSERT_EQ(frame->player->ExportFrames(wxString::FromUTF8(out)), 0) << (messages.empty() ? "" : messages[0]);
         EXPECT_TRUE(messages.empty()) << messages[0];
-        EXPECT_EQ(Probe({"-select_streams", "a:0", "-show_entries", "stream=codec_name", "-of", "csv=p=0", out}),
-                  c.exportedCodec);
-        ExpectMarksInPlace(clip, out, StreamStart(clip, "v:0"), 3);
-        EXPECT_NEAR(StreamStart(out, "a:0") - StreamStart(out, "v:0"),
-                    StreamStart(clip, "a:0") - StreamStart(clip, "v:0"), 0.04);
+        const ClipFacts source = ReadFacts(clip), exported = ReadFacts(out);
+        EXPECT_EQ(exported.audioCodec, c.exportedCodec);
+        ExpectMarksInPlace(ReadMarks(clip, source), out, exported, source.videoStart, 3, scene);
+        EXPECT_NEAR(exported.audioStart - exported.videoStart, source.audioStart - source.videoStart, 0.04);
         frame->CloseMediaWithTools();
     }
 }

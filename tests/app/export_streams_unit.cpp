@@ -158,14 +158,20 @@ TEST(ExportAudioPlanTest, TheMuxersVectors) {
 }
 
 TEST(ExportFrameTimes, ConstantRatesStayAndOwnTimesGetStamps) {
-    std::vector<double> constant, jitter, variable;
+    std::vector<double> constant, jitter, variable, dropped;
     for (int i = 0; i <= 100; ++i) constant.push_back(i / 25.0);
     for (int i = 0; i <= 100; ++i) jitter.push_back(i / 29.97 + ((i % 3) - 1) * 0.0016);  // 1/600 rounding
     for (int i = 0; i <= 150; ++i) variable.push_back(i <= 100 ? i / 25.0 : 4.0 + (i - 100) / 12.5);
+    // 25 frames a second with frame 50 missing: 99 frames in 4 s, the average rate 24.75.
+    for (int i = 0; i <= 100; ++i)
+        if (i != 50) dropped.push_back(i / 25.0);
     EXPECT_TRUE(ExportFramesAtConstantRate(constant, 25.0));
     EXPECT_TRUE(ExportFramesAtConstantRate(jitter, 29.97));
     EXPECT_FALSE(ExportFramesAtConstantRate(variable, 150 / 8.0));
     EXPECT_FALSE(ExportFramesAtConstantRate(constant, 24.0)) << "a rate that drifts from the times";
+    EXPECT_FALSE(ExportFramesAtConstantRate(dropped, 24.75))
+        << "one dropped frame (at one rate the frames after it would come early)";
+    EXPECT_FALSE(ExportFramesAtConstantRate(dropped, 25.0)) << "one dropped frame, at the clip's own rate";
 
     // A second part whose clock starts again follows the first, one frame after it.
     std::vector<double> joined = {0, 0.04, 0.08, 0.0, 0.04, 0.08, 0.12};

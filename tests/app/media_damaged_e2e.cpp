@@ -3,15 +3,17 @@
 // shows from the open on is ffmpeg's decoded count; frame N reached by a seek from a fresh open is
 // frame N of stepping from the start, before, at and after the damage and at the last frame; two
 // linear decodes give the same pictures; a whole-clip export writes every frame in order, with the
-// audio; and the window is never held longer than half a second, during the open or the first
-// seek past the damage, which goes back to the start of the file only within 120 frames of it
-// (a longer way has a progress window). And damage that only a decode finds, met by a video
-// export, and a clip whose first frames are damaged, which opens every time.
+// audio; and the damage holds the window no longer than half a second: the open no more than that
+// longer than the intact source's open just before, the first seek past the damage no longer than
+// that, and that seek goes back to the start of the file only within 120 frames of it (a longer
+// way has a progress window). A hold is counted without the time the GUI thread waited for a
+// processor, and the per-user folder is in memory, so neither a busy machine nor a busy disk
+// stretches it. And damage that only a decode finds, met by a video export, and a clip whose first
+// frames are damaged, which opens every time.
 #include "main_frame_gui_support.h"
 #include "progress_cancel.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,13 +30,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The longest time the GUI thread went without handling a timer event while the timer ran.
+// The longest time the GUI thread went without handling a timer event while the timer ran, less
+// the time it waited meanwhile for a processor (what other programs on a busy machine add to it).
 class LoopPing : public wxTimer {
 public:
     void Begin() {
-        last_ = Clock::now();
+        last_ = vptest::ThreadNow();
         longest_ = 0;
         Start(10);
     }
@@ -47,11 +48,11 @@ public:
 
 private:
     void Note() {
-        const auto now = Clock::now();
-        longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+        const vptest::ThreadMoment now = vptest::ThreadNow();
+        longest_ = std::max(longest_, vptest::HeldSeconds(last_, now));
         last_ = now;
     }
-    Clock::time_point last_;
+    vptest::ThreadMoment last_;
     double longest_ = 0;
 };
 
@@ -302,6 +303,16 @@ void ExpectFramesInOrder(const std::vector<std::vector<uint8_t>>& exported, cons
 
 class DamagedWindow : public mwtest::ToolsFrameTest {
 protected:
+    // The per-user folder (the settings the open writes and syncs, the streams the tools copy) in
+    // memory where the system has a memory file system: the holds are the program's, not the
+    // disk's under other programs' writes.
+    void SetUp() override {
+        mwtest::ToolsFrameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure() || vptest::MemoryFolder().empty()) return;
+        memoryHome = std::make_unique<vptest::TempDir>(vptest::MemoryFolder());
+        config.reset();
+        config = std::make_unique<vptest::ScopedEnv>("XDG_CONFIG_HOME", memoryHome->path().c_str());
+    }
     // Opens path as the file selector does; the longest hold of the GUI thread goes to *held.
     bool Open(const std::string& path, double* held) {
         ping.Begin();
@@ -328,6 +339,7 @@ protected:
         return std::vector<uint8_t>(props->rgb, props->rgb + static_cast<size_t>(props->width) * props->height * 3);
     }
     LoopPing ping;
+    std::unique_ptr<vptest::TempDir> memoryHome;
 };
 
 class DamagedVideo : public DamagedWindow, public ::testing::WithParamInterface<DamagedCase> {};
@@ -343,10 +355,16 @@ TEST_P(DamagedVideo, CountSeeksStepsExportAndTheWindowAgree) {
     const int expected = DecodedFrames(path);
     ASSERT_GT(expected, 0);
 
-    // The count from the open on.
-    double held = 0;
+    // The count from the open on. The open of the intact source, just before, holds the window as
+    // long as an open does on this machine at this time (the first frame's faces detected, the
+    // window laid out and painted): the damaged copy's open holds it no more than half a second
+    // longer.
+    double intactHeld = 0, held = 0;
+    ASSERT_TRUE(Open(SourcePath(*c.source), &intactHeld)) << (messages.empty() ? "" : messages.back());
+    frame->CloseMediaWithTools();
     ASSERT_TRUE(Open(path, &held)) << (messages.empty() ? "" : messages.back());
-    EXPECT_LT(held, kLongestHold) << "the window was held during the open";
+    EXPECT_LT(held, intactHeld + kLongestHold)
+        << "the window was held during the open (the intact source's open held it " << intactHeld << " s)";
     EXPECT_EQ(expected, frame->GetFrameCount()) << "the count at the open";
     EXPECT_EQ(expected, Toolbar()->GetFrameCount());
     EXPECT_EQ(expected, frame->player->exportSettings.endFrame);

@@ -2,15 +2,16 @@
 // own buffers, its planes are aligned, buffers are reused, and frames outlive the pool.
 #include <gtest/gtest.h>
 
-#include <stdarg.h>
 #include <stdint.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "codec/damage_log.h"
 #include "codec/decode.h"
 #include "codec/frame_buffers.h"
 #include "codec/simple_decoder.h"
@@ -188,21 +189,47 @@ TEST(FrameBufferPool, FramesOutliveThePoolAndTheDecoder)
 
 namespace {
 
-// Every line the library logs at warning level or worse while the collector is installed.
-std::mutex gLogLock;
-std::vector<std::string> gLogLines;
+// Everything written to the standard error (the library's log goes there, through whatever log
+// callback the program installed) from the object's birth until Text(); the stream is restored
+// there.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        char path[] = "/tmp/veilpix-stderr-XXXXXX";
+        file_ = ::mkstemp(path);
+        if (file_ < 0)
+            return;
+        ::unlink(path);
+        saved_ = ::dup(2);
+        ::dup2(file_, 2);
+    }
+    ~StandardErrorCapture() { Text(); }
+    std::string Text()
+    {
+        std::string text;
+        if (saved_ < 0)
+            return text;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+        char buffer[4096];
+        ssize_t n;
+        ::lseek(file_, 0, SEEK_SET);
+        while ((n = ::read(file_, buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        ::close(file_);
+        return text;
+    }
 
-void CollectLog(void* avcl, int level, const char* format, va_list args)
-{
-    if (level > AV_LOG_WARNING)
-        return;
-    char line[1024];
-    int prefix = 1;
-    av_log_format_line2(avcl, level, format, args, line, sizeof line, &prefix);
-    std::lock_guard<std::mutex> guard(gLogLock);
-    gLogLines.push_back(line);
-}
+private:
+    int file_ = -1, saved_ = -1;
+};
 
+// The log is read from the standard error, so that the log callback the program installs (the
+// damage log's, which counts what the decoders report) stays in place for the tests after this one.
 TEST(FrameBufferPool, ThreadedOpenLogsNoWarningAboutTheCallback)
 {
     const std::string clip = FbH264Clip();
@@ -210,14 +237,18 @@ TEST(FrameBufferPool, ThreadedOpenLogsNoWarningAboutTheCallback)
     // Frame threads on: the decoder and the plain decode both open the codec with four threads.
     FrameBufferPool* pool = nullptr;
     ASSERT_EQ(0, frameBufferPoolCreate(&pool));
-    gLogLines.clear();
-    av_log_set_level(AV_LOG_WARNING);
-    av_log_set_callback(CollectLog);
-    const bool decoded = DecodeAll(clip, pool, [](AVFrame*) {});
+    std::string logged;
+    bool decoded = false;
+    int opened = -1;
     DecoderContext* dc = nullptr;
-    const int opened = decodeOpen(&dc, clip.c_str(), false, nullptr, 60);
-    av_log_set_callback(av_log_default_callback);
-    codectest::QuietFfmpeg();
+    {
+        StandardErrorCapture capture;
+        av_log_set_level(AV_LOG_WARNING);
+        decoded = DecodeAll(clip, pool, [](AVFrame*) {});
+        opened = decodeOpen(&dc, clip.c_str(), false, nullptr, 60);
+        codectest::QuietFfmpeg();
+        logged = capture.Text();
+    }
     frameBufferPoolDestroy(&pool);
     ASSERT_TRUE(decoded);
     ASSERT_EQ(0, opened);
@@ -225,8 +256,22 @@ TEST(FrameBufferPool, ThreadedOpenLogsNoWarningAboutTheCallback)
         EXPECT_GT(dc->sd->video->codecCtx->thread_count, 1) << "the decoder runs frame threads";
     }
     decodeClose(&dc);
-    for (const std::string& line : gLogLines)
-        ADD_FAILURE() << "the library logged: " << line;
+    EXPECT_TRUE(logged.empty()) << "the library logged: " << logged;
+}
+
+// After the test above, the damage a decoder reports is still counted: its log reaches the damage
+// log's callback.
+TEST(FrameBufferPool, TheDamageLogStillCountsAfterTheLogWasRead)
+{
+    AVCodecContext* context = avcodec_alloc_context3(nullptr);
+    ASSERT_NE(context, nullptr);
+    int key = 0;
+    context->opaque = &key;
+    damageLogWatch(&key);
+    av_log(context, AV_LOG_ERROR, "a slice of the test could not be decoded\n");
+    EXPECT_EQ(1, damageLogTake(&key)) << "the damage log no longer hears the decoders";
+    damageLogForget(&key);
+    avcodec_free_context(&context);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -35,9 +36,17 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-TempDir::TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "veilpix-test-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+std::string MemoryFolder() {
+    const char* shm = "/dev/shm";
+    return ::access(shm, W_OK | X_OK) == 0 ? std::string(shm) : std::string();
+}
+
+TempDir::TempDir() : TempDir(std::string()) {}
+
+TempDir::TempDir(const std::string& parent) {
+    const fs::path base = parent.empty() ? fs::temp_directory_path() : fs::path(parent);
+    std::string tmpl = (base / "veilpix-test-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed in " + base.string());
     path_ = tmpl;
 }
 
@@ -66,6 +75,24 @@ ScopedEnv::~ScopedEnv() {
         ::setenv(name_.c_str(), old_.c_str(), 1);
     else
         ::unsetenv(name_.c_str());
+}
+
+ThreadMoment ThreadNow() {
+    ThreadMoment m;
+    m.at = std::chrono::steady_clock::now();
+    // "time on a processor, time waiting on a run queue, time slices", in nanoseconds.
+    if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+        unsigned long long running = 0, waiting = 0;
+        if (std::fscanf(f, "%llu %llu", &running, &waiting) == 2) m.waitedForProcessor = waiting / 1e9;
+        std::fclose(f);
+    }
+    return m;
+}
+
+double HeldSeconds(const ThreadMoment& from, const ThreadMoment& to) {
+    const double clock = std::chrono::duration<double>(to.at - from.at).count();
+    const double waited = to.waitedForProcessor - from.waitedForProcessor;
+    return clock - (waited > 0.0 ? waited : 0.0);
 }
 
 }  // namespace vptest

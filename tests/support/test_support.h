@@ -1,6 +1,7 @@
 // Paths and small helpers shared by every test program.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace vptest {
@@ -25,10 +26,16 @@ std::string Fixture(const std::string& name);
 
 bool FileExists(const std::string& path);
 
-// A fresh temporary folder, removed with everything in it when the object goes.
+// A folder in memory (a tmpfs such as /dev/shm) for temporary folders whose writes must not wait
+// for the disk; empty when the system has none.
+std::string MemoryFolder();
+
+// A fresh temporary folder, removed with everything in it when the object goes: in the system's
+// temporary folder, or in `parent` when one is given.
 class TempDir {
 public:
     TempDir();
+    explicit TempDir(const std::string& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -50,6 +57,19 @@ private:
     std::string old_;
     bool had_ = false;
 };
+
+// A moment of the calling thread: the steady clock, and the time the thread has spent runnable
+// but waiting for a processor (the kernel's count, /proc/thread-self/schedstat; 0 where the system
+// keeps none).
+struct ThreadMoment {
+    std::chrono::steady_clock::time_point at;
+    double waitedForProcessor = 0.0;  // seconds
+};
+ThreadMoment ThreadNow();
+// The seconds from `from` to `to` (two moments of one thread) less the time the thread waited for
+// a processor meanwhile: how long the program held the thread, without what other programs on a
+// busy machine added. On an idle machine it is the time on the clock.
+double HeldSeconds(const ThreadMoment& from, const ThreadMoment& to);
 
 }  // namespace vptest
 
