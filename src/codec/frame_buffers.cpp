@@ -267,6 +267,7 @@ int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
         setMarks(buffer->data, marks, kMark16);
     // Frame and slice threads ask for the buffers one after the other, in the order of the frames
     // they decode; a decoder with threads of its own may ask from several at once.
+    memcpy(buffer->data + record, &marks, sizeof marks);
     if (marks.bytes != 0 && !(ctx->codec->capabilities & AV_CODEC_CAP_OTHER_THREADS)) {
         AVBufferRef* kept = av_buffer_ref(buffer);
         if (kept) {
@@ -274,12 +275,12 @@ int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
             try {
                 owner->handed.push_back(HandedBuffer{kept, owner->serial + 1});
                 marks.serial = ++owner->serial;
+                memcpy(buffer->data + record, &marks, sizeof marks);
             } catch (const std::bad_alloc&) {
                 av_buffer_unref(&kept);  // unordered: checked when its own frame comes
             }
         }
     }
-    memcpy(buffer->data + record, &marks, sizeof marks);
     frame->buf[0] = buffer;
     for (int i = 0; i < 4; ++i) {
         frame->data[i] = planes[i] ? buffer->data + offsets[i] : NULL;
@@ -344,36 +345,27 @@ int frameBufferPoolTakeUnwritten(FrameBufferPool* pool, const AVFrame* frame)
     if (marks.serial == 0)
         return unwritten(frame->buf[0], marks) ? 1 : 0;
     // Every buffer handed out up to the frame's own has been decoded into (the frame threads finish
-    // their frames in the order they took them, and the frame delivered is finished).
-    std::vector<HandedBuffer> done;
-    {
-        std::lock_guard<std::mutex> guard(pool->lock);
-        auto end = pool->handed.begin();
-        while (end != pool->handed.end() && end->serial <= marks.serial)
-            ++end;
-        done.assign(pool->handed.begin(), end);
-        pool->handed.erase(pool->handed.begin(), end);
-    }
+    // their frames in the order they took them, and the frame delivered is finished). A buffer only
+    // the pool still holds was let go by the decoder undecoded (a frame it replaced by another one);
+    // a frame that is delivered or referred to is held.
+    std::lock_guard<std::mutex> guard(pool->lock);
     int count = 0;
-    for (HandedBuffer& h : done) {
-        // A buffer only the pool still holds was let go by the decoder undecoded (a frame it
-        // replaced by another one); a frame that is delivered or referred to is held.
+    auto end = pool->handed.begin();
+    for (; end != pool->handed.end() && end->serial <= marks.serial; ++end) {
         MarkRecord r;
-        if (av_buffer_get_ref_count(h.buffer) > 1 && readRecord(h.buffer, &r) && unwritten(h.buffer, r))
+        if (av_buffer_get_ref_count(end->buffer) > 1 && readRecord(end->buffer, &r) && unwritten(end->buffer, r))
             ++count;
-        av_buffer_unref(&h.buffer);
+        av_buffer_unref(&end->buffer);
     }
+    pool->handed.erase(pool->handed.begin(), end);
     return count;
 }
 
 void frameBufferPoolForgetHanded(FrameBufferPool* pool)
 {
     CODEC_CHECK(pool != NULL);
-    std::vector<HandedBuffer> handed;
-    {
-        std::lock_guard<std::mutex> guard(pool->lock);
-        handed.swap(pool->handed);
-    }
-    for (HandedBuffer& h : handed)
+    std::lock_guard<std::mutex> guard(pool->lock);
+    for (HandedBuffer& h : pool->handed)
         av_buffer_unref(&h.buffer);
+    pool->handed.clear();
 }
