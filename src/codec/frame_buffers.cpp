@@ -265,9 +265,10 @@ int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
         setMarks(buffer->data, marks, kMark8);
     else if (marks.bytes == 2)
         setMarks(buffer->data, marks, kMark16);
-    // Frame and slice threads ask for the buffers one after the other, in the order of the frames
-    // they decode; a decoder with threads of its own may ask from several at once.
     memcpy(buffer->data + record, &marks, sizeof marks);
+    // Frame and slice threads ask for the buffers one after the other, in the order of the frames
+    // they decode; a decoder with threads of its own may ask from several at once. The record is
+    // written again with the serial before anyone reads the buffer as handed out.
     if (marks.bytes != 0 && !(ctx->codec->capabilities & AV_CODEC_CAP_OTHER_THREADS)) {
         AVBufferRef* kept = av_buffer_ref(buffer);
         if (kept) {
