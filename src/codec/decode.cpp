@@ -14,7 +14,6 @@ extern "C" {
 
 #include "codec/codec_check.h"
 #include "codec/decode_parse.h"
-#include "codec/frame_buffers.h"
 #include "codec/frame_cache.h"
 #include "codec/frame_checksum.h"
 #include "codec/frame_identity.h"
@@ -89,13 +88,13 @@ bool progressKeepGoing(const DecodeProgress* p)
     return !p || !p->keepGoing || p->keepGoing(p->user);
 }
 
-// Whether the decoder met damage since it had met `before` errors, or in this frame (a frame it
-// made with errors concealed, or one whose picture it left partly unwritten: see frame_buffers.h).
+// Whether the decoder met damage since it had met `before` errors (among them pictures it left
+// partly unwritten, this frame's or those decoded before it: see frame_buffers.h), or in this frame
+// (a frame it made with errors concealed).
 bool metDamage(const SimpleDecoder* sd, int64_t before, const AVFrame* frame)
 {
     return sd->decodeErrors != before ||
-           (frame && (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
-                      frameBufferUnwritten(frame)));
+           (frame && (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)));
 }
 
 // The key a frame is known by (see frame_identity.h).

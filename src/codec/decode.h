@@ -14,9 +14,10 @@
 // headers show, what the decoder tells of as it decodes (a packet it refuses, an error or a
 // concealment in its log, also from its frame threads: see damage_log.h), and what it leaves undone
 // (a picture it left partly unwritten, as an HEVC slice that ends early without a word: see
-// frame_buffers.h), so damage inside the picture data of any codec is found by decoding it, unless
-// the decoder makes a whole picture of it and says nothing (that picture then depends on its own
-// bits alone, as an intact one does). After a seek the packets before the first key
+// frame_buffers.h; known when the first frame decoded after it is delivered, so before a frame shown
+// earlier than it and made from it), so damage inside the picture data of any codec is found by
+// decoding it, unless the decoder makes a whole picture of it and says nothing (that picture then
+// depends on its own bits alone, as an intact one does). After a seek the packets before the first key
 // packet are not decoded, and what the decoder says of the first group's pictures that refer to
 // pictures before its key frame (an open group) is no damage. The table is read from the packets only where
 // their headers show every packet sound and the frames decoded to check it met no damage (asked

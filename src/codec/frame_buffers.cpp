@@ -10,6 +10,7 @@
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <vector>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -18,10 +19,19 @@ extern "C" {
 
 #include "codec/codec_check.h"
 
+// A marked buffer handed out whose marks were not checked yet (a reference of the pool's own keeps
+// it until they are), by the order in which it was handed out.
+struct HandedBuffer {
+    AVBufferRef* buffer;
+    uint64_t serial;
+};
+
 struct FrameBufferPool {
-    std::mutex lock;               // guards pool and size
+    std::mutex lock;               // guards pool, size, handed and serial
     AVBufferPool* pool = nullptr;  // buffers of `size` bytes
     size_t size = 0;
+    std::vector<HandedBuffer> handed;  // in the order of their serials
+    uint64_t serial = 0;               // of the buffer handed out last
     std::atomic<long> mapped{0};
     std::atomic<bool> clearing{false};  // every buffer handed out is zeroed first
 };
@@ -72,11 +82,27 @@ AVBufferRef* mapBuffer(void* opaque, size_t size)
     return ref;
 }
 
+// Lets go of the handed-out buffers that only the pool still holds: the decoder let go of them, and
+// a frame it delivered was checked when it came (see frameBufferPoolTakeUnwritten), so they are
+// never checked; they go back to the pool. The caller holds the lock.
+void releaseLetGo(FrameBufferPool* owner)
+{
+    auto kept = owner->handed.begin();
+    for (HandedBuffer& h : owner->handed) {
+        if (av_buffer_get_ref_count(h.buffer) == 1)
+            av_buffer_unref(&h.buffer);
+        else
+            *kept++ = h;
+    }
+    owner->handed.erase(kept, owner->handed.end());
+}
+
 // A buffer of `size` bytes from the pool, which is made anew when the size changes (the old
 // one is released; its buffers in use are unmapped when their frames let go of them).
 AVBufferRef* takeBuffer(FrameBufferPool* owner, size_t size)
 {
     std::lock_guard<std::mutex> guard(owner->lock);
+    releaseLetGo(owner);
     if (!owner->pool || owner->size != size) {
         av_buffer_pool_uninit(&owner->pool);
         owner->pool = av_buffer_pool_init2(size, owner, mapBuffer, NULL);
@@ -109,6 +135,10 @@ const uint64_t kMarkCookie = 0x56504D41524B5331ull;
 // never write).
 struct MarkRecord {
     uint64_t cookie;
+    // The order in which the buffer was handed out (from 1), where the decoder asks for its buffers
+    // in the order in which it decodes the frames (its own frame or slice threads, or none); 0 for
+    // decoders with threads of their own.
+    uint64_t serial;
     int32_t width;     // the coded picture's, as the decoder asked for the buffer
     int32_t height;
     int32_t linesize;  // of plane 0, which starts the buffer
@@ -156,6 +186,22 @@ bool marksLeft(const uint8_t* plane, const MarkRecord& r, const Sample* values)
                 return true;
         }
     return false;
+}
+
+// The record behind a buffer of the pool's; false for other buffers and ones without marks.
+bool readRecord(const AVBufferRef* buffer, MarkRecord* marks)
+{
+    if (!buffer || buffer->size < sizeof *marks)
+        return false;
+    memcpy(marks, buffer->data + buffer->size - sizeof *marks, sizeof *marks);
+    return marks->cookie == kMarkCookie && marks->bytes != 0 &&
+           static_cast<size_t>(marks->linesize) * marks->height <= buffer->size;
+}
+
+// Whether a block of the buffer still holds all its marks.
+bool unwritten(const AVBufferRef* buffer, const MarkRecord& marks)
+{
+    return marks.bytes == 1 ? marksLeft(buffer->data, marks, kMark8) : marksLeft(buffer->data, marks, kMark16);
 }
 
 bool laidOutByPool(const AVCodecContext* ctx, const AVFrame* frame)
@@ -214,13 +260,28 @@ int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
     // what a buffer held before: zeroed, the pictures do not depend on what was decoded earlier.
     if (owner->clearing.load())
         memset(buffer->data, 0, total);
-    const MarkRecord marks{kMarkCookie, frame->width, frame->height, linesize[0],
-                           markBytes(av_pix_fmt_desc_get(format))};
-    memcpy(buffer->data + record, &marks, sizeof marks);
+    MarkRecord marks{kMarkCookie, 0, frame->width, frame->height, linesize[0], markBytes(av_pix_fmt_desc_get(format))};
     if (marks.bytes == 1)
         setMarks(buffer->data, marks, kMark8);
     else if (marks.bytes == 2)
         setMarks(buffer->data, marks, kMark16);
+    memcpy(buffer->data + record, &marks, sizeof marks);
+    // Frame and slice threads ask for the buffers one after the other, in the order of the frames
+    // they decode; a decoder with threads of its own may ask from several at once. The record is
+    // written again with the serial before anyone reads the buffer as handed out.
+    if (marks.bytes != 0 && !(ctx->codec->capabilities & AV_CODEC_CAP_OTHER_THREADS)) {
+        AVBufferRef* kept = av_buffer_ref(buffer);
+        if (kept) {
+            std::lock_guard<std::mutex> guard(owner->lock);
+            try {
+                owner->handed.push_back(HandedBuffer{kept, owner->serial + 1});
+                marks.serial = ++owner->serial;
+                memcpy(buffer->data + record, &marks, sizeof marks);
+            } catch (const std::bad_alloc&) {
+                av_buffer_unref(&kept);  // unordered: checked when its own frame comes
+            }
+        }
+    }
     frame->buf[0] = buffer;
     for (int i = 0; i < 4; ++i) {
         frame->data[i] = planes[i] ? buffer->data + offsets[i] : NULL;
@@ -242,6 +303,7 @@ int frameBufferPoolCreate(FrameBufferPool** pool)
 void frameBufferPoolDestroy(FrameBufferPool** pool)
 {
     CODEC_CHECK(pool != NULL && *pool != NULL);
+    frameBufferPoolForgetHanded(*pool);
     av_buffer_pool_uninit(&(*pool)->pool);
     delete *pool;
     *pool = NULL;
@@ -275,16 +337,36 @@ long frameBufferPoolMapped(const FrameBufferPool* pool)
     return pool->mapped.load();
 }
 
-bool frameBufferUnwritten(const AVFrame* frame)
+int frameBufferPoolTakeUnwritten(FrameBufferPool* pool, const AVFrame* frame)
 {
-    CODEC_CHECK(frame != NULL);
-    const AVBufferRef* buffer = frame->buf[0];
+    CODEC_CHECK(pool != NULL && frame != NULL);
     MarkRecord marks;
-    if (!buffer || buffer->size < sizeof marks)
-        return false;
-    memcpy(&marks, buffer->data + buffer->size - sizeof marks, sizeof marks);
-    if (marks.cookie != kMarkCookie || marks.bytes == 0 || marks.linesize != frame->linesize[0] ||
-        static_cast<size_t>(marks.linesize) * marks.height > buffer->size)
-        return false;
-    return marks.bytes == 1 ? marksLeft(buffer->data, marks, kMark8) : marksLeft(buffer->data, marks, kMark16);
+    if (!readRecord(frame->buf[0], &marks) || marks.linesize != frame->linesize[0])
+        return 0;
+    if (marks.serial == 0)
+        return unwritten(frame->buf[0], marks) ? 1 : 0;
+    // Every buffer handed out up to the frame's own has been decoded into (the frame threads finish
+    // their frames in the order they took them, and the frame delivered is finished). A buffer only
+    // the pool still holds was let go by the decoder undecoded (a frame it replaced by another one);
+    // a frame that is delivered or referred to is held.
+    std::lock_guard<std::mutex> guard(pool->lock);
+    int count = 0;
+    auto end = pool->handed.begin();
+    for (; end != pool->handed.end() && end->serial <= marks.serial; ++end) {
+        MarkRecord r;
+        if (av_buffer_get_ref_count(end->buffer) > 1 && readRecord(end->buffer, &r) && unwritten(end->buffer, r))
+            ++count;
+        av_buffer_unref(&end->buffer);
+    }
+    pool->handed.erase(pool->handed.begin(), end);
+    return count;
+}
+
+void frameBufferPoolForgetHanded(FrameBufferPool* pool)
+{
+    CODEC_CHECK(pool != NULL);
+    std::lock_guard<std::mutex> guard(pool->lock);
+    for (HandedBuffer& h : pool->handed)
+        av_buffer_unref(&h.buffer);
+    pool->handed.clear();
 }

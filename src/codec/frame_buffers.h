@@ -4,8 +4,9 @@
 // hundred thousand small ones. Where large pages are not to be had the buffers are the same,
 // in small pages.
 //
-// The pool serves every decoder context it is attached to, from any of their threads (frame
-// threads call it at once; a mutex guards the pool's size). Frames keep their buffers after
+// The pool serves the decoder context it is attached to (and the copies its frame threads decode
+// with), from any of their threads (frame threads call it at once; a mutex guards the pool's size
+// and the buffers it has handed out). Frames keep their buffers after
 // the pool is destroyed: a buffer is unmapped when its last reference goes. Formats the pool
 // does not lay out (hardware frames, palettes, codecs that do not decode into caller buffers)
 // get the library's default buffers.
@@ -28,11 +29,20 @@ void frameBufferPoolAttach(FrameBufferPool* pool, AVCodecContext* ctx);
 // the decoder conceal from pictures it lacks, reading what its buffers held: zeroed buffers make
 // those pictures the same however the frame was reached.
 void frameBufferPoolSetClearing(FrameBufferPool* pool, bool clear);
-// Whether the decoder left a part of the frame's picture unwritten (a frame decoded into a buffer
-// of the pool, in a planar format): every buffer is marked before a decoder gets it, and a block of
-// 32 x 32 pixels whose marks all come back was not decoded. Some decoders end a damaged slice early
-// and tell nothing (HEVC): the rest of the picture is then what the buffer held before. False for
-// frames in buffers of the library's own.
-bool frameBufferUnwritten(const AVFrame* frame);
+// How many pictures the decoder left partly unwritten, of those it decoded up to the frame it just
+// delivered (in buffers of the pool, in a planar format): every buffer is marked before a decoder
+// gets it, and a block of 32 x 32 pixels whose marks all come back was not decoded. Some decoders
+// end a damaged slice early and tell nothing (HEVC): the rest of the picture is then what the
+// buffer held before. The frame itself is checked, and so is every picture the decoder asked a
+// buffer for before it and still holds (its references among them, which a frame shown earlier
+// than they are is made of: a B-picture before the damaged picture it refers to); each buffer is
+// counted once, at the first frame delivered after it was decoded. Asked of every frame the decoder
+// delivers, in order, on the thread that reads them. A decoder with threads of its own (not the
+// library's frame or slice threads) has only the frame itself checked. 0 for frames in buffers of
+// the library's own.
+int frameBufferPoolTakeUnwritten(FrameBufferPool* pool, const AVFrame* frame);
+// Lets go of the buffers handed out and not checked yet (after the decoder was flushed or closed:
+// what it decoded before belongs to no frame it delivers after).
+void frameBufferPoolForgetHanded(FrameBufferPool* pool);
 // Buffers the pool has mapped so far (for tests).
 long frameBufferPoolMapped(const FrameBufferPool* pool);

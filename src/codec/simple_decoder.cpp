@@ -219,6 +219,8 @@ void sdCloseFile(SimpleDecoder* sd)
     sd->packetPending = false;
     sd->draining = false;
     freeStreamDecoders(sd);
+    if (sd->framePool)
+        frameBufferPoolForgetHanded(sd->framePool);
     closeInput(sd);
 }
 
@@ -876,6 +878,8 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame)
     if (!sd->format || !sd->video)
         return AVERROR_STREAM_NOT_FOUND;
     const int ret = readVideoFrame(sd, frame);
+    if (ret >= 0 && sd->framePool)
+        sd->decodeErrors += frameBufferPoolTakeUnwritten(sd->framePool, frame);
     sdTakeLoggedDamage(sd);
     return ret;
 }
@@ -1154,6 +1158,7 @@ namespace {
 void sdAfterSeek(SimpleDecoder* sd)
 {
     avcodec_flush_buffers(sd->video->codecCtx);
+    frameBufferPoolForgetHanded(sd->framePool);
     av_packet_unref(sd->packet);
     sd->packetPending = false;
     sd->draining = false;

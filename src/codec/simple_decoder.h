@@ -78,8 +78,9 @@ struct SimpleDecoder {
     int64_t lastStamp;           // timestamp of the frame delivered last since the open or seek
     char* fileName;              // the name the reader was opened with (for sdRewind)
     FrameBufferPool* framePool;  // what the video decoders decode into (see frame_buffers.h)
-    // Packets the video decoder refused or failed on, and damage it told of in its log (also from
-    // its frame threads, see damage_log.h), since the open.
+    // Packets the video decoder refused or failed on, damage it told of in its log (also from its
+    // frame threads, see damage_log.h), and pictures it left partly unwritten (see frame_buffers.h:
+    // counted as the frames after them are delivered), since the open.
     int64_t decodeErrors;
     int decodeThreads;           // decoding threads of the next open of the file; 0 = the default
     // After a seek, video packets before the first key packet are left out (at most

@@ -152,10 +152,14 @@ uint64_t FreshOpenChecksum(const std::string& path, int64_t frame, int64_t* coun
     return sum;
 }
 
-std::vector<uint64_t> LinearDecode(const std::string& path)
+// The checksums of every frame decoded in order from an open (by default the table is read from
+// the packets where they allow it; `everyFrame`: the open decodes every frame).
+std::vector<uint64_t> LinearDecode(const std::string& path, bool everyFrame = false)
 {
     DecoderContext* dc = nullptr;
-    if (decodeOpen(&dc, path.c_str(), false, nullptr, 1) < 0) {
+    DecodeOptions options{};
+    options.decodeEveryFrame = everyFrame;
+    if (decodeOpen(&dc, path.c_str(), false, nullptr, 1, nullptr, &options) < 0) {
         if (dc)
             decodeClose(&dc);
         return {};
@@ -179,9 +183,10 @@ TEST_P(SliceDataDamage, LinearDecodesAgreeAndFreshSeeksGiveTheirPictures)
     EXPECT_EQ(codectest::ProbeDecodedFrames(path), static_cast<int64_t>(linear.size())) << "ffmpeg's count";
     for (int run = 1; run < 3; ++run)
         EXPECT_EQ(linear, LinearDecode(path)) << "linear decode " << run + 1 << " gave other pictures";
+    EXPECT_EQ(linear, LinearDecode(path, true)) << "the open that decodes every frame gave other pictures";
     const int64_t at = GetParam().packet;
     const int64_t last = static_cast<int64_t>(linear.size()) - 1;
-    for (int64_t frame : {at - 8, at - 2, at, at + 1, at + 2, at + 5, at + 12, at + 30, at + 39, at + 40, last}) {
+    for (int64_t frame : {at - 8, at - 2, at - 1, at, at + 1, at + 2, at + 5, at + 12, at + 30, at + 39, at + 40, last}) {
         if (frame < 0 || frame > last)
             continue;
         int64_t count = 0;
@@ -219,6 +224,36 @@ TEST(DecoderDamage, WhatFrameThreadsConcealIsCountedAndAnIntactClipCountsNothing
             EXPECT_GT(sd->decodeErrors, 0) << "the concealed slice was not counted";
         else
             EXPECT_EQ(0, sd->decodeErrors) << "damage counted in the intact clip";
+        sdClose(&sd);
+    }
+}
+
+// A picture the decoder leaves partly unwritten is counted as damage when the first frame decoded
+// after it is delivered: in the B-picture copy, frame 51, shown before the damaged picture 52 and
+// made from it, whatever the number of frame threads (with frame threads the damaged picture is
+// decoded while the frames before it are delivered, so this is what makes the damage known before
+// frame 51 is shown).
+TEST(DecoderDamage, AnUnwrittenPictureIsCountedByTheFirstFrameDeliveredAfterItWithAnyThreads)
+{
+    codectest::QuietFfmpeg();
+    const SliceDamage copy{"b_slices_zeroed_hevc10_open.mkv", "hevc10_open_k25.mkv",
+                           codectest::PacketDamage::HevcSliceDataZeroed, 52};
+    const std::string path = DamagedPath(copy);
+    ASSERT_FALSE(path.empty()) << "the damaged copy could not be made";
+    for (int threads : {1, 2, 4}) {
+        SimpleDecoder* sd = nullptr;
+        ASSERT_GE(sdOpen(&sd, path.c_str()), 0);
+        sdSetDecodeThreads(sd, threads);
+        ASSERT_GE(sdRewind(sd), 0);
+        AVFrame* frame = av_frame_alloc();
+        int64_t counted = -1;
+        for (int64_t n = 0; counted < 0 && sdReadFrame(sd, SD_READ_VIDEO, frame) >= 0; ++n) {
+            av_frame_unref(frame);
+            if (sd->decodeErrors > 0)
+                counted = n;
+        }
+        av_frame_free(&frame);
+        EXPECT_EQ(51, counted) << "the frame at which the unwritten picture was counted, with " << threads << " threads";
         sdClose(&sd);
     }
 }
