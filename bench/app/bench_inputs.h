@@ -34,6 +34,7 @@
 #include "detector/face_detector.h"
 #include "resources/application_resources.h"
 #include "platform/child_process.h"
+#include "platform/process_memory.h"
 
 namespace benchapp {
 
@@ -235,7 +236,8 @@ public:
 
 // Starts the toolkit (a display is needed: run under xvfb-run -a); false when it cannot start.
 inline bool StartToolkit(int& argc, char** argv) {
-    PrepareDisplayEnvironment();  // as the program starts
+    SetUpProcessMemory();         // as the program starts
+    PrepareDisplayEnvironment();
     wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot start the GUI toolkit (run under xvfb-run -a)\n");

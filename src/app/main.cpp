@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/display_setup.h"
 #include "codec/decode.h"
+#include "platform/process_memory.h"
 
 #include <wx/debug.h>
 #include <wx/init.h>
@@ -16,6 +17,8 @@ wxAppConsole* CreateApplication() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: the threads share a few allocator arenas.
+    SetUpProcessMemory();
     // A release build: the toolkit's assertions stay silent, informational messages are kept.
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
