@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "core/image_codecs.h"
 #include "platform/regular_files.h"
 #include "platform/whole_file_write.h"
 
@@ -32,7 +32,7 @@ cv::Mat ReadWithOpenCV(const wxString& path) {
     // print a warning of its own on the terminal.
     if (!IsRegularFile(name)) return cv::Mat();
     try {
-        return cv::imread(name, cv::IMREAD_COLOR);
+        return ReadImageFile(name, cv::IMREAD_COLOR);
     } catch (const cv::Exception&) {
         return cv::Mat();
     }
