@@ -1,4 +1,5 @@
-// The image-file module gives the very pictures and bytes OpenCV's codecs give when called directly.
+// The image-file module gives the very pictures and bytes OpenCV's codecs give when called directly,
+// and a video opened is not taken for a picture through them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "app/image_files.h"
 #include "core/image_codecs.h"
 #include "test_support.h"
 
@@ -79,4 +81,25 @@ TEST(ImageCodecsModule, ReadsThePicturesOfTheCodecs) {
             ASSERT_EQ(module.type(), direct.type());
             EXPECT_EQ(cv::norm(module, direct, cv::NORM_INF), 0.0);
         }
+}
+
+// Opening a video asks first whether it is a picture: the answer (no) comes without the codecs, so
+// a video session never loads them. (ctest runs each test in a process of its own.)
+TEST(ImageCodecsModule, AVideoIsNoPictureWithoutOpeningTheCodecs) {
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1)
+        GTEST_SKIP() << "needs a process of its own (ctest runs it so)";
+    for (const char* clip : {"h264_aac.mp4", "mjpeg_pcm.mov", "h264_odd.mkv", "vp9_opus.webm", "mjpeg_pcm.avi",
+                             "mpeg2_mp2.mpg", "h264_ac3.mts", "theora_vorbis.ogv", "mpeg4_mp3.avi"}) {
+        SCOPED_TRACE(clip);
+        const std::string path = vptest::Fixture(clip);
+        ASSERT_TRUE(vptest::FileExists(path));
+        EXPECT_FALSE(IsImageFile(wxString::FromUTF8(path)));
+        EXPECT_FALSE(vptest::LibraryMapped(kImageCodecsModuleName));
+    }
+    // A picture still is one.
+    vptest::TempDir folder;
+    const std::string png = folder.file("still.png");
+    ASSERT_TRUE(cv::imwrite(png, Gradient()));
+    EXPECT_TRUE(IsImageFile(wxString::FromUTF8(png)));
+    EXPECT_TRUE(vptest::LibraryMapped(kImageCodecsModuleName));
 }
