@@ -1,5 +1,8 @@
 # Imported targets for the system libraries, one name per dependency:
 #   veilpix::wx, veilpix::opencv, veilpix::ffmpeg, SQLite::SQLite3, CURL::libcurl, Threads::Threads
+# veilpix::opencv_imgcodecs (OpenCV's image codecs, which map GDAL, poppler, OpenEXR ... at start)
+# is linked by the image-file module alone (src/core/image_codecs_module), which the program opens
+# on first use: everything else reads and writes pictures through core/image_codecs.h.
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 
@@ -29,8 +32,13 @@ add_library(veilpix::gtk ALIAS PkgConfig::GTK3)
 find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc imgcodecs dnn calib3d video photo)
 add_library(veilpix_opencv INTERFACE)
 target_include_directories(veilpix_opencv SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS})
-target_link_libraries(veilpix_opencv INTERFACE ${OpenCV_LIBS})
+set(veilpix_opencv_libs ${OpenCV_LIBS})
+list(REMOVE_ITEM veilpix_opencv_libs opencv_imgcodecs)
+target_link_libraries(veilpix_opencv INTERFACE ${veilpix_opencv_libs})
 add_library(veilpix::opencv ALIAS veilpix_opencv)
+add_library(veilpix_opencv_imgcodecs INTERFACE)
+target_link_libraries(veilpix_opencv_imgcodecs INTERFACE veilpix_opencv opencv_imgcodecs)
+add_library(veilpix::opencv_imgcodecs ALIAS veilpix_opencv_imgcodecs)
 
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 add_library(veilpix::ffmpeg ALIAS PkgConfig::FFMPEG)

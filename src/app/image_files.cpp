@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "core/image_codecs.h"
 #include "platform/regular_files.h"
 #include "platform/whole_file_write.h"
 
@@ -26,13 +26,35 @@ bool LoadWithToolkit(const wxString& path, wxImage* image) {
     return image->LoadFile(path, wxBITMAP_TYPE_ANY) && image->IsOk();
 }
 
+// Whether the file starts like a video container (ISO media, Matroska, AVI, MPEG streams, Ogg,
+// FLV, ASF). None of these signatures is one the image codecs read (their decoders are chosen by
+// the first bytes, DICOM by "DICM" at byte 128), so for these files the codecs would find no
+// decoder: the answer is the same without opening them (a video session then never loads them).
+bool StartsLikeAVideo(const std::string& name) {
+    unsigned char head[200] = {};
+    FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) return false;
+    const size_t n = std::fread(head, 1, sizeof(head), file);
+    std::fclose(file);
+    if (n >= 132 && std::memcmp(head + 128, "DICM", 4) == 0) return false;
+    auto at = [&](size_t offset, const char* bytes, size_t size) {
+        return n >= offset + size && std::memcmp(head + offset, bytes, size) == 0;
+    };
+    for (const char* box : {"ftyp", "moov", "mdat", "free", "wide", "skip", "pnot"})
+        if (at(4, box, 4)) return true;
+    return at(0, "\x1A\x45\xDF\xA3", 4) || (at(0, "RIFF", 4) && at(8, "AVI ", 4)) ||
+           (at(0, "\x47", 1) && at(188, "\x47", 1)) || (at(4, "\x47", 1) && at(196, "\x47", 1)) ||
+           at(0, "\x00\x00\x01\xBA", 4) || at(0, "\x00\x00\x01\xB3", 4) || at(0, "OggS", 4) ||
+           at(0, "FLV\x01", 4) || at(0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8);
+}
+
 cv::Mat ReadWithOpenCV(const wxString& path) {
     const std::string name(path.utf8_str().data());
     // A missing file is an answer too (the caller tells the user why): the library would also
     // print a warning of its own on the terminal.
-    if (!IsRegularFile(name)) return cv::Mat();
+    if (!IsRegularFile(name) || StartsLikeAVideo(name)) return cv::Mat();
     try {
-        return cv::imread(name, cv::IMREAD_COLOR);
+        return ReadImageFile(name, cv::IMREAD_COLOR);
     } catch (const cv::Exception&) {
         return cv::Mat();
     }

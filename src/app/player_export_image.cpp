@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <wx/busyinfo.h>
 #include <wx/clipbrd.h>
@@ -28,6 +27,7 @@
 #include "app/file_patterns.h"
 #include "app/file_write_problem.h"
 #include "controls/theme.h"
+#include "core/image_codecs.h"
 #include "dialogs/export_image_dialog.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
@@ -65,7 +65,7 @@ bool EncodePicture(const cv::Mat& picture, const wxString& extension, std::strin
         return stream.CopyTo(&(*bytes)[0], bytes->size()) == bytes->size();
     }
     std::vector<uchar> encoded;
-    if (!cv::imencode("." + Utf8Path(extension), picture, encoded)) return false;
+    if (!EncodeImage("." + Utf8Path(extension), picture, &encoded)) return false;
     bytes->assign(encoded.begin(), encoded.end());
     return true;
 }

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "core/image_codecs.h"
 #include "core/image_processing.h"
 #include "core/layer_buffers.h"
 #include "core/vertex_list.h"
@@ -391,7 +391,7 @@ bool VertexList::SaveMaskImage(const std::string& path) {
         std::vector<uchar> encoded;
         const size_t dot = path.rfind('.');
         if (dot == std::string::npos || path.find('/', dot) != std::string::npos ||
-            !cv::imencode(path.substr(dot), image, encoded))
+            !EncodeImage(path.substr(dot), image, &encoded))
             return false;
         return WriteWholeFile(path, encoded.data(), encoded.size()).ok();
     } catch (const cv::Exception&) {

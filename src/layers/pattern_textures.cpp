@@ -4,11 +4,11 @@
 #include <set>
 #include <string>
 
-#include <opencv2/imgcodecs.hpp>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include "core/image_codecs.h"
 #include "platform/folders.h"
 
 namespace {
@@ -27,7 +27,7 @@ cv::Mat ReadImage(const wxString& folder, const char* name, int flags, wxArraySt
     const std::string path(file.GetFullPath().utf8_str());
     cv::Mat image;
     try {
-        image = cv::imread(path, flags);
+        image = ReadImageFile(path, flags);
     } catch (const cv::Exception&) {
         image.release();
     }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <memory>
 
+#include "core/image_codecs.h"
 #include "core/layer_buffers.h"
 #include "core/vertex_list.h"
 #include "test_support.h"
@@ -153,7 +153,7 @@ TEST_F(RasterTest, PgmWriterProducesAReadableFile) {
     owner->mask(cv::Rect(10, 10, 20, 20)).setTo(255);
     const std::string path = dir.file("mask.pgm");
     ASSERT_TRUE(VertexList::WritePgmBuffer(owner->maskData, path));
-    cv::Mat back = cv::imread(path, cv::IMREAD_GRAYSCALE);
+    cv::Mat back = ReadImageFile(path, cv::IMREAD_GRAYSCALE);
     ASSERT_EQ(back.size(), cv::Size(200, 150));
     EXPECT_EQ(back.at<unsigned char>(15, 15), 255);
     EXPECT_FALSE(VertexList::WritePgmBuffer(owner->maskData, dir.file("missing/x.pgm")));

@@ -6,16 +6,17 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 #include <wx/arrstr.h>
 #include <wx/log.h>
 
+#include "core/image_codecs.h"
 #include "layers/action_codes.h"
 #include "layers/effect_catalogue.h"
 #include "layers/effect_definitions.h"
 #include "layers/palettes.h"
 #include "layers/pattern_textures.h"
 #include "layers/social_presets.h"
+#include "platform/whole_file_write.h"
 #include "test_support.h"
 
 namespace {
@@ -228,12 +229,37 @@ TEST(PatternTextures, AMissingFileIsReportedOnlyOnce) {
     delete log;
 }
 
+namespace {
+
+bool WritePicture(const std::string& path, const cv::Mat& picture) {
+    std::vector<uchar> bytes;
+    return EncodeImage(path.substr(path.rfind('.')), picture, &bytes) &&
+           WriteWholeFile(path, bytes.data(), bytes.size()).ok();
+}
+
+}  // namespace
+
+// The image codecs are a module of their own, opened by the first texture read, not at start.
+// (ctest runs each test in a process of its own.)
+TEST(PatternTextures, TheImageCodecsOpenWithTheFirstTextureRead) {
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1 &&
+        vptest::LibraryMapped("libopencv_imgcodecs"))
+        GTEST_SKIP() << "an earlier test of this process read a picture";
+    EXPECT_FALSE(vptest::LibraryMapped("libopencv_imgcodecs"));
+    EXPECT_FALSE(vptest::LibraryMapped(kImageCodecsModuleName));
+    vptest::TempDir folder;
+    wxLogNull quiet;  // the textures are missing here
+    EXPECT_EQ(LoadPatternTextures(wxString::FromUTF8(folder.path()), nullptr), 0);
+    EXPECT_TRUE(vptest::LibraryMapped("libopencv_imgcodecs"));
+    EXPECT_TRUE(vptest::LibraryMapped(kImageCodecsModuleName));
+}
+
 TEST(PatternTextures, ReadsGreyMasksAndColourPatterns) {
     vptest::TempDir folder;
     const cv::Mat colour(4, 6, CV_8UC3, cv::Scalar(10, 20, 30));
     for (int i = 0; i < PATTERN_TEXTURE_COUNT; ++i) {
-        ASSERT_TRUE(cv::imwrite(folder.file(PatternMaskFile(i)), colour));
-        ASSERT_TRUE(cv::imwrite(folder.file(PatternFile(i)), colour));
+        ASSERT_TRUE(WritePicture(folder.file(PatternMaskFile(i)), colour));
+        ASSERT_TRUE(WritePicture(folder.file(PatternFile(i)), colour));
     }
     wxArrayString missing;
     EXPECT_EQ(LoadPatternTextures(wxString::FromUTF8(folder.path()), &missing), 10);

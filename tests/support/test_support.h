@@ -25,6 +25,9 @@ std::string SharedModel();
 std::string Fixture(const std::string& name);
 
 bool FileExists(const std::string& path);
+// Whether a file whose name contains `name` (e.g. "libopencv_imgcodecs") is mapped into this
+// process (/proc/self/maps).
+bool LibraryMapped(const std::string& name);
 
 // A folder in memory (a tmpfs such as /dev/shm) for temporary folders whose writes must not wait
 // for the disk; empty when the system has none.
