@@ -7,8 +7,11 @@
 // Benchmarks print their details as they like; only these rows are collected.
 #pragma once
 
+#include <sched.h>
+
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace benchreport {
 
@@ -29,6 +32,14 @@ inline std::string Figure(double value, const char* unit) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f %s", value, unit);
     return text;
+}
+
+// The cores this process may run on: all of them, or those `taskset` left it.
+inline int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+    return CPU_COUNT(&set);
 }
 
 }  // namespace benchreport

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
                      faces.c_str());
         return 2;
     }
-    const unsigned cores = std::thread::hardware_concurrency();
+    // The cores the export may use (taskset leaves fewer): the encoder competes with detection there.
+    const unsigned cores = static_cast<unsigned>(benchreport::UsableCores());
     std::printf("machine: %u cores, load %s\n", cores, [] {
         std::FILE* f = std::fopen("/proc/loadavg", "r");
         static char text[64] = "?";

@@ -111,14 +111,6 @@ void PrintMemorySplit() {
     std::printf("\n");
 }
 
-// The cores this process may run on (all of them, or those `taskset` left it).
-int UsableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
-    return CPU_COUNT(&set);
-}
-
 // Frames per second of `lanes` maskers detecting at once, each on a thread of its own, `perLane`
 // detections each of the frames in turn.
 double DetectionsInFlight(FaceDetector& detector, const std::vector<cv::Mat>& frames, int lanes, int perLane) {
@@ -262,7 +254,7 @@ int main(int argc, char** argv) {
         inFlightFps = DetectionsInFlight(detector, frames3, lanes, 3 * static_cast<int>(frames3.size()));
     }
     std::printf("(i) three faces, %d detection(s) in flight (%d thread(s) each, %d cores usable): %.1f frames/s\n",
-                lanes, detector.threadsPerDetection, UsableCores(), inFlightFps);
+                lanes, detector.threadsPerDetection, benchreport::UsableCores(), inFlightFps);
     malloc_trim(0);
 
     // (c) The one-face clip, unpaced.

@@ -91,14 +91,6 @@ double ResidentMb() {
     return 0;
 }
 
-// Cores this process may run on.
-int UsableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return static_cast<int>(std::thread::hardware_concurrency());
-    return CPU_COUNT(&set);
-}
-
 bool SameFaces(const std::vector<FaceDetection>& a, const std::vector<FaceDetection>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -248,7 +240,7 @@ int main(int argc, char** argv) {
     const double inFlightFps = detected / inFlightSeconds, oneByOneFps = detected / oneByOneSeconds;
     std::printf("Detections at once on 1920x1080 frames with 1, 3 and 4 faces (%d rounds of %d frames, %d cores "
                 "usable, load %s)\n",
-                rounds, perRound, UsableCores(), [] {
+                rounds, perRound, benchreport::UsableCores(), [] {
                     static char text[64] = "?";
                     if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
                         if (!std::fgets(text, sizeof text, f)) text[0] = 0;
@@ -268,7 +260,7 @@ int main(int argc, char** argv) {
     std::printf("  the same faces on every frame, to the bit: %s; resident memory of one session %.1f MiB\n",
                 same ? "yes" : "NO", singleMb);
     benchreport::Row("detections at once 1080p (" + std::to_string(atOnce) + " at once, " +
-                         std::to_string(UsableCores()) + " cores)",
+                         std::to_string(benchreport::UsableCores()) + " cores)",
                      benchreport::Figure(inFlightFps, "frames/s"),
                      "one after another " + benchreport::Figure(oneByOneFps, "frames/s"), inFlightFps / oneByOneFps,
                      benchreport::Bound::AtLeast, 1.30);
