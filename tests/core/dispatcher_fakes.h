@@ -384,4 +384,22 @@ struct Rig {
     CommandDispatcher dispatcher;
 };
 
+// Plays the rig's clip from its current frame to the end, each frame taking `work` of the rig's
+// clock to prepare; returns the clock's time (seconds from the start of play) at each frame shown,
+// by frame.
+inline std::vector<std::pair<int, double>> PlayToTheEnd(Rig& rig, std::chrono::microseconds work) {
+    FakeClock& clock = rig.clock;
+    rig.player.onPrepare = [&clock, work] { clock.Advance(work); };
+    const auto start = clock.Now();
+    std::vector<std::pair<int, double>> shown;
+    rig.player.onPresent = [&](int frame) {
+        shown.emplace_back(frame, std::chrono::duration<double>(clock.Now() - start).count());
+    };
+    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
+    EXPECT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, 60000));
+    rig.view.RunAll();
+    rig.player.onPresent = nullptr;
+    return shown;
+}
+
 }  // namespace dtest

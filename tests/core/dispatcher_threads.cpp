@@ -405,22 +405,6 @@ namespace pace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// Plays the rig's clip to its end on `clock`, each frame taking `work` of the clock's time to
-// prepare; returns the clock's time (seconds from the start of play) at each frame shown, by frame.
-std::vector<std::pair<int, double>> PlayToTheEnd(Rig& rig, microseconds work) {
-    dtest::FakeClock& clock = rig.clock;
-    rig.player.onPrepare = [&clock, work] { clock.Advance(work); };
-    const auto start = clock.Now();
-    std::vector<std::pair<int, double>> shown;
-    rig.player.onPresent = [&](int frame) {
-        shown.emplace_back(frame, std::chrono::duration<double>(clock.Now() - start).count());
-    };
-    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
-    EXPECT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, 60000));
-    rig.view.RunAll();
-    return shown;
-}
-
 }  // namespace pace
 
 TEST(DispatcherPace, AClipPlaysInItsOwnTimeFrameByFrame) {
@@ -433,7 +417,7 @@ TEST(DispatcherPace, AClipPlaysInItsOwnTimeFrameByFrame) {
         Rig rig;
         rig.decoder.frameCount = c.frames;
         rig.dispatcher.SetMedia(false, true, c.frames, c.fps, 3);
-        const auto shown = pace::PlayToTheEnd(rig, pace::microseconds(5000));
+        const auto shown = dtest::PlayToTheEnd(rig, pace::microseconds(5000));
         ASSERT_EQ(shown.size(), static_cast<size_t>(c.frames - 1));
         for (size_t i = 0; i < shown.size(); ++i) {
             const int frame = static_cast<int>(i) + 1;
@@ -456,7 +440,7 @@ TEST(DispatcherPace, EachFrameOfAVariableRateClipIsShownForItsOwnLength) {
     const auto frameTime = [](int n) { return n < 25 ? n / 25.0 : 1.0 + (n - 25) / 12.5; };
     rig.dispatcher.SetMedia(false, true, frames, 18.2f, 3);
     rig.dispatcher.SetFrameTimes(frameTime);
-    const auto shown = pace::PlayToTheEnd(rig, pace::microseconds(5000));
+    const auto shown = dtest::PlayToTheEnd(rig, pace::microseconds(5000));
     ASSERT_EQ(shown.size(), static_cast<size_t>(frames - 1));
     for (size_t i = 0; i < shown.size(); ++i) {
         const int frame = static_cast<int>(i) + 1;
@@ -466,7 +450,7 @@ TEST(DispatcherPace, EachFrameOfAVariableRateClipIsShownForItsOwnLength) {
     }
     // A new media plays at its rate again.
     rig.dispatcher.SetMedia(false, true, frames, 25.0f, 3);
-    const auto even = pace::PlayToTheEnd(rig, pace::microseconds(5000));
+    const auto even = dtest::PlayToTheEnd(rig, pace::microseconds(5000));
     ASSERT_EQ(even.size(), static_cast<size_t>(frames - 1));
     EXPECT_NEAR(even.back().second, (frames - 1) / 25.0, 0.006);
 }
@@ -474,7 +458,7 @@ TEST(DispatcherPace, EachFrameOfAVariableRateClipIsShownForItsOwnLength) {
 TEST(DispatcherPace, AMachineThatCannotKeepUpPlaysAsFastAsItCan) {
     Rig rig;
     rig.LoadVideo(100);  // 25 fps: 40 ms a frame
-    const auto shown = pace::PlayToTheEnd(rig, pace::microseconds(70000));
+    const auto shown = dtest::PlayToTheEnd(rig, pace::microseconds(70000));
     ASSERT_EQ(shown.size(), 99u);
     for (size_t i = 0; i < shown.size(); ++i) ASSERT_EQ(shown[i].first, static_cast<int>(i) + 1);
     // Only the first frame waited (for its time, one frame after play); from then on each frame

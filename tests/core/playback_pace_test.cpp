@@ -40,23 +40,6 @@ TEST(PlaybackPacerTest, EachFrameIsDueAtItsTimeFromTheStartFrame) {
     }
 }
 
-// Plays the rig's clip from its current frame to the end, each frame taking 5 ms of the clock to
-// prepare; the clock's time (seconds from the start of play) of each frame shown, by frame.
-std::vector<std::pair<int, double>> PlayFromHere(Rig& rig) {
-    dtest::FakeClock& clock = rig.clock;
-    rig.player.onPrepare = [&clock] { clock.Advance(std::chrono::microseconds(5000)); };
-    const auto start = clock.Now();
-    std::vector<std::pair<int, double>> shown;
-    rig.player.onPresent = [&](int frame) {
-        shown.emplace_back(frame, std::chrono::duration<double>(clock.Now() - start).count());
-    };
-    rig.dispatcher.Dispatch(EVT_PLAY_PAUSE, nullptr);
-    EXPECT_TRUE(rig.view.RunUntil([&] { return !rig.dispatcher.HasWorker(); }, 60000));
-    rig.view.RunAll();
-    rig.player.onPresent = nullptr;
-    return shown;
-}
-
 // Play started at frame 40 of the clip: frame 40 + k is shown k frames of 0.08 s later, not at the
 // 0.04 s of the frames at the start of the clip.
 TEST(PlaybackPacerTest, PlayFromALaterFrameKeepsTheFramesOwnLengths) {
@@ -67,7 +50,7 @@ TEST(PlaybackPacerTest, PlayFromALaterFrameKeepsTheFramesOwnLengths) {
     rig.dispatcher.SetFrameTimes(VariableTime);
     rig.dispatcher.GoToFrame(40);
     rig.view.RunAll();
-    const auto shown = PlayFromHere(rig);
+    const auto shown = dtest::PlayToTheEnd(rig, std::chrono::microseconds(5000));
     ASSERT_EQ(shown.size(), static_cast<size_t>(frames - 41));
     for (const auto& [frame, at] : shown) {
         EXPECT_GE(at + 1e-9, VariableTime(frame) - VariableTime(40)) << "frame " << frame << " early";
