@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "codec/decode.h"
@@ -234,32 +235,73 @@ TEST(PictureTurn, EachMatrixGivesFfmpegsTurn)
     EXPECT_EQ(768, w) << "4:3 PAL";
 }
 
-// A 16:9 PAL clip stored 720 x 576 with a sample aspect ratio of 64:45 is shown 1024 x 576, as
-// ffmpeg's scale to the display aspect makes it.
+// Non-square pixels: the stored width times the sample aspect, rounded to the nearest even width
+// where it is not a whole even number (the four sample aspects of standard-definition PAL and NTSC
+// video, 4:3 and 16:9).
+TEST(SampleAspect, TheShownWidthIsTheNearestEvenWidth)
+{
+    struct Case {
+        const char* label;
+        int width, height;
+        AVRational sampleAspect;
+        int shown;  // the stored width times the aspect, to the nearest even number
+    } cases[] = {
+        {"PAL 4:3, 785.45", 720, 576, {12, 11}, 786},
+        {"NTSC 4:3, 654.55", 720, 480, {10, 11}, 654},
+        {"PAL 16:9, 1047.27", 720, 576, {16, 11}, 1048},
+        {"NTSC 16:9, 872.73", 720, 480, {40, 33}, 872},
+        {"a turned PAL 4:3 phone clip", 720, 576, {12, 11}, 786},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const bool turned = std::string(c.label).find("turned") != std::string::npos;
+        int w = 0, h = 0;
+        pictureShownSize(c.width, c.height, c.sampleAspect, PictureTurn{turned, false, turned}, &w, &h);
+        EXPECT_EQ(turned ? c.height : c.shown, w);
+        EXPECT_EQ(turned ? c.shown : c.height, h);
+    }
+}
+
+// Clips stored 720 x 576 with non-square pixels are shown at their display aspect, as ffmpeg's
+// scale to that size makes them, and a seek gives the picture of the linear decode: a 16:9 PAL
+// clip (64:45) at 1024 x 576, and a 4:3 PAL clip (12:11, 785.45 wide) at the nearest even width.
 TEST(AnamorphicVideo, IsShownAtItsDisplayAspect)
 {
-    const std::string clip = codectest::CachedClip(
-        "shown_sar64_45.mp4",
-        [](const std::string& path, const void*) {
-            return codectest::Ffmpeg("-f lavfi -i testsrc2=size=1024x576:rate=25 -vf scale=720:576,setsar=64/45 "
-                                     "-frames:v 5 -c:v libx264 -preset ultrafast -crf 12 -pix_fmt yuv420p '" + path + "'");
-        },
-        nullptr);
-    ASSERT_FALSE(clip.empty());
-    Opened o;
-    ASSERT_EQ(0, decodeOpen(&o.dc, clip.c_str(), false, nullptr, 5));
-    EXPECT_EQ(1024, o.dc->props->width);
-    EXPECT_EQ(576, o.dc->props->height);
-    const auto reference = codectest::FfmpegPictures(clip, "scale=1024:576", false, 1024, 576, 5);
-    ASSERT_EQ(5u, reference.size());
-    std::vector<uint64_t> linear;
-    for (int n = 0; n < 5; ++n) {
-        ASSERT_EQ(n, decodeGetFrame(o.dc, n));
-        linear.push_back(codectest::PictureChecksum(o.dc->props));
-        EXPECT_LT(codectest::MeanDifference(o.dc->props->rgb, reference[n].data(), reference[n].size()), 2.0) << n;
+    struct Case {
+        const char* clip;
+        const char* sampleAspect;
+        int shown;
+    } cases[] = {{"shown_sar64_45.mp4", "64/45", 1024}, {"shown_sar12_11.mp4", "12/11", 786}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        const std::string clip = codectest::CachedClip(
+            c.clip,
+            [](const std::string& path, const void* a) {
+                const Case& k = *static_cast<const Case*>(a);
+                return codectest::Ffmpeg("-f lavfi -i testsrc2=size=" + std::to_string(k.shown) +
+                                         "x576:rate=25 -vf scale=720:576,setsar=" + k.sampleAspect +
+                                         " -frames:v 5 -c:v libx264 -preset ultrafast -crf 12 -pix_fmt yuv420p '" +
+                                         path + "'");
+            },
+            &c);
+        ASSERT_FALSE(clip.empty()) << "the clip could not be made";
+        Opened o;
+        ASSERT_EQ(0, decodeOpen(&o.dc, clip.c_str(), false, nullptr, 5));
+        ASSERT_EQ(c.shown, o.dc->props->width);
+        ASSERT_EQ(576, o.dc->props->height);
+        const auto reference =
+            codectest::FfmpegPictures(clip, ("scale=" + std::to_string(c.shown) + ":576").c_str(), false, c.shown, 576, 5);
+        ASSERT_EQ(5u, reference.size());
+        std::vector<uint64_t> linear;
+        for (int n = 0; n < 5; ++n) {
+            ASSERT_EQ(n, decodeGetFrame(o.dc, n));
+            linear.push_back(codectest::PictureChecksum(o.dc->props));
+            EXPECT_LT(codectest::MeanDifference(o.dc->props->rgb, reference[n].data(), reference[n].size()), 2.0)
+                << n;
+        }
+        ASSERT_EQ(1, decodeGetFrame(o.dc, 1));
+        EXPECT_EQ(linear[1], codectest::PictureChecksum(o.dc->props));
     }
-    ASSERT_EQ(1, decodeGetFrame(o.dc, 1));
-    EXPECT_EQ(linear[1], codectest::PictureChecksum(o.dc->props));
 }
 
 struct RateCase {
