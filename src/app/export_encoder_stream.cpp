@@ -1,5 +1,6 @@
 #include "app/export_encoder_stream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -40,9 +41,18 @@ bool ExportEncoderStream::Start(const std::vector<std::string>& argv, const std:
         ProcessOptions options;
         options.keepGoing = [this] { return !stop_.load(); };
         result_ = RunProcess(argv, options);
-        running_ = false;
+        {
+            std::lock_guard<std::mutex> guard(endMutex_);
+            running_ = false;
+        }
+        ended_.notify_all();
     });
     return true;
+}
+
+bool ExportEncoderStream::WaitEnded(int waitMs) {
+    std::unique_lock<std::mutex> guard(endMutex_);
+    return ended_.wait_for(guard, std::chrono::milliseconds(std::max(0, waitMs)), [this] { return !running_; });
 }
 
 bool ExportEncoderStream::OpenPipe() {

@@ -9,12 +9,14 @@
 // reaches the program. No call waits without bound for an encoder that stops reading: Write waits
 // for room in the pipe only until Cancel, CloseInput returns at once, Running tells whether the
 // encoder still runs, and Abort kills it (a stopped process too).
-// Threads: Start, CloseInput, Running, Finish, Abort and the destructor on one thread; Write on
-// one thread at a time (the export's writer thread), which may differ from the first; Cancel on
-// any thread.
+// Threads: Start, CloseInput, Running, WaitEnded, Finish, Abort and the destructor on one thread;
+// Write on one thread at a time (the export's writer thread), which may differ from the first;
+// Cancel on any thread.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,8 @@ public:
     void CloseInput();
     // True while the encoder runs.
     bool Running() const { return running_; }
+    // Waits at most waitMs milliseconds for the encoder to end; true once it has.
+    bool WaitEnded(int waitMs);
     // Makes a Write in progress (and every later one) give up; any thread, returns at once.
     void Cancel() { stop_ = true; }
     // Stops the encoder (killed) and waits for it: its end is bounded, it does not depend on the
@@ -56,6 +60,8 @@ private:
     bool broken_ = false;
     std::thread runner_;
     std::atomic<bool> running_{false};
+    std::mutex endMutex_;
+    std::condition_variable ended_;
     std::atomic<bool> stop_{false};
     ProcessResult result_;
 };

@@ -22,8 +22,12 @@
 #include <atomic>
 #include <cstdio>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <vector>
+
+#include <pthread.h>
 
 #include <opencv2/imgproc.hpp>
 #include <wx/dcclient.h>
@@ -300,56 +304,119 @@ int Player::ExportFrames(wxString path) {
     // Where the source's streams start, its audio's codec and how many audio tracks it has (asked
     // only where the sound or the frames' time stamps need it), and the audio the export takes: the
     // whole extracted track, or (for a part of the video) the track cut to the frames' times;
-    // either keeps the source's offset between its sound and its pictures. Frames with their own
-    // time stamps need the source's time base before the encoder starts; for the others these runs
-    // wait until the frames are all handed over and overlap the encoder's finish.
+    // either keeps the source's offset between its sound and its pictures.
     const bool avi = IsAviExtension(extension);
     ExportSourceStreams streams;
     wxString audio = env.audioPath;
     ExportAudioPlan audioPlan;
     wxString cutAudio;
-    auto readSourceAndAudio = [&] {
-        const bool probe = !env.sourcePath.empty() && (!env.audioPath.empty() || timed);
-        const std::string ffprobe = probe ? FindTool("ffprobe") : std::string();
+    // What those tool runs found, and why a step failed (told by the GUI thread).
+    struct SourceAndAudio {
+        ExportSourceStreams streams;
+        wxString audio, cutAudio;
+        ExportAudioPlan plan;
+        bool rereadFailed = false, cutFailed = false;
+        ProcessResult reread, cut;
+        int rereadLimitMs = 0, cutLimitMs = 0;
+    };
+    // The runs themselves touch no window and nothing of the player: each child is stopped once
+    // keepGoing says so, and no step starts after `stopped` holds.
+    const int toolLimitMs = env.toolTimeLimitMs;
+    const wxString sourcePath = env.sourcePath, sourceMedia = mediaPath;
+    const bool probe = !sourcePath.empty() && (!audio.empty() || timed);
+    const std::string ffprobe = probe ? FindTool("ffprobe") : std::string();
+    auto findSourceAndAudio = [=](const std::function<bool()>& keepGoing, const std::function<bool()>& stopped) {
+        auto limit = [toolLimitMs](long long bytes) {
+            return toolLimitMs > 0 ? toolLimitMs : ExportToolTimeLimitMs(bytes);
+        };
+        auto run = [&keepGoing](const Argv& argv, int limitMs) {
+            ProcessOptions options;
+            options.timeoutMs = limitMs;
+            options.keepGoing = keepGoing;
+            return RunProcess(argv, options);
+        };
+        SourceAndAudio found;
+        found.audio = audio;
         if (!ffprobe.empty()) {
-            const ProcessResult r = runTool(SourceStreamsProbeArgv(ffprobe, env.sourcePath), limitFor(0));
-            if (r.ok()) ParseSourceStreams(r.output, &streams);
+            const ProcessResult r = run(SourceStreamsProbeArgv(ffprobe, sourcePath), limit(0));
+            if (r.ok()) ParseSourceStreams(r.output, &found.streams);
         }
         // A track that is gone from the per-user folder (the folder was removed while the media was
         // open) is taken from the source again; where that fails the message says why.
-        if (!audio.empty() && !wxFileName::FileExists(audio) && !cancelled) {
-            const ProcessResult r = runTool(AudioExtractCommand(ffmpeg, Utf8Path(mediaPath), Utf8Path(audio)),
-                                            limitFor(FileBytes(mediaPath)));
-            if (!r.ok()) {
-                RemoveIfPresent(audio);
-                audio.clear();
-            }
-            if (!r.ok() && !cancelled) {
-                wxString text = wxString::Format(
-                    _("The audio track of %s could not be read again: the video has no audio."), mediaPath);
-                const wxString why = r.timedOut ? ExportToolTimeOutText(limitFor(FileBytes(mediaPath)) / 1000)
-                                                : ToolErrorTail(r.error);
-                if (!why.empty()) text += "\n" + why;
-                ExportMessage(env, text);
+        if (!found.audio.empty() && !wxFileName::FileExists(found.audio) && !stopped()) {
+            found.rereadLimitMs = limit(FileBytes(sourceMedia));
+            found.reread = run(AudioExtractCommand(ffmpeg, Utf8Path(sourceMedia), Utf8Path(found.audio)),
+                               found.rereadLimitMs);
+            if (!found.reread.ok()) {
+                RemoveIfPresent(found.audio);
+                found.audio.clear();
+                found.rereadFailed = !stopped();
             }
         }
-        audioPlan = PlanExportAudio(streams.AudioOffset(), t0, t1, whole, avi);
-        if (!audioPlan.audio) audio.clear();  // the exported frames have no sound in the source
-        if (!audio.empty() && audioPlan.cut && !cancelled) {
-            cutAudio = CutAudioPath(audio);
-            const int limitMs = limitFor(FileBytes(audio));
-            const ProcessResult r = runTool(AudioCutPlanArgv(ffmpeg, audio, audioPlan, cutAudio), limitMs);
-            if (r.ok()) {
-                audio = cutAudio;
-            } else if (!cancelled) {
-                wxString text = _("The audio codec is not supported. The output video will have no audio");
-                if (r.timedOut) text += "\n" + ExportToolTimeOutText(limitMs / 1000);
-                ExportMessage(env, text);
-                audio.clear();
+        found.plan = PlanExportAudio(found.streams.AudioOffset(), t0, t1, whole, avi);
+        if (!found.plan.audio) found.audio.clear();  // the exported frames have no sound in the source
+        if (!found.audio.empty() && found.plan.cut && !stopped()) {
+            found.cutAudio = CutAudioPath(found.audio);
+            found.cutLimitMs = limit(FileBytes(found.audio));
+            found.cut = run(AudioCutPlanArgv(ffmpeg, found.audio, found.plan, found.cutAudio), found.cutLimitMs);
+            if (found.cut.ok()) {
+                found.audio = found.cutAudio;
+            } else {
+                found.audio.clear();
+                found.cutFailed = !stopped();
             }
+        }
+        return found;
+    };
+    auto takeSourceAndAudio = [&](const SourceAndAudio& found) {
+        streams = found.streams;
+        audio = found.audio;
+        audioPlan = found.plan;
+        cutAudio = found.cutAudio;
+        if (cancelled) return;
+        if (found.rereadFailed) {
+            wxString text = wxString::Format(
+                _("The audio track of %s could not be read again: the video has no audio."), sourceMedia);
+            const wxString why = found.reread.timedOut ? ExportToolTimeOutText(found.rereadLimitMs / 1000)
+                                                       : ToolErrorTail(found.reread.error);
+            if (!why.empty()) text += "\n" + why;
+            ExportMessage(env, text);
+        }
+        if (found.cutFailed) {
+            wxString text = _("The audio codec is not supported. The output video will have no audio");
+            if (found.cut.timedOut) text += "\n" + ExportToolTimeOutText(found.cutLimitMs / 1000);
+            ExportMessage(env, text);
         }
     };
-    if (timed) readSourceAndAudio();
+    // Frames with their own time stamps need the source's time base before the encoder starts:
+    // the runs go first, with the window alive. For the others they run on a thread of their own
+    // beside the frames (the export waits for them once the frames are handed over), stopped with
+    // the export and waited for on every way out.
+    std::atomic<bool> toolsStop{false};
+    std::future<SourceAndAudio> toolsRun;
+    struct ToolsJoin {
+        std::atomic<bool>& stop;
+        std::future<SourceAndAudio>& run;
+        ~ToolsJoin() {
+            stop = true;
+            if (run.valid()) run.wait();
+        }
+    } toolsJoin{toolsStop, toolsRun};
+    auto startSourceAndAudio = [&] {
+        toolsRun = std::async(std::launch::async, [&toolsStop, findSourceAndAudio] {
+            pthread_setname_np(pthread_self(), "export-tools");
+            auto stopped = [&toolsStop] { return toolsStop.load(); };
+            return findSourceAndAudio([&toolsStop] { return !toolsStop.load(); }, stopped);
+        });
+    };
+    auto waitForSourceAndAudio = [&] {
+        if (!toolsRun.valid()) return;
+        while (toolsRun.wait_for(std::chrono::milliseconds(kWaitMs)) != std::future_status::ready)
+            if (!keepAlive(percent)) toolsStop = true;
+        takeSourceAndAudio(toolsRun.get());
+    };
+    if (timed)
+        takeSourceAndAudio(findSourceAndAudio([&] { return keepAlive(percent); }, [&] { return cancelled; }));
 
     // The encoder runs from the start and reads every frame, raw, as it is rendered.
     const wxString encoded = ExportEncodedVideo(folder, extension);
@@ -386,6 +453,7 @@ int Player::ExportFrames(wxString path) {
                    Utf8Path(stream), &streamError)) {
         failure = _("The frames could not be encoded.") + "\n" + wxString::FromUTF8(streamError);
     }
+    if (!timed && failure.empty() && !cancelled) startSourceAndAudio();
 
     // The faces of the frames are detected on the preparing threads, one lane each, several frames
     // at once, while this thread fetches the next frame; in frame order each detected frame is
@@ -539,13 +607,12 @@ int Player::ExportFrames(wxString path) {
     bool encoderTimedOut = false;
     auto waitForEncoder = [&] {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(encoderLimitMs);
-        while (encoder.Running()) {
+        while (!encoder.WaitEnded(kWaitMs)) {
             if (!keepAlive(percent)) return false;
             if (std::chrono::steady_clock::now() > until) {
                 encoderTimedOut = true;
                 return false;
             }
-            wxMilliSleep(kWaitMs);
         }
         return true;
     };
@@ -561,7 +628,7 @@ int Player::ExportFrames(wxString path) {
     if (failure.empty() && !cancelled && pipeline.Finish()) {
         encoder.CloseInput();
         restoreShownFrame();
-        if (!timed) readSourceAndAudio();
+        waitForSourceAndAudio();
         encoderEnded = !cancelled && waitForEncoder();
     }
 
@@ -665,6 +732,13 @@ int Player::ExportFrames(wxString path) {
                 if (!notes.empty()) ExportMessage(env, notes);
             }
         }
+    }
+    // Tool runs the export did not wait for (it was cancelled or failed first) are stopped here;
+    // what they left is removed with the rest.
+    if (toolsRun.valid()) {
+        toolsStop = true;
+        const SourceAndAudio found = toolsRun.get();
+        if (cutAudio.empty()) cutAudio = found.cutAudio;
     }
     RemoveIfPresent(encoded);
     RemoveIfPresent(muxed);

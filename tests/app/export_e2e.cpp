@@ -612,14 +612,16 @@ TEST_F(ExportE2E, AStuckEncoderLeavesCancelInReach) {
     EXPECT_FALSE(player->exporting);
 }
 
-// A stopped audio cut (before the frames) or muxer (after them) does not stop the window: the
-// progress goes on being shown, without a gap of half a second, Cancel is reached and ends the
-// tool, its temporaries go and nothing reaches the target. Without Cancel the tool is ended at its
-// time limit and the export fails saying so.
+// A stopped source probe or audio cut (both run beside the frames) or muxer (after them) does not
+// stop the window: the progress goes on being shown, without a gap of half a second, Cancel is
+// reached and ends the tool, its temporaries go and nothing reaches the target. Without Cancel the
+// tool is ended at its time limit and the export fails saying so.
 TEST_F(ExportE2E, AStoppedAudioCutOrMuxerLeavesCancelInReach) {
     const std::string clip = vptest::Fixture("h264_aac.mp4");
     VP_REQUIRE_FILE(clip);
     Open(clip, true);
+    // The source named as the main window names it: its streams are probed.
+    player->GetExportEnvironment().sourcePath = wxString::FromUTF8(clip);
     const wxString cutAudio = CutAudioPath(audio);
     const std::string cutWord(wxFileName(cutAudio).GetFullName().utf8_str());
     const std::string muxWord(wxFileName(ExportMuxedVideo(userFolder, "mp4")).GetFullName().utf8_str());
@@ -630,7 +632,8 @@ TEST_F(ExportE2E, AStoppedAudioCutOrMuxerLeavesCancelInReach) {
         int limitMs;       // 0: cancelled; else the tools' time limit, never cancelled
         int result;
         const char* message;  // in the one message shown, if any
-    } cases[] = {{"audio cut, cancelled", cutWord, true, 0, 1, nullptr},
+    } cases[] = {{"source probe, cancelled", "stream=codec_type", false, 0, 1, nullptr},
+                 {"audio cut, cancelled", cutWord, true, 0, 1, nullptr},
                  {"muxer, cancelled", muxWord, false, 0, 1, nullptr},
                  {"muxer past its time limit", muxWord, false, 1000, -1,
                   "could not be written.\nffmpeg did not finish within 1 second and was stopped."}};

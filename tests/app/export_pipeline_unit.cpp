@@ -299,6 +299,24 @@ TEST_F(ExportEncoderStreamTest, FinishWithoutAByteAndAbortEndTheReader) {
     EXPECT_FALSE(Exists(Pipe()));
 }
 
+// WaitEnded waits for the reader's end at most as long as it is given: false while the reader
+// still waits for its input, true as soon as it ended after the input was closed.
+TEST_F(ExportEncoderStreamTest, WaitEndedTellsTheReadersEnd) {
+    ExportEncoderStream stream;
+    ASSERT_TRUE(stream.Start({"cat", Pipe()}, Pipe(), nullptr));
+    const unsigned char byte = 'x';
+    ASSERT_TRUE(stream.Write(&byte, 1));
+    EXPECT_FALSE(stream.WaitEnded(30)) << "the reader waits for more input";
+    EXPECT_TRUE(stream.Running());
+    stream.CloseInput();
+    EXPECT_TRUE(stream.WaitEnded(30000)) << "the reader ended once its input was closed";
+    EXPECT_FALSE(stream.Running());
+    EXPECT_TRUE(stream.WaitEnded(0));
+    const ProcessResult r = stream.Finish();
+    EXPECT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.output, "x");
+}
+
 // A reader that opens the pipe and never reads (a stuck encoder): a write waits for room only
 // until Cancel, and Abort ends the reader (a stopped process too) without waiting for it to read.
 TEST_F(ExportEncoderStreamTest, AStuckReaderIsCancelledAndEnded) {
