@@ -25,6 +25,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include <pthread.h>
@@ -402,21 +403,36 @@ int Player::ExportFrames(wxString path) {
             if (run.valid()) run.wait();
         }
     } toolsJoin{toolsStop, toolsRun};
+        auto runSourceAndAudioHere = [&] {
+        takeSourceAndAudio(findSourceAndAudio([&] { return keepAlive(percent); }, [&] { return cancelled; }));
+    };
+    bool sourceAndAudioTaken = false;
     auto startSourceAndAudio = [&] {
-        toolsRun = std::async(std::launch::async, [&toolsStop, findSourceAndAudio] {
-            pthread_setname_np(pthread_self(), "export-tools");
-            auto stopped = [&toolsStop] { return toolsStop.load(); };
-            return findSourceAndAudio([&toolsStop] { return !toolsStop.load(); }, stopped);
-        });
+        try {
+            toolsRun = std::async(std::launch::async, [&toolsStop, findSourceAndAudio] {
+                pthread_setname_np(pthread_self(), "export-tools");
+                auto stopped = [&toolsStop] { return toolsStop.load(); };
+                return findSourceAndAudio([&toolsStop] { return !toolsStop.load(); }, stopped);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the runs go after the frames, on this thread.
+        }
     };
     auto waitForSourceAndAudio = [&] {
-        if (!toolsRun.valid()) return;
+        if (sourceAndAudioTaken) return;
+        sourceAndAudioTaken = true;
+        if (!toolsRun.valid()) {
+            runSourceAndAudioHere();
+            return;
+        }
         while (toolsRun.wait_for(std::chrono::milliseconds(kWaitMs)) != std::future_status::ready)
             if (!keepAlive(percent)) toolsStop = true;
         takeSourceAndAudio(toolsRun.get());
     };
-    if (timed)
-        takeSourceAndAudio(findSourceAndAudio([&] { return keepAlive(percent); }, [&] { return cancelled; }));
+    if (timed) {
+        runSourceAndAudioHere();
+        sourceAndAudioTaken = true;
+    }
 
     // The encoder runs from the start and reads every frame, raw, as it is rendered.
     const wxString encoded = ExportEncodedVideo(folder, extension);
