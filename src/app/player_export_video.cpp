@@ -403,7 +403,7 @@ int Player::ExportFrames(wxString path) {
             if (run.valid()) run.wait();
         }
     } toolsJoin{toolsStop, toolsRun};
-        auto runSourceAndAudioHere = [&] {
+    auto runSourceAndAudioHere = [&] {
         takeSourceAndAudio(findSourceAndAudio([&] { return keepAlive(percent); }, [&] { return cancelled; }));
     };
     bool sourceAndAudioTaken = false;
