@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -66,9 +67,11 @@ std::string CachedClip(const std::string& name, bool (*make)(const std::string& 
         remove(part.c_str());
         return std::string();
     }
-    if (rename(part.c_str(), path.c_str()) != 0)
-        return std::string();
-    return path;
+    // A link, not a rename: a rename would put this clip over one another process made and is
+    // reading (ffprobe for the packets' places, then the bytes).
+    const bool placed = link(part.c_str(), path.c_str()) == 0 || errno == EEXIST;
+    remove(part.c_str());
+    return placed ? path : std::string();
 }
 
 namespace {

@@ -24,9 +24,11 @@ bool Ffmpeg(const std::string& args);
 bool MakeClip(const std::string& path, const std::string& size, int frames, const std::string& encoder,
               const std::string& rate = "25");
 
-// A clip made once per build folder and kept (test programs run in parallel: it is written
-// under a temporary name and renamed). `make` gets the path to write; the result is the
-// clip's path, empty when it could not be made.
+// A clip made once per build folder and kept. Test programs run in parallel and may make the
+// same clip at once, and an encoder with threads does not always make the same bytes (x265 on
+// a busy machine): each writes under a name of its own, and the first clip put in place stays
+// (the others are dropped), so that a clip never changes under a test that reads it again.
+// `make` gets the path to write; the result is the clip's path, empty when it could not be made.
 std::string CachedClip(const std::string& name, bool (*make)(const std::string& path, const void* arg), const void* arg);
 // The same for a clip of ffmpeg's test source, made with MakeClip's arguments.
 std::string CachedTestClip(const std::string& name, const std::string& size, int frames, const std::string& encoder);
