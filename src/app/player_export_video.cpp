@@ -117,6 +117,18 @@ long long FileBytes(const wxString& path) {
     return size == wxInvalidSize ? 0 : static_cast<long long>(size.GetValue());
 }
 
+// How long a tool run over `bytes` of input may take: the limit set for the export (tests set one),
+// else the rule's for that size.
+int ToolTimeLimitMs(int setMs, long long bytes) { return setMs > 0 ? setMs : ExportToolTimeLimitMs(bytes); }
+
+// A tool run stopped at its limit, or as soon as keepGoing says no.
+ProcessResult RunToolWhile(const Argv& argv, int limitMs, const std::function<bool()>& keepGoing) {
+    ProcessOptions options;
+    options.timeoutMs = limitMs;
+    options.keepGoing = keepGoing;
+    return RunProcess(argv, options);
+}
+
 wxString ToolFailureText(const wxString& what, const ProcessResult& r, int limitMs = 0) {
     wxString text = what;
     if (!r.started)
@@ -263,15 +275,10 @@ int Player::ExportFrames(wxString path) {
     constexpr int kWaitMs = 50;
     int percent = 0;
     // The time limit of a tool run that goes through `bytes` of media.
-    auto limitFor = [&](long long bytes) {
-        return env.toolTimeLimitMs > 0 ? env.toolTimeLimitMs : ExportToolTimeLimitMs(bytes);
-    };
+    auto limitFor = [&](long long bytes) { return ToolTimeLimitMs(env.toolTimeLimitMs, bytes); };
     // A tool run waited for with the window alive and Cancel in reach, and stopped at its limit.
     auto runTool = [&](const Argv& argv, int limitMs) {
-        ProcessOptions options;
-        options.timeoutMs = limitMs;
-        options.keepGoing = [&] { return keepAlive(percent); };
-        return RunProcess(argv, options);
+        return RunToolWhile(argv, limitMs, [&] { return keepAlive(percent); });
     };
 
     // The frames' own times (a variable-rate video's frames do not all last the same), in seconds
@@ -327,15 +334,8 @@ int Player::ExportFrames(wxString path) {
     const bool probe = !sourcePath.empty() && (!audio.empty() || timed);
     const std::string ffprobe = probe ? FindTool("ffprobe") : std::string();
     auto findSourceAndAudio = [=](const std::function<bool()>& keepGoing, const std::function<bool()>& stopped) {
-        auto limit = [toolLimitMs](long long bytes) {
-            return toolLimitMs > 0 ? toolLimitMs : ExportToolTimeLimitMs(bytes);
-        };
-        auto run = [&keepGoing](const Argv& argv, int limitMs) {
-            ProcessOptions options;
-            options.timeoutMs = limitMs;
-            options.keepGoing = keepGoing;
-            return RunProcess(argv, options);
-        };
+        auto limit = [toolLimitMs](long long bytes) { return ToolTimeLimitMs(toolLimitMs, bytes); };
+        auto run = [&keepGoing](const Argv& argv, int limitMs) { return RunToolWhile(argv, limitMs, keepGoing); };
         SourceAndAudio found;
         found.audio = audio;
         if (!ffprobe.empty()) {
