@@ -384,7 +384,8 @@ wxString ToolErrorTail(const std::string& error, int lines) {
     return tail;
 }
 
-int ExportToolTimeLimitMs(long long bytes) {
+int ExportToolTimeLimitMs(long long bytes, int setMs) {
+    if (setMs > 0) return setMs;
     constexpr long long kBaseMs = 60 * 1000, kBytesPerSecond = 16LL << 20, kMostMs = 24LL * 3600 * 1000;
     const long long ms = kBaseMs + std::max(0LL, bytes) / kBytesPerSecond * 1000;
     return static_cast<int>(std::min(ms, kMostMs));

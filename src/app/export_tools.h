@@ -138,8 +138,9 @@ wxString ToolErrorTail(const std::string& error, int lines = 3);
 
 // How long an export waits for one ffmpeg run that goes through `bytes` of media (the audio cut,
 // the muxing, the encoder finishing its frames) before it stops it: a minute, and a second more
-// for every 16 MB. Cancel ends a run at any time before.
-int ExportToolTimeLimitMs(long long bytes);
+// for every 16 MB. Cancel ends a run at any time before. A limit set for the export (`setMs` above
+// 0: the environment's, which tests set short) takes the rule's place.
+int ExportToolTimeLimitMs(long long bytes, int setMs = 0);
 
 // ---------------------------------------------------------------------------------------------
 // Texts of the video export that count something, each in the catalog's plural form for its

@@ -130,8 +130,7 @@ wxString WriteGif(const cv::Mat& picture, const wxString& folder, const wxString
             reason = _("The ffmpeg program was found neither beside the program nor on the PATH.");
         } else {
             ProcessOptions options;
-            options.timeoutMs = env.toolTimeLimitMs > 0 ? env.toolTimeLimitMs
-                                                        : ExportToolTimeLimitMs(static_cast<long long>(bytes.size()));
+            options.timeoutMs = ExportToolTimeLimitMs(static_cast<long long>(bytes.size()), env.toolTimeLimitMs);
             options.keepGoing = [&progress] { return progress.KeepGoing(); };
             const ProcessResult r = RunProcess(GifConvertArgv(ffmpeg, png, temporary), options);
             if (r.cancelled) {

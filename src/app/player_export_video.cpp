@@ -117,10 +117,6 @@ long long FileBytes(const wxString& path) {
     return size == wxInvalidSize ? 0 : static_cast<long long>(size.GetValue());
 }
 
-// How long a tool run over `bytes` of input may take: the limit set for the export (tests set one),
-// else the rule's for that size.
-int ToolTimeLimitMs(int setMs, long long bytes) { return setMs > 0 ? setMs : ExportToolTimeLimitMs(bytes); }
-
 // A tool run stopped at its limit, or as soon as keepGoing says no.
 ProcessResult RunToolWhile(const Argv& argv, int limitMs, const std::function<bool()>& keepGoing) {
     ProcessOptions options;
@@ -275,7 +271,7 @@ int Player::ExportFrames(wxString path) {
     constexpr int kWaitMs = 50;
     int percent = 0;
     // The time limit of a tool run that goes through `bytes` of media.
-    auto limitFor = [&](long long bytes) { return ToolTimeLimitMs(env.toolTimeLimitMs, bytes); };
+    auto limitFor = [&](long long bytes) { return ExportToolTimeLimitMs(bytes, env.toolTimeLimitMs); };
     // A tool run waited for with the window alive and Cancel in reach, and stopped at its limit.
     auto runTool = [&](const Argv& argv, int limitMs) {
         return RunToolWhile(argv, limitMs, [&] { return keepAlive(percent); });
@@ -334,7 +330,7 @@ int Player::ExportFrames(wxString path) {
     const bool probe = !sourcePath.empty() && (!audio.empty() || timed);
     const std::string ffprobe = probe ? FindTool("ffprobe") : std::string();
     auto findSourceAndAudio = [=](const std::function<bool()>& keepGoing, const std::function<bool()>& stopped) {
-        auto limit = [toolLimitMs](long long bytes) { return ToolTimeLimitMs(toolLimitMs, bytes); };
+        auto limit = [toolLimitMs](long long bytes) { return ExportToolTimeLimitMs(bytes, toolLimitMs); };
         auto run = [&keepGoing](const Argv& argv, int limitMs) { return RunToolWhile(argv, limitMs, keepGoing); };
         SourceAndAudio found;
         found.audio = audio;

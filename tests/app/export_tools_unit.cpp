@@ -445,6 +445,12 @@ TEST(ExportToolTimeLimit, GrowsWithTheMediaAndHasAnEnd) {
                  {1600LL << 20, 160000},
                  {1LL << 50, 24 * 3600 * 1000}};
     for (const auto& c : cases) EXPECT_EQ(ExportToolTimeLimitMs(c.bytes), c.ms) << c.bytes;
+    // A limit set for the export takes the rule's place, whatever the media; none set (0 or
+    // below) leaves the rule.
+    EXPECT_EQ(ExportToolTimeLimitMs(1600LL << 20, 2500), 2500);
+    EXPECT_EQ(ExportToolTimeLimitMs(0, 90 * 60 * 1000), 90 * 60 * 1000);
+    EXPECT_EQ(ExportToolTimeLimitMs(16LL << 20, 0), 61000);
+    EXPECT_EQ(ExportToolTimeLimitMs(16LL << 20, -1), 61000);
 }
 
 // Every text of the video export that counts takes the catalog's plural form for its number
