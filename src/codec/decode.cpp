@@ -100,7 +100,9 @@ bool metDamage(const SimpleDecoder* sd, int64_t before, const AVFrame* frame)
 // The key a frame is known by (see frame_identity.h).
 int64_t frameKey(const FrameIdentity* identity, const AVFrame* frame)
 {
-    return identity->byPosition ? frame->pkt_pos : frame->pts;
+    if (identity->byPosition)
+        return frame->pkt_pos >= 0 ? frame->pkt_pos : AV_NOPTS_VALUE;
+    return frame->pts;
 }
 
 }  // namespace
@@ -154,6 +156,10 @@ struct DecodePrivate {
     int64_t differs = -1;
     // The frames' own times, as the parse pass read them (the average rate until it did).
     FrameTimes times;
+    // Two frames of the linear decode share a presentation timestamp (files joined end to end)
+    // and the frames are not known by a key: a seek by timestamp may land in another part, with
+    // nothing to tell it, so frames are reached by decoding from the start.
+    bool untrustedSeeks = false;
 };
 
 // Counts the frames a long decode inside a request goes through and reports them.
@@ -431,6 +437,14 @@ std::vector<int32_t> entriesNearDamage(const SeekTable* table, const std::vector
 
 int chooseWays(DecoderContext* dc, const std::vector<int32_t>& near, const DecodeProgress* progress);
 
+// Whether two of the timestamps (AV_NOPTS_VALUE left out) are equal.
+bool stampsRepeat(std::vector<int64_t> stamps)
+{
+    stamps.erase(std::remove(stamps.begin(), stamps.end(), AV_NOPTS_VALUE), stamps.end());
+    std::sort(stamps.begin(), stamps.end());
+    return std::adjacent_find(stamps.begin(), stamps.end()) != stamps.end();
+}
+
 // After the table was read from the packets: whether the frames decoded to check it (the reader
 // is back at the start) met damage. Frame threads tell of it in their log as they decode, which
 // may be after the frame that was read, so this is asked once the decoder was closed: it then
@@ -478,8 +492,11 @@ public:
         seekTableClear(table_);
         table_->bytePositions = true;
     }
+    // A frame without a position opens no interval; frame 0 opens the first at the file's start.
     void Add(int64_t frame, int64_t position, bool key)
     {
+        if (table_ && frame == 0 && position < 0)
+            position = 0;
         if (table_ && position >= 0)
             parseAddFrame(&state_, table_, frame, position, key);
     }
@@ -515,6 +532,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     p->sums.clear();
     p->wayFrame = -1;
     p->fromSeek = false;
+    p->untrustedSeeks = false;
     frameTimesAverage(&p->times, dc->sd->video->stream, props->fps);
     progressBegin(progress);
     bool damageShown = false;
@@ -647,6 +665,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     if (!parseOneFrame) {
         props->frameCount = c;
         frameIdentityChoose(&p->identity, positions, shown);
+        p->untrustedSeeks = !frameIdentityKnown(&p->identity) && stampsRepeat(shown);
         frameTimesSet(&p->times, std::move(shown), false, c, dc->sd->video->stream, props->fps);
         byPosition.TakeOverWhereBetter(&dc->table, p->identity);
     }
@@ -853,6 +872,8 @@ int seekFromEntry(DecoderContext* dc, int32_t index, int64_t wanted, int64_t kee
         p->fromSeek = false;
         return 0;
     }
+    if (p->untrustedSeeks && !table->bytePositions)
+        return rewindToStart(dc);
     const SeekTableEntry target = table->entries[index];
     const int level = seekLevel(p, index);
     for (int attempt = level; index > 0 && attempt < kSeekAttempts && index - attempt >= 0; ++attempt) {
@@ -1097,7 +1118,7 @@ int fetchFrame(DecoderContext* dc, int64_t frameID)
             dropFrame(dc);
             return rebuildTable(dc);
         }
-        if (!frameIdentityMatches(&dc->priv->identity, id, frameKey(&dc->priv->identity, out))) {
+        if (!frameIdentityMatches(&dc->priv->identity, id, frameKey(&dc->priv->identity, out), out->pts)) {
             dropFrame(dc);
             return frameDisagrees(dc);
         }

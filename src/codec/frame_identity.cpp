@@ -36,6 +36,7 @@ void frameIdentityClear(FrameIdentity* identity)
     identity->pts.clear();
     identity->byStamp.clear();
     identity->byPosition = false;
+    identity->stamps.clear();
 }
 
 bool frameIdentityChoose(FrameIdentity* identity, const std::vector<int64_t>& positions, const std::vector<int64_t>& pts)
@@ -50,7 +51,29 @@ bool frameIdentityChoose(FrameIdentity* identity, const std::vector<int64_t>& po
             return true;
         }
     }
-    return frameIdentitySet(identity, pts);
+    if (frameIdentitySet(identity, pts))
+        return true;
+    // Timestamps that repeat (files joined end to end) and packets of which only some have a
+    // position: the positions that are known, each frame's timestamp beside them.
+    if (positions.size() != pts.size())
+        return false;
+    std::vector<std::pair<int64_t, int64_t>> byStamp;
+    for (size_t i = 0; i < positions.size(); ++i)
+        if (positions[i] >= 0)
+            byStamp.emplace_back(positions[i], static_cast<int64_t>(i));
+    if (byStamp.empty())
+        return false;
+    std::sort(byStamp.begin(), byStamp.end());
+    for (size_t i = 1; i < byStamp.size(); ++i)
+        if (byStamp[i].first == byStamp[i - 1].first)
+            return false;
+    identity->pts.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        identity->pts[i] = positions[i] >= 0 ? positions[i] : AV_NOPTS_VALUE;
+    identity->byStamp = std::move(byStamp);
+    identity->byPosition = true;
+    identity->stamps = pts;
+    return true;
 }
 
 bool frameIdentityKnown(const FrameIdentity* identity)
@@ -68,14 +91,17 @@ int64_t frameIdentityNumber(const FrameIdentity* identity, int64_t pts)
     return it != identity->byStamp.end() && it->first == pts ? it->second : -1;
 }
 
-bool frameIdentityMatches(const FrameIdentity* identity, int64_t n, int64_t pts)
+bool frameIdentityMatches(const FrameIdentity* identity, int64_t n, int64_t pts, int64_t stamp)
 {
     CODEC_CHECK(identity != NULL);
     CODEC_CHECK(n >= 0);
     if (identity->pts.empty() || static_cast<size_t>(n) >= identity->pts.size())
         return true;
-    if (identity->pts[n] == AV_NOPTS_VALUE)
+    if (identity->pts[n] == AV_NOPTS_VALUE) {
+        if (static_cast<size_t>(n) < identity->stamps.size() && identity->stamps[n] != stamp)
+            return false;  // known by its timestamp, and that is another
         return frameIdentityNumber(identity, pts) < 0;  // not another frame, at least
+    }
     return identity->pts[n] == pts;
 }
 
