@@ -1108,6 +1108,10 @@ int fetchFrame(DecoderContext* dc, int64_t frameID)
             // Fewer frames than the packets told: the table was wrong.
             if (ret == AVERROR_EOF && dc->tableFromPackets)
                 return rebuildTable(dc);
+            // Fewer frames after a seek than the linear decode gave (the last frames of a joined
+            // program stream, say): that seek does not reach the frame.
+            if (ret == AVERROR_EOF && dc->priv->fromSeek)
+                return frameDisagrees(dc);
             // At the end the reader stays where it is; after an error its position is lost.
             if (ret != AVERROR_EOF)
                 dc->lastDecodedID = kPositionUnknown;
