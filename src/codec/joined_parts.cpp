@@ -73,7 +73,7 @@ std::vector<JoinedPart> findRanges(FILE* f, int64_t size)
         const int64_t segmentAt = data + length;
         if (!readElement(f, segmentAt, &id, &length, &data) || id != kSegment || length < 0)
             break;
-        parts.push_back(JoinedPart{at, std::min(size, data + length), 0, 0});
+        parts.push_back(JoinedPart{at, std::min(size, data + length), 0, 0, {}});
         at = data + length;
     }
     if (parts.size() < 2)
@@ -248,6 +248,9 @@ JoinedParts* joinedPartsFind(const char* path, int videoIndex)
             }
             fits = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && stream->codecpar->codec_id == codec &&
                    av_cmp_q(stream->time_base, timeBase) == 0 && measurePart(format, videoIndex, &first, &end);
+            const uint8_t* extra = stream->codecpar->extradata;
+            if (extra && stream->codecpar->extradata_size > 0)
+                ranges[k].extradata.assign(extra, extra + stream->codecpar->extradata_size);
         }
         joinedPartsClose(&format);
         if (!fits)
@@ -257,8 +260,11 @@ JoinedParts* joinedPartsFind(const char* path, int videoIndex)
         previousEnd = end + ranges[k].offset;
     }
     JoinedParts* parts = new (std::nothrow) JoinedParts;
-    if (parts)
-        parts->parts = std::move(ranges);
+    if (!parts)
+        return nullptr;
+    for (const JoinedPart& part : ranges)
+        parts->ownParameters = parts->ownParameters || part.extradata != ranges[0].extradata;
+    parts->parts = std::move(ranges);
     return parts;
 }
 

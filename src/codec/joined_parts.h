@@ -21,16 +21,24 @@ struct JoinedPart {
     int64_t end;
     int64_t offset;  // added to the part's timestamps (in the video stream's time base)
     int64_t first;   // the part's first timestamp, offset added
+    // The video stream's parameter sets as the part's header holds them (its codec's extradata).
+    std::vector<uint8_t> extradata;
 };
 
 struct JoinedParts {
     std::vector<JoinedPart> parts;
     int current = 0;  // the part now open
+    // The parts were made with other encoder settings: their parameter sets differ, and each part
+    // is decoded with its own (the reader hands them to the decoder with the first video packet it
+    // reads of a part it opened, when parametersDue is set).
+    bool ownParameters = false;
+    bool parametersDue = false;
 };
 
 // The parts of `path` when it is two or more Matroska files joined end to end, with the offsets that
 // make their video timestamps follow each other (the video stream `videoIndex` of each part; every
-// part must have it, of the same codec and time base); null otherwise (one file, another container,
+// part must have it, of the same codec and time base; its parameter sets may differ, see
+// JoinedParts::ownParameters); null otherwise (one file, another container,
 // a segment of unknown size, parts that do not match).
 JoinedParts* joinedPartsFind(const char* path, int videoIndex);
 
