@@ -116,6 +116,7 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
     int ret = 0;
     if (sd->parts) {
         sd->parts->current = 0;
+        sd->parts->parametersDue = false;  // the decoders are made from the first part's
         ret = joinedPartsOpen(fileName, sd->parts->parts[0], &sd->format);
     } else {
         ret = avformat_open_input(&sd->format, url.c_str(), NULL, &options);
@@ -418,14 +419,23 @@ int openPart(SimpleDecoder* sd, int k)
         if (sd->streams[i] && i < next->nb_streams)
             sd->streams[i]->stream = next->streams[i];
     parts->current = k;
+    parts->parametersDue = parts->ownParameters;
     return 0;
 }
 
 // A packet of joined Matroska files as the whole file holds it: its timestamps moved by its part's
-// offset, its position counted from the file's start.
+// offset, its position counted from the file's start; the first video packet of a part made with
+// other settings brings the part's parameter sets to the decoder.
 void placeInWhole(const SimpleDecoder* sd, AVPacket* packet)
 {
     const JoinedPart& part = sd->parts->parts[sd->parts->current];
+    if (sd->parts->parametersDue && packet->stream_index == sd->videoIndex && !part.extradata.empty()) {
+        uint8_t* extra = av_packet_new_side_data(packet, AV_PKT_DATA_NEW_EXTRADATA, part.extradata.size());
+        if (extra) {
+            memcpy(extra, part.extradata.data(), part.extradata.size());
+            sd->parts->parametersDue = false;
+        }
+    }
     if (packet->pts != AV_NOPTS_VALUE)
         packet->pts += part.offset;
     if (packet->dts != AV_NOPTS_VALUE)
