@@ -50,8 +50,10 @@ bool Ffmpeg(const std::string& args)
 bool MakeClip(const std::string& path, const std::string& size, int frames, const std::string& encoder,
               const std::string& rate)
 {
+    // One encoder thread and exact arithmetic: the clip's bytes are the same on every machine (an
+    // encoder's slices, frame threads and rate control follow its thread count).
     return Ffmpeg("-f lavfi -i testsrc2=size=" + size + ":rate=" + rate + " -frames:v " + std::to_string(frames) +
-                  " " + encoder + " '" + path + "'");
+                  " -threads 1 -bitexact " + encoder + " '" + path + "'");
 }
 
 std::string CachedClip(const std::string& name, bool (*make)(const std::string& path, const void* arg), const void* arg)

@@ -19,8 +19,9 @@ std::string TestName(std::string text);
 // Runs ffmpeg with the given arguments (quietly, overwriting); true when it succeeded.
 bool Ffmpeg(const std::string& args);
 
-// Makes a clip from ffmpeg's test source: "<size>", "<rate>", frames, then encoder arguments.
-// Returns false when ffmpeg fails.
+// Makes a clip from ffmpeg's test source: "<size>", "<rate>", frames, then encoder arguments,
+// encoded by one thread with -bitexact, so that its bytes are the same on every machine (x265 takes
+// its threads from its own parameters: frame-threads=1:pools=1). Returns false when ffmpeg fails.
 bool MakeClip(const std::string& path, const std::string& size, int frames, const std::string& encoder,
               const std::string& rate = "25");
 
