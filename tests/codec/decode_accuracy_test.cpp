@@ -14,6 +14,7 @@
 #include "test_support.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/error.h>
 }
 
@@ -450,6 +451,121 @@ TEST_P(JoinedFiles, AJumpDecodesFromAKeyFrameNearItsFrame)
 
 INSTANTIATE_TEST_SUITE_P(Cat, JoinedFiles, ::testing::ValuesIn(kJoined),
                          [](const ::testing::TestParamInfo<JoinedClip>& info) {
+                             return codectest::TestName(info.param.name);
+                         });
+
+// MPEG program streams joined with cat whose second part is another picture (the test picture
+// negated) and whose demuxer gives some video packets no byte position: both parts' timestamps
+// start at the same time, so a timestamp names a frame in each part. Encoded by one thread with
+// -bitexact (the same bytes on every machine), with and without audio.
+struct JoinedProgramStream {
+    const char* name;
+    int frames;  // of each part
+    const char* encoder;
+};
+
+const JoinedProgramStream kProgramStreams[] = {
+    {"joined_mpeg2_bf3.vob", 100, "-c:v mpeg2video -g 25 -bf 3 -b:v 400k -an -f vob"},
+    {"joined_h264_mp2.mpg", 90, "-c:v libx264 -preset veryfast -g 12 -bf 2 -pix_fmt yuv420p -c:a mp2 -f mpeg"},
+};
+
+// The part: the test picture (negated in the second part), with a tone beside it.
+bool MakeProgramStreamPart(const std::string& path, const JoinedProgramStream& c, bool second)
+{
+    return codectest::Ffmpeg("-f lavfi -i testsrc2=size=176x144:rate=30 -f lavfi -i sine=frequency=440:sample_rate=48000 "
+                             "-frames:v " + std::to_string(c.frames) + " -shortest -threads 1 -bitexact " +
+                             (second ? "-vf negate " : "") + c.encoder + " '" + path + "'");
+}
+
+std::string JoinedProgramStreamPath(const JoinedProgramStream& c)
+{
+    return codectest::CachedClip(
+        c.name,
+        [](const std::string& path, const void* a) {
+            const JoinedProgramStream& c = *static_cast<const JoinedProgramStream*>(a);
+            const std::string first = path + ".1.mpg", second = path + ".2.mpg";
+            bool made = MakeProgramStreamPart(first, c, false) && MakeProgramStreamPart(second, c, true);
+            if (made) {
+                std::ifstream a1(first, std::ios::binary), a2(second, std::ios::binary);
+                std::ofstream out(path, std::ios::binary);
+                out << a1.rdbuf() << a2.rdbuf();
+                made = static_cast<bool>(out.flush());
+            }
+            remove(first.c_str());
+            remove(second.c_str());
+            return made;
+        },
+        &c);
+}
+
+// The video packets the demuxer reads without a byte position.
+int PacketsWithoutPosition(const std::string& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    if (avformat_find_stream_info(format, nullptr) < 0) {  // a program stream names its streams as they come
+        avformat_close_input(&format);
+        return -1;
+    }
+    int without = 0;
+    AVPacket* packet = av_packet_alloc();
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    while (packet && video >= 0 && av_read_frame(format, packet) >= 0) {
+        without += packet->stream_index == video && packet->pos < 0;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return without;
+}
+
+class JoinedProgramStreams : public ::testing::TestWithParam<JoinedProgramStream> {};
+
+// Every way to a frame near the joint and in the second part gives the linear decode's picture:
+// a request from a fresh open, a step across the joint, and jumps back and forth.
+TEST_P(JoinedProgramStreams, EveryWayToAFrameGivesTheLinearDecodesPicture)
+{
+    codectest::QuietFfmpeg();
+    const JoinedProgramStream& c = GetParam();
+    const std::string path = JoinedProgramStreamPath(c);
+    ASSERT_FALSE(path.empty()) << "the joined file could not be made";
+    VP_REQUIRE_FILE(path);
+    EXPECT_GT(PacketsWithoutPosition(path), 0) << "the case is that of packets without a byte position";
+    const int64_t count = 2 * c.frames;
+    EXPECT_EQ(count, codectest::ProbeDecodedFrames(path));
+    DecoderContext* linear = nullptr;
+    ASSERT_EQ(0, decodeOpen(&linear, path.c_str(), false, nullptr, 10));
+    const std::vector<uint64_t> sums = codectest::LinearChecksums(linear);
+    decodeClose(&linear);
+    ASSERT_EQ(static_cast<size_t>(count), sums.size());
+    const int64_t joint = c.frames;
+    auto expectLinear = [&](DecoderContext* dc, int64_t n, const std::string& how) {
+        ASSERT_EQ(n, decodeGetFrame(dc, n)) << how;
+        EXPECT_EQ(sums[n], codectest::PictureChecksum(decodeGetProps(dc))) << how << ": another frame's picture";
+    };
+    for (int64_t n : {joint * 6 / 10, joint * 8 / 10, joint - 10, joint - 1, joint, joint + 5, joint + joint / 2,
+                      count - 2, count - 1}) {
+        DecoderContext* dc = nullptr;
+        ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+        expectLinear(dc, n, "frame " + std::to_string(n) + " from a fresh open");
+        decodeClose(&dc);
+    }
+    DecoderContext* dc = nullptr;
+    ASSERT_EQ(0, decodeOpen(&dc, path.c_str(), false, nullptr, 10));
+    expectLinear(dc, joint - 5, "frame " + std::to_string(joint - 5));
+    for (int64_t n = joint - 4; n <= joint + 5; ++n)
+        expectLinear(dc, n, "a step to frame " + std::to_string(n));
+    int64_t last = joint + 5;
+    for (int64_t n : {int64_t(5), count - 1, joint - 2, joint + 40, joint - 30, joint + 1, joint / 2, count - 20}) {
+        expectLinear(dc, n, "frame " + std::to_string(n) + " after frame " + std::to_string(last));
+        last = n;
+    }
+    decodeClose(&dc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cat, JoinedProgramStreams, ::testing::ValuesIn(kProgramStreams),
+                         [](const ::testing::TestParamInfo<JoinedProgramStream>& info) {
                              return codectest::TestName(info.param.name);
                          });
 
