@@ -466,4 +466,42 @@ TEST(FrameIdentity, KnowsFramesByTheirTimestamps)
     EXPECT_FALSE(frameIdentitySet(&identity, {100, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 104}));
 }
 
+// Which key the frames are known by: the packets' positions when all are known, else the
+// timestamps, else (timestamps that repeat, as in files joined end to end) the positions that are
+// known, with each frame's timestamp beside them.
+TEST(FrameIdentity, ChoosesThePositionsTheTimestampsOrTheKnownPositions)
+{
+    const int64_t none = AV_NOPTS_VALUE;
+    struct Case {
+        const char* name;
+        std::vector<int64_t> positions;
+        std::vector<int64_t> pts;
+        bool known;
+        bool byPosition;
+    } cases[] = {
+        {"every position", {10, 20, 30, 40}, {0, 1, 0, 1}, true, true},
+        {"unique timestamps", {10, -1, 30, 40}, {0, 1, 2, 3}, true, false},
+        {"repeating timestamps, some positions", {10, -1, 30, -1, 50, 60}, {0, 1, 2, 0, 1, 2}, true, true},
+        {"repeating timestamps, no position", {-1, -1, -1, -1}, {0, 1, 0, 1}, false, false},
+        {"a position twice", {10, -1, 10, 40}, {0, 1, 0, 1}, false, false},
+    };
+    for (const Case& c : cases) {
+        FrameIdentity identity;
+        EXPECT_EQ(c.known, frameIdentityChoose(&identity, c.positions, c.pts)) << c.name;
+        EXPECT_EQ(c.known, frameIdentityKnown(&identity)) << c.name;
+        EXPECT_EQ(c.byPosition, identity.byPosition) << c.name;
+    }
+    // Known by the positions that are known: a frame without one is checked by its timestamp.
+    FrameIdentity identity;
+    ASSERT_TRUE(frameIdentityChoose(&identity, {10, -1, 30, -1, 50, 60}, {0, 1, 2, 0, none, 2}));
+    EXPECT_EQ(2, frameIdentityNumber(&identity, 30));
+    EXPECT_EQ(-1, frameIdentityNumber(&identity, none));
+    EXPECT_TRUE(frameIdentityMatches(&identity, 2, 30, 2));
+    EXPECT_FALSE(frameIdentityMatches(&identity, 2, 50, 2)) << "frame 2 is not frame 4";
+    EXPECT_TRUE(frameIdentityMatches(&identity, 1, none, 1));
+    EXPECT_FALSE(frameIdentityMatches(&identity, 1, none, 0)) << "frame 1 has another timestamp";
+    EXPECT_FALSE(frameIdentityMatches(&identity, 3, 60, 0)) << "a frame without a position is no other frame";
+    EXPECT_TRUE(frameIdentityMatches(&identity, 3, none, 0));
+}
+
 }  // namespace
