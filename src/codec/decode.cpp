@@ -156,10 +156,11 @@ struct DecodePrivate {
     int64_t differs = -1;
     // The frames' own times, as the parse pass read them (the average rate until it did).
     FrameTimes times;
-    // Two frames of the linear decode share a presentation timestamp (files joined end to end)
-    // and the frames are not known by a key: a seek by timestamp may land in another part, with
-    // nothing to tell it, so frames are reached by decoding from the start.
-    bool untrustedSeeks = false;
+    // Two frames of the linear decode share a presentation timestamp (files joined end to end): a
+    // seek by timestamp may land in another part, on a frame of that time. A key frame is then
+    // found after such a seek only by its key (see findKeyFrame), and where the frames are known
+    // by none, they are reached by decoding from the start.
+    bool stampsRepeat = false;
 };
 
 // Counts the frames a long decode inside a request goes through and reports them.
@@ -500,10 +501,12 @@ public:
         if (table_ && position >= 0)
             parseAddFrame(&state_, table_, frame, position, key);
     }
-    // Takes the place of *table when the timestamps left out key frames the positions hold.
-    void TakeOverWhereBetter(SeekTable** table, const FrameIdentity& identity)
+    // Takes the place of *table when the frames are known by their positions and the timestamps
+    // left out key frames the positions hold, or repeat (a seek to a timestamp may then land on
+    // another part's key frame of that time, one whose packet has no position to tell it by).
+    void TakeOverWhereBetter(SeekTable** table, const FrameIdentity& identity, bool stampsRepeat)
     {
-        if (table_ && identity.byPosition && table_->size > (*table)->size)
+        if (table_ && identity.byPosition && (table_->size > (*table)->size || stampsRepeat))
             std::swap(*table, table_);
     }
 
@@ -532,7 +535,7 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     p->sums.clear();
     p->wayFrame = -1;
     p->fromSeek = false;
-    p->untrustedSeeks = false;
+    p->stampsRepeat = false;
     frameTimesAverage(&p->times, dc->sd->video->stream, props->fps);
     progressBegin(progress);
     bool damageShown = false;
@@ -665,9 +668,9 @@ int decodeParse(DecoderContext* dc, bool parseOneFrame, const DecodeProgress* pr
     if (!parseOneFrame) {
         props->frameCount = c;
         frameIdentityChoose(&p->identity, positions, shown);
-        p->untrustedSeeks = !frameIdentityKnown(&p->identity) && stampsRepeat(shown);
+        p->stampsRepeat = stampsRepeat(shown);
         frameTimesSet(&p->times, std::move(shown), false, c, dc->sd->video->stream, props->fps);
-        byPosition.TakeOverWhereBetter(&dc->table, p->identity);
+        byPosition.TakeOverWhereBetter(&dc->table, p->identity, p->stampsRepeat);
     }
     if (dc->table->size == 0)
         seekTableAdd(dc->table, 0, 0);  // no frame had a timestamp: one interval from the start
@@ -792,10 +795,12 @@ int findKeyFrame(DecoderContext* dc, const SeekTableEntry& e, int64_t wanted, in
                 continue;      // lies before the key frame, or is no frame of the linear decode
             }
         } else {
-            // The frame's place in a table of byte positions, else its timestamp.
+            // The frame's place in a table of byte positions, else its timestamp (which another
+            // part's frame may carry too where the timestamps repeat: then unchecked).
             const int64_t stamp = dc->table->bytePositions ? out->pkt_pos : out->pkt_dts;
-            if (stamp == AV_NOPTS_VALUE || (dc->table->bytePositions && stamp < 0)) {
-                dropFrame(dc);  // a frame without timestamps: the seek cannot be checked
+            if (stamp == AV_NOPTS_VALUE || (dc->table->bytePositions && stamp < 0) ||
+                (!dc->table->bytePositions && dc->priv->stampsRepeat)) {
+                dropFrame(dc);  // the seek cannot be checked
                 return 0;
             }
             if (stamp < e.timestamp) {
@@ -872,7 +877,7 @@ int seekFromEntry(DecoderContext* dc, int32_t index, int64_t wanted, int64_t kee
         p->fromSeek = false;
         return 0;
     }
-    if (p->untrustedSeeks && !table->bytePositions)
+    if (p->stampsRepeat && !table->bytePositions && !frameIdentityKnown(&p->identity))
         return rewindToStart(dc);
     const SeekTableEntry target = table->entries[index];
     const int level = seekLevel(p, index);
