@@ -395,6 +395,20 @@ std::string JoinedPath(const JoinedClip& clip)
         &part);
 }
 
+// The checksums of the linear decode of a joined file of `count` frames (ffprobe's count too).
+std::vector<uint64_t> JoinedLinearSums(const std::string& path, int64_t count)
+{
+    EXPECT_EQ(count, codectest::ProbeDecodedFrames(path));
+    DecoderContext* linear = nullptr;
+    if (decodeOpen(&linear, path.c_str(), false, nullptr, 10) != 0) {
+        ADD_FAILURE() << path << " does not open";
+        return {};
+    }
+    std::vector<uint64_t> sums = codectest::LinearChecksums(linear);
+    decodeClose(&linear);
+    return sums;
+}
+
 class JoinedFiles : public ::testing::TestWithParam<JoinedClip> {};
 
 // Jumps back and forth across both parts, every one farther than the cache reaches: each gives
@@ -408,11 +422,7 @@ TEST_P(JoinedFiles, AJumpDecodesFromAKeyFrameNearItsFrame)
     ASSERT_FALSE(path.empty()) << "the joined file could not be made";
     VP_REQUIRE_FILE(path);
     const int64_t count = 2 * clip.frames;
-    EXPECT_EQ(count, codectest::ProbeDecodedFrames(path));
-    DecoderContext* linear = nullptr;
-    ASSERT_EQ(0, decodeOpen(&linear, path.c_str(), false, nullptr, 10));
-    const std::vector<uint64_t> sums = codectest::LinearChecksums(linear);
-    decodeClose(&linear);
+    const std::vector<uint64_t> sums = JoinedLinearSums(path, count);
     ASSERT_EQ(static_cast<size_t>(count), sums.size());
 
     DecoderContext* dc = nullptr;
@@ -533,11 +543,7 @@ TEST_P(JoinedProgramStreams, EveryWayToAFrameGivesTheLinearDecodesPicture)
     VP_REQUIRE_FILE(path);
     EXPECT_GT(PacketsWithoutPosition(path), 0) << "the case is that of packets without a byte position";
     const int64_t count = 2 * c.frames;
-    EXPECT_EQ(count, codectest::ProbeDecodedFrames(path));
-    DecoderContext* linear = nullptr;
-    ASSERT_EQ(0, decodeOpen(&linear, path.c_str(), false, nullptr, 10));
-    const std::vector<uint64_t> sums = codectest::LinearChecksums(linear);
-    decodeClose(&linear);
+    const std::vector<uint64_t> sums = JoinedLinearSums(path, count);
     ASSERT_EQ(static_cast<size_t>(count), sums.size());
     const int64_t joint = c.frames;
     auto expectLinear = [&](DecoderContext* dc, int64_t n, const std::string& how) {

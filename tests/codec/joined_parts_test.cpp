@@ -45,6 +45,13 @@ std::string Joined(const std::string& name, const std::vector<Piece>& pieces)
         &pieces);
 }
 
+// A part of 50 frames of H.264 (two intervals, B-frames) in Matroska.
+std::string H264Part()
+{
+    return codectest::CachedTestClip("part_h264_25.mkv", "160x120", 50,
+                                     "-c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p");
+}
+
 struct JoinCase {
     const char* name;
     std::vector<Piece> pieces;
@@ -54,8 +61,7 @@ struct JoinCase {
 TEST(JoinedParts, OnlyWholeMatroskaFilesEndToEndAreParts)
 {
     codectest::QuietFfmpeg();
-    const std::string h264 = codectest::CachedTestClip("part_h264_25.mkv", "160x120", 50,
-                                                       "-c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p");
+    const std::string h264 = H264Part();
     const std::string vp9 = codectest::CachedTestClip("part_vp9.webm", "160x120", 30, "-c:v libvpx-vp9 -deadline realtime");
     const std::string mp4 = codectest::CachedTestClip("part_h264.mp4", "160x120", 30,
                                                       "-c:v libx264 -preset ultrafast -pix_fmt yuv420p");
@@ -94,8 +100,7 @@ TEST(JoinedParts, OnlyWholeMatroskaFilesEndToEndAreParts)
 TEST(JoinedParts, ACutLastPartDecodesAsFfmpegDecodesIt)
 {
     codectest::QuietFfmpeg();
-    const std::string h264 = codectest::CachedTestClip("part_h264_25.mkv", "160x120", 50,
-                                                       "-c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p");
+    const std::string h264 = H264Part();
     ASSERT_FALSE(h264.empty()) << "the clip could not be made";
     const std::string path = Joined("joined_case_cut_second.mkv", {{h264, 1.0}, {h264, 0.6}});
     ASSERT_FALSE(path.empty());
@@ -193,8 +198,7 @@ TEST(JoinedParts, PartsOfOtherSettingsAreEachDecodedWithTheirOwnParameters)
 TEST(JoinedParts, TheFramesTimesRunOnAcrossTheJoin)
 {
     codectest::QuietFfmpeg();
-    const std::string h264 = codectest::CachedTestClip("part_h264_25.mkv", "160x120", 50,
-                                                       "-c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p");
+    const std::string h264 = H264Part();
     ASSERT_FALSE(h264.empty()) << "the clip could not be made";
     const std::string path = Joined("joined_case_two.mkv", {{h264, 1.0}, {h264, 1.0}});
     ASSERT_FALSE(path.empty());
