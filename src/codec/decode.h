@@ -40,10 +40,14 @@
 //
 // In a file whose timestamps start again within it (MPEG program and transport streams joined end
 // to end), a timestamp names a place in each part: there the intervals are kept by their key
-// frames' byte positions (SeekTable::bytePositions) and a seek goes to the position. Matroska files
-// joined end to end are read part by part, each part's timestamps following the part before (see
-// joined_parts.h): their intervals are kept by timestamps, as in any file, and their table comes
-// from decoding every frame.
+// frames' byte positions (SeekTable::bytePositions) and a seek goes to the position. A program
+// stream's demuxer gives some packets no position: the frames are then known by the positions that
+// are known (and by their timestamps between them), a key frame without one opens no interval (its
+// frames are reached from the key frame before), and where no frame has a position the frames are
+// reached by decoding from the start. Matroska files joined end to end are read part by part, each
+// part's timestamps following the part before and each part decoded with its own parameter sets
+// (see joined_parts.h): their intervals are kept by timestamps, as in any file, and their table
+// comes from decoding every frame.
 //
 // How much one request decodes: from the key frame of the frame's interval (as in any file), and
 // on a way around damage at most 120 frames before that key frame (and no more pixels than 120
