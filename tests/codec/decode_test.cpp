@@ -430,8 +430,8 @@ TEST(Decode, TheFirstOfTwoVideoStreamsIsTheOneDecoded)
     vptest::TempDir dir;
     const std::string both = dir.file("two_videos.mkv");
     ASSERT_TRUE(codectest::Ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=25 -f lavfi -i testsrc=size=320x240:rate=25 "
-                                  "-map 0:v -map 1:v -frames:v:0 50 -frames:v:1 75 -threads 1 -bitexact -c:v libx264 -pix_fmt yuv420p '" +
-                                  both + "'"));
+                                  "-map 0:v -map 1:v -frames:v:0 50 -frames:v:1 75 -threads 1 -bitexact "
+                                  "-c:v libx264 -pix_fmt yuv420p '" + both + "'"));
     ASSERT_EQ(50, codectest::ProbeDecodedFrames(both)) << "the first video stream's frames, as ffprobe counts them";
     Opened o;
     ASSERT_EQ(0, decodeOpen(&o.dc, both.c_str(), false, nullptr, 50));
