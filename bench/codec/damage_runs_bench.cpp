@@ -2,10 +2,12 @@
 // times (each from a fresh open), frames are asked for from fresh opens, and runs of frames are
 // stepped through after a seek; every picture is compared with the first linear decode's. Prints
 // one line per file and a total; exits with 1 when any picture differed.
-// Usage: codec_damage_runs [--runs N] [--every K] FILE...
+// Usage: codec_damage_runs [--runs N] [--every K] [--picture F] FILE...
 //   --runs: linear decodes per file (default 3); --every: fresh opens for every K-th frame
-//   (default 7), each followed by a step over the next 3 frames.
+//   (default 7), each followed by a step over the next 3 frames; --picture: frame F of the first
+//   linear decode of each file is written beside it as FILE.F.ppm.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -64,7 +66,17 @@ int64_t Get(DecoderContext* dc, int64_t frame)
     return got;
 }
 
-std::vector<uint64_t> Linear(const std::string& path, std::string* how = nullptr)
+void WritePicture(const VideoProps* props, const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    fprintf(f, "P6\n%d %d\n255\n", props->width, props->height);
+    fwrite(props->rgb, 3, static_cast<size_t>(props->width) * props->height, f);
+    fclose(f);
+}
+
+std::vector<uint64_t> Linear(const std::string& path, std::string* how = nullptr, int64_t picture = -1)
 {
     std::vector<uint64_t> sums;
     DecoderContext* dc = Open(path);
@@ -76,6 +88,8 @@ std::vector<uint64_t> Linear(const std::string& path, std::string* how = nullptr
         if (Get(dc, i) != i)
             break;
         sums.push_back(Checksum(decodeGetProps(dc)));
+        if (i == picture)
+            WritePicture(decodeGetProps(dc), path + "." + std::to_string(i) + ".ppm");
     }
     if (how)
         *how += ", damage counted " + std::to_string(dc->sd->decodeErrors);
@@ -90,16 +104,20 @@ int main(int argc, char** argv)
     av_log_set_level(AV_LOG_QUIET);
     const int runs = codecbench::OptionValue(argc, argv, "--runs", 3);
     const int every = codecbench::OptionValue(argc, argv, "--every", 7);
+    int64_t picture = -1;
+    for (int a = 1; a + 1 < argc; ++a)
+        if (strcmp(argv[a], "--picture") == 0)
+            picture = atoll(argv[a + 1]);
     int badFiles = 0, files = 0;
     for (int a = 1; a < argc; ++a) {
-        if (strcmp(argv[a], "--runs") == 0 || strcmp(argv[a], "--every") == 0) {
+        if (strcmp(argv[a], "--runs") == 0 || strcmp(argv[a], "--every") == 0 || strcmp(argv[a], "--picture") == 0) {
             ++a;
             continue;
         }
         const std::string path = argv[a];
         ++files;
         std::string how;
-        const std::vector<uint64_t> first = Linear(path, &how);
+        const std::vector<uint64_t> first = Linear(path, &how, picture);
         int linearDiffer = 0, seekDiffer = 0, stepDiffer = 0, failed = 0;
         for (int r = 1; r < runs; ++r)
             linearDiffer += Linear(path) != first;

@@ -26,6 +26,7 @@ extern "C" {
 #include "codec/codec_check.h"
 #include "codec/damage_log.h"
 #include "codec/frame_buffers.h"
+#include "codec/hevc_headers.h"
 #include "codec/joined_parts.h"
 
 namespace {
@@ -91,6 +92,24 @@ void closeInput(SimpleDecoder* sd)
         avformat_close_input(&sd->format);
 }
 
+// A decoder context for the video stream (not yet opened), decoding into the reader's pool.
+AVCodecContext* makeDecoderContext(SimpleDecoder* sd, const AVStream* stream, const AVCodec* codec)
+{
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    if (!ctx)
+        return NULL;
+    if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0) {
+        avcodec_free_context(&ctx);
+        return NULL;
+    }
+    ctx->pkt_timebase = stream->time_base;
+    frameBufferPoolAttach(sd->framePool, ctx);
+    // Decoding threads: one per core, at most kMaxDecodeThreads (each thread holds frames of
+    // its own, which costs memory with big frames).
+    ctx->thread_count = sd->decodeThreads > 0 ? sd->decodeThreads : std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
+    return ctx;
+}
+
 // Opens the input and the decoder of its video stream. fileName is an absolute path.
 int sdOpenFile(SimpleDecoder* sd, const char* fileName)
 {
@@ -147,21 +166,11 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
         const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
         if (!codec)
             continue;
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        AVCodecContext* ctx = makeDecoderContext(sd, stream, codec);
         if (!ctx) {
             ret = -1;
             break;
         }
-        if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0) {
-            avcodec_free_context(&ctx);
-            ret = -1;
-            break;
-        }
-        ctx->pkt_timebase = stream->time_base;
-        frameBufferPoolAttach(sd->framePool, ctx);
-        // Decoding threads: one per core, at most kMaxDecodeThreads (each thread holds frames of
-        // its own, which costs memory with big frames).
-        ctx->thread_count = sd->decodeThreads > 0 ? sd->decodeThreads : std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
         StreamDecoder* dec = static_cast<StreamDecoder*>(calloc(1, sizeof(StreamDecoder)));
         if (!dec) {
             avcodec_free_context(&ctx);
@@ -205,6 +214,7 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
     sd->untilKeyPacket = false;  // from the start every packet is decoded, key or not
     sd->packetsBeforeKey = 0;
     sd->keyPacketsSinceSeek = -1;
+    sd->packetsSent = false;
     if (sd->framePool)
         damageLogIgnoreMissingReferences(sd->framePool, false);
     return ret;
@@ -434,6 +444,40 @@ void placeInWhole(const SimpleDecoder* sd, AVPacket* packet)
         packet->pos += part.start;
 }
 
+// HEVC pictures of several slice segments are decoded as a damaged stream is (sdDecodeAsDamaged:
+// one thread, filled buffers). Where a slice's data is damaged the decoder tells nothing and may run
+// on past the slice's end over the rows of the slice after it, which that slice then writes again:
+// frame threads decoding later pictures read those rows as soon as they are told of them, before
+// they are final, and slice threads stop the rows after an error where their timing has them; the
+// pictures would depend on the threads' timing. Asked with the first packet after the open
+// (nothing was decoded yet): the decoder is then made again.
+int decodeSeveralSlicesOnOneThread(SimpleDecoder* sd, const AVPacket* packet)
+{
+    StreamDecoder* video = sd->video;
+    AVCodecContext* ctx = video->codecCtx;
+    if (ctx->codec_id != AV_CODEC_ID_HEVC || ctx->thread_count == 1)
+        return 0;
+    const AVCodecParameters* par = video->stream->codecpar;
+    const int lengthSize = hevcLengthSize(par->extradata, static_cast<size_t>(std::max(par->extradata_size, 0)));
+    if (hevcSliceSegments(packet->data, static_cast<size_t>(packet->size), lengthSize) < 2)
+        return 0;
+    int ret = sdDecodeAsDamaged(sd);
+    if (ret < 0)
+        return ret;
+    AVCodecContext* remade = makeDecoderContext(sd, video->stream, ctx->codec);
+    if (!remade)
+        return AVERROR(ENOMEM);
+    ret = avcodec_open2(remade, ctx->codec, NULL);
+    if (ret < 0) {
+        avcodec_free_context(&remade);
+        return ret;
+    }
+    avcodec_free_context(&video->codecCtx);
+    frameBufferPoolForgetHanded(sd->framePool);
+    video->codecCtx = remade;
+    return 0;
+}
+
 // Receives decoded frames of the video stream, feeding packets as the decoder asks for them.
 int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
 {
@@ -469,6 +513,10 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
                     return ret;
                 continue;
             }
+            // A decoder without frame threads has decoded the packet's picture by now: where it left
+            // part of it undone, its marks go before a later picture is predicted from it.
+            if (sd->framePool && !(video->codecCtx->active_thread_type & FF_THREAD_FRAME))
+                frameBufferPoolMendDecoded(sd->framePool);
             // Accepted, or refused as broken (then the packet is left out).
             if (ret == 0)
                 errors = 0;
@@ -515,6 +563,12 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
         if (sd->keyPacketsSinceSeek >= 0 && (sd->packet->flags & AV_PKT_FLAG_KEY) && ++sd->keyPacketsSinceSeek > 1) {
             sd->keyPacketsSinceSeek = -1;
             damageLogIgnoreMissingReferences(sd->framePool, false);
+        }
+        if (!sd->packetsSent) {
+            sd->packetsSent = true;
+            ret = decodeSeveralSlicesOnOneThread(sd, sd->packet);
+            if (ret < 0)
+                return ret;
         }
         sd->packetPending = true;
     }
@@ -878,8 +932,12 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame)
     if (!sd->format || !sd->video)
         return AVERROR_STREAM_NOT_FOUND;
     const int ret = readVideoFrame(sd, frame);
-    if (ret >= 0 && sd->framePool)
+    if (ret >= 0 && sd->framePool) {
         sd->decodeErrors += frameBufferPoolTakeUnwritten(sd->framePool, frame);
+        const int mended = frameBufferPoolMendFrame(frame);
+        if (mended < 0)
+            return mended;
+    }
     sdTakeLoggedDamage(sd);
     return ret;
 }

@@ -98,6 +98,9 @@ struct SimpleDecoder {
     // other file. Found at the first open.
     JoinedParts* parts;
     bool partsProbed;
+    // Whether a video packet was read since the open (at the first, HEVC pictures of several slice
+    // segments make the reader decode as for a damaged stream: see sdDecodeAsDamaged).
+    bool packetsSent;
 };
 
 // Opens fileName (a path, never a URL: relative paths are taken from the current folder); only a
