@@ -372,6 +372,8 @@ int parseFromPackets(DecoderContext* dc, bool* damaged)
         }
         if (lag >= 0)
             result = packetTableBuild(packets, lag, dc->table, result.openGroups);
+        else if (dc->sd->decodeErrors != 0)
+            result = PacketTableResult{false, "first frames that met damage", 0};
         else
             result = PacketTableResult{false, "first frames whose timestamps do not follow the packets", 0};
     }
