@@ -330,7 +330,9 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
         ++start;
     if (start == pos + 64 || start + size > data.size())
         return false;
-    if (damage == PacketDamage::HevcSliceDataZeroed || damage == PacketDamage::HevcSliceDataFlipped) {
+    if (damage == PacketDamage::HevcSliceDataZeroed || damage == PacketDamage::HevcSliceDataFlipped ||
+        damage == PacketDamage::HevcThirdSliceDataZeroed) {
+        const bool thirdOnly = damage == PacketDamage::HevcThirdSliceDataZeroed;
         const std::vector<size_t> headers = HevcSliceHeaderBytes(src, packet);
         size_t slice = 0;
         for (size_t at = start; at + 6 <= start + size;) {
@@ -349,13 +351,13 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
                     zeros = data[k] == 0 ? zeros + 1 : 0;
                     ++kept;
                 }
-                for (; k < at + 4 + length; ++k)
-                    data[k] = damage == PacketDamage::HevcSliceDataZeroed ? '\0' : static_cast<char>(data[k] ^ 0x55);
+                for (; k < at + 4 + length && (!thirdOnly || slice == 2); ++k)
+                    data[k] = damage == PacketDamage::HevcSliceDataFlipped ? static_cast<char>(data[k] ^ 0x55) : '\0';
                 ++slice;
             }
             at += 4 + length;
         }
-        return slice > 0 && slice == headers.size() && WriteFile(dst, data);
+        return slice > (thirdOnly ? 2u : 0u) && slice == headers.size() && WriteFile(dst, data);
     }
     if (damage == PacketDamage::SliceDataZeroed || damage == PacketDamage::SliceDataFlipped) {
         bool spoiled = false;

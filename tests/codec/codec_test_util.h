@@ -75,8 +75,9 @@ namespace codectest {
 // (H.264), the data after the NAL header byte and the 7 bytes after it zeroed or XOR'ed with 0x55
 // (the slice headers read as sound, the macroblocks do not); or, in every slice segment of the packet
 // (HEVC), the data after its header zeroed or XOR'ed with 0x55 (every header kept: the decoder reads
-// the slices as sound and may end them early, telling nothing); or 200 bytes in the middle of the
-// packet XOR'ed with 0x55 (any codec, a packet of at least 600 bytes).
+// the slices as sound and may end them early, telling nothing), or so in its third slice segment
+// only (a picture of several slices); or 200 bytes in the middle of the packet XOR'ed with 0x55
+// (any codec, a packet of at least 600 bytes).
 enum class PacketDamage {
     Zeroed,
     SliceHeader,
@@ -88,6 +89,7 @@ enum class PacketDamage {
     SliceDataFlipped,
     HevcSliceDataZeroed,
     HevcSliceDataFlipped,
+    HevcThirdSliceDataZeroed,
     MiddleFlipped
 };
 // Copies src to dst with video packet `packet` (in file order, from 0) damaged; false when the

@@ -45,6 +45,12 @@ const DamageSource kSources[] = {
     {"hevc10_open_k25.mkv",
      "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=25:bframes=3:open-gop=1 -pix_fmt yuv420p10le",
      false, 100},
+    // Four slices per picture (x265 makes them with wavefront rows), one encoding thread: the same
+    // bytes on every machine.
+    {"hevc_slices4.mp4",
+     "-c:v libx265 -x265-params log-level=error:frame-threads=1:keyint=24:min-keyint=24:bframes=4:b-pyramid=1:slices=4 "
+     "-pix_fmt yuv420p -tag:v hvc1",
+     false, 100},
 };
 const int kFrames = 150;
 
@@ -81,6 +87,11 @@ const SliceDamage kCopies[] = {
     {"b_slices_zeroed_hevc10_open.mkv", "hevc10_open_k25.mkv", codectest::PacketDamage::HevcSliceDataZeroed, 52},
     {"p_slices_flipped_hevc.mp4", "hevc_bf3_k25.mp4", codectest::PacketDamage::HevcSliceDataFlipped, 73},
     {"i_slices_flipped_hevc10_open.mkv", "hevc10_open_k25.mkv", codectest::PacketDamage::HevcSliceDataFlipped, 50},
+    // One slice of a picture of four: the decoder runs on over the next slice's rows, which that
+    // slice writes again (the key frame 24; a P-picture).
+    {"i_third_slice_zeroed_hevc_slices4.mp4", "hevc_slices4.mp4", codectest::PacketDamage::HevcThirdSliceDataZeroed, 21},
+    {"p_third_slice_zeroed_hevc_slices4.mp4", "hevc_slices4.mp4", codectest::PacketDamage::HevcThirdSliceDataZeroed, 65},
+    {"b_slices_zeroed_hevc_slices4.mp4", "hevc_slices4.mp4", codectest::PacketDamage::HevcSliceDataZeroed, 44},
 };
 
 std::string SourcePath(const std::string& name)
