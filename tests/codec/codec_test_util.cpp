@@ -43,7 +43,14 @@ uint64_t PictureChecksum(const VideoProps* props)
 
 bool Ffmpeg(const std::string& args)
 {
-    std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args + " >/dev/null 2>&1";
+    // The encoders on one thread: their bytes then do not follow the machine's cores (x264's frame
+    // threads, the slices of the MPEG encoders). The option goes before the output, the last
+    // quoted argument.
+    std::string line = args;
+    const size_t open = line.size() > 1 && line.back() == '\'' ? line.rfind('\'', line.size() - 2) : std::string::npos;
+    if (open != std::string::npos && line.find("-threads ") == std::string::npos)
+        line.insert(open, "-threads 1 ");
+    std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y " + line + " >/dev/null 2>&1";
     return system(cmd.c_str()) == 0;
 }
 

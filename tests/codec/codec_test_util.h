@@ -16,7 +16,9 @@ uint64_t PictureChecksum(const VideoProps* props);
 // A text made into a test name: every character but letters and digits becomes '_'.
 std::string TestName(std::string text);
 
-// Runs ffmpeg with the given arguments (quietly, overwriting); true when it succeeded.
+// Runs ffmpeg with the given arguments (quietly, overwriting); true when it succeeded. Where the
+// arguments end in a quoted output, its encoders run on one thread (-threads 1 before it), so that
+// a clip is the same on every machine.
 bool Ffmpeg(const std::string& args);
 
 // Makes a clip from ffmpeg's test source: "<size>", "<rate>", frames, then encoder arguments.

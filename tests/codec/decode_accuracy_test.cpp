@@ -372,7 +372,7 @@ const JoinedClip kJoined[] = {
     {"joined_mpeg2.mpg", "176x144", 300, 12, "-c:v mpeg2video -q:v 4 -g 12 -bf 2"},
     {"joined_h264.mkv", "160x120", 200, 25, "-c:v libx264 -preset ultrafast -g 25 -bf 2 -pix_fmt yuv420p"},
     {"joined_hevc.mkv", "160x120", 150, 25,
-     "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=25:bframes=3 -pix_fmt yuv420p"},
+     "-c:v libx265 -preset ultrafast -x265-params log-level=error:frame-threads=1:keyint=25:bframes=3 -pix_fmt yuv420p"},
 };
 
 std::string JoinedPath(const JoinedClip& clip)

@@ -33,7 +33,7 @@ const DamageSource kSources[] = {
     {"interlaced_bf2.mp4",
      "-c:v libx264 -preset veryfast -flags +ildct+ilme -bf 2 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
     {"hevc_bf2.mp4",
-     "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=50:min-keyint=26:bframes=2 -pix_fmt yuv420p",
+     "-c:v libx265 -preset veryfast -x265-params log-level=error:frame-threads=1:keyint=50:min-keyint=26:bframes=2 -pix_fmt yuv420p",
      false},
     {"mpeg4_bf2.avi", "-c:v mpeg4 -q:v 4 -bf 2 -g 50", false},
     {"scan.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p", false},
@@ -41,9 +41,9 @@ const DamageSource kSources[] = {
     // A key frame every 25 frames and three B-frames; open groups (leading pictures that refer to
     // the group before), as the encoder makes them by default.
     {"hevc_bf3_k25.mp4",
-     "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=25:bframes=3 -pix_fmt yuv420p", false, 100},
+     "-c:v libx265 -preset veryfast -x265-params log-level=error:frame-threads=1:keyint=25:bframes=3 -pix_fmt yuv420p", false, 100},
     {"hevc10_open_k25.mkv",
-     "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=25:bframes=3:open-gop=1 -pix_fmt yuv420p10le",
+     "-c:v libx265 -preset veryfast -x265-params log-level=error:frame-threads=1:keyint=25:bframes=3:open-gop=1 -pix_fmt yuv420p10le",
      false, 100},
     // Four slices per picture (x265 makes them with wavefront rows), one encoding thread: the same
     // bytes on every machine.
@@ -285,7 +285,7 @@ struct IntactSeekClip {
 const IntactSeekClip kIntactSeekClips[] = {
     {"intact_h264.ts", "-c:v libx264 -preset veryfast -bf 2 -g 24 -pix_fmt yuv420p"},
     {"intact_h264_mbaff.mts", "-c:v libx264 -preset veryfast -flags +ildct+ilme -bf 2 -g 24 -pix_fmt yuv420p"},
-    {"intact_hevc_open.ts", "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=24 -pix_fmt yuv420p"},
+    {"intact_hevc_open.ts", "-c:v libx265 -preset veryfast -x265-params log-level=error:frame-threads=1:keyint=24 -pix_fmt yuv420p"},
     {"intact_h264_open_gop.mp4",
      "-c:v libx264 -preset veryfast -bf 2 -g 24 -x264-params open-gop=1 -pix_fmt yuv420p"},
     {"intact_mpeg2.mpg", "-c:v mpeg2video -q:v 4 -bf 2 -g 24"},
