@@ -20,7 +20,9 @@
 // The HEVC and interlaced clips take long to make: they are made once and kept in the build's
 // bench-work folder (beside bin/), and made again only when missing.
 //
-//   codec_bench_open_speed [--runs N] [--seconds S]
+//   codec_bench_open_speed [--runs N] [--seconds S] [--clip FILE]
+//
+// (--clip: only the open and the seeks of that file, against the same anchors.)
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -53,6 +55,9 @@ struct SeekFigures {
     // key frame of its interval and of the key frame before that one (the first interval's twice).
     double time[kSeekTargets] = {};
     double keyTimes[kSeekTargets][2] = {};
+    // What the seek did: frames read from the reader and seeks made.
+    int64_t framesRead[kSeekTargets] = {};
+    int64_t seeksMade[kSeekTargets] = {};
 };
 
 // Seconds of one decodeOpen (frame 0 decoded included); negative on failure. With seeks, also
@@ -78,8 +83,11 @@ double OpenSeconds(const std::string& clip, int frames, const DecodeOptions* opt
         for (int i = 0; i < kSeekTargets; ++i) {
             const int64_t target = targets[i];
             const double s0 = codecbench::NowSeconds();
+            const int64_t read0 = dc->framesRead, seeks0 = dc->seeks;
             ok = ok && decodeGetFrame(dc, target) == target;
             seeks->seconds[i] = codecbench::NowSeconds() - s0;
+            seeks->framesRead[i] = dc->framesRead - read0;
+            seeks->seeksMade[i] = dc->seeks - seeks0;
             SeekTable* table = decodeGetSeekTable(dc);
             const SeekTableEntry* entry = seekTableFind(table, target);
             ok = ok && entry && table->size > 0;
@@ -222,8 +230,10 @@ bool MeasureOpenAndSeek(const std::string& clip, const std::string& label, int f
     printf("decodeOpen: %.3f s; ffprobe -count_packets: %.3f s\n", best, bestProbe);
     int worse = 0;
     for (int i = 0; i < kSeekTargets; ++i) {
-        printf("seek to frame %lld (%.6f s, through the key frame at %.6f s): %.3f s; %s: %.3f s\n",
+        printf("seek to frame %lld (%.6f s, through the key frame at %.6f s): %.3f s (%lld frames read, %lld seeks); "
+               "%s: %.3f s\n",
                static_cast<long long>(seeks.frame[i]), seeks.time[i], keyTime[i], bestSeek[i],
+               static_cast<long long>(seeks.framesRead[i]), static_cast<long long>(seeks.seeksMade[i]),
                codecbench::Describe(FfmpegSeek(clip, keyTime[i], seeks.time[i])).c_str(), bestFfmpeg[i]);
         if (bestSeek[i] / bestFfmpeg[i] > bestSeek[worse] / bestFfmpeg[worse])
             worse = i;
@@ -246,6 +256,10 @@ int main(int argc, char** argv)
     const int runs = codecbench::OptionValue(argc, argv, "--runs", 3);
     const int seconds = codecbench::OptionValue(argc, argv, "--seconds", 60);
     av_log_set_level(AV_LOG_ERROR);
+    // --clip FILE: the open and the seeks of that file alone.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (strcmp(argv[i], "--clip") == 0)
+            return MeasureOpenAndSeek(argv[i + 1], argv[i + 1], 1, runs) ? 0 : 1;
     std::string dir;
     const std::string clip = codecbench::MakeClipInTempFolder("clip1080.mp4", "1920x1080", seconds, &dir);
     if (clip.empty())
