@@ -3,8 +3,9 @@
 // 1080p H.264 clip (with, for comparison, the open with the pass that decodes every frame), a
 // 20 s 4K HEVC clip as phones make them (30 frames/s, B-frames, a random access point every
 // second, open groups of pictures) and a 30 s 1080i H.264 transport stream as camcorders make
-// them (AVCHD's .mts: interlaced, top field first, film grain, a key frame every 25 frames). For
-// the last two also the seeks right after the open, to the middle frame and to the last one, each
+// them (AVCHD's .mts: interlaced, top field first, film grain, a key frame every 25 frames; once
+// coded fast, once with the encoder's default preset and moving grain). For the last three also
+// the seeks right after the open, to the middle frame and to the last one, each
 // against the ffmpeg program's own accurate seek to the same frame in the same run:
 //
 //   ffmpeg -ss <K> -i clip -ss <T - K> -frames:v 1 -f null -
@@ -310,7 +311,18 @@ int main(int argc, char** argv)
         fprintf(stderr, "could not make the HEVC or the interlaced clip with ffmpeg\n");
         return 1;
     }
-    if (!MeasureOpenAndSeek(hevc, "20 s 4K HEVC", 600, runs) || !MeasureOpenAndSeek(mts, "30 s 1080i MTS", 750, runs)) {
+    // Film grain that moves from frame to frame, coded as the encoder's default preset codes it
+    // (CABAC, three B-frames, 8x8 transforms): every frame on the way to a seek's frame is costly to
+    // decode, unlike the test source's flat areas.
+    const std::string grain = work + "/camcorder_1080i_film_grain_30s.mts";
+    if (!CachedClip(grain, "testsrc2=size=1920x1080:rate=25:duration=30,noise=alls=20:allf=t",
+                    {"-c:v", "libx264", "-flags", "+ildct+ilme", "-x264-params", "tff=1", "-g", "25", "-pix_fmt",
+                     "yuv420p"})) {
+        fprintf(stderr, "could not make the film grain clip with ffmpeg\n");
+        return 1;
+    }
+    if (!MeasureOpenAndSeek(hevc, "20 s 4K HEVC", 600, runs) || !MeasureOpenAndSeek(mts, "30 s 1080i MTS", 750, runs) ||
+        !MeasureOpenAndSeek(grain, "30 s 1080i MTS, film grain", 750, runs)) {
         fprintf(stderr, "the open, a seek or ffprobe failed\n");
         return 1;
     }
