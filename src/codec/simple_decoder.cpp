@@ -444,6 +444,14 @@ void placeInWhole(const SimpleDecoder* sd, AVPacket* packet)
         packet->pos += part.start;
 }
 
+// Whether every packet the decoder is given holds whole pictures: not the codecs whose two fields
+// of a picture may come in packets of their own (H.264, MPEG-2, VC-1), decoded into one buffer.
+bool wholePicturePerPacket(AVCodecID codec)
+{
+    return codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_MPEG2VIDEO && codec != AV_CODEC_ID_VC1 &&
+           codec != AV_CODEC_ID_WMV3;
+}
+
 // HEVC pictures of several slice segments are decoded as a damaged stream is (sdDecodeAsDamaged:
 // one thread, filled buffers). Where a slice's data is damaged the decoder tells nothing and may run
 // on past the slice's end over the rows of the slice after it, which that slice then writes again:
@@ -514,8 +522,10 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
                 continue;
             }
             // A decoder without frame threads has decoded the packet's picture by now: where it left
-            // part of it undone, its marks go before a later picture is predicted from it.
-            if (sd->framePool && !(video->codecCtx->active_thread_type & FF_THREAD_FRAME))
+            // part of it undone, its marks go before a later picture is predicted from it. (Not
+            // where a packet may hold one field of a picture whose other field comes in the next.)
+            if (sd->framePool && !(video->codecCtx->active_thread_type & FF_THREAD_FRAME) &&
+                wholePicturePerPacket(video->codecCtx->codec_id))
                 frameBufferPoolMendDecoded(sd->framePool);
             // Accepted, or refused as broken (then the packet is left out).
             if (ret == 0)
