@@ -946,7 +946,7 @@ int makeTableByDecoding(DecoderContext* dc, const DecodeProgress* progress)
             p->stopped = true;
         return ret;
     }
-    dc->packetTableReason = "frames other than the packets told";
+    dc->packetTableReason = dc->sd->decodeErrors != 0 ? "frames that met damage" : "frames other than the packets told";
     p->countGiven = std::max(p->countGiven, dc->props->frameCount);
     return 0;
 }
