@@ -5,6 +5,9 @@
 // before, at and after the damage and at the end, is the linear decode's.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -335,5 +338,78 @@ INSTANTIATE_TEST_SUITE_P(Clips, IntactSeeks, ::testing::ValuesIn(kIntactSeekClip
                          [](const ::testing::TestParamInfo<IntactSeekClip>& info) {
                              return codectest::TestName(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Made content whose pixels hold, at their places, the values the frame buffers mark their blocks
+// with before a decoder writes them (see frame_buffers.cpp): coded without loss, every picture reads
+// as left undone. The file is then taken for damaged; the reason the open records says so.
+bool MakeMarkedClip(const std::string& path, const void* encoder)
+{
+    const int width = 64, height = 64, frames = 10;
+    const int rows[8] = {3, 3, 11, 11, 19, 19, 27, 27};
+    const int columns[8] = {4, 20, 12, 28, 4, 20, 12, 28};
+    const unsigned char values[8] = {0x5B, 0xA6, 0x3D, 0xC2, 0x71, 0x8E, 0x17, 0xE8};
+    const std::string raw = path + ".yuv";
+    FILE* f = fopen(raw.c_str(), "wb");
+    if (!f)
+        return false;
+    std::vector<unsigned char> picture(width * height * 3 / 2, 128);
+    for (int n = 0; n < frames; ++n) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture[y * width + x] = static_cast<unsigned char>((x * 3 + y * 5 + n) % 200 + 20);
+        for (int by = 0; by < height; by += 32)
+            for (int bx = 0; bx < width; bx += 32)
+                for (int i = 0; i < 8; ++i)
+                    picture[(by + rows[i]) * width + bx + columns[i]] = values[i];
+        fwrite(picture.data(), 1, picture.size(), f);
+    }
+    fclose(f);
+    const bool ok = codectest::Ffmpeg("-f rawvideo -pix_fmt yuv420p -s 64x64 -r 25 -i '" + raw + "' " +
+                                      static_cast<const char*>(encoder) + " -pix_fmt yuv420p '" + path + "'");
+    remove(raw.c_str());
+    return ok;
+}
+
+TEST(DecoderDamage, AnIntactClipHoldingTheMarksRecordsDamageAsTheReason)
+{
+    codectest::QuietFfmpeg();
+    const struct {
+        const char* name;
+        const char* encoder;
+    } clips[] = {
+        {"marked_h264.mp4", "-c:v libx264 -qp 0"},
+        {"marked_hevc.mp4", "-c:v libx265 -x265-params lossless=1:frame-threads=1:log-level=error"},
+    };
+    for (const auto& c : clips) {
+        SCOPED_TRACE(c.name);
+        const std::string path = codectest::CachedClip(c.name, MakeMarkedClip, c.encoder);
+        ASSERT_FALSE(path.empty()) << "ffmpeg could not make the clip";
+        DecoderContext* dc = nullptr;
+        DecodeOptions options{};
+        options.rescanByCaller = true;
+        int ret = decodeOpen(&dc, path.c_str(), false, nullptr, 1, nullptr, &options);
+        ASSERT_NE(nullptr, dc);
+        for (int round = 0; ret == DECODE_ERROR_RESCAN && round < 4; ++round) {
+            ret = decodeRescan(dc, nullptr);
+            if (ret == 0)
+                ret = decodeGetFrame(dc, 0) == 0 ? 0 : DECODE_ERROR_RESCAN;
+        }
+        EXPECT_EQ(0, ret) << "the open failed";
+        const VideoProps* props = decodeGetProps(dc);
+        for (int64_t n = 0; ret >= 0 && n < props->frameCount; ++n) {
+            int64_t got = decodeGetFrame(dc, n);
+            if (got == DECODE_ERROR_RESCAN && decodeRescan(dc, nullptr) == 0)
+                got = decodeGetFrame(dc, n);
+            EXPECT_EQ(n, got);
+        }
+        ASSERT_NE(nullptr, dc->packetTableReason) << "the marks were not taken for damage";
+        EXPECT_NE(nullptr, strstr(dc->packetTableReason, "damage")) << dc->packetTableReason;
+        decodeClose(&dc);
+    }
+}
 
 }  // namespace
