@@ -92,7 +92,8 @@ std::vector<uint64_t> Linear(const std::string& path, std::string* how = nullptr
             WritePicture(decodeGetProps(dc), path + "." + std::to_string(i) + ".ppm");
     }
     if (how)
-        *how += ", damage counted " + std::to_string(dc->sd->decodeErrors);
+        *how += ", damage counted " + std::to_string(dc->sd->decodeErrors) + ", decoding threads " +
+                std::to_string(sdDecodeThreads(dc->sd));
     decodeClose(&dc);
     return sums;
 }
