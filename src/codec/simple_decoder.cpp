@@ -37,7 +37,13 @@ const int kMaxDecodeErrors = 256;
 const int kMaxPacketsBeforeKey = 600;
 // Bytes allocated past the end of each picture for the scaler's vector code.
 const size_t kPictureSlack = 1024;
+// The most decoding threads: each thread holds frames of its own, which costs memory with big
+// frames; pictures of up to 1920 x 1088 may take twice as many (a seek decodes up to a key
+// interval's frames, each costly to decode in grainy footage, and more threads decode more of them
+// at once).
 const int kMaxDecodeThreads = 4;
+const int kMaxDecodeThreadsUpTo1080 = 8;
+const int64_t kPixels1080 = 1920 * 1088;
 // Threads of each colour conversion (slices of the output rows).
 const int kMaxConversionThreads = 4;
 // Output widths (in pixels) that the conversion threads need: rows of whole vector blocks.
@@ -104,9 +110,10 @@ AVCodecContext* makeDecoderContext(SimpleDecoder* sd, const AVStream* stream, co
     }
     ctx->pkt_timebase = stream->time_base;
     frameBufferPoolAttach(sd->framePool, ctx);
-    // Decoding threads: one per core, at most kMaxDecodeThreads (each thread holds frames of
-    // its own, which costs memory with big frames).
-    ctx->thread_count = sd->decodeThreads > 0 ? sd->decodeThreads : std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
+    // Decoding threads: one per core, at most kMaxDecodeThreads (kMaxDecodeThreadsUpTo1080).
+    const int most = static_cast<int64_t>(ctx->width) * ctx->height <= kPixels1080 ? kMaxDecodeThreadsUpTo1080
+                                                                                   : kMaxDecodeThreads;
+    ctx->thread_count = sd->decodeThreads > 0 ? sd->decodeThreads : std::min(std::max(av_cpu_count(), 1), most);
     return ctx;
 }
 

@@ -129,8 +129,9 @@ int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
 size_t sdPicturesSize(const SimpleDecoder* sd);
 int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, AVFrame* pictures);
 void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNumber);
-// The video decoder's threads (one per core, at most 4, unless set); sdSetDecodeThreads sets the
-// number for the next open of the file (sdRewind), and returns 0.
+// The video decoder's threads (one per core, at most 4, or 8 for pictures of up to 1920 x 1088,
+// unless set); sdSetDecodeThreads sets the number for the next open of the file (sdRewind), and
+// returns 0.
 int sdDecodeThreads(const SimpleDecoder* sd);
 int sdSetDecodeThreads(SimpleDecoder* sd, int threads);
 // Decodes a damaged stream so that its pictures do not depend on thread timing or on what was
