@@ -35,7 +35,7 @@ struct FrameBufferPool {
     uint64_t serial = 0;               // of the buffer handed out last
     uint64_t mended = 0;               // serial up to which the handed buffers were mended
     std::atomic<long> mapped{0};
-    std::atomic<bool> clearing{false};  // every buffer handed out is zeroed first
+    std::atomic<bool> clearing{false};  // every buffer handed out is filled with a neutral grey first
 };
 
 namespace {
