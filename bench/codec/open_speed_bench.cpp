@@ -3,8 +3,9 @@
 // 1080p H.264 clip (with, for comparison, the open with the pass that decodes every frame), a
 // 20 s 4K HEVC clip as phones make them (30 frames/s, B-frames, a random access point every
 // second, open groups of pictures) and a 30 s 1080i H.264 transport stream as camcorders make
-// them (AVCHD's .mts: interlaced, top field first, film grain, a key frame every 25 frames). For
-// the last two also the seeks right after the open, to the middle frame and to the last one, each
+// them (AVCHD's .mts: interlaced, top field first, film grain, a key frame every 25 frames; once
+// coded fast, once with the encoder's default preset and moving grain). For the last three also
+// the seeks right after the open, to the middle frame and to the last one, each
 // against the ffmpeg program's own accurate seek to the same frame in the same run:
 //
 //   ffmpeg -ss <K> -i clip -ss <T - K> -frames:v 1 -f null -
@@ -20,7 +21,9 @@
 // The HEVC and interlaced clips take long to make: they are made once and kept in the build's
 // bench-work folder (beside bin/), and made again only when missing.
 //
-//   codec_bench_open_speed [--runs N] [--seconds S]
+//   codec_bench_open_speed [--runs N] [--seconds S] [--clip FILE]
+//
+// (--clip: only the open and the seeks of that file, against the same anchors.)
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -53,6 +56,9 @@ struct SeekFigures {
     // key frame of its interval and of the key frame before that one (the first interval's twice).
     double time[kSeekTargets] = {};
     double keyTimes[kSeekTargets][2] = {};
+    // What the seek did: frames read from the reader and seeks made.
+    int64_t framesRead[kSeekTargets] = {};
+    int64_t seeksMade[kSeekTargets] = {};
 };
 
 // Seconds of one decodeOpen (frame 0 decoded included); negative on failure. With seeks, also
@@ -78,8 +84,11 @@ double OpenSeconds(const std::string& clip, int frames, const DecodeOptions* opt
         for (int i = 0; i < kSeekTargets; ++i) {
             const int64_t target = targets[i];
             const double s0 = codecbench::NowSeconds();
+            const int64_t read0 = dc->framesRead, seeks0 = dc->seeks;
             ok = ok && decodeGetFrame(dc, target) == target;
             seeks->seconds[i] = codecbench::NowSeconds() - s0;
+            seeks->framesRead[i] = dc->framesRead - read0;
+            seeks->seeksMade[i] = dc->seeks - seeks0;
             SeekTable* table = decodeGetSeekTable(dc);
             const SeekTableEntry* entry = seekTableFind(table, target);
             ok = ok && entry && table->size > 0;
@@ -222,8 +231,10 @@ bool MeasureOpenAndSeek(const std::string& clip, const std::string& label, int f
     printf("decodeOpen: %.3f s; ffprobe -count_packets: %.3f s\n", best, bestProbe);
     int worse = 0;
     for (int i = 0; i < kSeekTargets; ++i) {
-        printf("seek to frame %lld (%.6f s, through the key frame at %.6f s): %.3f s; %s: %.3f s\n",
+        printf("seek to frame %lld (%.6f s, through the key frame at %.6f s): %.3f s (%lld frames read, %lld seeks); "
+               "%s: %.3f s\n",
                static_cast<long long>(seeks.frame[i]), seeks.time[i], keyTime[i], bestSeek[i],
+               static_cast<long long>(seeks.framesRead[i]), static_cast<long long>(seeks.seeksMade[i]),
                codecbench::Describe(FfmpegSeek(clip, keyTime[i], seeks.time[i])).c_str(), bestFfmpeg[i]);
         if (bestSeek[i] / bestFfmpeg[i] > bestSeek[worse] / bestFfmpeg[worse])
             worse = i;
@@ -246,6 +257,10 @@ int main(int argc, char** argv)
     const int runs = codecbench::OptionValue(argc, argv, "--runs", 3);
     const int seconds = codecbench::OptionValue(argc, argv, "--seconds", 60);
     av_log_set_level(AV_LOG_ERROR);
+    // --clip FILE: the open and the seeks of that file alone.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (strcmp(argv[i], "--clip") == 0)
+            return MeasureOpenAndSeek(argv[i + 1], argv[i + 1], 1, runs) ? 0 : 1;
     std::string dir;
     const std::string clip = codecbench::MakeClipInTempFolder("clip1080.mp4", "1920x1080", seconds, &dir);
     if (clip.empty())
@@ -296,7 +311,18 @@ int main(int argc, char** argv)
         fprintf(stderr, "could not make the HEVC or the interlaced clip with ffmpeg\n");
         return 1;
     }
-    if (!MeasureOpenAndSeek(hevc, "20 s 4K HEVC", 600, runs) || !MeasureOpenAndSeek(mts, "30 s 1080i MTS", 750, runs)) {
+    // Film grain that moves from frame to frame, coded as the encoder's default preset codes it
+    // (CABAC, three B-frames, 8x8 transforms): every frame on the way to a seek's frame is costly to
+    // decode, unlike the test source's flat areas.
+    const std::string grain = work + "/camcorder_1080i_film_grain_30s.mts";
+    if (!CachedClip(grain, "testsrc2=size=1920x1080:rate=25:duration=30,noise=alls=20:allf=t",
+                    {"-c:v", "libx264", "-flags", "+ildct+ilme", "-x264-params", "tff=1", "-g", "25", "-pix_fmt",
+                     "yuv420p"})) {
+        fprintf(stderr, "could not make the film grain clip with ffmpeg\n");
+        return 1;
+    }
+    if (!MeasureOpenAndSeek(hevc, "20 s 4K HEVC", 600, runs) || !MeasureOpenAndSeek(mts, "30 s 1080i MTS", 750, runs) ||
+        !MeasureOpenAndSeek(grain, "30 s 1080i MTS, film grain", 750, runs)) {
         fprintf(stderr, "the open, a seek or ffprobe failed\n");
         return 1;
     }

@@ -379,6 +379,8 @@ int parseFromPackets(DecoderContext* dc, bool* damaged)
         }
         if (lag >= 0)
             result = packetTableBuild(packets, lag, dc->table, result.openGroups);
+        else if (dc->sd->decodeErrors != 0)
+            result = PacketTableResult{false, "first frames that met damage", 0};
         else
             result = PacketTableResult{false, "first frames whose timestamps do not follow the packets", 0};
     }
@@ -970,7 +972,7 @@ int makeTableByDecoding(DecoderContext* dc, const DecodeProgress* progress)
             p->stopped = true;
         return ret;
     }
-    dc->packetTableReason = "frames other than the packets told";
+    dc->packetTableReason = dc->sd->decodeErrors != 0 ? "frames that met damage" : "frames other than the packets told";
     p->countGiven = std::max(p->countGiven, dc->props->frameCount);
     return 0;
 }

@@ -24,6 +24,7 @@ extern "C" {
 struct HandedBuffer {
     AVBufferRef* buffer;
     uint64_t serial;
+    bool unwritten;  // found partly unwritten when it was mended (its marks are gone since)
 };
 
 struct FrameBufferPool {
@@ -32,8 +33,9 @@ struct FrameBufferPool {
     size_t size = 0;
     std::vector<HandedBuffer> handed;  // in the order of their serials
     uint64_t serial = 0;               // of the buffer handed out last
+    uint64_t mended = 0;               // serial up to which the handed buffers were mended
     std::atomic<long> mapped{0};
-    std::atomic<bool> clearing{false};  // every buffer handed out is zeroed first
+    std::atomic<bool> clearing{false};  // every buffer handed out is filled with a neutral grey first
 };
 
 namespace {
@@ -188,6 +190,21 @@ bool marksLeft(const uint8_t* plane, const MarkRecord& r, const Sample* values)
     return false;
 }
 
+// Takes the marks out of a picture found partly unwritten: every mark still holding its value takes
+// the value of the pixel on its left (a column no deblocking filter touches either: the fill of an
+// undone area, or the decoded picture where a decoded pixel holds the mark's value by chance).
+template <typename Sample>
+void mendMarks(uint8_t* plane, const MarkRecord& r, const Sample* values)
+{
+    for (int by = 0; by + kMarkBlock <= r.height; by += kMarkBlock)
+        for (int bx = 0; bx + kMarkBlock <= r.width; bx += kMarkBlock)
+            for (int i = 0; i < kMarks; ++i) {
+                Sample* row = reinterpret_cast<Sample*>(plane + static_cast<ptrdiff_t>(by + kMarkRow[i]) * r.linesize);
+                if (row[bx + kMarkColumn[i]] == values[i])
+                    row[bx + kMarkColumn[i]] = row[bx + kMarkColumn[i] - 1];
+            }
+}
+
 // The record behind a buffer of the pool's; false for other buffers and ones without marks.
 bool readRecord(const AVBufferRef* buffer, MarkRecord* marks)
 {
@@ -204,6 +221,14 @@ bool unwritten(const AVBufferRef* buffer, const MarkRecord& marks)
     return marks.bytes == 1 ? marksLeft(buffer->data, marks, kMark8) : marksLeft(buffer->data, marks, kMark16);
 }
 
+void mend(uint8_t* plane, const MarkRecord& marks)
+{
+    if (marks.bytes == 1)
+        mendMarks(plane, marks, kMark8);
+    else
+        mendMarks(plane, marks, kMark16);
+}
+
 bool laidOutByPool(const AVCodecContext* ctx, const AVFrame* frame)
 {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
@@ -212,6 +237,28 @@ bool laidOutByPool(const AVCodecContext* ctx, const AVFrame* frame)
     if (frame->width <= 0 || frame->height <= 0 || !ctx->codec || !(ctx->codec->capabilities & AV_CODEC_CAP_DR1))
         return false;
     return ctx->codec_type == AVMEDIA_TYPE_VIDEO;
+}
+
+// Fills the planes of a buffer before a decoder gets it: every sample the middle of its range (a
+// neutral grey in YUV and in RGB) where its component fills whole bytes (8-bit samples, or 16-bit
+// words holding up to 16 bits); the rest (alpha, samples sharing bytes with others) zeros.
+void fillNeutral(uint8_t* data, size_t total, const AVPixFmtDescriptor* desc, const size_t* offsets,
+                 const size_t* planes)
+{
+    memset(data, 0, total);
+    for (int i = 0; i < desc->nb_components; ++i) {
+        const AVComponentDescriptor& c = desc->comp[i];
+        if ((desc->flags & AV_PIX_FMT_FLAG_ALPHA) && i == desc->nb_components - 1)
+            continue;
+        uint8_t* plane = data + offsets[c.plane];
+        if (c.depth <= 8 && c.shift == 0) {
+            memset(plane, 1 << (c.depth - 1), planes[c.plane]);
+        } else if (c.depth <= 16 && c.step % 2 == 0 && c.depth + c.shift <= 16) {
+            const uint16_t v = static_cast<uint16_t>((1u << (c.depth - 1)) << c.shift);
+            for (size_t k = 0; k + 2 <= planes[c.plane]; k += 2)
+                memcpy(plane + k, &v, 2);
+        }
+    }
 }
 
 // The decoder's get_buffer2: the planes of one frame in one pooled buffer, laid out as the
@@ -256,10 +303,11 @@ int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
     AVBufferRef* buffer = takeBuffer(owner, total);
     if (!buffer)
         return AVERROR(ENOMEM);
-    // Where damage makes the decoder conceal from pictures it does not have, what it reads is
-    // what a buffer held before: zeroed, the pictures do not depend on what was decoded earlier.
+    // Where damage makes the decoder conceal from pictures it does not have, or leaves part of a
+    // picture undone, what shows there is what a buffer held before: filled with a neutral grey,
+    // the pictures do not depend on what was decoded earlier, and look like damage a player shows.
     if (owner->clearing.load())
-        memset(buffer->data, 0, total);
+        fillNeutral(buffer->data, total, av_pix_fmt_desc_get(format), offsets, planes);
     MarkRecord marks{kMarkCookie, 0, frame->width, frame->height, linesize[0], markBytes(av_pix_fmt_desc_get(format))};
     if (marks.bytes == 1)
         setMarks(buffer->data, marks, kMark8);
@@ -274,7 +322,7 @@ int getBuffer(AVCodecContext* ctx, AVFrame* frame, int flags)
         if (kept) {
             std::lock_guard<std::mutex> guard(owner->lock);
             try {
-                owner->handed.push_back(HandedBuffer{kept, owner->serial + 1});
+                owner->handed.push_back(HandedBuffer{kept, owner->serial + 1, false});
                 marks.serial = ++owner->serial;
                 memcpy(buffer->data + record, &marks, sizeof marks);
             } catch (const std::bad_alloc&) {
@@ -354,7 +402,8 @@ int frameBufferPoolTakeUnwritten(FrameBufferPool* pool, const AVFrame* frame)
     auto end = pool->handed.begin();
     for (; end != pool->handed.end() && end->serial <= marks.serial; ++end) {
         MarkRecord r;
-        if (av_buffer_get_ref_count(end->buffer) > 1 && readRecord(end->buffer, &r) && unwritten(end->buffer, r))
+        if (end->unwritten ||
+            (av_buffer_get_ref_count(end->buffer) > 1 && readRecord(end->buffer, &r) && unwritten(end->buffer, r)))
             ++count;
         av_buffer_unref(&end->buffer);
     }
@@ -369,4 +418,53 @@ void frameBufferPoolForgetHanded(FrameBufferPool* pool)
     for (HandedBuffer& h : pool->handed)
         av_buffer_unref(&h.buffer);
     pool->handed.clear();
+}
+
+void frameBufferPoolMendDecoded(FrameBufferPool* pool)
+{
+    CODEC_CHECK(pool != NULL);
+    std::lock_guard<std::mutex> guard(pool->lock);
+    for (HandedBuffer& h : pool->handed) {
+        if (h.serial <= pool->mended)
+            continue;
+        pool->mended = h.serial;
+        MarkRecord r;
+        // Held by the decoder only when it decoded into it (one it let go of undecoded is left).
+        if (av_buffer_get_ref_count(h.buffer) > 1 && readRecord(h.buffer, &r) && unwritten(h.buffer, r)) {
+            h.unwritten = true;
+            mend(h.buffer->data, r);
+        }
+    }
+}
+
+int frameBufferPoolMendFrame(AVFrame* frame)
+{
+    CODEC_CHECK(frame != NULL);
+    MarkRecord marks;
+    if (!readRecord(frame->buf[0], &marks) || marks.linesize != frame->linesize[0] || !unwritten(frame->buf[0], marks))
+        return 0;
+    // The decoder may still read the buffer (a reference of pictures it decodes on other threads):
+    // the frame takes a copy of its own, in the library's buffers.
+    AVFrame* copy = av_frame_alloc();
+    if (!copy)
+        return AVERROR(ENOMEM);
+    copy->format = frame->format;
+    copy->width = frame->width;
+    copy->height = frame->height;
+    int ret = av_frame_get_buffer(copy, 0);
+    if (ret >= 0)
+        ret = av_frame_copy(copy, frame);
+    if (ret >= 0)
+        ret = av_frame_copy_props(copy, frame);
+    if (ret < 0) {
+        av_frame_free(&copy);
+        return ret;
+    }
+    MarkRecord inCopy = marks;
+    inCopy.linesize = copy->linesize[0];
+    mend(copy->data[0], inCopy);
+    av_frame_unref(frame);
+    av_frame_move_ref(frame, copy);
+    av_frame_free(&copy);
+    return 0;
 }

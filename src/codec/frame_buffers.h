@@ -25,9 +25,10 @@ void frameBufferPoolDestroy(FrameBufferPool** pool);
 // Makes ctx (not yet opened) take its frame buffers from the pool, and tells the library that the
 // callback is thread-safe; the pool must outlive ctx.
 void frameBufferPoolAttach(FrameBufferPool* pool, AVCodecContext* ctx);
-// Whether every buffer is zeroed before a decoder gets it (off at first). A damaged stream makes
-// the decoder conceal from pictures it lacks, reading what its buffers held: zeroed buffers make
-// those pictures the same however the frame was reached.
+// Whether every buffer is filled with a neutral grey before a decoder gets it (off at first). A
+// damaged stream makes the decoder conceal from pictures it lacks, or leave part of a picture
+// undone, showing what its buffers held: filled buffers make those pictures the same however the
+// frame was reached, and grey where a picture was left undone.
 void frameBufferPoolSetClearing(FrameBufferPool* pool, bool clear);
 // How many pictures the decoder left partly unwritten, of those it decoded up to the frame it just
 // delivered (in buffers of the pool, in a planar format): every buffer is marked before a decoder
@@ -41,6 +42,16 @@ void frameBufferPoolSetClearing(FrameBufferPool* pool, bool clear);
 // library's frame or slice threads) has only the frame itself checked. 0 for frames in buffers of
 // the library's own.
 int frameBufferPoolTakeUnwritten(FrameBufferPool* pool, const AVFrame* frame);
+// The marks never reach a picture: a picture found partly unwritten has its marks replaced by the
+// pixels beside them (the fill of the undone area). frameBufferPoolMendDecoded does it, and finds
+// the pictures partly unwritten (counted by frameBufferPoolTakeUnwritten as before), for a decoder
+// that has finished every picture it asked a buffer for: one that decodes on the caller's thread
+// (no frame threads), after each packet it was given, before a later picture is predicted from
+// them. frameBufferPoolMendFrame does it for a frame delivered by any decoder where marks are left
+// (frame threads: the decoder may still read the buffer, so the frame gets a copy of its own);
+// 0, or a negative error (the frame is then unchanged).
+void frameBufferPoolMendDecoded(FrameBufferPool* pool);
+int frameBufferPoolMendFrame(AVFrame* frame);
 // Lets go of the buffers handed out and not checked yet (after the decoder was flushed or closed:
 // what it decoded before belongs to no frame it delivers after).
 void frameBufferPoolForgetHanded(FrameBufferPool* pool);

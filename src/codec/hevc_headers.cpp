@@ -606,3 +606,37 @@ bool hevcCheckPicture(const std::vector<HevcSlice>& slices, HevcHeaders* headers
     headers->endOfSequence = false;
     return true;
 }
+
+int hevcSliceSegments(const uint8_t* data, size_t size, int lengthSize)
+{
+    int segments = 0;
+    if (lengthSize > 0) {
+        for (size_t at = 0; at + static_cast<size_t>(lengthSize) + 2 <= size;) {
+            size_t length = 0;
+            for (int i = 0; i < lengthSize; ++i)
+                length = (length << 8) | data[at + i];
+            at += static_cast<size_t>(lengthSize);
+            if (length < 2 || length > size - at)
+                break;
+            if (((data[at] >> 1) & 0x3F) < 32)
+                ++segments;
+            at += length;
+        }
+        return segments;
+    }
+    for (size_t at = 0; at + 4 < size; ++at)
+        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1) {
+            if (((data[at + 3] >> 1) & 0x3F) < 32)
+                ++segments;
+            at += 2;
+        }
+    return segments;
+}
+
+int hevcLengthSize(const uint8_t* extradata, size_t size)
+{
+    // configurationVersion 1, the length size in the low bits of byte 21 (minus one).
+    if (!extradata || size < 23 || extradata[0] != 1)
+        return 0;
+    return (extradata[21] & 3) + 1;
+}

@@ -15,6 +15,7 @@
 #include <stdint.h>
 
 #include <limits.h>
+#include <stddef.h>
 
 #include <vector>
 
@@ -146,3 +147,11 @@ struct HevcPicture {
     int reorder = 0;  // of the picture's sequence parameter set
 };
 bool hevcCheckPicture(const std::vector<HevcSlice>& slices, HevcHeaders* headers, HevcPicture* picture);
+
+// The slice segments (NAL units of types 0-31) of one packet: NAL units after lengths of
+// `lengthSize` bytes (1, 2 or 4: MP4 and Matroska), or after start codes (lengthSize 0: transport
+// streams and raw streams). Counts up to where the packet stops reading as such units.
+int hevcSliceSegments(const uint8_t* data, size_t size, int lengthSize);
+// The length size of NAL units an HEVC stream's extradata tells (its decoder configuration
+// record), else 0 (start codes).
+int hevcLengthSize(const uint8_t* extradata, size_t size);

@@ -26,6 +26,7 @@ extern "C" {
 #include "codec/codec_check.h"
 #include "codec/damage_log.h"
 #include "codec/frame_buffers.h"
+#include "codec/hevc_headers.h"
 #include "codec/joined_parts.h"
 
 namespace {
@@ -36,7 +37,13 @@ const int kMaxDecodeErrors = 256;
 const int kMaxPacketsBeforeKey = 600;
 // Bytes allocated past the end of each picture for the scaler's vector code.
 const size_t kPictureSlack = 1024;
+// The most decoding threads: each thread holds frames of its own, which costs memory with big
+// frames; pictures of up to 1920 x 1088 may take twice as many (a seek decodes up to a key
+// interval's frames, each costly to decode in grainy footage, and more threads decode more of them
+// at once).
 const int kMaxDecodeThreads = 4;
+const int kMaxDecodeThreadsUpTo1080 = 8;
+const int64_t kPixels1080 = 1920 * 1088;
 // Threads of each colour conversion (slices of the output rows).
 const int kMaxConversionThreads = 4;
 // Output widths (in pixels) that the conversion threads need: rows of whole vector blocks.
@@ -89,6 +96,25 @@ void closeInput(SimpleDecoder* sd)
         joinedPartsClose(&sd->format);
     else
         avformat_close_input(&sd->format);
+}
+
+// A decoder context for the video stream (not yet opened), decoding into the reader's pool.
+AVCodecContext* makeDecoderContext(SimpleDecoder* sd, const AVStream* stream, const AVCodec* codec)
+{
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    if (!ctx)
+        return NULL;
+    if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0) {
+        avcodec_free_context(&ctx);
+        return NULL;
+    }
+    ctx->pkt_timebase = stream->time_base;
+    frameBufferPoolAttach(sd->framePool, ctx);
+    // Decoding threads: one per core, at most kMaxDecodeThreads (kMaxDecodeThreadsUpTo1080).
+    const int most = static_cast<int64_t>(ctx->width) * ctx->height <= kPixels1080 ? kMaxDecodeThreadsUpTo1080
+                                                                                   : kMaxDecodeThreads;
+    ctx->thread_count = sd->decodeThreads > 0 ? sd->decodeThreads : std::min(std::max(av_cpu_count(), 1), most);
+    return ctx;
 }
 
 // Opens the input and the decoder of its video stream. fileName is an absolute path.
@@ -148,21 +174,11 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
         const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
         if (!codec)
             continue;
-        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        AVCodecContext* ctx = makeDecoderContext(sd, stream, codec);
         if (!ctx) {
             ret = -1;
             break;
         }
-        if (avcodec_parameters_to_context(ctx, stream->codecpar) < 0) {
-            avcodec_free_context(&ctx);
-            ret = -1;
-            break;
-        }
-        ctx->pkt_timebase = stream->time_base;
-        frameBufferPoolAttach(sd->framePool, ctx);
-        // Decoding threads: one per core, at most kMaxDecodeThreads (each thread holds frames of
-        // its own, which costs memory with big frames).
-        ctx->thread_count = sd->decodeThreads > 0 ? sd->decodeThreads : std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
         StreamDecoder* dec = static_cast<StreamDecoder*>(calloc(1, sizeof(StreamDecoder)));
         if (!dec) {
             avcodec_free_context(&ctx);
@@ -206,6 +222,7 @@ int sdOpenFile(SimpleDecoder* sd, const char* fileName)
     sd->untilKeyPacket = false;  // from the start every packet is decoded, key or not
     sd->packetsBeforeKey = 0;
     sd->keyPacketsSinceSeek = -1;
+    sd->packetsSent = false;
     if (sd->framePool)
         damageLogIgnoreMissingReferences(sd->framePool, false);
     return ret;
@@ -444,6 +461,48 @@ void placeInWhole(const SimpleDecoder* sd, AVPacket* packet)
         packet->pos += part.start;
 }
 
+// Whether every packet the decoder is given holds whole pictures: not the codecs whose two fields
+// of a picture may come in packets of their own (H.264, MPEG-2, VC-1), decoded into one buffer.
+bool wholePicturePerPacket(AVCodecID codec)
+{
+    return codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_MPEG2VIDEO && codec != AV_CODEC_ID_VC1 &&
+           codec != AV_CODEC_ID_WMV3;
+}
+
+// HEVC pictures of several slice segments are decoded as a damaged stream is (sdDecodeAsDamaged:
+// one thread, filled buffers). Where a slice's data is damaged the decoder tells nothing and may run
+// on past the slice's end over the rows of the slice after it, which that slice then writes again:
+// frame threads decoding later pictures read those rows as soon as they are told of them, before
+// they are final, and slice threads stop the rows after an error where their timing has them; the
+// pictures would depend on the threads' timing. Asked with the first packet after the open
+// (nothing was decoded yet): the decoder is then made again.
+int decodeSeveralSlicesOnOneThread(SimpleDecoder* sd, const AVPacket* packet)
+{
+    StreamDecoder* video = sd->video;
+    AVCodecContext* ctx = video->codecCtx;
+    if (ctx->codec_id != AV_CODEC_ID_HEVC || ctx->thread_count == 1)
+        return 0;
+    const AVCodecParameters* par = video->stream->codecpar;
+    const int lengthSize = hevcLengthSize(par->extradata, static_cast<size_t>(std::max(par->extradata_size, 0)));
+    if (hevcSliceSegments(packet->data, static_cast<size_t>(packet->size), lengthSize) < 2)
+        return 0;
+    int ret = sdDecodeAsDamaged(sd);
+    if (ret < 0)
+        return ret;
+    AVCodecContext* remade = makeDecoderContext(sd, video->stream, ctx->codec);
+    if (!remade)
+        return AVERROR(ENOMEM);
+    ret = avcodec_open2(remade, ctx->codec, NULL);
+    if (ret < 0) {
+        avcodec_free_context(&remade);
+        return ret;
+    }
+    avcodec_free_context(&video->codecCtx);
+    frameBufferPoolForgetHanded(sd->framePool);
+    video->codecCtx = remade;
+    return 0;
+}
+
 // Receives decoded frames of the video stream, feeding packets as the decoder asks for them.
 int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
 {
@@ -479,6 +538,12 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
                     return ret;
                 continue;
             }
+            // A decoder without frame threads has decoded the packet's picture by now: where it left
+            // part of it undone, its marks go before a later picture is predicted from it. (Not
+            // where a packet may hold one field of a picture whose other field comes in the next.)
+            if (sd->framePool && !(video->codecCtx->active_thread_type & FF_THREAD_FRAME) &&
+                wholePicturePerPacket(video->codecCtx->codec_id))
+                frameBufferPoolMendDecoded(sd->framePool);
             // Accepted, or refused as broken (then the packet is left out).
             if (ret == 0)
                 errors = 0;
@@ -525,6 +590,12 @@ int readVideoFrame(SimpleDecoder* sd, AVFrame* frame)
         if (sd->keyPacketsSinceSeek >= 0 && (sd->packet->flags & AV_PKT_FLAG_KEY) && ++sd->keyPacketsSinceSeek > 1) {
             sd->keyPacketsSinceSeek = -1;
             damageLogIgnoreMissingReferences(sd->framePool, false);
+        }
+        if (!sd->packetsSent) {
+            sd->packetsSent = true;
+            ret = decodeSeveralSlicesOnOneThread(sd, sd->packet);
+            if (ret < 0)
+                return ret;
         }
         sd->packetPending = true;
     }
@@ -888,8 +959,12 @@ int sdReadFrame(SimpleDecoder* sd, int flags, AVFrame* frame)
     if (!sd->format || !sd->video)
         return AVERROR_STREAM_NOT_FOUND;
     const int ret = readVideoFrame(sd, frame);
-    if (ret >= 0 && sd->framePool)
+    if (ret >= 0 && sd->framePool) {
         sd->decodeErrors += frameBufferPoolTakeUnwritten(sd->framePool, frame);
+        const int mended = frameBufferPoolMendFrame(frame);
+        if (mended < 0)
+            return mended;
+    }
     sdTakeLoggedDamage(sd);
     return ret;
 }

@@ -98,6 +98,9 @@ struct SimpleDecoder {
     // other file. Found at the first open.
     JoinedParts* parts;
     bool partsProbed;
+    // Whether a video packet was read since the open (at the first, HEVC pictures of several slice
+    // segments make the reader decode as for a damaged stream: see sdDecodeAsDamaged).
+    bool packetsSent;
 };
 
 // Opens fileName (a path, never a URL: relative paths are taken from the current folder); only a
@@ -126,8 +129,9 @@ int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
 size_t sdPicturesSize(const SimpleDecoder* sd);
 int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, AVFrame* pictures);
 void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNumber);
-// The video decoder's threads (one per core, at most 4, unless set); sdSetDecodeThreads sets the
-// number for the next open of the file (sdRewind), and returns 0.
+// The video decoder's threads (one per core, at most 4, or 8 for pictures of up to 1920 x 1088,
+// unless set); sdSetDecodeThreads sets the number for the next open of the file (sdRewind), and
+// returns 0.
 int sdDecodeThreads(const SimpleDecoder* sd);
 int sdSetDecodeThreads(SimpleDecoder* sd, int threads);
 // Decodes a damaged stream so that its pictures do not depend on thread timing or on what was

@@ -43,7 +43,14 @@ uint64_t PictureChecksum(const VideoProps* props)
 
 bool Ffmpeg(const std::string& args)
 {
-    std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args + " >/dev/null 2>&1";
+    // The encoders on one thread: their bytes then do not follow the machine's cores (x264's frame
+    // threads, the slices of the MPEG encoders). The option goes before the output, the last
+    // quoted argument.
+    std::string line = args;
+    const size_t open = line.size() > 1 && line.back() == '\'' ? line.rfind('\'', line.size() - 2) : std::string::npos;
+    if (open != std::string::npos && line.find("-threads ") == std::string::npos)
+        line.insert(open, "-threads 1 ");
+    std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y " + line + " >/dev/null 2>&1";
     return system(cmd.c_str()) == 0;
 }
 
@@ -332,7 +339,9 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
         ++start;
     if (start == pos + 64 || start + size > data.size())
         return false;
-    if (damage == PacketDamage::HevcSliceDataZeroed || damage == PacketDamage::HevcSliceDataFlipped) {
+    if (damage == PacketDamage::HevcSliceDataZeroed || damage == PacketDamage::HevcSliceDataFlipped ||
+        damage == PacketDamage::HevcThirdSliceDataZeroed) {
+        const bool thirdOnly = damage == PacketDamage::HevcThirdSliceDataZeroed;
         const std::vector<size_t> headers = HevcSliceHeaderBytes(src, packet);
         size_t slice = 0;
         for (size_t at = start; at + 6 <= start + size;) {
@@ -351,13 +360,13 @@ bool SpoiledPacketCopy(const std::string& src, const std::string& dst, int packe
                     zeros = data[k] == 0 ? zeros + 1 : 0;
                     ++kept;
                 }
-                for (; k < at + 4 + length; ++k)
-                    data[k] = damage == PacketDamage::HevcSliceDataZeroed ? '\0' : static_cast<char>(data[k] ^ 0x55);
+                for (; k < at + 4 + length && (!thirdOnly || slice == 2); ++k)
+                    data[k] = damage == PacketDamage::HevcSliceDataFlipped ? static_cast<char>(data[k] ^ 0x55) : '\0';
                 ++slice;
             }
             at += 4 + length;
         }
-        return slice > 0 && slice == headers.size() && WriteFile(dst, data);
+        return slice > (thirdOnly ? 2u : 0u) && slice == headers.size() && WriteFile(dst, data);
     }
     if (damage == PacketDamage::SliceDataZeroed || damage == PacketDamage::SliceDataFlipped) {
         bool spoiled = false;

@@ -16,7 +16,9 @@ uint64_t PictureChecksum(const VideoProps* props);
 // A text made into a test name: every character but letters and digits becomes '_'.
 std::string TestName(std::string text);
 
-// Runs ffmpeg with the given arguments (quietly, overwriting); true when it succeeded.
+// Runs ffmpeg with the given arguments (quietly, overwriting); true when it succeeded. Where the
+// arguments end in a quoted output, its encoders run on one thread (-threads 1 before it), so that
+// a clip is the same on every machine.
 bool Ffmpeg(const std::string& args);
 
 // Makes a clip from ffmpeg's test source: "<size>", "<rate>", frames, then encoder arguments,
@@ -76,8 +78,9 @@ namespace codectest {
 // (H.264), the data after the NAL header byte and the 7 bytes after it zeroed or XOR'ed with 0x55
 // (the slice headers read as sound, the macroblocks do not); or, in every slice segment of the packet
 // (HEVC), the data after its header zeroed or XOR'ed with 0x55 (every header kept: the decoder reads
-// the slices as sound and may end them early, telling nothing); or 200 bytes in the middle of the
-// packet XOR'ed with 0x55 (any codec, a packet of at least 600 bytes).
+// the slices as sound and may end them early, telling nothing), or so in its third slice segment
+// only (a picture of several slices); or 200 bytes in the middle of the packet XOR'ed with 0x55
+// (any codec, a packet of at least 600 bytes).
 enum class PacketDamage {
     Zeroed,
     SliceHeader,
@@ -89,6 +92,7 @@ enum class PacketDamage {
     SliceDataFlipped,
     HevcSliceDataZeroed,
     HevcSliceDataFlipped,
+    HevcThirdSliceDataZeroed,
     MiddleFlipped
 };
 // Copies src to dst with video packet `packet` (in file order, from 0) damaged; false when the

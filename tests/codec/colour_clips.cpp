@@ -15,7 +15,7 @@ extern "C" {
 namespace codectest {
 
 #define X264 "-c:v libx264 -preset ultrafast -crf 10 -g 2 -bf 1 "
-#define X265 "-c:v libx265 -preset ultrafast -crf 10 -x265-params log-level=none:keyint=2 -tag:v hvc1 "
+#define X265 "-c:v libx265 -preset ultrafast -crf 10 -x265-params log-level=none:frame-threads=1:keyint=2 -tag:v hvc1 "
 #define VP9 "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 10 -b:v 0 -g 2 "
 #define TAGS709 "-colorspace bt709 -color_primaries bt709 -color_trc bt709 "
 #define TAGS2020 "-colorspace bt2020nc -color_primaries bt2020 "

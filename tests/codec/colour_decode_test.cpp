@@ -193,3 +193,55 @@ TEST(ColourMatrix, AsFfmpegsScalerReadsTheName)
 }
 
 }  // namespace
+
+namespace {
+
+// The pictures of one frame converted by a reader that converted another frame before.
+uint64_t ConvertedChecksum(SimpleDecoder* sd, AVFrame* frame)
+{
+    if (sdConvertFrame(sd, frame, 0) < 0)
+        return 0;
+    return codectest::PictureChecksum(sd->props);
+}
+
+}  // namespace
+
+// A frame whose colour matrix or range alone differs from the frame converted before (the same
+// size and pixel format) is converted with its own description: as a reader that converts it first.
+TEST(ColourChange, AMatrixOrARangeAloneIsConvertedWithItsOwnDescription)
+{
+    codectest::QuietFfmpeg();
+    const std::string clip = codectest::CachedTestClip("colour_alone.mkv", "320x180", 1, "-c:v ffv1 -pix_fmt yuv420p");
+    ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+    struct Change {
+        const char* name;
+        AVColorSpace matrix;
+        AVColorRange range;
+    };
+    for (const Change& change : {Change{"matrix", AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG},
+                                 Change{"range", AVCOL_SPC_BT709, AVCOL_RANGE_JPEG}}) {
+        SCOPED_TRACE(change.name);
+        SimpleDecoder* sd = nullptr;
+        ASSERT_GE(sdOpen(&sd, clip.c_str()), 0);
+        AVFrame* frame = av_frame_alloc();
+        ASSERT_GE(sdReadFrame(sd, SD_READ_VIDEO, frame), 0);
+        ASSERT_EQ(AV_PIX_FMT_YUV420P, frame->format);
+        frame->colorspace = AVCOL_SPC_BT709;
+        frame->color_range = AVCOL_RANGE_MPEG;
+        AVFrame* changed = av_frame_clone(frame);
+        changed->colorspace = change.matrix;
+        changed->color_range = change.range;
+        const uint64_t before = ConvertedChecksum(sd, frame);
+        const uint64_t after = ConvertedChecksum(sd, changed);
+        EXPECT_EQ(change.matrix, sd->props->colorMatrix);
+        EXPECT_EQ(change.range, sd->props->colorRange);
+        SimpleDecoder* fresh = nullptr;
+        ASSERT_GE(sdOpen(&fresh, clip.c_str()), 0);
+        EXPECT_EQ(ConvertedChecksum(fresh, changed), after) << "not converted as a fresh reader converts it";
+        EXPECT_NE(before, after) << "the two descriptions gave the same pictures";
+        sdClose(&fresh);
+        av_frame_free(&changed);
+        av_frame_free(&frame);
+        sdClose(&sd);
+    }
+}

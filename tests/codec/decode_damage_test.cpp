@@ -5,6 +5,9 @@
 // before, at and after the damage and at the end, is the linear decode's.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -33,7 +36,7 @@ const DamageSource kSources[] = {
     {"interlaced_bf2.mp4",
      "-c:v libx264 -preset veryfast -flags +ildct+ilme -bf 2 -g 50 -keyint_min 26 -sc_threshold 0 -pix_fmt yuv420p", false},
     {"hevc_bf2.mp4",
-     "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=50:min-keyint=26:bframes=2 -pix_fmt yuv420p",
+     "-c:v libx265 -preset veryfast -x265-params log-level=error:frame-threads=1:keyint=50:min-keyint=26:bframes=2 -pix_fmt yuv420p",
      false},
     {"mpeg4_bf2.avi", "-c:v mpeg4 -q:v 4 -bf 2 -g 50", false},
     {"scan.avi", "-c:v mjpeg -q:v 5 -pix_fmt yuvj420p", false},
@@ -41,9 +44,15 @@ const DamageSource kSources[] = {
     // A key frame every 25 frames and three B-frames; open groups (leading pictures that refer to
     // the group before), as the encoder makes them by default.
     {"hevc_bf3_k25.mp4",
-     "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=25:bframes=3 -pix_fmt yuv420p", false, 100},
+     "-c:v libx265 -preset veryfast -x265-params log-level=error:frame-threads=1:keyint=25:bframes=3 -pix_fmt yuv420p", false, 100},
     {"hevc10_open_k25.mkv",
-     "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=25:bframes=3:open-gop=1 -pix_fmt yuv420p10le",
+     "-c:v libx265 -preset veryfast -x265-params log-level=error:frame-threads=1:keyint=25:bframes=3:open-gop=1 -pix_fmt yuv420p10le",
+     false, 100},
+    // Four slices per picture (x265 makes them with wavefront rows), one encoding thread: the same
+    // bytes on every machine.
+    {"hevc_slices4.mp4",
+     "-c:v libx265 -x265-params log-level=error:frame-threads=1:keyint=24:min-keyint=24:bframes=4:b-pyramid=1:slices=4 "
+     "-pix_fmt yuv420p -tag:v hvc1",
      false, 100},
 };
 const int kFrames = 150;
@@ -81,6 +90,11 @@ const SliceDamage kCopies[] = {
     {"b_slices_zeroed_hevc10_open.mkv", "hevc10_open_k25.mkv", codectest::PacketDamage::HevcSliceDataZeroed, 52},
     {"p_slices_flipped_hevc.mp4", "hevc_bf3_k25.mp4", codectest::PacketDamage::HevcSliceDataFlipped, 73},
     {"i_slices_flipped_hevc10_open.mkv", "hevc10_open_k25.mkv", codectest::PacketDamage::HevcSliceDataFlipped, 50},
+    // One slice of a picture of four: the decoder runs on over the next slice's rows, which that
+    // slice writes again (the key frame 24; a P-picture).
+    {"i_third_slice_zeroed_hevc_slices4.mp4", "hevc_slices4.mp4", codectest::PacketDamage::HevcThirdSliceDataZeroed, 21},
+    {"p_third_slice_zeroed_hevc_slices4.mp4", "hevc_slices4.mp4", codectest::PacketDamage::HevcThirdSliceDataZeroed, 65},
+    {"b_slices_zeroed_hevc_slices4.mp4", "hevc_slices4.mp4", codectest::PacketDamage::HevcSliceDataZeroed, 44},
 };
 
 std::string SourcePath(const std::string& name)
@@ -274,7 +288,7 @@ struct IntactSeekClip {
 const IntactSeekClip kIntactSeekClips[] = {
     {"intact_h264.ts", "-c:v libx264 -preset veryfast -bf 2 -g 24 -pix_fmt yuv420p"},
     {"intact_h264_mbaff.mts", "-c:v libx264 -preset veryfast -flags +ildct+ilme -bf 2 -g 24 -pix_fmt yuv420p"},
-    {"intact_hevc_open.ts", "-c:v libx265 -preset veryfast -x265-params log-level=error:keyint=24 -pix_fmt yuv420p"},
+    {"intact_hevc_open.ts", "-c:v libx265 -preset veryfast -x265-params log-level=error:frame-threads=1:keyint=24 -pix_fmt yuv420p"},
     {"intact_h264_open_gop.mp4",
      "-c:v libx264 -preset veryfast -bf 2 -g 24 -x264-params open-gop=1 -pix_fmt yuv420p"},
     {"intact_mpeg2.mpg", "-c:v mpeg2video -q:v 4 -bf 2 -g 24"},
@@ -324,5 +338,78 @@ INSTANTIATE_TEST_SUITE_P(Clips, IntactSeeks, ::testing::ValuesIn(kIntactSeekClip
                          [](const ::testing::TestParamInfo<IntactSeekClip>& info) {
                              return codectest::TestName(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Made content whose pixels hold, at their places, the values the frame buffers mark their blocks
+// with before a decoder writes them (see frame_buffers.cpp): coded without loss, every picture reads
+// as left undone. The file is then taken for damaged; the reason the open records says so.
+bool MakeMarkedClip(const std::string& path, const void* encoder)
+{
+    const int width = 64, height = 64, frames = 10;
+    const int rows[8] = {3, 3, 11, 11, 19, 19, 27, 27};
+    const int columns[8] = {4, 20, 12, 28, 4, 20, 12, 28};
+    const unsigned char values[8] = {0x5B, 0xA6, 0x3D, 0xC2, 0x71, 0x8E, 0x17, 0xE8};
+    const std::string raw = path + ".yuv";
+    FILE* f = fopen(raw.c_str(), "wb");
+    if (!f)
+        return false;
+    std::vector<unsigned char> picture(width * height * 3 / 2, 128);
+    for (int n = 0; n < frames; ++n) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture[y * width + x] = static_cast<unsigned char>((x * 3 + y * 5 + n) % 200 + 20);
+        for (int by = 0; by < height; by += 32)
+            for (int bx = 0; bx < width; bx += 32)
+                for (int i = 0; i < 8; ++i)
+                    picture[(by + rows[i]) * width + bx + columns[i]] = values[i];
+        fwrite(picture.data(), 1, picture.size(), f);
+    }
+    fclose(f);
+    const bool ok = codectest::Ffmpeg("-f rawvideo -pix_fmt yuv420p -s 64x64 -r 25 -i '" + raw + "' " +
+                                      static_cast<const char*>(encoder) + " -pix_fmt yuv420p '" + path + "'");
+    remove(raw.c_str());
+    return ok;
+}
+
+TEST(DecoderDamage, AnIntactClipHoldingTheMarksRecordsDamageAsTheReason)
+{
+    codectest::QuietFfmpeg();
+    const struct {
+        const char* name;
+        const char* encoder;
+    } clips[] = {
+        {"marked_h264.mp4", "-c:v libx264 -qp 0"},
+        {"marked_hevc.mp4", "-c:v libx265 -x265-params lossless=1:frame-threads=1:log-level=error"},
+    };
+    for (const auto& c : clips) {
+        SCOPED_TRACE(c.name);
+        const std::string path = codectest::CachedClip(c.name, MakeMarkedClip, c.encoder);
+        ASSERT_FALSE(path.empty()) << "ffmpeg could not make the clip";
+        DecoderContext* dc = nullptr;
+        DecodeOptions options{};
+        options.rescanByCaller = true;
+        int ret = decodeOpen(&dc, path.c_str(), false, nullptr, 1, nullptr, &options);
+        ASSERT_NE(nullptr, dc);
+        for (int round = 0; ret == DECODE_ERROR_RESCAN && round < 4; ++round) {
+            ret = decodeRescan(dc, nullptr);
+            if (ret == 0)
+                ret = decodeGetFrame(dc, 0) == 0 ? 0 : DECODE_ERROR_RESCAN;
+        }
+        EXPECT_EQ(0, ret) << "the open failed";
+        const VideoProps* props = decodeGetProps(dc);
+        for (int64_t n = 0; ret >= 0 && n < props->frameCount; ++n) {
+            int64_t got = decodeGetFrame(dc, n);
+            if (got == DECODE_ERROR_RESCAN && decodeRescan(dc, nullptr) == 0)
+                got = decodeGetFrame(dc, n);
+            EXPECT_EQ(n, got);
+        }
+        ASSERT_NE(nullptr, dc->packetTableReason) << "the marks were not taken for damage";
+        EXPECT_NE(nullptr, strstr(dc->packetTableReason, "damage")) << dc->packetTableReason;
+        decodeClose(&dc);
+    }
+}
 
 }  // namespace

@@ -275,3 +275,102 @@ TEST(FrameBufferPool, TheDamageLogStillCountsAfterTheLogWasRead)
 }
 
 }  // namespace
+
+namespace {
+
+// A picture "decoded" into a buffer of the pool by hand: every sample written except those of one
+// block of 32 x 32 luma samples (and its chroma), where only the samples a deblocking filter may
+// change are written (up to three on each side of every 8-sample edge, as a filter of the decoded
+// blocks beside it does).
+struct UndoneCase {
+    const char* name;
+    AVPixelFormat format;
+    bool lastBlock;     // the undone block is the last whole one (last whole block row), else the first
+    bool mendDecoded;   // the pool mends the decoded pictures (no frame threads), else the frame is mended
+};
+
+const UndoneCase kUndone[] = {
+    {"first_8bit_decoded", AV_PIX_FMT_YUV420P, false, true},
+    {"last_8bit_decoded", AV_PIX_FMT_YUV420P, true, true},
+    {"last_8bit_frame", AV_PIX_FMT_YUV420P, true, false},
+    {"first_10bit_frame", AV_PIX_FMT_YUV420P10LE, false, false},
+    {"last_10bit_decoded", AV_PIX_FMT_YUV420P10LE, true, true},
+};
+
+int SampleAt(const AVFrame* f, int plane, int x, int y)
+{
+    const uint8_t* row = f->data[plane] + static_cast<ptrdiff_t>(y) * f->linesize[plane];
+    if (av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format))->comp[0].depth > 8)
+        return reinterpret_cast<const uint16_t*>(row)[x];
+    return row[x];
+}
+
+void SetSample(AVFrame* f, int plane, int x, int y, int v)
+{
+    uint8_t* row = f->data[plane] + static_cast<ptrdiff_t>(y) * f->linesize[plane];
+    if (av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format))->comp[0].depth > 8)
+        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(v);
+    else
+        row[x] = static_cast<uint8_t>(v);
+}
+
+class UndoneBlock : public ::testing::TestWithParam<UndoneCase> {};
+
+TEST_P(UndoneBlock, IsCountedAndShowsAsNeutralGreyWithoutMarks)
+{
+    const UndoneCase& c = GetParam();
+    const int width = 200, height = 136;  // 6 x 4 whole blocks, a part row and column beyond them
+    const int depth = av_pix_fmt_desc_get(c.format)->comp[0].depth;
+    const int grey = 1 << (depth - 1);
+    FrameBufferPool* pool = nullptr;
+    ASSERT_EQ(0, frameBufferPoolCreate(&pool));
+    frameBufferPoolSetClearing(pool, true);
+    AVCodecContext* ctx = avcodec_alloc_context3(avcodec_find_decoder(AV_CODEC_ID_HEVC));
+    ASSERT_NE(nullptr, ctx);
+    ctx->pix_fmt = c.format;
+    ctx->width = ctx->coded_width = width;
+    ctx->height = ctx->coded_height = height;
+    frameBufferPoolAttach(pool, ctx);
+    AVFrame* f = av_frame_alloc();
+    f->format = c.format;
+    f->width = width;
+    f->height = height;
+    ASSERT_EQ(0, ctx->get_buffer2(ctx, f, 0));
+    const int bx = c.lastBlock ? (width / 32 - 1) * 32 : 0;
+    const int by = c.lastBlock ? (height / 32 - 1) * 32 : 0;
+    auto inBlock = [&](int x, int y) { return x >= bx && x < bx + 32 && y >= by && y < by + 32; };
+    auto filtered = [](int v) { return v % 8 != 3 && v % 8 != 4; };
+    const int maxValue = (1 << depth) - 1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (!inBlock(x, y) || filtered(x) || filtered(y))
+                SetSample(f, 0, x, y, (x * 7 + y * 13) % (maxValue + 1));
+    for (int plane = 1; plane < 3; ++plane)
+        for (int y = 0; y < height / 2; ++y)
+            for (int x = 0; x < width / 2; ++x)
+                if (!inBlock(2 * x, 2 * y))
+                    SetSample(f, plane, x, y, (x * 5 + y * 3) % (maxValue + 1));
+    if (c.mendDecoded)
+        frameBufferPoolMendDecoded(pool);
+    EXPECT_EQ(1, frameBufferPoolTakeUnwritten(pool, f)) << "the undone block was not counted";
+    ASSERT_EQ(0, frameBufferPoolMendFrame(f));
+    for (int y = by; y < by + 32; ++y)
+        for (int x = bx; x < bx + 32; ++x) {
+            if (!filtered(x) && !filtered(y)) {
+                ASSERT_EQ(grey, SampleAt(f, 0, x, y)) << "luma at " << x << "," << y << " of the undone block";
+            }
+        }
+    for (int plane = 1; plane < 3; ++plane)
+        EXPECT_EQ(grey, SampleAt(f, plane, bx / 2 + 8, by / 2 + 8)) << "chroma of the undone block";
+    // A written picture keeps every sample.
+    const int writtenX = c.lastBlock ? 4 : 100;  // a mark's place in a written block
+    EXPECT_EQ((writtenX * 7 + 3 * 13) % (maxValue + 1), SampleAt(f, 0, writtenX, 3));
+    av_frame_free(&f);
+    avcodec_free_context(&ctx);
+    frameBufferPoolDestroy(&pool);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UndoneBlock, ::testing::ValuesIn(kUndone),
+                         [](const ::testing::TestParamInfo<UndoneCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -357,7 +357,7 @@ TEST_P(VariableRate, EachFrameKeepsItsOwnTime)
 
 INSTANTIATE_TEST_SUITE_P(Clips, VariableRate,
                          ::testing::Values(RateCase{"h264.mp4", "-c:v libx264 -preset ultrafast -g 10 -bf 2 -pix_fmt yuv420p"},
-                                           RateCase{"hevc.mkv", "-c:v libx265 -preset ultrafast -x265-params log-level=none -pix_fmt yuv420p"}),
+                                           RateCase{"hevc.mkv", "-c:v libx265 -preset ultrafast -x265-params log-level=none:frame-threads=1 -pix_fmt yuv420p"}),
                          [](const ::testing::TestParamInfo<RateCase>& info) { return codectest::TestName(info.param.name); });
 
 // A constant-rate video's frames are at frameID / fps, as before.

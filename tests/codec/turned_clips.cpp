@@ -27,8 +27,8 @@ const DisplayTurn kDisplayTurns[5] = {
 const ClipCodec kClipCodecs[4] = {
     {"h264mp4", "mp4", "-c:v libx264 -preset ultrafast -crf 12 -g 5 -bf 2 -pix_fmt yuv420p"},
     {"h264mov", "mov", "-c:v libx264 -preset ultrafast -crf 12 -g 5 -bf 2 -pix_fmt yuv420p"},
-    {"hevcmp4", "mp4", "-c:v libx265 -preset ultrafast -crf 12 -x265-params log-level=none:keyint=5 -tag:v hvc1 -pix_fmt yuv420p"},
-    {"hevcmov", "mov", "-c:v libx265 -preset ultrafast -crf 12 -x265-params log-level=none:keyint=5 -tag:v hvc1 -pix_fmt yuv420p"},
+    {"hevcmp4", "mp4", "-c:v libx265 -preset ultrafast -crf 12 -x265-params log-level=none:frame-threads=1:keyint=5 -tag:v hvc1 -pix_fmt yuv420p"},
+    {"hevcmov", "mov", "-c:v libx265 -preset ultrafast -crf 12 -x265-params log-level=none:frame-threads=1:keyint=5 -tag:v hvc1 -pix_fmt yuv420p"},
 };
 
 bool MakePhotoClip(const std::string& path, const std::string& photo, const std::string& size, const char* filter,
