@@ -113,7 +113,12 @@ LanguageSetup SetUpInterfaceLanguage() {
 bool ShowLanguageDialog(wxWindow* parent) {
     wxString file = LanguageFilePath();
     if (!file.empty() && wxFileExists(file)) CopyWholeFile(file.utf8_string(), UserDataFile("language2.txt").utf8_string());
-    auto* dialog = new LanguageDialog(parent, wxID_ANY, _("Language"), wxGetMousePosition(), wxSize(450, 500));
+    auto* dialog = new LanguageDialog(parent, wxID_ANY, _("Language"), wxDefaultPosition, wxSize(450, 500));
+    // Centred on the window it blocks, with or without a window manager.
+    if (parent)
+        dialog->CentreOnParent(wxBOTH);
+    else
+        dialog->Centre(wxBOTH);
     bool changed = dialog->ShowModal() == wxID_OK && dialog->LanguageChanged();
     dialog->Destroy();
     return changed;

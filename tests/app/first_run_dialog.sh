@@ -68,6 +68,14 @@ fi
 # 53,53,53) over most of it, not the main window's picture.
 eval "$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}
   /Width:/ {print "W=" $2} /Height:/ {print "H=" $2}')"
+# Its place: centred on the main window it blocks (within the window manager's frame), not at a
+# corner of the screen.
+eval "$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print "MX=" $4} /Absolute upper-left Y/ {print "MY=" $4}
+  /Width:/ {print "MW=" $2} /Height:/ {print "MH=" $2}')"
+dx=$(( (X + W / 2) - (MX + MW / 2) )); dy=$(( (Y + H / 2) - (MY + MH / 2) ))
+if [ ${dx#-} -le 40 ] && [ ${dy#-} -le 40 ]; then echo "ok: the language dialog is centred on the main window ($wm)"
+else fail "the language dialog at ${X},${Y} (${W}x${H}) is not centred on the main window at ${MX},${MY} (${MW}x${MH}) ($wm)"; fi
+
 mkdir -p "$(dirname "$shot")"
 import -window root "$shot-dialog.png" 2>/dev/null || fail "no screenshot"
 share=$(convert "$shot-dialog.png" -crop "${W}x${H}+${X}+${Y}" +repage -fill white -opaque 'rgb(53,53,53)' \
