@@ -163,7 +163,7 @@ TEST_F(MediaOpenKinds, APictureInAFormatWithoutAReaderIsNamedSoEveryWayItComes) 
             messages.clear();
             w.open();
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0], w.message);
+            EXPECT_EQ(messages[0].utf8_string(), w.message.utf8_string());
             EXPECT_EQ(frame->lastOpenFailure, 1);
             EXPECT_FALSE(frame->imageLoaded || frame->videoLoaded);
         }
