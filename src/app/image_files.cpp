@@ -77,6 +77,12 @@ wxString IsoMediaPictureFormat(const std::string& head) {
     return avif ? wxString("AVIF") : heif ? wxString("HEIF") : wxString();
 }
 
+// GIF files go to the toolkit's reader (the image codecs have none): those named so, and those
+// that start like one whatever their name.
+bool IsGifFile(const wxString& path) {
+    return IsGifPath(path) || FileHead(std::string(path.utf8_str().data()), 4).compare(0, 4, "GIF8") == 0;
+}
+
 cv::Mat ReadWithOpenCV(const wxString& path) {
     const std::string name(path.utf8_str().data());
     // A missing file is an answer too (the caller tells the user why): the library would also
@@ -107,7 +113,7 @@ bool IsGifPath(const wxString& path) { return path.Lower().EndsWith(".gif"); }
 
 void GetImageSize(const wxString& path, int* width, int* height) {
     int w = -1, h = -1;
-    if (IsGifPath(path)) {
+    if (IsGifFile(path)) {
         wxImage image;
         if (LoadWithToolkit(path, &image)) {
             w = image.GetWidth();
@@ -126,7 +132,7 @@ void GetImageSize(const wxString& path, int* width, int* height) {
 }
 
 bool IsImageFile(const wxString& path) {
-    if (IsGifPath(path)) {
+    if (IsGifFile(path)) {
         wxImage image;
         return LoadWithToolkit(path, &image);
     }
@@ -153,7 +159,7 @@ wxString UnreadPictureFormat(const wxString& path) {
 
 wxImage* LoadImageFile(const wxString& path) {
     wxImage* image = nullptr;
-    if (IsGifPath(path)) {
+    if (IsGifFile(path)) {
         image = new wxImage;
         if (!LoadWithToolkit(path, image)) {
             delete image;

@@ -67,9 +67,11 @@ TEST(ImageFiles, MeasuresTestsAndLoadsAsRgb) {
 TEST(ImageFiles, GifIsReadByTheToolkitInAnyLetterCase) {
     vptest::TempDir dir;
     // The smallest valid GIF: one white pixel.
+    const std::string pixel("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00"
+                            "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                            43);
     const std::string gif = dir.file("photo.GIF");
-    WriteText(gif, std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00"
-                               "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 43));
+    WriteText(gif, pixel);
     EXPECT_TRUE(IsGifPath(gif));
     EXPECT_TRUE(IsImageFile(gif));
     int w = 0, h = 0;
@@ -77,6 +79,14 @@ TEST(ImageFiles, GifIsReadByTheToolkitInAnyLetterCase) {
     EXPECT_EQ(w, 1);
     EXPECT_EQ(h, 1);
     std::unique_ptr<wxImage> loaded(LoadImageFile(gif));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetWidth(), 1);
+
+    // A GIF under another name is read as the GIF it is.
+    const std::string named = dir.file("animation.jpg");
+    WriteText(named, pixel);
+    EXPECT_TRUE(IsImageFile(named));
+    loaded.reset(LoadImageFile(named));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetWidth(), 1);
 
