@@ -1,6 +1,7 @@
 #include "app/language_setup.h"
 
 #include "controls/message_box.h"
+#include "controls/window_centring.h"
 #include "dialogs/language_dialog.h"
 #include "dialogs/language_table.h"
 #include "platform/folders.h"
@@ -114,19 +115,8 @@ bool ShowLanguageDialog(wxWindow* parent) {
     wxString file = LanguageFilePath();
     if (!file.empty() && wxFileExists(file)) CopyWholeFile(file.utf8_string(), UserDataFile("language2.txt").utf8_string());
     auto* dialog = new LanguageDialog(parent, wxID_ANY, _("Language"), wxDefaultPosition, wxSize(450, 500));
-    // Centred on the window it blocks, with or without a window manager: once more when it is on
-    // the screen, as a window manager may have put it where its first request did not say.
-    const auto centre = [dialog, parent] {
-        if (parent)
-            dialog->CentreOnParent(wxBOTH);
-        else
-            dialog->Centre(wxBOTH);
-    };
-    centre();
-    dialog->Bind(wxEVT_SHOW, [dialog, centre](wxShowEvent& event) {
-        event.Skip();
-        if (event.IsShown()) dialog->CallAfter(centre);
-    });
+    // Centred on the window it blocks, with or without a window manager.
+    kit::CentreOnWhenShown(*dialog, parent);
     bool changed = dialog->ShowModal() == wxID_OK && dialog->LanguageChanged();
     dialog->Destroy();
     return changed;
