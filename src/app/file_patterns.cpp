@@ -114,8 +114,20 @@ bool HasEntryExtension(const wxString& path, const FilePatternEntry& entry) {
     return IsOneOf(TypedExtension(path), entry.extensions);
 }
 
-wxString PathForEntry(const wxString& path, const FilePatternEntry& entry) {
+const std::vector<wxString>& WritableImageExtensions() {
+    static const std::vector<wxString> writable = [] {
+        std::vector<wxString> all;
+        for (const FilePatternEntry& e : ImageSaveEntries()) all = Union(all, e.extensions);
+        return all;
+    }();
+    return writable;
+}
+
+wxString PathForEntry(const wxString& path, const FilePatternEntry& entry, const wxString& offered) {
     if (path.empty() || entry.extensions.empty() || HasEntryExtension(path, entry)) return path;
+    const int slash = path.Find('/', true);
+    const bool kept = !offered.empty() && (slash == wxNOT_FOUND ? path : path.Mid(slash + 1)) == offered;
+    if (!kept && IsOneOf(TypedExtension(path), WritableImageExtensions())) return path;
     if (IsOneOf(TypedExtension(path), KnownImageExtensions())) return ForceExtension(path, entry.extensions.front());
     return path + "." + entry.extensions.front();
 }

@@ -43,17 +43,22 @@ FilePatternEntry GifSaveEntry();
 const std::vector<wxString>& KnownImageExtensions();
 const std::vector<wxString>& KnownVideoExtensions();
 
+// The extensions of the image export's entries (those the image writer has), lower case.
+const std::vector<wxString>& WritableImageExtensions();
+
 // The extension a name typed into a dialog ends in: the text after the last dot of its file name,
 // "" when the file name has no dot or only a leading one (".profile").
 wxString TypedExtension(const wxString& path);
 // True when the file name of `path` ends in one of the entry's extensions, in any case.
 bool HasEntryExtension(const wxString& path, const FilePatternEntry& entry);
-// The path as a picture entry of a save dialog wants it: kept when its file name ends in one of the
-// entry's extensions; a name ending in another picture extension (KnownImageExtensions) gets the
-// entry's own in its place, so the type is the entry's; any other name is the name the user
-// meant, dots and all ("John.Smith"), and gets the entry's own extension appended. The folder part
-// never changes.
-wxString PathForEntry(const wxString& path, const FilePatternEntry& entry);
+// The path as a picture entry of a save dialog wants it: kept when its file name ends in an
+// extension the image writer has (WritableImageExtensions, in any case: the typed extension
+// decides the format, whichever entry is selected); a name ending in a picture extension the
+// writer lacks ("scan.pgm") gets the entry's own in its place; any other name is the name the user
+// meant, dots and all ("John.Smith"), and gets the entry's own extension appended. `offered` is
+// the file name the dialog proposed: a path whose file name is still that one was not typed, and
+// takes the entry's type (the user chose the filter, not the name). The folder part never changes.
+wxString PathForEntry(const wxString& path, const FilePatternEntry& entry, const wxString& offered = wxString());
 // The path as the video export's save dialog wants it (its one entry is the container `format`,
 // then "All files"): with the container's entry a name ending in a video extension
 // (KnownVideoExtensions: the container it names) is kept and any other one gets the container's

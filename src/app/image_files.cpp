@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -48,6 +49,40 @@ bool StartsLikeAVideo(const std::string& name) {
            at(0, "FLV\x01", 4) || at(0, "\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8);
 }
 
+// The first bytes of a file (fewer when it is shorter; none when it cannot be read).
+std::string FileHead(const std::string& name, size_t size) {
+    std::string head(size, '\0');
+    FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) return std::string();
+    head.resize(std::fread(&head[0], 1, size, file));
+    std::fclose(file);
+    return head;
+}
+
+// The picture format of an ISO media file (an "ftyp" box at the start) from its major and
+// compatible brands: HEIF (as phones save their photos, HEVC-coded or not) or AVIF; empty for the
+// brands of videos.
+wxString IsoMediaPictureFormat(const std::string& head) {
+    if (head.size() < 16 || head.compare(4, 4, "ftyp") != 0) return wxString();
+    const size_t boxSize = (static_cast<unsigned char>(head[0]) << 24) | (static_cast<unsigned char>(head[1]) << 16) |
+                           (static_cast<unsigned char>(head[2]) << 8) | static_cast<unsigned char>(head[3]);
+    const size_t end = std::min(head.size(), std::max<size_t>(boxSize, 16));
+    bool heif = false, avif = false;
+    for (size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {  // the major brand, then the compatible ones
+        const std::string brand = head.substr(at, 4);
+        if (brand == "avif" || brand == "avis") avif = true;
+        for (const char* b : {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs", "mif1", "msf1"})
+            if (brand == b) heif = true;
+    }
+    return avif ? wxString("AVIF") : heif ? wxString("HEIF") : wxString();
+}
+
+// GIF files go to the toolkit's reader (the image codecs have none): those named so, and those
+// that start like one whatever their name.
+bool IsGifFile(const wxString& path) {
+    return IsGifPath(path) || FileHead(std::string(path.utf8_str().data()), 4).compare(0, 4, "GIF8") == 0;
+}
+
 cv::Mat ReadWithOpenCV(const wxString& path) {
     const std::string name(path.utf8_str().data());
     // A missing file is an answer too (the caller tells the user why): the library would also
@@ -78,7 +113,7 @@ bool IsGifPath(const wxString& path) { return path.Lower().EndsWith(".gif"); }
 
 void GetImageSize(const wxString& path, int* width, int* height) {
     int w = -1, h = -1;
-    if (IsGifPath(path)) {
+    if (IsGifFile(path)) {
         wxImage image;
         if (LoadWithToolkit(path, &image)) {
             w = image.GetWidth();
@@ -97,16 +132,34 @@ void GetImageSize(const wxString& path, int* width, int* height) {
 }
 
 bool IsImageFile(const wxString& path) {
-    if (IsGifPath(path)) {
+    if (IsGifFile(path)) {
         wxImage image;
         return LoadWithToolkit(path, &image);
     }
     return !ReadWithOpenCV(path).empty();
 }
 
+bool LooksLikeAVideoFile(const wxString& path) {
+    const std::string name(path.utf8_str().data());
+    return IsRegularFile(name) && StartsLikeAVideo(name) && IsoMediaPictureFormat(FileHead(name, 256)).empty();
+}
+
+wxString UnreadPictureFormat(const wxString& path) {
+    const std::string name(path.utf8_str().data());
+    if (!IsRegularFile(name)) return wxString();
+    const std::string head = FileHead(name, 256);
+    if (const wxString iso = IsoMediaPictureFormat(head); !iso.empty()) return iso;
+    auto starts = [&head](const char* bytes, size_t size) { return head.compare(0, size, bytes, size) == 0; };
+    if (starts("\xFF\x0A", 2) || starts("\0\0\0\x0CJXL \r\n\x87\n", 12)) return "JPEG XL";
+    if (starts("8BPS", 4)) return "Photoshop";
+    if (starts("\x76\x2F\x31\x01", 4)) return "OpenEXR";
+    if (starts("qoif", 4)) return "QOI";
+    return wxString();
+}
+
 wxImage* LoadImageFile(const wxString& path) {
     wxImage* image = nullptr;
-    if (IsGifPath(path)) {
+    if (IsGifFile(path)) {
         image = new wxImage;
         if (!LoadWithToolkit(path, image)) {
             delete image;

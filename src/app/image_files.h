@@ -21,6 +21,13 @@ bool IsGifPath(const wxString& path);
 void GetImageSize(const wxString& path, int* width, int* height);
 // True when the file can be read as an image.
 bool IsImageFile(const wxString& path);
+// True when the file starts like a video container (ISO media, Matroska, AVI, MPEG streams, Ogg,
+// FLV, ASF) and is not a picture held in ISO media (HEIF, AVIF).
+bool LooksLikeAVideoFile(const wxString& path);
+// The name of the picture format the file is in ("HEIF", "AVIF", "JPEG XL", ...) when the program
+// knows the format by its first bytes but has no reader for it; empty otherwise. Asked once the
+// file did not read as an image (a format whose reader is present then is not refused by name).
+wxString UnreadPictureFormat(const wxString& path);
 // A new RGB image (owned by the caller) of the file, reduced by the size limit; null when the file
 // cannot be read.
 wxImage* LoadImageFile(const wxString& path);

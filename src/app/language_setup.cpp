@@ -1,6 +1,7 @@
 #include "app/language_setup.h"
 
 #include "controls/message_box.h"
+#include "controls/window_centring.h"
 #include "dialogs/language_dialog.h"
 #include "dialogs/language_table.h"
 #include "platform/folders.h"
@@ -113,7 +114,9 @@ LanguageSetup SetUpInterfaceLanguage() {
 bool ShowLanguageDialog(wxWindow* parent) {
     wxString file = LanguageFilePath();
     if (!file.empty() && wxFileExists(file)) CopyWholeFile(file.utf8_string(), UserDataFile("language2.txt").utf8_string());
-    auto* dialog = new LanguageDialog(parent, wxID_ANY, _("Language"), wxGetMousePosition(), wxSize(450, 500));
+    auto* dialog = new LanguageDialog(parent, wxID_ANY, _("Language"), wxDefaultPosition, wxSize(450, 500));
+    // Centred on the window it blocks, with or without a window manager.
+    kit::CentreOnWhenShown(*dialog, parent);
     bool changed = dialog->ShowModal() == wxID_OK && dialog->LanguageChanged();
     dialog->Destroy();
     return changed;

@@ -47,7 +47,7 @@ LanguageSetup SetUpInterfaceLanguage();
 class wxWindow;
 
 // The language command: copies "language.txt" to "language2.txt" (replacing an older copy), runs
-// the language dialog at the mouse position over `parent` and returns true when the user
+// the language dialog centred on `parent` (the screen without one) and returns true when the user
 // confirmed another language and the file now names it. The caller then saves its settings and
 // has the program started again (MyApp::LanguageChanged).
 bool ShowLanguageDialog(wxWindow* parent);

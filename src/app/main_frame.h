@@ -220,8 +220,11 @@ public:
     // The full open: closes what is open, probes and prepares a video with ffprobe/ffmpeg into
     // the per-user folder, opens the decoder with its progress window, creates the masker, shows
     // frame 0 with its faces hidden and records the file in its recent list. kind: 0 detect,
-    // 1 still image, 3 video. On false a message was shown (lastOpenFailure holds the code) and
-    // nothing is open.
+    // 1 still image, 3 video, the kind the caller's selector or list offers; the file's content
+    // decides what it opens as (a picture is an image whatever the kind; with kind 1 a file that
+    // is neither a picture nor like a video is refused as not an image). On false a message was
+    // shown (lastOpenFailure holds the code) and nothing is open; mediaKind is 1 when the file was
+    // found to be a picture.
     bool OpenMediaWithTools(const wxString& path, int kind);
     // Stops playback first, closes the decoder, frees the media, deletes the temporary videos and
     // disables the commands that need media. Nothing happens while nothing is open.

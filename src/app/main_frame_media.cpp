@@ -286,11 +286,18 @@ bool MyFrame::OpenMediaWithTools(const wxString& givenPath, int kind) {
         if (!unreadable.empty()) return fail(OPEN_NOT_AN_IMAGE, wxString(), unreadable);
     }
 
-    bool image = false;
-    if (kind == 0 || kind == 1) {
-        image = IsImageFile(path);
-        if (kind == 1 && !image) return fail(OPEN_NOT_AN_IMAGE, wxString(), _("The file is not an image."));
-        if (image) mediaKind = 1;
+    // The file's content decides what it is, whichever selector or list it came from: a picture
+    // opens as a picture, a video as a video. A picture in a format without a reader is named so
+    // instead of going to the video tools, which would say they found no video in it.
+    const bool image = IsImageFile(path);
+    if (image) {
+        mediaKind = 1;
+    } else if (const wxString format = UnreadPictureFormat(path); !format.empty()) {
+        mediaKind = 1;
+        return fail(OPEN_NOT_AN_IMAGE, wxString(),
+                    wxString::Format(_("The file is a picture in a format the program does not read (%s)."), format));
+    } else if (kind == 1 && !LooksLikeAVideoFile(path)) {
+        return fail(OPEN_NOT_AN_IMAGE, wxString(), _("The file is not an image."));
     }
     wxBusyCursor busy;
     // Progress windows need an active event loop (none yet at start-up).
@@ -692,9 +699,11 @@ void MyFrame::ChooseAndOpenMedia(int kind, bool fromLoadButton) {
         Update();
         player->SetDefaultOpenFolder(wxFileName(chosen).GetPath());
         HeldOpenMessage held;
-        // A cancelled open says nothing.
+        // A cancelled open says nothing. The message names what the file was found to be (a
+        // picture chosen in the video selector is an image file).
         if (!OpenMediaWithTools(chosen, image ? 1 : 3) && !held.Text().empty())
-            ShowText((image ? _("Cannot open the image file") : _("Cannot open the video file")) + "\n" + held.Text());
+            ShowText((mediaKind == 1 ? _("Cannot open the image file") : _("Cannot open the video file")) + "\n" +
+                     held.Text());
     }
     if (player) {
         player->SetHintHidden(false);

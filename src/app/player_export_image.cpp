@@ -169,18 +169,20 @@ void Player::ExportImageDialog() {
     }
 
     // The proposed name carries the selected filter's extension; the first folder is the media's.
-    // The type is the chosen filter's: a name without or with another extension is given the
-    // filter's own ("All files" keeps the name, whose extension then decides).
+    // A typed extension the writer has decides the type; the proposed name, a name without an
+    // extension or with another one take the chosen filter's (PathForEntry; "All files" keeps the
+    // name, whose extension then decides).
     const std::vector<FilePatternEntry> entries = ImageSaveEntries();
     int filterIndex = 2;  // JPEG
     const wxString folder =
         exportSettings.defaultSaveFolder.empty() ? env.mediaFolder : exportSettings.defaultSaveFolder;
+    const wxString offered = env.mediaName + "_blurred." + entries[filterIndex].extensions.front();
     const wxString path = ChooseExportFile(
-        env, _("Export image as"), folder, env.mediaName + "_blurred." + entries[filterIndex].extensions.front(),
-        BuildWildcard(entries, true), &filterIndex,
-        [&entries](const wxString& chosen, int index) {
-            return index >= 0 && index < static_cast<int>(entries.size()) ? PathForEntry(chosen, entries[index])
-                                                                           : chosen;
+        env, _("Export image as"), folder, offered, BuildWildcard(entries, true), &filterIndex,
+        [&entries, &offered](const wxString& chosen, int index) {
+            return index >= 0 && index < static_cast<int>(entries.size())
+                       ? PathForEntry(chosen, entries[index], offered)
+                       : chosen;
         },
         GetParent());
     if (path.empty()) return;

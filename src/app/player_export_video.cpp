@@ -53,6 +53,7 @@
 #include "detector/face_masker.h"
 #include "controls/theme.h"
 #include "dialogs/export_video_dialog.h"
+#include "dialogs/progress_dialog.h"
 #include "platform/child_process.h"
 #include "platform/folders.h"
 
@@ -231,6 +232,10 @@ int Player::ExportFrames(wxString path) {
             " ", _("Exporting video..."), 100, GetParent() ? GetParent() : top,
             wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_REMAINING_TIME);
         progressDialog->SetTitle(_("Exporting video..."));
+        // Room for the count of faces at every length an export reaches (eight digits: hours of
+        // video with many faces in each frame), in every plural form.
+        constexpr long kMostExportFaces = 99999999;
+        ReserveMessageWidth(*progressDialog, CountedTexts(ExportFacesText, kMostExportFaces));
     }
     // The window keeps the frame it showed, instead of being frozen (a frozen window is not
     // repainted and shows black where the progress window was).

@@ -40,7 +40,6 @@ void MyBitmapMessageDialog::LayoutWithPicture() {
         SetClientSize(width, t.y + bh + 149);
     else
         width = 300;
-    Centre(wxBOTH);
     if (bitmapPosition_ == 0) {
         bitmapY_ = 30;
         textY_ = bh + 60;

@@ -3,6 +3,7 @@
 #include "controls/kit_helpers.h"
 #include "controls/text_button.h"
 #include "controls/theme.h"
+#include "controls/window_centring.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -58,7 +59,6 @@ wxSize MeasureMessageText(const wxString& text) {
 void ShowMessage(const wxString& text) {
     MyMessageBox* box = new MyMessageBox(text);
     box->SetWindowStyle(box->GetWindowStyle() | wxSTAY_ON_TOP);
-    box->Centre(wxBOTH);
     box->ShowModal();
     box->Destroy();
 }
@@ -99,14 +99,8 @@ void MyMessageBox::LayoutBox() {
     wxSize client = ClientSizeFor(t);
     SetClientSize(client);
     okButton_->SetSize(OkButtonRectFor(t, CommonButtonWidth({okButton_})));
-    wxWindow* over = GetParentForModalDialog(nullptr, GetWindowStyle());
-    if (over && over != this) {
-        wxPoint p = over->GetPosition();
-        wxSize s = over->GetSize();
-        Move(p.x + (s.x - client.x) / 2, p.y + (s.y - client.y) / 2);
-    } else {
-        Centre(wxBOTH);
-    }
+    // Centred on the window it blocks (the screen without one).
+    kit::CentreOnWhenShown(*this, GetParentForModalDialog(nullptr, GetWindowStyle()));
     firstPaint_ = false;
 }
 
@@ -194,7 +188,6 @@ void MyMessageDialog::DoLayout() {
             x += buttonWidth + 30;
         }
     }
-    Centre(wxBOTH);
     textY_ = 30;
     textX_ = static_cast<int>(static_cast<float>(width - textWidth_) * 0.5f + 0.5f);
     firstPaint_ = false;
@@ -202,6 +195,10 @@ void MyMessageDialog::DoLayout() {
 
 int MyMessageDialog::ShowModal() {
     if (firstPaint_) DoLayout();
+    // Centred on the window it blocks (the screen without one), at its final size; the centring
+    // holds for every later showing.
+    if (!centring_) kit::CentreOnWhenShown(*this, GetParentForModalDialog(nullptr, GetWindowStyle()));
+    centring_ = true;
     return wxDialog::ShowModal();
 }
 

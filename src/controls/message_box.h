@@ -6,7 +6,8 @@
 
 class MyTextButton;
 
-// Shows the text in a modal MyMessageBox, centred and kept on top, and waits for OK or Enter.
+// Shows the text in a modal MyMessageBox, centred on the window it blocks and kept on top, and
+// waits for OK or Enter.
 void ShowMessage(const wxString& text);
 
 // The box measured for a text: the text extent (tw, th) with the kit's 8-point font.
@@ -17,7 +18,8 @@ public:
     explicit MyMessageBox(const wxString& text);
     ~MyMessageBox() override;
 
-    // Lays the box out (once) and runs it; the result is 1 for OK and Enter.
+    // Lays the box out (once), centres it on the window it blocks and runs it; the result is 1 for
+    // OK and Enter.
     int ShowModal() override;
 
     MyTextButton* GetOkButton() const { return okButton_; }
@@ -48,8 +50,8 @@ public:
     MyMessageDialog(const wxString& text, int style) : MyMessageDialog(nullptr, text, style) {}
     ~MyMessageDialog() override;
 
-    // Runs the dialog; the result is the id of the button pressed (wxID_OK, wxID_YES, wxID_NO,
-    // wxID_CANCEL).
+    // Runs the dialog, centred on the window it blocks; the result is the id of the button pressed
+    // (wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL).
     int ShowModal() override;
 
     MyTextButton* GetOkButton() const { return okButton_; }
@@ -68,6 +70,7 @@ private:
     wxString text_;
     int style_;
     bool firstPaint_ = true;
+    bool centring_ = false;
     int textX_ = 0, textY_ = 0;
     int textWidth_ = 0, textHeight_ = 0;
     MyTextButton* okButton_ = nullptr;

@@ -9,6 +9,7 @@
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 
 MyProgressPanel::MyProgressPanel(wxWindow* parent, const wxString& text, const wxPoint& position,
@@ -87,3 +88,36 @@ MyProgressDialog::MyProgressDialog(wxWindow* parent, const wxString& caption, co
 }
 
 void MyProgressDialog::Reset() { progressPanel->Reset(); }
+
+std::vector<wxString> CountedTexts(const std::function<wxString(long)>& text, long most) {
+    std::vector<wxString> texts;
+    for (long n = 0; n < 100 && n <= most; ++n) texts.push_back(text(n));
+    for (long n = std::max(100L, most - 99); n <= most; ++n) texts.push_back(text(n));
+    return texts;
+}
+
+void ReserveMessageWidth(wxProgressDialog& dialog, const std::vector<wxString>& texts) {
+    // The message line is the window's text that shows its message (the other texts are the
+    // times' labels and values).
+    wxStaticText* line = nullptr;
+    for (wxWindow* child : dialog.GetChildren()) {
+        auto* text = dynamic_cast<wxStaticText*>(child);
+        if (text && text->GetLabel() == dialog.GetMessage()) {
+            line = text;
+            break;
+        }
+    }
+    wxCHECK_RET(line, "the progress window shows no message line");
+    wxSize widest = line->GetTextExtent(dialog.GetMessage());
+    for (const wxString& text : texts) {
+        const wxSize size = line->GetTextExtent(text);
+        widest.x = std::max(widest.x, size.x);
+        widest.y = std::max(widest.y, size.y);
+    }
+    line->SetWindowStyleFlag(line->GetWindowStyleFlag() | wxST_NO_AUTORESIZE);
+    line->SetMinSize(widest);
+    line->SetSize(widest);
+    const wxSize before = dialog.GetSize();
+    dialog.Fit();
+    if (dialog.GetSize() != before) dialog.CentreOnParent(wxBOTH);
+}

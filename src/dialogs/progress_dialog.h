@@ -1,9 +1,14 @@
 // A hand-painted progress bar in the theme's colours (caption, percentage, a 340-pixel bar and an
-// optional Cancel button), and a small borderless dialog that holds one.
+// optional Cancel button), a small borderless dialog that holds one, and the message line of the
+// toolkit's progress window sized for every text it will show.
 #pragma once
+
+#include <functional>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/panel.h>
+#include <wx/progdlg.h>
 
 class MyTextButton;
 
@@ -44,3 +49,14 @@ public:
 private:
     MyProgressPanel* progressPanel = nullptr;
 };
+
+// The texts of a counted message (such as "%ld faces detected" in the catalog's plural forms) for
+// the counts 0 to 99 and for the hundred counts up to `most`: every plural form of every language
+// at the fewest and at the most digits.
+std::vector<wxString> CountedTexts(const std::function<wxString(long)>& text, long most);
+
+// Gives the message line of the toolkit's progress window the width of the widest of `texts` and
+// of its own message, and keeps it: each of them, shown later by Update, fits whole at once, and
+// the window widens for them now if it must. (A line that follows each new text wraps one longer
+// than the last, its end lost, until the window's layout catches up with it.)
+void ReserveMessageWidth(wxProgressDialog& dialog, const std::vector<wxString>& texts);

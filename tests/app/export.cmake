@@ -22,6 +22,9 @@ target_include_directories(export_pipeline_unit PRIVATE ${CMAKE_SOURCE_DIR}/src)
 # export's type following the chosen filter.
 veilpix_test(export_file_patterns_gui GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_file_patterns_gui.cpp
   LIBS veilpix_app veilpix::gtk TIMEOUT 120)
+# The video export's progress window showing its counted line whole in every language.
+veilpix_test(export_progress_window_gui GUI SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_progress_window_gui.cpp
+  LIBS veilpix_app veilpix::gtk TIMEOUT 120)
 # The rendered frames' conversion into the encoder's pictures, against the encoder's own conversion.
 veilpix_test(export_yuv_converter_unit SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/export_yuv_converter_unit.cpp
   LIBS veilpix_app)

@@ -94,7 +94,10 @@ TEST(FilePatterns, PatternsAndNames) {
     EXPECT_EQ(BuildWildcard({FilePatternEntry{"JPEG files", {"jpg", "jpeg"}}}, false),
               "JPEG files (*.jpg, *.jpeg)|*.[jJ][pP][gG];*.[jJ][pP][eE][gG]");
     const FilePatternEntry png{"PNG files", {"png"}}, jpeg{"JPEG files", {"jpg", "jpeg"}};
-    EXPECT_EQ(PathForEntry("/a.b/clip_blurred.jpg", png), "/a.b/clip_blurred.png");
+    EXPECT_EQ(PathForEntry("/a.b/clip_blurred.jpg", png), "/a.b/clip_blurred.jpg") << "a typed format is kept";
+    EXPECT_EQ(PathForEntry("/a.b/clip_blurred.jpg", png, "clip_blurred.jpg"), "/a.b/clip_blurred.png")
+        << "the offered name, left as it was, takes the filter's type";
+    EXPECT_EQ(PathForEntry("/a.b/clip_blurred.gif", png, "clip_blurred.jpg"), "/a.b/clip_blurred.gif");
     EXPECT_EQ(PathForEntry("/a.b/clip", png), "/a.b/clip.png");
     EXPECT_EQ(PathForEntry("/a/x.JPEG", jpeg), "/a/x.JPEG") << "the entry's own extension is kept, in any case";
     EXPECT_EQ(TypedExtension("/a.b/John.Smith"), "Smith");
@@ -102,9 +105,10 @@ TEST(FilePatterns, PatternsAndNames) {
     EXPECT_EQ(TypedExtension("/a/.profile"), "");
 }
 
-// What each save dialog writes for a name the user typed, filter by filter: a part after a dot
-// that is not an extension of the filter's kind belongs to the name, and the filter's extension is
-// added; "All files" keeps the name as typed.
+// What each save dialog writes for a name the user typed, filter by filter: an extension the
+// writer has decides the format and stays; a part after a dot that is not an extension of the
+// filter's kind belongs to the name, and the filter's extension is added; "All files" keeps the
+// name as typed.
 TEST(FilePatterns, ATypedNameKeepsItsDottedPartsUnderEveryFilter) {
     // The image export: its entries in the dialog's order, then "All files".
     const std::vector<FilePatternEntry> images = ImageSaveEntries();
@@ -130,11 +134,16 @@ TEST(FilePatterns, ATypedNameKeepsItsDottedPartsUnderEveryFilter) {
     } imageCases[] = {
         {"John.Smith.png", 3, "John.Smith.png"},   // the filter's own extension stays
         {"John.Smith.PNG", 3, "John.Smith.PNG"},   // in any case
-        {"John.Smith.jpg", 3, "John.Smith.png"},   // a picture extension: the filter decides the type
-        {"scan.PGM", 0, "scan.bmp"},               // also one the program only opens
+        {"John.Smith.jpg", 3, "John.Smith.jpg"},   // an extension the writer has decides, whatever the filter
+        {"frame.png", 2, "frame.png"},             // PNG typed with the JPEG filter selected
+        {"photo.gif", 2, "photo.gif"},
+        {"photo.Bmp", 2, "photo.Bmp"},
+        {"photo.XPM", 3, "photo.XPM"},
+        {"photo.tif", 2, "photo.tif"},
+        {"photo.TIFF", 0, "photo.TIFF"},
+        {"photo.JPG", 3, "photo.JPG"},
+        {"scan.PGM", 0, "scan.bmp"},               // one the program only opens: the filter's in its place
         {"photo.jpeg", 2, "photo.jpeg"},           // JPEG's second spelling
-        {"photo.TIFF", 4, "photo.TIFF"},
-        {"photo.tif", 2, "photo.jpg"},
         {"/a.png/John.Smith", 3, "/a.png/John.Smith.png"},  // a dotted folder is never touched
         {"John.Smith.jpg", 6, "John.Smith.jpg"},   // All files
     };
@@ -233,15 +242,37 @@ TEST_F(ImageExportType, TheChosenFilterDecidesTheType) {
     }
     EXPECT_TRUE(asked.empty()) << "nothing existed under the names given";
 
-    // PNG chosen over the name "photo.jpg" while "photo.png" exists: asked, No keeps it.
+    // A typed extension the writer has decides the format and the name, whatever filter is
+    // selected (the JPEG one is the dialog's first choice).
+    const struct {
+        int index;
+        const char* typed;
+        const char* type;
+    } formats[] = {{2, "frame.png", "png"}, {2, "photo.gif", "gif"}, {2, "scan.BMP", "bmp"},
+                   {2, "page.Tiff", "tif"}, {3, "icon.xpm", "xpm"},  {3, "shot.JPEG", "jpg"}};
+    for (const auto& c : formats) {
+        SCOPED_TRACE(c.typed);
+        for (const std::string& name : exporttest::FolderNames(outDir.path())) wxRemoveFile(outDir.file(name));
+        messages.clear();
+        chosenIndex = c.index;
+        chosenName = c.typed;
+        player->ExportImageDialog();
+        EXPECT_TRUE(messages.empty()) << messages[0];
+        EXPECT_EQ(exporttest::FolderNames(outDir.path()), std::vector<std::string>{c.typed});
+        EXPECT_EQ(TypeOf(outDir.file(c.typed)), c.type);
+    }
+    EXPECT_TRUE(asked.empty()) << "a kept name was asked about by the chooser alone";
+
+    // PNG chosen over the name "photo.pgm" (a type the writer lacks) while "photo.png" exists:
+    // asked about the name it became, No keeps the file.
     wxFFile(wxString::FromUTF8(outDir.file("photo.png")), "w").Write("mine");
     chosenIndex = 3;
-    chosenName = "photo.jpg";
+    chosenName = "photo.pgm";
     player->ExportImageDialog();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], wxString::FromUTF8(outDir.file("photo.png")));
     EXPECT_EQ(exporttest::FileBytes(outDir.file("photo.png")), "mine");
-    EXPECT_FALSE(wxFileExists(wxString::FromUTF8(outDir.file("photo.jpg"))));
+    EXPECT_FALSE(wxFileExists(wxString::FromUTF8(outDir.file("photo.pgm"))));
 
     // A dotted name typed by the user keeps its parts and gets the filter's type; under "All
     // files" it is taken as typed, and its last part is no type the program writes.

@@ -2,9 +2,10 @@
 # The first run as a user meets it, with or without a window manager (private_display.sh starts
 # one when VEILPIX_WINDOW_MANAGER names it): the language dialog comes above the main window it
 # blocks, has the keyboard focus and shows its own picture; after Cancel the start goes on and opens
-# the file named on the command line; the whole start prints nothing on the terminal; and on another
+# the file named on the command line; the whole start prints nothing on the terminal; on another
 # first run, OK with another language starts the program again at once, in that language, with the
-# file.
+# file; and a later start with a photo it does not read (HEIC) shows its message box centred on the
+# main window.
 # Usage: first_run_dialog.sh PROGRAM MEDIA ARTIFACT-PREFIX
 set -u
 prog="$(readlink -f "$1")"; media="$2"; shot="$3"
@@ -31,6 +32,20 @@ wait_for() {  # title pattern, seconds -> window id
   return 1
 }
 hex() { printf '0x%x' "$1"; }
+# The window's place and size on the screen as shell assignments PX=, PY=, PW=, PH= for prefix P.
+geometry() {  # window, prefix
+  xwininfo -id "$1" | awk -v p="${2:-}" '/Absolute upper-left X/ {print p "X=" $4} /Absolute upper-left Y/ {print p "Y=" $4}
+    /Width:/ {print p "W=" $2} /Height:/ {print p "H=" $2}'
+}
+# Centred on the main window it blocks (within the window manager's frame), not at a corner of the
+# screen: the window at X, Y (W x H) on the main window.
+check_centred() {  # what, main window
+  local MX MY MW MH
+  eval "$(geometry "$2" M)"
+  local dx=$(( (X + W / 2) - (MX + MW / 2) )) dy=$(( (Y + H / 2) - (MY + MH / 2) ))
+  if [ ${dx#-} -le 40 ] && [ ${dy#-} -le 40 ]; then echo "ok: $1 is centred on the main window ($wm)"
+  else fail "$1 at ${X},${Y} (${W}x${H}) is not centred on the main window at ${MX},${MY} (${MW}x${MH}) ($wm)"; fi
+}
 
 ( cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8 LANGUAGE= LC_ALL= \
     exec "$prog" "$media" >"$tmp/out.log" 2>&1 ) &
@@ -66,8 +81,9 @@ fi
 
 # What the screen shows where the dialog is: its own background (the theme's window background,
 # 53,53,53) over most of it, not the main window's picture.
-eval "$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}
-  /Width:/ {print "W=" $2} /Height:/ {print "H=" $2}')"
+eval "$(geometry "$dialog")"
+check_centred "the language dialog" "$main"
+
 mkdir -p "$(dirname "$shot")"
 import -window root "$shot-dialog.png" 2>/dev/null || fail "no screenshot"
 share=$(convert "$shot-dialog.png" -crop "${W}x${H}+${X}+${Y}" +repage -fill white -opaque 'rgb(53,53,53)' \
@@ -102,8 +118,7 @@ rm -rf "$tmp/config" && mkdir -p "$tmp/config"
 pid=$!
 if dialog=$(wait_for Language 60); then
   sleep 1.5
-  eval "$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}
-    /Width:/ {print "W=" $2} /Height:/ {print "H=" $2}')"
+  eval "$(geometry "$dialog")"
   xdotool mousemove --sync $((X + 50)) $((Y + 66)) click 1   # Deutsch, the first row
   sleep 0.5
   xdotool mousemove --sync $((X + (W - 130) / 2 + 20)) $((Y + 298)) click 1   # OK
@@ -126,6 +141,39 @@ if dialog=$(wait_for Language 60); then
   fi
 else
   fail "no language dialog on the second first run"
+fi
+
+# A later start (the language chosen) with a photo in a format the program does not read, a file of
+# ISO media of brand heic: the message box that says so (a window without a title) comes centred on
+# the main window.
+[ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; pid=""; }
+if [ -n "$again" ]; then  # not a child of this script: waited for by its process id
+  kill "$again" 2>/dev/null
+  end=$((SECONDS + 10)); while kill -0 "$again" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
+  again=""
+fi
+rm -rf "$tmp/config" && mkdir -p "$tmp/config/veilpix" && printf en >"$tmp/config/veilpix/language.txt"
+printf '\0\0\0\030ftypheic\0\0\0\0mif1heic' >"$tmp/photo.heic" && head -c 512 /dev/zero >>"$tmp/photo.heic"
+( cd "$tmp" && HOME="$tmp" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run" LANG=C.UTF-8 LANGUAGE= LC_ALL= \
+    exec "$prog" "$tmp/photo.heic" >"$tmp/out3.log" 2>&1 ) &
+pid=$!
+box=""
+if main=$(wait_for Veilpix 60); then
+  end=$((SECONDS + 30))
+  while [ -z "$box" ] && [ $SECONDS -lt $end ] && kill -0 "$pid" 2>/dev/null; do
+    for w in $(xdotool search --onlyvisible --classname '^veilpix$' 2>/dev/null); do
+      [ "$w" != "$main" ] && [ -z "$(xdotool getwindowname "$w" 2>/dev/null)" ] && box=$w
+    done
+    sleep 0.2
+  done
+fi
+if [ -n "$box" ]; then
+  sleep 1.5
+  import -window root "$shot-message.png" 2>/dev/null
+  eval "$(geometry "$box")"
+  check_centred "the start-up message box" "$main"
+else
+  fail "no message box for the HEIC photo at the start ($wm): $(cat "$tmp/out3.log")"
 fi
 
 echo "$failures failures"

@@ -10,7 +10,7 @@ target_compile_definitions(openmedia_unit_tests PRIVATE VEILPIX_TEST_SOURCE_DIR=
 
 # The main window opening every fixture container with the tools, failures, playback, settings.
 veilpix_test(openmedia_gui_tests GUI
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_open_e2e.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_open_e2e.cpp ${CMAKE_CURRENT_LIST_DIR}/media_open_kinds_e2e.cpp
   LIBS veilpix_app
   TIMEOUT 420)
 

@@ -6,8 +6,9 @@ add_test(NAME app.startup_program
 set_tests_properties(app.startup_program PROPERTIES LABELS "gui" RESOURCE_LOCK display TIMEOUT 240 SKIP_RETURN_CODE 77
   ENVIRONMENT "GDK_BACKEND=x11;NO_AT_BRIDGE=1")
 
-# The first run's language dialog above the main window it blocks, focused and drawn, and a start
-# that prints nothing: with a window manager and on a bare display.
+# The first run's language dialog above the main window it blocks, centred, focused and drawn, a
+# start that prints nothing, and a start-up message box centred on the main window: with a window
+# manager and on a bare display.
 foreach(manager openbox none)
   add_test(NAME app.first_run_dialog_${manager}
     COMMAND "${VEILPIX_PRIVATE_DISPLAY}" bash "${CMAKE_CURRENT_SOURCE_DIR}/first_run_dialog.sh" "$<TARGET_FILE:veilpix>"

@@ -67,9 +67,11 @@ TEST(ImageFiles, MeasuresTestsAndLoadsAsRgb) {
 TEST(ImageFiles, GifIsReadByTheToolkitInAnyLetterCase) {
     vptest::TempDir dir;
     // The smallest valid GIF: one white pixel.
+    const std::string pixel("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00"
+                            "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                            43);
     const std::string gif = dir.file("photo.GIF");
-    WriteText(gif, std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00"
-                               "\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;", 43));
+    WriteText(gif, pixel);
     EXPECT_TRUE(IsGifPath(gif));
     EXPECT_TRUE(IsImageFile(gif));
     int w = 0, h = 0;
@@ -77,6 +79,14 @@ TEST(ImageFiles, GifIsReadByTheToolkitInAnyLetterCase) {
     EXPECT_EQ(w, 1);
     EXPECT_EQ(h, 1);
     std::unique_ptr<wxImage> loaded(LoadImageFile(gif));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetWidth(), 1);
+
+    // A GIF under another name is read as the GIF it is.
+    const std::string named = dir.file("animation.jpg");
+    WriteText(named, pixel);
+    EXPECT_TRUE(IsImageFile(named));
+    loaded.reset(LoadImageFile(named));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->GetWidth(), 1);
 
@@ -105,6 +115,52 @@ TEST(ImageFiles, AMissingFileIsNoImageAndPrintsNothing) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(out + err, "") << name;
     }
+}
+
+// What a file that does not read as an image is by its first bytes: a video, or a picture in a
+// format known by name but without a reader (HEIF as phones save photos, AVIF, JPEG XL, ...).
+TEST(ImageFiles, VideosAndPicturesWithoutAReaderAreKnownByTheirFirstBytes) {
+    vptest::TempDir dir;
+    // An ISO media file's "ftyp" box of the major brand and the compatible ones, then a box.
+    auto iso = [](const std::string& major, const std::string& compatible) {
+        const std::string brands = major + std::string(4, '\0') + compatible;
+        std::string box = {0, 0, 0, static_cast<char>(8 + brands.size())};
+        return box + "ftyp" + brands + std::string("\0\0\0\x08free", 8);
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* format;  // "" for none
+        bool video;
+    } cases[] = {
+        {"IMG_0001.HEIC", iso("heic", "mif1heic"), "HEIF", false},
+        {"burst.heics", iso("hevc", "msf1hevc"), "HEIF", false},
+        {"photo.heif", iso("mif1", "heic"), "HEIF", false},
+        {"photo.avif", iso("avif", "mif1avifmiaf"), "AVIF", false},
+        {"clip.mp4", iso("isom", "isomiso2avc1mp41"), "", true},
+        {"clip.mov", iso("qt  ", "qt  "), "", true},
+        {"clip.3gp", iso("3gp4", "isom3gp4"), "", true},
+        // A compatible brand list that runs past the box's end is read to the end only.
+        {"short.mp4", std::string("\0\0\0\x10" "ftypisom\0\0\0\0" "heic", 20), "", true},
+        {"photo.jxl", std::string("\xFF\x0A\xFA\x7F", 4), "JPEG XL", false},
+        {"photo.JXL", std::string("\0\0\0\x0CJXL \r\n\x87\n\0\0\0\x14", 16), "JPEG XL", false},
+        {"layers.psd", std::string("8BPS\0\x01", 6), "Photoshop", false},
+        {"render.exr", std::string("\x76\x2F\x31\x01\x02\0\0\0", 8), "OpenEXR", false},
+        {"image.qoi", std::string("qoif\0\0\0\x01", 8), "QOI", false},
+        {"clip.mkv", std::string("\x1A\x45\xDF\xA3\x9F", 5), "", true},
+        {"notes.txt", "plain text\n", "", false},
+        {"empty.heic", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        WriteText(path, c.bytes);
+        EXPECT_FALSE(IsImageFile(path));
+        EXPECT_EQ(UnreadPictureFormat(path), c.format);
+        EXPECT_EQ(LooksLikeAVideoFile(path), c.video);
+    }
+    EXPECT_EQ(UnreadPictureFormat(dir.file("gone.heic")), "") << "a missing file is no format";
+    EXPECT_FALSE(LooksLikeAVideoFile(dir.file("gone.mp4")));
 }
 
 TEST(ReadPnm, HeadersCommentsAndSamples) {
