@@ -266,13 +266,28 @@ public:
     std::atomic<bool> detectionFailureReported{false};
 
     // Detections beside the shown frame's (the export's, the playback's frames detected ahead):
-    // how many run at once (the detector's sessions), and one masker of the frame's size for each
-    // lane (the open media's masker is the shown frame's alone; a lane's masker keeps no
-    // three-channel matrices). MakeLaneMaskers makes them on the GUI thread before any lane runs;
-    // the end of a playing worker (ReleaseAheadSlots) and the frame buffers' release free them.
-    int DetectionsAtOnce();
-    bool MakeLaneMaskers();
+    // how many run at once, and one masker of the frame's size for each lane (the open media's
+    // masker is the shown frame's alone; a lane's masker keeps no three-channel matrices). The
+    // count follows the machine (detection_lanes.h): playback's from the clip's rate and the
+    // detector's measured detection time, the export's from the usable cores; the detector makes
+    // the sessions for them. SetDetectionLanes fixes the count instead (0 follows the machine
+    // again). MakeLaneMaskers makes the lanes on the GUI thread before any lane runs, and returns
+    // how many it made (0 when it cannot; fewer than asked when the detector could not make more
+    // sessions); the end of a playing worker (ReleaseAheadSlots) and the frame buffers' release
+    // free them (ReleaseDetectionLanes), as the end of an export does.
+    enum class LaneUse { Playback, Export };
+    // The export's threads beside its detection lanes and its fetching thread: the frames rendered
+    // at once, and the writer that converts them for the encoder.
+    static constexpr int kExportRenderThreads = 1;
+    static constexpr int kExportOwnThreads = kExportRenderThreads + 1;
+    int DetectionLanes(LaneUse use);
+    void SetDetectionLanes(int lanes) { fixedLanes = lanes; }
+    int MakeLaneMaskers(int lanes);
     AIFaceMasker* LaneMasker(int lane);
+    // Frees the lanes' maskers and lets the detector's sessions beyond the ones it loads with go
+    // (on the thread whose lanes ended, every lane's detection ended).
+    void ReleaseDetectionLanes();
+    int fixedLanes = 0;
     std::vector<std::unique_ptr<AIFaceMasker>> laneMaskers;
 
     // View geometry.
@@ -411,7 +426,7 @@ public:
     struct ExportEnvironment& GetExportEnvironment();
     std::shared_ptr<struct ExportEnvironment> exportEnvironment;
     // The export's face detection of a frame beside the shown one, on lane `lane` (0 to
-    // DetectionsAtOnce() - 1; one thread per lane at a time, the lanes at once; MakeLaneMaskers
+    // the lanes made - 1; one thread per lane at a time, the lanes at once; MakeLaneMaskers
     // first): touches neither the shown frame nor its masks, counts nothing. The masker's face mask
     // of `picture` (255 outside the faces; BuildEffectMask makes the effect mask from it) and its
     // face count. False when the detection failed (noted and reported as the player's detection

@@ -71,7 +71,7 @@ std::string Utf8Path(const wxString& path) {
 // The frames rendered at once, and the most frames the export holds besides the frames being
 // detected (each its source picture and mask until it is rendered, then its rendered picture until
 // it is written).
-constexpr int kExportWorkers = 1;
+constexpr int kExportWorkers = Player::kExportRenderThreads;
 constexpr int kExportFramesHeld = 2;
 
 // While the export runs the player does not paint (its buffers are in use): this handler, pushed
@@ -480,7 +480,12 @@ int Player::ExportFrames(wxString path) {
         if (effectMask) lastGoodMask = effectMask->clone();
     }
     // Without the lanes' maskers (no masker, no memory) every detection fails, as without a masker.
-    const int lanes = MakeLaneMaskers() ? DetectionsAtOnce() : 1;
+    const int lanes = std::max(1, MakeLaneMaskers(DetectionLanes(LaneUse::Export)));
+    // The lanes' memory goes when the export ends, after the pipeline's threads (made below).
+    struct LanesRelease {
+        Player* player;
+        ~LanesRelease() { player->ReleaseDetectionLanes(); }
+    } lanesRelease{this};
     std::atomic<int> detectionsFailed{0};
     std::atomic<bool> encoderStopped{false};
     ExportYuvConverter encoderPicture(colours);  // the writer thread's
