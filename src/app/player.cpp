@@ -479,7 +479,7 @@ bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, int* faces, wxS
 int Player::DetectionLanes(LaneUse use) {
     if (fixedLanes > 0) return fixedLanes;
     const int cores = UsableCores();
-    if (use == LaneUse::Export) return ExportDetectionLanes(cores, kExportOwnThreads);
+    if (use == LaneUse::Export) return ExportDetectionLanes(cores);
     const AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
     const FaceDetector* detector = masker ? masker->faceDetector : nullptr;
     return PlaybackDetectionLanes(fps, detector ? detector->DetectionSeconds() : 0, cores);

@@ -276,10 +276,6 @@ public:
     // sessions); the end of a playing worker (ReleaseAheadSlots) and the frame buffers' release
     // free them (ReleaseDetectionLanes), as the end of an export does.
     enum class LaneUse { Playback, Export };
-    // The export's threads beside its detection lanes and its fetching thread: the frames rendered
-    // at once, and the writer that converts them for the encoder.
-    static constexpr int kExportRenderThreads = 1;
-    static constexpr int kExportOwnThreads = kExportRenderThreads + 1;
     int DetectionLanes(LaneUse use);
     void SetDetectionLanes(int lanes) { fixedLanes = lanes; }
     int MakeLaneMaskers(int lanes);

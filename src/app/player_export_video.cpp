@@ -50,6 +50,7 @@
 #include "app/video_toolbar.h"
 #include "core/image_processing.h"
 #include "core/player_effects.h"
+#include "detector/detection_lanes.h"
 #include "detector/face_masker.h"
 #include "controls/theme.h"
 #include "dialogs/export_video_dialog.h"
@@ -68,10 +69,9 @@ std::string Utf8Path(const wxString& path) {
     return std::string(b.data(), b.length());
 }
 
-// The frames rendered at once, and the most frames the export holds besides the frames being
-// detected (each its source picture and mask until it is rendered, then its rendered picture until
-// it is written).
-constexpr int kExportWorkers = Player::kExportRenderThreads;
+// The most frames the export holds besides the frames being detected (each its source picture and
+// mask until it is rendered, then its rendered picture until it is written); the frames rendered
+// at once follow the machine (ExportRenderThreads).
 constexpr int kExportFramesHeld = 2;
 
 // While the export runs the player does not paint (its buffers are in use): this handler, pushed
@@ -481,6 +481,7 @@ int Player::ExportFrames(wxString path) {
     }
     // Without the lanes' maskers (no masker, no memory) every detection fails, as without a masker.
     const int lanes = std::max(1, MakeLaneMaskers(DetectionLanes(LaneUse::Export)));
+    const int renderers = ExportRenderThreads(UsableCores());
     // The lanes' memory goes when the export ends, after the pipeline's threads (made below).
     struct LanesRelease {
         Player* player;
@@ -491,7 +492,7 @@ int Player::ExportFrames(wxString path) {
     ExportYuvConverter encoderPicture(colours);  // the writer thread's
     std::vector<unsigned char> encoderBytes;
     ExportPipeline pipeline(
-        kExportWorkers, kExportFramesHeld + lanes, lanes,
+        renderers, kExportFramesHeld + renderers - 1 + lanes, lanes,
         [&](ExportFrame& f, int lane) {
             f.detected = DetectFacesForExport(f.picture, f.mask, &f.faces, lane);
             if (!f.detected) f.mask.release();

@@ -29,8 +29,10 @@ int PlaybackDetectionLanes(double framesPerSecond, double detectionSeconds, int 
     return Bounded(lanes, cores - 1);
 }
 
-int ExportDetectionLanes(int cores, int ownThreads) {
-    const int lanes = cores - 1 - std::max(0, ownThreads);
+int ExportRenderThreads(int cores) { return std::max(1, cores / 5); }
+
+int ExportDetectionLanes(int cores) {
+    const int lanes = cores - 2 - ExportRenderThreads(cores);
     return Bounded(lanes, lanes);
 }
 
@@ -38,5 +40,5 @@ long long DetectionLaneBytes(int width, int height) {
     const long long session = 20ll << 20;
     const long long input = 640ll * 640 * 3 + 640ll * 640 * 3 * 4;
     const long long frame = static_cast<long long>(std::max(0, width)) * std::max(0, height);
-    return session + input + frame + 3 * frame;
+    return session + input + frame + 3 * frame + frame;
 }

@@ -23,12 +23,19 @@ constexpr int kMostDetectionLanes = 16;
 // time (0 or below) counts as needing two.
 int PlaybackDetectionLanes(double framesPerSecond, double detectionSeconds, int cores);
 
-// The lanes of an export: one per usable core beside the thread that fetches the frames and the
-// `ownThreads` that render and write them (the encoder's threads take their share of the same
-// cores when the lanes wait for them); at least 2, at most kMostDetectionLanes.
-int ExportDetectionLanes(int cores, int ownThreads);
+// The threads an export renders its frames on (the effect and the conversion for the encoder):
+// one for each five usable cores, at least one. A frame's render takes about a fifth of the
+// processor time its detection and its encoding take together, so the renders keep up with the
+// lanes and the encoder on the same cores.
+int ExportRenderThreads(int cores);
+
+// The lanes of an export: one per usable core beside the thread that fetches the frames, the
+// writer that hands them to the encoder and the render threads (the encoder's threads take their
+// share of the same cores when the lanes wait for them); at least 2, at most kMostDetectionLanes.
+int ExportDetectionLanes(int cores);
 
 // The memory one lane holds for frames of width x height: the session's share (measured: the
 // model's weights and the runtime's arena for one inference at the 640 x 640 input), the network
-// input (letterboxed picture and its float blob), the masker's face mask and one RGB frame.
+// input (letterboxed picture and its float blob), the masker's face mask, and the frame the lane
+// detects on held with its mask (RGB, and one byte a pixel).
 long long DetectionLaneBytes(int width, int height);

@@ -91,7 +91,7 @@ TEST_F(ExportLanesE2E, DetectionsAtOnceWriteTheFileOfOneAfterAnother) {
     std::unique_ptr<FaceDetector> detector = LoadDetector(1);
     if (!detector) GTEST_SKIP() << "detector model absent or not loadable: " << ptest::DetectorModelPlaces();
     ASSERT_EQ(detector->SessionCount(), 1);
-    const int machine = ExportDetectionLanes(UsableCores(), Player::kExportOwnThreads);
+    const int machine = ExportDetectionLanes(UsableCores());
     struct Case {
         const char* clip;
         const char* out;

@@ -225,7 +225,7 @@ TEST_F(PlayerLanes, EveryFrameIsShownWithItsOwnFacesAtEveryCountOfLanes) {
 TEST_F(PlayerLanes, TheLanesFollowTheMachine) {
     EXPECT_EQ(player->DetectionLanes(Player::LaneUse::Playback), PlaybackDetectionLanes(25.0, 0, UsableCores()));
     EXPECT_EQ(player->DetectionLanes(Player::LaneUse::Export),
-              ExportDetectionLanes(UsableCores(), Player::kExportOwnThreads));
+              ExportDetectionLanes(UsableCores()));
     EXPECT_EQ(player->AheadLanes(), 2);
     player->ReleaseAheadSlots();
     player->SetDetectionLanes(5);

@@ -32,11 +32,12 @@ TEST(DetectionLanes, PlaybackKeepsAsManyInFlightAsTheRateNeedsWithinTheCores) {
 
 TEST(DetectionLanes, TheExportTakesTheCoresBesideItsOwnThreads) {
     struct Case {
-        int cores, ownThreads, lanes;
-    } cases[] = {{15, 2, 12}, {8, 2, 5}, {4, 2, 2}, {2, 2, 2}, {1, 0, 2}, {64, 2, 16}};
+        int cores, renders, lanes;
+    } cases[] = {{15, 3, 10}, {8, 1, 5}, {4, 1, 2}, {2, 1, 2}, {1, 1, 2}, {64, 12, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cores << " cores");
-        EXPECT_EQ(ExportDetectionLanes(c.cores, c.ownThreads), c.lanes);
+        EXPECT_EQ(ExportRenderThreads(c.cores), c.renders);
+        EXPECT_EQ(ExportDetectionLanes(c.cores), c.lanes);
     }
 }
 
@@ -62,7 +63,7 @@ TEST(DetectionLanes, ALanesMemoryGrowsWithItsFrame) {
     const long long hd = DetectionLaneBytes(1920, 1080), uhd = DetectionLaneBytes(3840, 2160);
     EXPECT_GT(hd, 20ll << 20);
     EXPECT_LT(hd, 40ll << 20);
-    EXPECT_EQ(uhd - hd, 4ll * 3 * 1920 * 1080 * 1);
+    EXPECT_EQ(uhd - hd, 5ll * 3 * 1920 * 1080);
 }
 
 }  // namespace
