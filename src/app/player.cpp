@@ -649,7 +649,12 @@ void Player::FinishPrepared(int frameIndex, int slot, bool ok, int faces, const 
 
 int Player::AheadLanes() {
     ReleaseAheadSlots();
-    if (sourceKind != 3 || !preparedBuffer) return 0;
+    {
+        // The playing worker may call this too (with no frame ahead under way) while the GUI
+        // thread swaps the slots.
+        std::lock_guard<std::mutex> slots(slotLock);
+        if (sourceKind != 3 || !preparedBuffer) return 0;
+    }
     if (MakeLaneMaskers(DetectionLanes(LaneUse::Playback)) < 2) {
         laneMaskers.clear();
         return 0;

@@ -283,7 +283,7 @@ public:
     // Frees the lanes' maskers and lets the detector's sessions beyond the ones it loads with go
     // (on the thread whose lanes ended, every lane's detection ended).
     void ReleaseDetectionLanes();
-    int fixedLanes = 0;
+    std::atomic<int> fixedLanes{0};  // set on the GUI thread, read by a playing worker
     std::vector<std::unique_ptr<AIFaceMasker>> laneMaskers;
 
     // View geometry.
@@ -342,10 +342,11 @@ public:
     // picture of its own. A lane's face mask stays in its masker until PrepareAhead builds the
     // prepared frame's masks from it (with the padding of that moment); TakeAhead hands a slot's
     // picture over to the prepared slot without a copy, the prepared slot's memory going to the
-    // slot. AheadLanes makes the lanes and slots ready on the GUI thread (0 when it cannot, or when
-    // the detector runs one detection at a time); ReleaseAheadSlots frees them when the worker ends
-    // (they hold a frame's picture and mask each).
+    // slot. AheadLanes makes the lanes and slots ready on the GUI thread, as many lanes as the
+    // clip's rate needs on this machine (DetectionLanes; 0 when it cannot make two);
+    // ReleaseAheadSlots frees them when the worker ends (they hold a frame's picture and mask each).
     int AheadLanes();
+    int WantedAheadLanes() { return DetectionLanes(LaneUse::Playback); }
     void CopyAhead(int slot, int lane, int frameIndex);  // the decoder lock held
     void DetectAhead(int lane);
     bool TakeAhead(int slot, int frameIndex);

@@ -57,10 +57,10 @@ public:
     // Finds the faces of one 8-bit, 3-channel frame. On success replaces `faces` and returns true;
     // returns false (faces untouched) when no model is loaded or the frame cannot be used.
     // Runtime failures throw Ort::Exception, OpenCV failures cv::Exception.
-    // Threads: Detect and DetectBatch may be called from several threads at once; up to
-    // detectionsAtOnce calls run at the same time, each on an inference session and memory of its
-    // own (the same faces as one call after another, to the bit), and a further call waits for one
-    // of them to end. ReadModel must not run beside them.
+    // Threads: Detect and DetectBatch may be called from several threads at once; as many calls as
+    // there are sessions (SessionCount) run at the same time, each on an inference session and
+    // memory of its own (the same faces as one call after another, to the bit), and a further call
+    // waits for one of them to end. ReadModel must not run beside them.
     bool Detect(const cv::Mat& frame, std::vector<FaceDetection>& faces);
 
     // The whole pipeline for 1 to `batch` frames; appends one list per frame to `results`.

@@ -64,6 +64,7 @@ struct PlayerAsDispatched : DispatchPlayer {
     bool TakeAhead(int slot, int index) override { return player->TakeAhead(slot, index); }
     void PrepareAhead(int lane, int index) override { player->PrepareAhead(lane, index); }
     void ReleaseAheadSlots() override { player->ReleaseAheadSlots(); }
+    int WantedAheadLanes() override { return player->WantedAheadLanes(); }
     Player* player;
 };
 
@@ -218,6 +219,24 @@ TEST_F(PlayerLanes, EveryFrameIsShownWithItsOwnFacesAtEveryCountOfLanes) {
         EXPECT_EQ(outOfOrder, 0);
         EXPECT_EQ(host.detecting.load(), 0);
     }
+}
+
+// Playing with two lanes, the player comes to want five (as when the machine gets busier and its
+// detections slower): the worker lets its frames ahead end, makes the lanes again on its own thread
+// and plays on with five at once, every frame still with its own faces, in order.
+TEST_F(PlayerLanes, ThePlayingWorkerTakesMoreLanesWhenThePlayerWantsThem) {
+    player->SetDetectionLanes(2);
+    GoTo(0);
+    PlayUntil([&] { return Shown() >= 5; });
+    EXPECT_LE(host.mostDetecting.load(), 2);
+    player->SetDetectionLanes(5);
+    EXPECT_TRUE(view.RunUntil([&] { return host.mostDetecting.load() > 2 || !dispatcher->HasWorker(); }, 20000));
+    EXPECT_GT(host.mostDetecting.load(), 2) << "the worker kept its two lanes";
+    EXPECT_TRUE(view.RunUntil([&] { return !dispatcher->HasWorker(); }, 20000));
+    Pause();
+    EXPECT_EQ(lastShown, kFrames - 1);
+    EXPECT_EQ(wrong, 0) << "of " << checks << " frames shown:" << detail;
+    EXPECT_EQ(outOfOrder, 0);
 }
 
 // Without a fixed count the lanes follow the machine: the clip's rate and the measured detection
