@@ -246,16 +246,18 @@ int main(int argc, char** argv) {
                          Figure(encodeOnlyTime, "s"),
                      exportTime / encodeOnlyTime, Bound::AtMost, 2.0);
     // The playback limit at 1080p (two lanes), the export's own frames (50 MiB with one render
-    // thread), each lane beyond two, and a frame with its mask for each render thread beyond one.
+    // thread), each lane beyond two with a frame waiting its turn, and a frame with its mask for
+    // each render thread beyond one.
     const double laneMb = static_cast<double>(DetectionLaneBytes(w, h)) / (1 << 20);
     const int renders = ExportRenderThreads(static_cast<int>(cores));
     const double frameMb = 4.0 * w * h / (1 << 20);
-    const double memoryLimit = 450.0 + std::max(0, exportLanes - 2) * laneMb + (renders - 1) * frameMb;
+    // (A lane beyond two has a frame waiting its turn in the export as well.)
+    const double memoryLimit = 450.0 + std::max(0, exportLanes - 2) * (laneMb + frameMb) + (renders - 1) * frameMb;
     benchreport::Row("export peak memory (" + std::to_string(exportLanes) + " lanes, " + std::to_string(renders) +
                          " render threads)",
                      Figure(exportPeak, "MiB"),
-                     "400 MiB + 50 MiB + " + Figure(laneMb, "MiB") + " a lane beyond two + " + Figure(frameMb, "MiB") +
-                         " a render thread beyond one " + Figure(memoryLimit, "MiB"),
+                     "400 MiB + 50 MiB + " + Figure(laneMb + frameMb, "MiB") + " a lane beyond two + " +
+                         Figure(frameMb, "MiB") + " a render thread beyond one " + Figure(memoryLimit, "MiB"),
                      exportPeak / memoryLimit, Bound::AtMost, 1.0);
 
     MyFrame::messageHook = nullptr;

@@ -482,6 +482,10 @@ int Player::ExportFrames(wxString path) {
     // Without the lanes' maskers (no masker, no memory) every detection fails, as without a masker.
     const int lanes = std::max(1, MakeLaneMaskers(DetectionLanes(LaneUse::Export)));
     const int renderers = ExportRenderThreads(UsableCores());
+    // Each lane beyond two has a frame waiting its turn beside the one it detects: with many lanes
+    // a frame's way through detection, render and writing takes longer than the frames held beyond
+    // the lanes cover, and the lanes would wait for the writer with nothing to detect.
+    const int waitingForLanes = std::max(0, lanes - 2);
     // The lanes' memory goes when the export ends, after the pipeline's threads (made below).
     struct LanesRelease {
         Player* player;
@@ -492,7 +496,7 @@ int Player::ExportFrames(wxString path) {
     ExportYuvConverter encoderPicture(colours);  // the writer thread's
     std::vector<unsigned char> encoderBytes;
     ExportPipeline pipeline(
-        renderers, kExportFramesHeld + renderers - 1 + lanes, lanes,
+        renderers, kExportFramesHeld + renderers - 1 + lanes + waitingForLanes, lanes,
         [&](ExportFrame& f, int lane) {
             f.detected = DetectFacesForExport(f.picture, f.mask, &f.faces, lane);
             if (!f.detected) f.mask.release();
