@@ -227,10 +227,16 @@ int main(int argc, char** argv) {
     benchreport::Row("export vs detection 1080p", Figure(exportTime, "s"),
                      std::to_string(frames) + " x detection " + Figure(1000.0 * detectOne, "ms"),
                      exportTime / (frames * detectOne), Bound::AtMost, 1.25);
-    const double anchor = playbackPeak + 1.05 * encodeOnlyPeak;
+    // The export's lanes beyond two and its render threads beyond one hold memory the playback
+    // does not (the export peak memory row below states it).
+    const double laneMb = static_cast<double>(DetectionLaneBytes(w, h)) / (1 << 20);
+    const int renders = ExportRenderThreads(static_cast<int>(cores));
+    const double frameMb = 4.0 * w * h / (1 << 20);
+    const double beyondPlayback = std::max(0, exportLanes - 2) * (laneMb + frameMb) + (renders - 1) * frameMb;
+    const double anchor = playbackPeak + beyondPlayback + 1.05 * encodeOnlyPeak;
     benchreport::Row("export peak memory with the encoder", Figure(exportPeak + encoderPeak, "MiB"),
-                     "playback peak + 1.05 x encoder-only " + Figure(anchor, "MiB"), (exportPeak + encoderPeak) / anchor,
-                     Bound::AtMost, 1.0);
+                     "playback peak + lanes beyond two + 1.05 x encoder-only " + Figure(anchor, "MiB"),
+                     (exportPeak + encoderPeak) / anchor, Bound::AtMost, 1.0);
     const double stages = decodeTime + detectTime + encodeOnlyTime;
     benchreport::Row("export " + std::to_string(seconds) + " s 1080p Blur", Figure(exportTime, "s"),
                      "decode + detection + encode alone " + Figure(stages, "s"), exportTime / stages, Bound::AtMost,
@@ -248,11 +254,7 @@ int main(int argc, char** argv) {
     // The playback limit at 1080p (two lanes), the export's own frames (50 MiB with one render
     // thread), each lane beyond two with a frame waiting its turn, and a frame with its mask for
     // each render thread beyond one.
-    const double laneMb = static_cast<double>(DetectionLaneBytes(w, h)) / (1 << 20);
-    const int renders = ExportRenderThreads(static_cast<int>(cores));
-    const double frameMb = 4.0 * w * h / (1 << 20);
-    // (A lane beyond two has a frame waiting its turn in the export as well.)
-    const double memoryLimit = 450.0 + std::max(0, exportLanes - 2) * (laneMb + frameMb) + (renders - 1) * frameMb;
+    const double memoryLimit = 450.0 + beyondPlayback;
     benchreport::Row("export peak memory (" + std::to_string(exportLanes) + " lanes, " + std::to_string(renders) +
                          " render threads)",
                      Figure(exportPeak, "MiB"),
