@@ -522,7 +522,6 @@ int Player::ExportFrames(wxString path) {
                 effect = f.mask;
             else
                 BuildEffectMask(f.mask, f.padding, effect);
-            f.mask.release();
             RenderEffect(f.picture, effect, f.effect, f.strength, f.feather);
             effect.release();
             cv::Mat picture = ExportPictureRgb(f.picture, s, true);

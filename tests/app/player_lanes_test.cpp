@@ -75,8 +75,11 @@ public:
     bool ProcessFrame(AIFaceMasker& m, const cv::Mat& picture) override {
         const int n = FrameOfPicture(picture.data);
         int lane = -1;
-        for (size_t i = 0; i < player->laneMaskers.size(); ++i)
-            if (player->laneMaskers[i].get() == &m) lane = static_cast<int>(i);
+        // The host's own masker (the GUI thread's detections) is no lane; the list of lanes is
+        // the playback thread's while it runs, and it frees it as it ends.
+        if (&m != GetFaceMasker())
+            for (size_t i = 0; i < player->laneMaskers.size(); ++i)
+                if (player->laneMaskers[i].get() == &m) lane = static_cast<int>(i);
         if (lane >= 0) {
             const int now = ++detecting;
             int most = mostDetecting.load();
