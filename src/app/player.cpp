@@ -648,7 +648,9 @@ void Player::FinishPrepared(int frameIndex, int slot, bool ok, int faces, const 
 }
 
 int Player::AheadLanes() {
-    ReleaseAheadSlots();
+    // The lanes' maskers and the detector's sessions stay for the lanes made now (a worker that
+    // takes more keeps those it had).
+    FreeAheadSlots();
     {
         // The playing worker may call this too (with no frame ahead under way) while the GUI
         // thread swaps the slots.
@@ -671,10 +673,14 @@ int Player::AheadLanes() {
     return static_cast<int>(aheadLanes.size());
 }
 
-void Player::ReleaseAheadSlots() {
+void Player::FreeAheadSlots() {
     for (unsigned char* picture : aheadPictures) std::free(picture);
     aheadPictures.clear();
     aheadLanes.clear();
+}
+
+void Player::ReleaseAheadSlots() {
+    FreeAheadSlots();
     ReleaseDetectionLanes();
 }
 

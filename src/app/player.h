@@ -352,6 +352,7 @@ public:
     bool TakeAhead(int slot, int frameIndex);
     void PrepareAhead(int lane, int frameIndex);
     void ReleaseAheadSlots();
+    void FreeAheadSlots();  // the slots' pictures and the lanes' state, not their maskers
     struct AheadLane {
         // The picture the lane detects on: its slot's memory when it was copied, wherever
         // TakeAhead moves that memory meanwhile (nobody writes it before the frame was shown).

@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "detector/detection_lanes.h"
-
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "detector/detection_lanes.h"
 
 namespace {
 
@@ -364,7 +364,7 @@ int FaceDetector::EnsureSessions(int count) {
                     lanes_.push_back(std::move(lane));
                     sessionCount_ = static_cast<int>(lanes_.size());
                 }
-                laneFreed_.notify_one();
+                laneFreed_.notify_all();
             }
         });
     for (std::thread& t : makers) t.join();
