@@ -127,10 +127,11 @@ private:
     std::thread thread_;
 };
 
-// A clip of `seconds` at 25 fps, w x h, with three faces: the two shared selfies and the first one
+// A clip of `seconds` at `fps` (25 unless given), w x h, with three faces: the two shared selfies and the first one
 // mirrored, side by side, panned slowly to the right, with a sine tone.
 inline bool MakeThreeFaceClip(const std::string& ffmpeg, const std::string& facesFolder, int w, int h, int seconds,
-                       const std::string& clip, std::string* error) {
+                       const std::string& clip, std::string* error, int fps = 25) {
+    const std::string rate = std::to_string(fps);
     const int cell = w / 3, wide = w + w / 20;
     const std::string each = "scale=" + std::to_string(cell) + ":" + std::to_string(h) +
                              ":force_original_aspect_ratio=decrease,pad=" + std::to_string(cell) + ":" +
@@ -139,13 +140,13 @@ inline bool MakeThreeFaceClip(const std::string& ffmpeg, const std::string& face
                                "[c];[a][b][c]hstack=inputs=3,scale=" + std::to_string(wide) + ":" +
                                std::to_string(h * wide / w / 2 * 2) + ",crop=" + std::to_string(w) + ":" +
                                std::to_string(h) + ":x='(iw-ow)*t/" + std::to_string(seconds) +
-                               "':y=(ih-oh)/2,fps=25,format=yuv420p[v]";
+                               "':y=(ih-oh)/2,fps=" + rate + ",format=yuv420p[v]";
     const std::string first = facesFolder + "/selfie-1.jpg", second = facesFolder + "/selfie-2.jpg";
-    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", "25", "-i",
-                                     first, "-loop", "1", "-framerate", "25", "-i", second, "-f", "lavfi", "-i",
+    ProcessResult made = RunProcess({ffmpeg, "-nostdin", "-loglevel", "error", "-loop", "1", "-framerate", rate, "-i",
+                                     first, "-loop", "1", "-framerate", rate, "-i", second, "-f", "lavfi", "-i",
                                      "sine=frequency=440:sample_rate=44100", "-filter_complex", filter, "-map", "[v]",
                                      "-map", "2:a", "-t", std::to_string(seconds), "-c:v", "libx264", "-preset",
-                                     "veryfast", "-g", "25", "-bf", "2", "-c:a", "aac", "-b:a", "64k", "-shortest",
+                                     "veryfast", "-g", rate, "-bf", "2", "-c:a", "aac", "-b:a", "64k", "-shortest",
                                      "-y", clip});
     if (!made.ok() || !Exists(clip)) {
         *error = made.error;

@@ -11,13 +11,18 @@
 // Result rows: export vs unpaced playback (frames per second), export vs detection (wall time against
 // frames x the detection of one frame), the export's peak memory with the encoder's against the
 // playback peak plus the encoder-only run, the end to end time against decode + detection +
-// encode alone, and the program's peak memory against its fixed limit.
+// encode alone, the export's cores busy (its processor time and its encoder's over its wall time)
+// against the cores it may use (goal >= 0.80), the export against ffmpeg's own decode and encode of
+// the same clip at the same quality (goal <= 2.0), and the program's peak memory against the
+// playback limit plus the export's frames and its lanes (a lane's stated cost for each beyond two).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include <opencv2/core.hpp>
 #include <wx/app.h>
@@ -28,6 +33,7 @@
 #include "app/main_frame.h"
 #include "app/player.h"
 #include "bench_inputs.h"
+#include "detector/detection_lanes.h"
 #include "bench_report.h"
 #include "codec/decode.h"
 #include "core/command_dispatcher.h"
@@ -37,6 +43,17 @@
 #include "platform/child_process.h"
 
 namespace {
+
+// Processor time of this process and of its children that ended (the encoder), in seconds.
+double ProcessorSeconds() {
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        total += u.ru_utime.tv_sec + u.ru_stime.tv_sec + 1e-6 * (u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    }
+    return total;
+}
 
 using benchapp::Clock;
 using benchapp::Exists;
@@ -129,6 +146,7 @@ int main(int argc, char** argv) {
     benchapp::ResetPeakMemory();
     const double residentBefore = benchapp::ResidentMb();
     double encoderPeak = 0;
+    const double cpu0 = ProcessorSeconds();
     t0 = Clock::now();
     int result;
     {
@@ -137,6 +155,8 @@ int main(int argc, char** argv) {
         encoderPeak = watch.Stop();
     }
     const double exportTime = Seconds(t0, Clock::now());
+    const double exportCpu = ProcessorSeconds() - cpu0;
+    const int exportLanes = player->DetectionLanes(Player::LaneUse::Export);
     const double exportPeak = benchapp::PeakResidentMb();
     const double exportFps = frames / exportTime;
     RunLoopFor(100);
@@ -207,16 +227,40 @@ int main(int argc, char** argv) {
     benchreport::Row("export vs detection 1080p", Figure(exportTime, "s"),
                      std::to_string(frames) + " x detection " + Figure(1000.0 * detectOne, "ms"),
                      exportTime / (frames * detectOne), Bound::AtMost, 1.25);
-    const double anchor = playbackPeak + 1.05 * encodeOnlyPeak;
+    // The export's lanes beyond two and its render threads beyond one hold memory the playback
+    // does not (the export peak memory row below states it).
+    const double laneMb = static_cast<double>(DetectionLaneBytes(w, h)) / (1 << 20);
+    const int renders = ExportRenderThreads(static_cast<int>(cores));
+    const double frameMb = 4.0 * w * h / (1 << 20);
+    const double beyondPlayback = std::max(0, exportLanes - 2) * (laneMb + frameMb) + (renders - 1) * frameMb;
+    const double anchor = playbackPeak + beyondPlayback + 1.05 * encodeOnlyPeak;
     benchreport::Row("export peak memory with the encoder", Figure(exportPeak + encoderPeak, "MiB"),
-                     "playback peak + 1.05 x encoder-only " + Figure(anchor, "MiB"), (exportPeak + encoderPeak) / anchor,
-                     Bound::AtMost, 1.0);
+                     "playback peak + lanes beyond two + 1.05 x encoder-only " + Figure(anchor, "MiB"),
+                     (exportPeak + encoderPeak) / anchor, Bound::AtMost, 1.0);
     const double stages = decodeTime + detectTime + encodeOnlyTime;
     benchreport::Row("export " + std::to_string(seconds) + " s 1080p Blur", Figure(exportTime, "s"),
                      "decode + detection + encode alone " + Figure(stages, "s"), exportTime / stages, Bound::AtMost,
                      1.30);
-    benchreport::Row("export peak memory", Figure(exportPeak, "MiB"), "playback limit 400 MiB + 50 MiB",
-                     exportPeak / 450.0, Bound::AtMost, 1.0);
+    const double busy = exportCpu / exportTime / cores;
+    std::printf("export: %d detection lanes, %d render threads, processor time %.1f s (the encoder's included) over %.1f s\n", exportLanes,
+                ExportRenderThreads(static_cast<int>(cores)),
+                exportCpu, exportTime);
+    benchreport::Row("export cores busy (" + std::to_string(cores) + " cores)", Figure(exportCpu / exportTime, "cores"),
+                     std::to_string(cores) + " cores usable", busy, Bound::AtLeast, 0.80);
+    benchreport::Row("export vs ffmpeg's own decode and encode", Figure(exportTime, "s"),
+                     "ffmpeg -crf " + std::to_string(ExportQualityValue(s.quality, false)) + " " +
+                         Figure(encodeOnlyTime, "s"),
+                     exportTime / encodeOnlyTime, Bound::AtMost, 2.0);
+    // The playback limit at 1080p (two lanes), the export's own frames (50 MiB with one render
+    // thread), each lane beyond two with a frame waiting its turn, and a frame with its mask for
+    // each render thread beyond one.
+    const double memoryLimit = 450.0 + beyondPlayback;
+    benchreport::Row("export peak memory (" + std::to_string(exportLanes) + " lanes, " + std::to_string(renders) +
+                         " render threads)",
+                     Figure(exportPeak, "MiB"),
+                     "400 MiB + 50 MiB + " + Figure(laneMb + frameMb, "MiB") + " a lane beyond two + " +
+                         Figure(frameMb, "MiB") + " a render thread beyond one " + Figure(memoryLimit, "MiB"),
+                     exportPeak / memoryLimit, Bound::AtMost, 1.0);
 
     MyFrame::messageHook = nullptr;
     MyFrame::questionHook = nullptr;

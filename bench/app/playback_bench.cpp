@@ -16,13 +16,16 @@
 //
 // Result rows: the playback frame time against the slowest stage alone (goal <= 1.25), the paint
 // of a new 1080p frame into the view without the effect against 5 ms (goal <= 1), the peak
-// resident memory of the three-face playback against 400 MiB (goal <= 1), the shown frames per
-// second of paced playback against what the machine lets it show, and the peak after the 4K clip
-// against the 1080p peak (goal <= 1.60). What the machine lets the paced playback show: the
-// clip's rate where the frames of the three-face clip are detected at least that fast with as
-// many detections in flight as the program keeps (the masker of each lane on its own thread, as
-// playback runs them; goal 0.97 to 1.03), else that detection rate (goal >= 0.80, the share the
-// frame time row leaves to decoding, rendering and painting beside the detections).
+// resident memory of the three-face playback against 400 MiB plus a lane's stated cost for each
+// lane beyond two that playback kept (goal <= 1), a lane's memory as measured (the sessions and
+// maskers of the lanes beyond two, made and run) against its stated cost (goal <= 1), the shown
+// frames per second of paced playback of the 25 fps and of a 60 fps 1080p clip against what the
+// machine lets it show, and the peak after the 4K clip against the 1080p peak (goal <= 1.60). What
+// the machine lets the paced playback show: the clip's rate where the frames of the three-face clip
+// are detected at least that fast with as many detections in flight as the usable cores give
+// playback (the masker of each lane on its own thread, as playback runs them; goal 0.97 to 1.03),
+// else that detection rate (goal >= 0.80, the share the frame time row leaves to decoding,
+// rendering and painting beside the detections).
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -61,6 +64,7 @@
 #include "resources/application_resources.h"
 #include "codec/decode.h"
 #include "controls/radio_button.h"
+#include "detector/detection_lanes.h"
 #include "detector/face_detector.h"
 #include "detector/face_masker.h"
 #include "platform/child_process.h"
@@ -125,6 +129,54 @@ double DetectionsInFlight(FaceDetector& detector, const std::vector<cv::Mat>& fr
         });
     for (std::thread& t : threads) t.join();
     return lanes * perLane / Seconds(t0, Clock::now());
+}
+
+// A paced playback of the open clip from its start to its end: the frames shown, over what time,
+// the faces a frame, and the most lanes the player kept.
+struct Paced {
+    int shown = 0;
+    double span = 0, fps = 0, facesPerFrame = 0;
+    float clipFps = 0;
+    int lanes = 0;
+    bool ended = false;
+};
+Paced PlayPaced(MyFrame* window) {
+    Paced p;
+    std::vector<Clock::time_point> shownAt;
+    long faces = 0;
+    size_t lanes = 0;
+    MyFrame::countersHook = [&](int) {
+        shownAt.push_back(Clock::now());
+        faces += window->player->ShownFaceCount();
+        lanes = std::max(lanes, window->player->laneMaskers.size());
+    };
+    p.clipFps = window->GetDispatcher().GetFps();
+    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    p.ended = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
+    MyFrame::countersHook = nullptr;
+    p.shown = static_cast<int>(shownAt.size());
+    p.span = p.shown > 1 ? Seconds(shownAt.front(), shownAt.back()) : 0.0;
+    p.fps = p.span > 0 ? (p.shown - 1) / p.span : 0.0;
+    p.facesPerFrame = p.shown > 0 ? static_cast<double>(faces) / p.shown : 0.0;
+    p.lanes = static_cast<int>(lanes);
+    return p;
+}
+
+// The pace row: the clip's rate where the detections in flight reach it (goal 0.97 to 1.03),
+// else that detection rate (goal >= 0.80).
+void PaceRow(const std::string& name, const Paced& p, double inFlightFps) {
+    using benchreport::Figure;
+    const bool detectionKeepsUp = inFlightFps >= p.clipFps;
+    const double anchor = detectionKeepsUp ? p.clipFps : inFlightFps;
+    const double pace = anchor > 0 ? p.fps / anchor : 0.0;
+    const bool met = p.ended && (detectionKeepsUp ? pace >= 0.97 && pace <= 1.03 : pace >= 0.80);
+    const std::string label =
+        detectionKeepsUp ? "clip rate " + Figure(p.clipFps, "frames/s") + " (detections in flight " +
+                               Figure(inFlightFps, "frames/s") + ")"
+                         : "detections in flight " + Figure(inFlightFps, "frames/s") + " (below the clip rate " +
+                               Figure(p.clipFps, "frames/s") + ")";
+    std::printf("RESULT | %s | %s | %s | %.2f | %s | %s\n", name.c_str(), Figure(p.fps, "frames/s").c_str(),
+                label.c_str(), pace, detectionKeepsUp ? "0.97-1.03" : ">= 0.80", met ? "met" : "NOT met");
 }
 
 void Line(const char* name, double seconds, int frames) {
@@ -199,27 +251,17 @@ int main(int argc, char** argv) {
 
     // (p) The three-face clip at its own pace: the moment each frame's counters are shown (with
     // its picture, in the same paint), and the peak resident memory of the process after it.
-    if (!benchapp::OpenClipWithBlur(window, clip3)) std::_Exit(2);
-    const double opened3Mb = benchapp::PeakResidentMb();
-    std::vector<Clock::time_point> shownAt;
-    long facesShown = 0;
-    MyFrame::countersHook = [&](int) {
-        shownAt.push_back(Clock::now());
-        facesShown += window->player->ShownFaceCount();
-    };
-    const float clipFps = window->GetDispatcher().GetFps();
-    window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
-    const bool pacedEnded = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
-    MyFrame::countersHook = nullptr;
+    const double opened3Mb = [&] {
+        if (!benchapp::OpenClipWithBlur(window, clip3)) std::_Exit(2);
+        return benchapp::PeakResidentMb();
+    }();
+    const Paced paced25 = PlayPaced(window);
+    const float clipFps = paced25.clipFps;
     const double peak1080Mb = benchapp::PeakResidentMb();
     const double anonMb = benchapp::StatusMb("RssAnon"), fileMb = benchapp::StatusMb("RssFile");
-    const int pacedShown = static_cast<int>(shownAt.size());
-    const double pacedSpan = pacedShown > 1 ? Seconds(shownAt.front(), shownAt.back()) : 0.0;
-    const double pacedFps = pacedSpan > 0 ? (pacedShown - 1) / pacedSpan : 0.0;
     std::printf("(p) three faces, paced: %d frames shown in %.2f s, %.2f frames/s at a clip rate of %.2f, %.2f faces "
-                "a frame\n",
-                pacedShown, pacedSpan, pacedFps, clipFps,
-                pacedShown > 0 ? static_cast<double>(facesShown) / pacedShown : 0.0);
+                "a frame, %d detection lanes\n",
+                paced25.shown, paced25.span, paced25.fps, clipFps, paced25.facesPerFrame, paced25.lanes);
     std::printf("  peak resident memory %.1f MiB after opening, %.1f MiB after playing\n", opened3Mb, peak1080Mb);
     std::printf("  resident memory %.1f MiB with the toolkit, %.1f MiB with the model, %.1f MiB with the window;\n"
                 "  after playing %.1f MiB of the process's own and %.1f MiB of mapped files (libraries)\n",
@@ -229,13 +271,13 @@ int main(int argc, char** argv) {
     RunLoopFor(200);
     malloc_trim(0);
 
-    // (i) The three-face clip's frames detected with as many detections in flight as the program
-    // keeps: eight frames from its start, each lane's masker on a thread of its own.
-    const int lanes = std::max(1, detector.SessionCount());
-    double inFlightFps = 0;
+    // (i) The three-face clip's frames detected with as many detections in flight as the machine's
+    // cores give playback (the detector_bench measure of N at once): eight frames from its start,
+    // each lane's masker on a thread of its own.
+    const int lanes = PlaybackDetectionLanes(1000.0, 1.0, UsableCores());
+    std::vector<cv::Mat> frames3;
     {
         DecoderContext* decoder3 = nullptr;
-        std::vector<cv::Mat> frames3;
         if (decodeOpen(&decoder3, clip3.c_str(), false, nullptr, frameTarget) >= 0 && decoder3) {
             const VideoProps* p3 = decodeGetProps(decoder3);
             for (int i = 0; i < 8 && i < static_cast<int>(p3->frameCount); ++i) {
@@ -250,11 +292,40 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot decode the three-face clip\n");
             std::_Exit(1);
         }
-        DetectionsInFlight(detector, frames3, lanes, 2);  // every session warm
-        inFlightFps = DetectionsInFlight(detector, frames3, lanes, 3 * static_cast<int>(frames3.size()));
     }
-    std::printf("(i) three faces, %d detection(s) in flight (%d thread(s) each, %d cores usable): %.1f frames/s\n",
-                lanes, detector.threadsPerDetection, benchreport::UsableCores(), inFlightFps);
+    // A lane's memory, measured: the sessions and maskers of the lanes beyond two, made and run.
+    malloc_trim(0);
+    const double beforeLanesMb = benchapp::ResidentMb();
+    detector.EnsureSessions(lanes);
+    DetectionsInFlight(detector, frames3, lanes, 2);  // every session warm
+    const double inFlightFps = DetectionsInFlight(detector, frames3, lanes, 3 * static_cast<int>(frames3.size()));
+    const double lanesMb = benchapp::ResidentMb() - beforeLanesMb;
+    const int sessions = detector.SessionCount();
+    detector.TrimSessions(FaceDetector::kSessionsAtLoad);
+    frames3.clear();
+    malloc_trim(0);
+    const double laneMb = static_cast<double>(DetectionLaneBytes(1920, 1080)) / (1 << 20);
+    std::printf("(i) three faces, %d detection(s) in flight (%d thread(s) each, %d cores usable, detection %.1f ms "
+                "measured): %.1f frames/s\n",
+                lanes, detector.threadsPerDetection, UsableCores(), 1000 * detector.DetectionSeconds(), inFlightFps);
+    std::printf("  %d lanes beyond two (sessions %d) took %.1f MiB: %.1f MiB a lane (stated %.1f MiB with its frame)\n",
+                std::max(0, lanes - 2), sessions, lanesMb, lanes > 2 ? lanesMb / (lanes - 2) : 0.0, laneMb);
+
+    // (s) A 60 fps 1080p three-face clip at its own pace.
+    const std::string clip60 = work + "/clip60.mp4";
+    if (!benchapp::MakeThreeFaceClip(ffmpeg, facesFolder, 1920, 1080, seconds, clip60, &error, 60)) {
+        std::fprintf(stderr, "cannot make the 60 fps clip: %s\n", error.c_str());
+        std::_Exit(1);
+    }
+    window->CloseMediaWithTools();
+    RunLoopFor(200);
+    if (!benchapp::OpenClipWithBlur(window, clip60)) std::_Exit(2);
+    const Paced paced60 = PlayPaced(window);
+    std::printf("(s) three faces at 60 fps, paced: %d frames shown in %.2f s, %.2f frames/s at a clip rate of %.2f, "
+                "%d detection lanes\n",
+                paced60.shown, paced60.span, paced60.fps, paced60.clipFps, paced60.lanes);
+    window->CloseMediaWithTools();
+    RunLoopFor(200);
     malloc_trim(0);
 
     // (c) The one-face clip, unpaced.
@@ -381,22 +452,20 @@ int main(int argc, char** argv) {
                      std::string(stageNames[slowest]) + " alone " + Figure(1000 * stageMs[slowest], "ms"),
                      frameMs / stageMs[slowest], Bound::AtMost, 1.25);
     benchreport::Row("paint 1080p", Figure(paintMs, "ms"), "5 ms limit", paintMs / 5.0, Bound::AtMost, 1.0);
-    benchreport::Row("playback peak memory", Figure(peak1080Mb, "MiB"), "400 MiB limit", peak1080Mb / 400.0,
+    // Within 400 MiB at 1080p with two lanes, and a lane's stated cost for each lane beyond two.
+    const double memoryLimit = 400.0 + std::max(0, paced25.lanes - 2) * laneMb;
+    benchreport::Row("playback peak memory (" + std::to_string(paced25.lanes) + " lanes)", Figure(peak1080Mb, "MiB"),
+                     "400 MiB + " + Figure(laneMb, "MiB") + " a lane beyond two " + Figure(memoryLimit, "MiB"),
+                     peak1080Mb / memoryLimit, Bound::AtMost, 1.0);
+    benchreport::Row("detection lane memory 1080p", Figure(lanes > 2 ? lanesMb / (lanes - 2) : 0.0, "MiB"),
+                     "stated " + Figure(laneMb, "MiB"), lanes > 2 ? lanesMb / (lanes - 2) / laneMb : 0.0,
                      Bound::AtMost, 1.0);
 
-    // The pace: shown frames per second over the three-face clip against what the machine lets it
-    // show: its rate where its frames are detected at least that fast in flight, else that rate.
-    const bool detectionKeepsUp = inFlightFps >= clipFps;
-    const double paceAnchor = detectionKeepsUp ? clipFps : inFlightFps;
-    const double pace = paceAnchor > 0 ? pacedFps / paceAnchor : 0.0;
-    const bool paceMet = pacedEnded && (detectionKeepsUp ? pace >= 0.97 && pace <= 1.03 : pace >= 0.80);
-    const std::string paceLabel =
-        detectionKeepsUp ? "clip rate " + Figure(clipFps, "frames/s") + " (detections in flight " +
-                               Figure(inFlightFps, "frames/s") + ")"
-                         : "detections in flight " + Figure(inFlightFps, "frames/s") + " (below the clip rate " +
-                               Figure(clipFps, "frames/s") + ")";
-    std::printf("RESULT | playback pace | %s | %s | %.2f | %s | %s\n", Figure(pacedFps, "frames/s").c_str(),
-                paceLabel.c_str(), pace, detectionKeepsUp ? "0.97-1.03" : ">= 0.80", paceMet ? "met" : "NOT met");
+    // The pace: shown frames per second over the three-face clips against what the machine lets
+    // them show: their rate where their frames are detected at least that fast in flight, else that
+    // rate.
+    PaceRow("playback pace", paced25, inFlightFps);
+    PaceRow("playback pace 60 fps", paced60, inFlightFps);
 
     // (k) A 10 s 4K clip with three faces played to its end (unpaced): the peak resident memory
     // from its opening, against the peak of the 1080p playback above.

@@ -158,8 +158,10 @@ void ExportPipeline::WorkerLoop() {
         // The inputs are not needed any more: free them before the frame waits for its turn (a
         // render that gives no bytes left its result in the frame's picture).
         if (!slot->bytes.empty()) slot->frame.picture.release();
-        slot->frame.mask.release();
         guard.lock();
+        // Under the lock: the mask may share its memory with a later frame's, whose settle (under
+        // the lock too) may drop the last reference.
+        slot->frame.mask.release();
         slot->ok = ok;
         slot->done = true;
         changed_.notify_all();

@@ -399,6 +399,8 @@ void MyFrame::ReleaseAheadSlots() {
     if (player) player->ReleaseAheadSlots();
 }
 
+int MyFrame::WantedAheadLanes() { return player ? player->WantedAheadLanes() : 0; }
+
 void MyFrame::UpdateMasks() {
     if (player) player->UpdateMasks();
 }

@@ -295,6 +295,7 @@ private:
     bool TakeAhead(int slot, int index) override;
     void PrepareAhead(int lane, int index) override;
     void ReleaseAheadSlots() override;
+    int WantedAheadLanes() override;
     void UpdateMasks() override;
     void ResetMasks() override;
     void SetTrackingMode(int mode) override;

@@ -27,6 +27,7 @@
 #include "core/vertex_list.h"
 #include "controls/message_box.h"
 #include "controls/theme.h"
+#include "detector/detection_lanes.h"
 #include "detector/face_masker.h"
 #include "layers/layer.h"
 #include "layers/layer_store.h"
@@ -475,25 +476,30 @@ bool Player::DetectInto(const cv::Mat& picture, cv::Mat& effect, int* faces, wxS
     return false;
 }
 
-int Player::DetectionsAtOnce() {
+int Player::DetectionLanes(LaneUse use) {
+    if (fixedLanes > 0) return fixedLanes;
+    const int cores = UsableCores();
+    if (use == LaneUse::Export) return ExportDetectionLanes(cores);
     const AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
     const FaceDetector* detector = masker ? masker->faceDetector : nullptr;
-    // Without a loaded detector (a test's own detection) as many as a loaded one runs.
-    const int sessions = detector ? detector->SessionCount() : 0;
-    return sessions > 0 ? sessions : FaceDetector::kDetectionsAtOnce;
+    return PlaybackDetectionLanes(fps, detector ? detector->DetectionSeconds() : 0, cores);
 }
 
-bool Player::MakeLaneMaskers() {
+int Player::MakeLaneMaskers(int lanes) {
     AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
-    if (!masker || width <= 0 || height <= 0) return false;
-    const size_t lanes = static_cast<size_t>(DetectionsAtOnce());
-    bool usable = laneMaskers.size() == lanes;
+    if (!masker || width <= 0 || height <= 0 || lanes < 1) return 0;
+    // A loaded detector runs as many detections at once as it has sessions (a test's own
+    // detection, without one, as many as asked).
+    if (masker->faceDetector && masker->faceDetector->IsLoaded())
+        lanes = std::min(lanes, masker->faceDetector->EnsureSessions(lanes));
+    const size_t count = static_cast<size_t>(std::max(1, lanes));
+    bool usable = laneMaskers.size() == count;
     for (const std::unique_ptr<AIFaceMasker>& lane : laneMaskers)
         usable = usable && lane->width == width && lane->height == height && lane->faceDetector == masker->faceDetector;
-    if (usable) return true;
+    if (usable) return static_cast<int>(count);
     laneMaskers.clear();
     try {
-        for (size_t i = 0; i < lanes; ++i) {
+        for (size_t i = 0; i < count; ++i) {
             laneMaskers.push_back(std::make_unique<AIFaceMasker>(width, height, masker->faceDetector));
             // A lane's masker only detects and draws its faces into `mask`: its three-channel
             // matrices are never used, and not kept.
@@ -502,9 +508,16 @@ bool Player::MakeLaneMaskers() {
         }
     } catch (const std::exception&) {
         laneMaskers.clear();
-        return false;
+        return 0;
     }
-    return true;
+    return static_cast<int>(count);
+}
+
+void Player::ReleaseDetectionLanes() {
+    // The lanes' own detector (the host's masker may be gone when the player is destroyed).
+    FaceDetector* detector = laneMaskers.empty() ? nullptr : laneMaskers.front()->faceDetector;
+    laneMaskers.clear();
+    if (detector && detector->IsLoaded()) detector->TrimSessions(FaceDetector::kSessionsAtLoad);
 }
 
 AIFaceMasker* Player::LaneMasker(int lane) {
@@ -635,8 +648,19 @@ void Player::FinishPrepared(int frameIndex, int slot, bool ok, int faces, const 
 }
 
 int Player::AheadLanes() {
-    ReleaseAheadSlots();
-    if (sourceKind != 3 || !preparedBuffer || DetectionsAtOnce() < 2 || !MakeLaneMaskers()) return 0;
+    // The lanes' maskers and the detector's sessions stay for the lanes made now (a worker that
+    // takes more keeps those it had).
+    FreeAheadSlots();
+    {
+        // The playing worker may call this too (with no frame ahead under way) while the GUI
+        // thread swaps the slots.
+        std::lock_guard<std::mutex> slots(slotLock);
+        if (sourceKind != 3 || !preparedBuffer) return 0;
+    }
+    if (MakeLaneMaskers(DetectionLanes(LaneUse::Playback)) < 2) {
+        laneMaskers.clear();
+        return 0;
+    }
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     aheadLanes.assign(laneMaskers.size(), AheadLane());
     aheadPictures.assign(laneMaskers.size() - 1, nullptr);
@@ -649,11 +673,15 @@ int Player::AheadLanes() {
     return static_cast<int>(aheadLanes.size());
 }
 
-void Player::ReleaseAheadSlots() {
+void Player::FreeAheadSlots() {
     for (unsigned char* picture : aheadPictures) std::free(picture);
     aheadPictures.clear();
     aheadLanes.clear();
-    laneMaskers.clear();
+}
+
+void Player::ReleaseAheadSlots() {
+    FreeAheadSlots();
+    ReleaseDetectionLanes();
 }
 
 void Player::CopyAhead(int slot, int lane, int frameIndex) {

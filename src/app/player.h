@@ -266,13 +266,24 @@ public:
     std::atomic<bool> detectionFailureReported{false};
 
     // Detections beside the shown frame's (the export's, the playback's frames detected ahead):
-    // how many run at once (the detector's sessions), and one masker of the frame's size for each
-    // lane (the open media's masker is the shown frame's alone; a lane's masker keeps no
-    // three-channel matrices). MakeLaneMaskers makes them on the GUI thread before any lane runs;
-    // the end of a playing worker (ReleaseAheadSlots) and the frame buffers' release free them.
-    int DetectionsAtOnce();
-    bool MakeLaneMaskers();
+    // how many run at once, and one masker of the frame's size for each lane (the open media's
+    // masker is the shown frame's alone; a lane's masker keeps no three-channel matrices). The
+    // count follows the machine (detection_lanes.h): playback's from the clip's rate and the
+    // detector's measured detection time, the export's from the usable cores; the detector makes
+    // the sessions for them. SetDetectionLanes fixes the count instead (0 follows the machine
+    // again). MakeLaneMaskers makes the lanes on the GUI thread before any lane runs, and returns
+    // how many it made (0 when it cannot; fewer than asked when the detector could not make more
+    // sessions); the end of a playing worker (ReleaseAheadSlots) and the frame buffers' release
+    // free them (ReleaseDetectionLanes), as the end of an export does.
+    enum class LaneUse { Playback, Export };
+    int DetectionLanes(LaneUse use);
+    void SetDetectionLanes(int lanes) { fixedLanes = lanes; }
+    int MakeLaneMaskers(int lanes);
     AIFaceMasker* LaneMasker(int lane);
+    // Frees the lanes' maskers and lets the detector's sessions beyond the ones it loads with go
+    // (on the thread whose lanes ended, every lane's detection ended).
+    void ReleaseDetectionLanes();
+    std::atomic<int> fixedLanes{0};  // set on the GUI thread, read by a playing worker
     std::vector<std::unique_ptr<AIFaceMasker>> laneMaskers;
 
     // View geometry.
@@ -331,15 +342,17 @@ public:
     // picture of its own. A lane's face mask stays in its masker until PrepareAhead builds the
     // prepared frame's masks from it (with the padding of that moment); TakeAhead hands a slot's
     // picture over to the prepared slot without a copy, the prepared slot's memory going to the
-    // slot. AheadLanes makes the lanes and slots ready on the GUI thread (0 when it cannot, or when
-    // the detector runs one detection at a time); ReleaseAheadSlots frees them when the worker ends
-    // (they hold a frame's picture and mask each).
+    // slot. AheadLanes makes the lanes and slots ready on the GUI thread, as many lanes as the
+    // clip's rate needs on this machine (DetectionLanes; 0 when it cannot make two);
+    // ReleaseAheadSlots frees them when the worker ends (they hold a frame's picture and mask each).
     int AheadLanes();
+    int WantedAheadLanes() { return DetectionLanes(LaneUse::Playback); }
     void CopyAhead(int slot, int lane, int frameIndex);  // the decoder lock held
     void DetectAhead(int lane);
     bool TakeAhead(int slot, int frameIndex);
     void PrepareAhead(int lane, int frameIndex);
     void ReleaseAheadSlots();
+    void FreeAheadSlots();  // the slots' pictures and the lanes' state, not their maskers
     struct AheadLane {
         // The picture the lane detects on: its slot's memory when it was copied, wherever
         // TakeAhead moves that memory meanwhile (nobody writes it before the frame was shown).
@@ -411,7 +424,7 @@ public:
     struct ExportEnvironment& GetExportEnvironment();
     std::shared_ptr<struct ExportEnvironment> exportEnvironment;
     // The export's face detection of a frame beside the shown one, on lane `lane` (0 to
-    // DetectionsAtOnce() - 1; one thread per lane at a time, the lanes at once; MakeLaneMaskers
+    // the lanes made - 1; one thread per lane at a time, the lanes at once; MakeLaneMaskers
     // first): touches neither the shown frame nor its masks, counts nothing. The masker's face mask
     // of `picture` (255 outside the faces; BuildEffectMask makes the effect mask from it) and its
     // face count. False when the detection failed (noted and reported as the player's detection

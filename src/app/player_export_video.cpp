@@ -50,6 +50,7 @@
 #include "app/video_toolbar.h"
 #include "core/image_processing.h"
 #include "core/player_effects.h"
+#include "detector/detection_lanes.h"
 #include "detector/face_masker.h"
 #include "controls/theme.h"
 #include "dialogs/export_video_dialog.h"
@@ -69,10 +70,9 @@ std::string Utf8Path(const wxString& path) {
     return std::string(b.data(), b.length());
 }
 
-// The frames rendered at once, and the most frames the export holds besides the frames being
-// detected (each its source picture and mask until it is rendered, then its rendered picture until
-// it is written).
-constexpr int kExportWorkers = 1;
+// The most frames the export holds besides the frames being detected (each its source picture and
+// mask until it is rendered, then its rendered picture until it is written); the frames rendered
+// at once follow the machine (ExportRenderThreads).
 constexpr int kExportFramesHeld = 2;
 
 // While the export runs the player does not paint (its buffers are in use): this handler, pushed
@@ -485,13 +485,23 @@ int Player::ExportFrames(wxString path) {
         if (effectMask) lastGoodMask = effectMask->clone();
     }
     // Without the lanes' maskers (no masker, no memory) every detection fails, as without a masker.
-    const int lanes = MakeLaneMaskers() ? DetectionsAtOnce() : 1;
+    const int lanes = std::max(1, MakeLaneMaskers(DetectionLanes(LaneUse::Export)));
+    const int renderers = ExportRenderThreads(UsableCores());
+    // Each lane beyond two has a frame waiting its turn beside the one it detects: with many lanes
+    // a frame's way through detection, render and writing takes longer than the frames held beyond
+    // the lanes cover, and the lanes would wait for the writer with nothing to detect.
+    const int waitingForLanes = std::max(0, lanes - 2);
+    // The lanes' memory goes when the export ends, after the pipeline's threads (made below).
+    struct LanesRelease {
+        Player* player;
+        ~LanesRelease() { player->ReleaseDetectionLanes(); }
+    } lanesRelease{this};
     std::atomic<int> detectionsFailed{0};
     std::atomic<bool> encoderStopped{false};
     ExportYuvConverter encoderPicture(colours);  // the writer thread's
     std::vector<unsigned char> encoderBytes;
     ExportPipeline pipeline(
-        kExportWorkers, kExportFramesHeld + lanes, lanes,
+        renderers, kExportFramesHeld + renderers - 1 + lanes + waitingForLanes, lanes,
         [&](ExportFrame& f, int lane) {
             f.detected = DetectFacesForExport(f.picture, f.mask, &f.faces, lane);
             if (!f.detected) f.mask.release();
@@ -517,7 +527,6 @@ int Player::ExportFrames(wxString path) {
                 effect = f.mask;
             else
                 BuildEffectMask(f.mask, f.padding, effect);
-            f.mask.release();
             RenderEffect(f.picture, effect, f.effect, f.strength, f.feather);
             effect.release();
             cv::Mat picture = ExportPictureRgb(f.picture, s, true);

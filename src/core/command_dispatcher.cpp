@@ -111,6 +111,7 @@ void CommandDispatcher::GoToFrameLocked(int n) {
     if (!worker) WaitForAheadFetches();
     // A playing worker takes frame n from the frames detected ahead (started now when it is not one
     // of them: the first frame, a frame after a seek).
+    if (worker && playMode_ == kPlaybackMode && aheadLanes_ > 1) GrowAheadLanes();
     const bool ahead = worker && playMode_ == kPlaybackMode && aheadLanes_ > 1;
     AheadFrame taken;
     bool fetched = false;
@@ -207,6 +208,17 @@ void CommandDispatcher::FillAhead(int from, int count, int busyLane) {
         });
         ahead_.push_back(std::move(next));
     }
+}
+
+void CommandDispatcher::GrowAheadLanes() {
+    // Looked at once a second of the clip: the detections slow down when the machine gets busier.
+    if (++framesSinceLanesLooked_ < std::max(1, static_cast<int>(fps_))) return;
+    framesSinceLanesLooked_ = 0;
+    if (player_->WantedAheadLanes() <= aheadLanes_) return;
+    // The frames under way end first; the frame wanted now is fetched again on the new lanes (a
+    // player that cannot make them prepares each frame in its turn from here on).
+    DropAhead();
+    aheadLanes_ = player_->AheadLanes();
 }
 
 void CommandDispatcher::DropAhead() {
@@ -308,6 +320,7 @@ void CommandDispatcher::CreatePlayThread(int mode, float fps) {
     if (mode == kPlaybackMode) shared->frameTime = frameTime_;
     // No worker runs now: the lanes and slots are the new worker's.
     aheadLanes_ = mode == kPlaybackMode ? player_->AheadLanes() : 0;
+    framesSinceLanesLooked_ = 0;
     worker_ = shared;
     playMode_ = mode;
     hasWorker_ = true;

@@ -79,8 +79,8 @@ public:
     virtual void ResetMasks() = 0;
     virtual void SetTrackingMode(int mode) = 0;
     // The lanes (and the slots, one fewer) for frames detected ahead, made ready for the media now
-    // open (GUI thread, before a playing worker starts); below 2: the worker prepares each frame in
-    // its turn.
+    // open (GUI thread, before a playing worker starts, or the playing worker with no frame ahead
+    // under way: see WantedAheadLanes); below 2: the worker prepares each frame in its turn.
     virtual int AheadLanes() { return 0; }
     virtual void CopyAhead(int /*slot*/, int /*lane*/, int /*index*/) {}
     virtual void DetectAhead(int /*lane*/) {}
@@ -91,6 +91,10 @@ public:
     virtual void PrepareAhead(int /*lane*/, int /*index*/) {}
     // The playing worker ends (on its thread, every frame ahead ended): the slots' memory may go.
     virtual void ReleaseAheadSlots() {}
+    // The lanes the player would make now (the machine's load changes the detection time): when
+    // more than the worker has, the worker lets every frame ahead end and calls AheadLanes again on
+    // its own thread (then no frame ahead runs and the GUI thread does not touch the slots).
+    virtual int WantedAheadLanes() { return 0; }
 };
 
 // Window updates; every call except IsGuiThread and PostToGui runs on the GUI thread.
@@ -222,6 +226,10 @@ private:
     void FillAhead(int from, int count, int busyLane);
     // Waits for every frame ahead to end and forgets them (frameLock_ held).
     void DropAhead();
+    // Once a second of the clip, makes the player's lanes again when it wants more (the worker,
+    // frameLock_ held).
+    void GrowAheadLanes();
+    int framesSinceLanesLooked_ = 0;  // the running worker's
     // Waits until no fetch ahead runs (frameLock_ held).
     void WaitForAheadFetches();
     std::deque<AheadFrame> ahead_;

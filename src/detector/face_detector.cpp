@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "detector/detection_lanes.h"
 
 namespace {
 
@@ -176,7 +180,6 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
     Owned<OrtTypeInfo> outputInfo1(api_, api.ReleaseTypeInfo);
     Owned<OrtTypeInfo> outputInfo2(api_, api.ReleaseTypeInfo);
     Owned<OrtTypeInfo> outputInfo0(api_, api.ReleaseTypeInfo);
-    Owned<OrtValue> warmInput(api_, api.ReleaseValue);
     try {
         // Execution provider: CUDA when the runtime offers it, its provider libraries lie beside
         // the runtime (else the runtime only logs an error on trying) and it can really be added.
@@ -224,6 +227,7 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
         }
 
         // The path goes to the runtime as it is (UTF-8 on this platform).
+        modelPath_ = modelPath;
         lanes_.push_back(std::make_unique<Lane>());
         Ort::ThrowOnError(api, api.CreateSession(env, modelPath.c_str(), sessionOptions, &lanes_[0]->session));
         session = lanes_[0]->session;
@@ -282,43 +286,123 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
             if (!other) throw std::runtime_error("model output is not a tensor");
         }
 
-        // The other sessions of the same model, for detections at once.
-        while (SessionCount() < std::max(1, detectionsAtOnce)) {
-            lanes_.push_back(std::make_unique<Lane>());
-            Ort::ThrowOnError(api, api.CreateSession(env, modelPath.c_str(), sessionOptions,
-                                                     &lanes_.back()->session));
-        }
-
         if (logProgress) Say("Start warming up");
-        const int64_t n = ShapeProduct(inputShape);
-        if (n <= 0) throw std::runtime_error("model input has no usable shape");
-        std::vector<float> buffer(static_cast<size_t>(n), 0.0f);
-        Ort::ThrowOnError(api, api.CreateTensorWithDataAsOrtValue(
-                                   memoryInfo, buffer.data(), buffer.size() * sizeof(float),
-                                   inputShape.data(), inputShape.size(), Ort::kElementFloat,
-                                   warmInput.out()));
-        for (const std::unique_ptr<Lane>& lane : lanes_) {
-            for (int run = 0; run < 3; ++run) {
-                RunOutputs outputs(api_);
-                const OrtValue* inputs[1] = {warmInput.get()};
-                Ort::ThrowOnError(api, api.Run(lane->session, nullptr, inputNames.data(), inputs, 1,
-                                               outputNames.data(), 3, outputs.values));
-            }
+        if (ShapeProduct(inputShape) <= 0) throw std::runtime_error("model input has no usable shape");
+        double seconds = 0;
+        WarmUp(session, 3, &seconds);
+        {
+            std::lock_guard<std::mutex> guard(laneMutex_);
+            detectionSeconds_ = seconds;
         }
-        warmInput.reset();
-        if (logProgress) Say("Warm up done !");
+        sessionCount_ = 1;
         loaded_ = true;
+        // The other sessions of the same model, for detections at once.
+        if (EnsureSessions(std::max(1, detectionsAtOnce)) < std::max(1, detectionsAtOnce))
+            throw std::runtime_error("the runtime could not make the sessions asked for");
+        if (logProgress) Say("Warm up done !");
         return true;
     } catch (const std::exception&) {
+        loaded_ = false;
         return false;
     }
 }
 
 void FaceDetector::ReleaseSessions() {
+    std::lock_guard<std::mutex> guard(laneMutex_);
     for (const std::unique_ptr<Lane>& lane : lanes_)
         if (lane->session && api_) api_->ReleaseSession(lane->session);
     lanes_.clear();
+    sessionCount_ = 0;
     session = nullptr;
+}
+
+void FaceDetector::WarmUp(OrtSession* warmed, int runs, double* lastRunSeconds) {
+    const Ort::Api& api = *api_;
+    std::vector<float> buffer(static_cast<size_t>(ShapeProduct(inputShape)), 0.0f);
+    Owned<OrtValue> warmInput(api_, api.ReleaseValue);
+    Ort::ThrowOnError(api, api.CreateTensorWithDataAsOrtValue(
+                               memoryInfo, buffer.data(), buffer.size() * sizeof(float),
+                               inputShape.data(), inputShape.size(), Ort::kElementFloat,
+                               warmInput.out()));
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        RunOutputs outputs(api_);
+        const OrtValue* inputs[1] = {warmInput.get()};
+        Ort::ThrowOnError(api, api.Run(warmed, nullptr, inputNames.data(), inputs, 1,
+                                       outputNames.data(), 3, outputs.values));
+        if (lastRunSeconds)
+            *lastRunSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+}
+
+int FaceDetector::EnsureSessions(int count) {
+    std::lock_guard<std::mutex> growing(growMutex_);
+    count = std::min(count, kMostDetectionLanes);
+    if (!loaded_ || !api_) return SessionCount();
+    const int missing = count - SessionCount();
+    if (missing <= 0) return SessionCount();
+    // Made several at once (a session's load and warm-up are mostly one thread's work), each put
+    // in the list as soon as it is ready.
+    std::vector<std::thread> makers;
+    std::atomic<int> nextToMake{0};
+    const int makersCount = std::min(missing, UsableCores());
+    for (int m = 0; m < makersCount; ++m)
+        makers.emplace_back([this, missing, &nextToMake] {
+            while (nextToMake++ < missing) {
+                OrtSession* made = nullptr;
+                try {
+                    Ort::ThrowOnError(*api_, api_->CreateSession(env, modelPath_.c_str(), sessionOptions, &made));
+                    WarmUp(made, 2, nullptr);
+                } catch (const std::exception&) {
+                    if (made) api_->ReleaseSession(made);
+                    return;
+                }
+                auto lane = std::make_unique<Lane>();
+                lane->session = made;
+                {
+                    std::lock_guard<std::mutex> guard(laneMutex_);
+                    lanes_.push_back(std::move(lane));
+                    sessionCount_ = static_cast<int>(lanes_.size());
+                }
+                laneFreed_.notify_all();
+            }
+        });
+    for (std::thread& t : makers) t.join();
+    return SessionCount();
+}
+
+void FaceDetector::TrimSessions(int count) {
+    std::lock_guard<std::mutex> growing(growMutex_);
+    const size_t keep = static_cast<size_t>(std::max(1, count));
+    std::vector<OrtSession*> released;
+    {
+        std::unique_lock<std::mutex> guard(laneMutex_);
+        while (lanes_.size() > keep) {
+            // Never the first session (`session` names it); another one that is not detecting.
+            auto idle = lanes_.end();
+            laneFreed_.wait(guard, [&] {
+                idle = std::find_if(lanes_.begin() + 1, lanes_.end(),
+                                    [](const std::unique_ptr<Lane>& lane) { return !lane->busy; });
+                return idle != lanes_.end();
+            });
+            released.push_back((*idle)->session);
+            lanes_.erase(idle);
+        }
+        sessionCount_ = static_cast<int>(lanes_.size());
+    }
+    for (OrtSession* s : released)
+        if (s && api_) api_->ReleaseSession(s);
+}
+
+double FaceDetector::DetectionSeconds() const {
+    std::lock_guard<std::mutex> guard(laneMutex_);
+    return detectionSeconds_;
+}
+
+void FaceDetector::NoteDetectionTime(double seconds) {
+    // A running mean over about the last 16 detections: it follows the machine's load and the
+    // clip's frame size without jumping with one frame.
+    detectionSeconds_ = detectionSeconds_ > 0 ? detectionSeconds_ + (seconds - detectionSeconds_) / 16 : seconds;
 }
 
 // A lane taken for one detection and given back when the scope ends; waits while every lane is
@@ -342,7 +426,8 @@ public:
             std::lock_guard<std::mutex> guard(detector_.laneMutex_);
             lane_->busy = false;
         }
-        detector_.laneFreed_.notify_one();
+        // Every waiter looks: a detection waiting for a lane, or TrimSessions for one to let go.
+        detector_.laneFreed_.notify_all();
     }
     LaneUse(const LaneUse&) = delete;
     LaneUse& operator=(const LaneUse&) = delete;
@@ -406,7 +491,7 @@ void FaceDetector::MakeBlob(const std::vector<cv::Mat>& letterboxed, cv::Mat& bl
 bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
                                std::vector<std::vector<FaceDetection>>& results) {
     // Nothing reaches the runtime without a loaded model, and only input the tensors can hold.
-    if (!loaded_ || !api_ || lanes_.empty() || inputNames.size() != 1 || outputNames.size() != 3)
+    if (!loaded_ || !api_ || SessionCount() == 0 || inputNames.size() != 1 || outputNames.size() != 3)
         return false;
     if (images.empty() || images.size() > static_cast<size_t>(batch)) return false;
     for (const cv::Mat& image : images)
@@ -423,6 +508,7 @@ bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
     // itself.
     const LaneUse use(*this);
     Lane& lane = *use;
+    const auto started = std::chrono::steady_clock::now();
     std::vector<cv::Mat> letterboxed;
     const cv::Size target(inputWidth, inputHeight);
     if (lane.letterboxBuffers.size() < images.size()) lane.letterboxBuffers.resize(images.size());
@@ -482,6 +568,9 @@ bool FaceDetector::DetectBatch(const std::vector<cv::Mat>& images,
     {
         std::lock_guard<std::mutex> guard(laneMutex_);
         outputShapes = shapes;
+        if (usable)
+            NoteDetectionTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() /
+                              static_cast<double>(images.size()));
     }
     if (!usable) return false;
 

@@ -2,6 +2,7 @@
 // (keep-ratio geometry and letterbox), output decoding and non-maximum suppression.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -56,10 +57,10 @@ public:
     // Finds the faces of one 8-bit, 3-channel frame. On success replaces `faces` and returns true;
     // returns false (faces untouched) when no model is loaded or the frame cannot be used.
     // Runtime failures throw Ort::Exception, OpenCV failures cv::Exception.
-    // Threads: Detect and DetectBatch may be called from several threads at once; up to
-    // detectionsAtOnce calls run at the same time, each on an inference session and memory of its
-    // own (the same faces as one call after another, to the bit), and a further call waits for one
-    // of them to end. ReadModel must not run beside them.
+    // Threads: Detect and DetectBatch may be called from several threads at once; as many calls as
+    // there are sessions (SessionCount) run at the same time, each on an inference session and
+    // memory of its own (the same faces as one call after another, to the bit), and a further call
+    // waits for one of them to end. ReadModel must not run beside them.
     bool Detect(const cv::Mat& frame, std::vector<FaceDetection>& faces);
 
     // The whole pipeline for 1 to `batch` frames; appends one list per frame to `results`.
@@ -117,14 +118,15 @@ public:
     // runs. Off, each tensor comes from the runtime's arena while it is needed: the same results at
     // the same speed, about 12 MB less held at a 640 x 640 input.
     bool memoryPattern = false;
-    // How many detections can run at once: ReadModel makes this many sessions of the model (at
-    // least one), each with the runtime's threads of its own. The model is small: one inference
-    // keeps the runtime's threads waiting on each other layer after layer, so a pool of several
-    // threads runs one inference hardly faster than one thread does, while two inferences at once
-    // on one thread each detect nearly twice the frames in the same time. The frames of playback
-    // and export are detected two at a time.
-    static constexpr int kDetectionsAtOnce = 2;
-    int detectionsAtOnce = kDetectionsAtOnce;
+    // How many detections can run at once from the load on: ReadModel makes this many sessions of
+    // the model (at least one), each with the runtime's threads of its own; EnsureSessions makes
+    // more when a user of the detector needs them. The model is small: one inference keeps the
+    // runtime's threads waiting on each other layer after layer, so a pool of several threads runs
+    // one inference hardly faster than one thread does, while N inferences at once on one thread
+    // each detect nearly N times the frames in the same time (while there are cores for them).
+    // How many playback and the export keep in flight follows the machine (detection_lanes.h).
+    static constexpr int kSessionsAtLoad = 2;
+    int detectionsAtOnce = kSessionsAtLoad;
     // The threads each inference runs on, the calling thread included (0 lets the runtime choose,
     // one per core). With one, a session has no pool of its own: the detection runs wholly on the
     // thread that asked for it.
@@ -139,8 +141,20 @@ public:
     OrtSessionOptions* sessionOptions = nullptr;
     OrtSession* session = nullptr;
     OrtMemoryInfo* memoryInfo = nullptr;
-    // The number of sessions ReadModel made.
-    int SessionCount() const { return static_cast<int>(lanes_.size()); }
+    // The number of sessions made so far (ReadModel's and EnsureSessions').
+    int SessionCount() const { return sessionCount_.load(); }
+    // Makes sessions of the loaded model until there are `count` (at most kMostDetectionLanes),
+    // each warmed up, several at once; returns the count there is then (fewer when the runtime
+    // could not make more: the detections go on on the sessions there are). May run beside
+    // detections, which go on meanwhile; not beside ReadModel.
+    int EnsureSessions(int count);
+    // Lets the sessions beyond `count` (at least one) go once they are not detecting, so that
+    // the memory of lanes no longer needed returns; detections go on meanwhile on the others.
+    void TrimSessions(int count);
+    // The seconds one detection takes on one session, as measured: the warm-up's at first, then
+    // a running mean of the detections made (on a 1080p frame including its letterbox and the
+    // decoding of the outputs). 0 before a model is loaded.
+    double DetectionSeconds() const;
 
     // Names of input 0 and of outputs 0, 1, 2 (allocated by the runtime's default allocator).
     char* inputNameHolder = nullptr;
@@ -168,11 +182,19 @@ private:
     };
     class LaneUse;
     void ReleaseSessions();
+    // Warms a session of the model up: `runs` inferences on a blank input; the time of the last one
+    // in `lastRunSeconds` when given. Throws Ort::Exception.
+    void WarmUp(OrtSession* warmed, int runs, double* lastRunSeconds);
+    void NoteDetectionTime(double seconds);  // laneMutex_ held
 
     const Ort::Api* api_ = nullptr;
     OrtAllocator* allocator_ = nullptr;
     bool loaded_ = false;
-    std::vector<std::unique_ptr<Lane>> lanes_;
-    std::mutex laneMutex_;  // the lanes' busy flags and outputShapes
+    std::string modelPath_;
+    std::vector<std::unique_ptr<Lane>> lanes_;  // grown under laneMutex_, never shrunk but by ReadModel
+    std::atomic<int> sessionCount_{0};
+    double detectionSeconds_ = 0;  // under laneMutex_
+    std::mutex growMutex_;  // one EnsureSessions at a time
+    mutable std::mutex laneMutex_;  // the lanes (their list and busy flags), outputShapes, detectionSeconds_
     std::condition_variable laneFreed_;
 };

@@ -593,8 +593,9 @@ TEST_F(ExportE2E, AStuckEncoderLeavesCancelInReach) {
     int callsWhileStuck = 0;
     player->GetExportEnvironment().progress = [&](int percent, const wxString&) {
         if (encoder == 0 && percent >= 20) {
+            // Looked for again on later calls: the frames may come this far before the encoder
+            // child has started its program (its command line is the test's until then).
             encoder = ChildWith("rawvideo");
-            EXPECT_GT(encoder, 0) << "the encoder runs";
             if (encoder > 0) kill(encoder, SIGSTOP);
             return true;
         }
@@ -603,7 +604,7 @@ TEST_F(ExportE2E, AStuckEncoderLeavesCancelInReach) {
     };
     EXPECT_EQ(player->ExportFrames(wxString::FromUTF8(existing)), 1);
     EXPECT_GE(callsWhileStuck, 40) << "the progress went on while the encoder was stuck";
-    ASSERT_GT(encoder, 0);
+    ASSERT_GT(encoder, 0) << "the encoder runs";
     EXPECT_NE(kill(encoder, 0), 0) << "the stuck encoder was ended";
     EXPECT_EQ(exporttest::FileBytes(existing), "precious");
     EXPECT_EQ(exporttest::FolderNames(outDir.path()), std::vector<std::string>{"existing.mp4"});

@@ -329,7 +329,10 @@ TEST_F(PlayerCounterTest, TheCounterAndThePictureOnTheScreenNameTheSameFrameWhen
 
 // The face count changes with the frame it counts: a clip of a face photo whose faces are covered
 // in every other group of five frames plays; whenever the counters change, the face count shown
-// beside them is the count of the frame shown, set in the same update (before the paint).
+// beside them is the count of the frame shown, set in the same update (before the paint), and it is
+// that frame's own: faces on the frames that show the photo, none on the covered ones (a frame
+// given the faces of a frame detected on another lane has the count of the other group at a
+// group's edge).
 TEST_F(PlayerCounterTest, TheFaceCountChangesWithTheCountersOfItsFrame) {
     PTEST_REQUIRE_DETECTOR();
     const std::string ffmpeg = FindTool("ffmpeg");
@@ -346,13 +349,17 @@ TEST_F(PlayerCounterTest, TheFaceCountChangesWithTheCountersOfItsFrame) {
     ASSERT_TRUE(frame->OpenMedia(wxString::FromUTF8(clip), 0));
     Pump(200);
     Player* player = frame->player;
-    int updates = 0, stale = 0, withFaces = 0;
+    int updates = 0, stale = 0, withFaces = 0, notItsOwn = 0;
+    std::string detail;
     MyFrame::countersHook = [&](int shown) {
         if (player->currentFrame != shown) return;  // a seek's counters, before its frame arrives
         ++updates;
         const int faces = player->ShownFaceCount();
         withFaces += faces > 0;
         stale += frame->GetStatusText(2) != FacesText(faces);
+        const bool covered = shown % 10 < 5;
+        if ((faces > 0) == covered && ++notItsOwn <= 10)
+            detail += " frame " + std::to_string(shown + 1) + " " + std::to_string(faces) + " faces;";
     };
     frame->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
     EXPECT_TRUE(PumpUntil([&] { return !frame->IsPlaying(); }, 30000));
@@ -361,6 +368,7 @@ TEST_F(PlayerCounterTest, TheFaceCountChangesWithTheCountersOfItsFrame) {
     EXPECT_GT(withFaces, 0);
     EXPECT_LT(withFaces, updates);
     EXPECT_EQ(stale, 0) << "of " << updates << " counter updates";
+    EXPECT_EQ(notItsOwn, 0) << "of " << updates << " frames shown:" << detail;
 }
 
 }  // namespace

@@ -1,0 +1,260 @@
+// The real player's detection lanes under the real dispatcher's playing worker: at 2, 3 and this
+// machine's count of lanes, every frame shown carries its own faces. The fake detector's faces name
+// their frame (a box whose place and a face count that follow the frame's number, read from its
+// picture), and its detections take a time of their own per frame and per lane, so that later
+// frames are often done before earlier ones. Played to the clip's end, paused and played on,
+// sought while playing, and stopped at once: the frames come in order, each with its picture, its
+// face mask and its face count together; a detection that fails keeps the last good faces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/frame.h>
+
+#include "../core/dispatcher_fakes.h"
+#include "app/player.h"
+#include "core/command_dispatcher.h"
+#include "detector/detection_lanes.h"
+#include "player_test_support.h"
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 90, kFrames = 60;
+
+// Frame n's one face: a box whose place follows n (no two of 16 neighbours overlap), and its count.
+cv::Rect FaceOf(int n) { return cv::Rect(4 + (n % 16) * 9, 30, 8, 8); }
+int FaceCountOf(int n) { return 1 + n % 3; }
+// Frame n's picture: flat, its number in the green channel.
+int FrameOfPicture(const unsigned char* rgb) { return rgb[1]; }
+
+// The clip's frames, decoded up front; a fetch hands the player the frame's picture.
+struct ClipDecoder : DispatchDecoder {
+    explicit ClipDecoder(Player* p) : player(p) {
+        for (int n = 0; n < kFrames; ++n) frames.emplace_back(kHeight, kWidth, CV_8UC3, cv::Scalar(n * 37 % 256, n, 90));
+    }
+    bool FetchFrame(int index) override {
+        if (index < 0 || index >= kFrames) return false;
+        player->SetDecodedPicture(frames[static_cast<size_t>(index)].data);
+        return true;
+    }
+    Player* player;
+    std::vector<cv::Mat> frames;
+};
+
+// The player as the dispatcher drives it, as the main window hands the calls on.
+struct PlayerAsDispatched : DispatchPlayer {
+    explicit PlayerAsDispatched(Player* p) : player(p) {}
+    void SetCurrentFrame(int index) override { player->SetCurrentFrame(index); }
+    bool PrepareFrame(int index) override { return player->PrepareFrame(index); }
+    int PresentPreparedFrame() override { return player->PresentPreparedFrame(); }
+    void UpdateMasks() override { player->UpdateMasks(); }
+    void ResetMasks() override { player->ResetMasks(); }
+    void SetTrackingMode(int mode) override { player->SetTrackingMode(mode); }
+    int AheadLanes() override { return player->AheadLanes(); }
+    void CopyAhead(int slot, int lane, int index) override { player->CopyAhead(slot, lane, index); }
+    void DetectAhead(int lane) override { player->DetectAhead(lane); }
+    bool TakeAhead(int slot, int index) override { return player->TakeAhead(slot, index); }
+    void PrepareAhead(int lane, int index) override { player->PrepareAhead(lane, index); }
+    void ReleaseAheadSlots() override { player->ReleaseAheadSlots(); }
+    int WantedAheadLanes() override { return player->WantedAheadLanes(); }
+    Player* player;
+};
+
+// The fake detector: frame n takes (n % 4) x 1.5 ms, and 1 ms more per lane number, on a lane's
+// masker; the faces of the frame whose picture it is.
+class LanesHost : public ptest::FakeHost {
+public:
+    bool ProcessFrame(AIFaceMasker& m, const cv::Mat& picture) override {
+        const int n = FrameOfPicture(picture.data);
+        int lane = -1;
+        // The host's own masker (the GUI thread's detections) is no lane; the list of lanes is
+        // the playback thread's while it runs, and it frees it as it ends.
+        if (&m != GetFaceMasker())
+            for (size_t i = 0; i < player->laneMaskers.size(); ++i)
+                if (player->laneMaskers[i].get() == &m) lane = static_cast<int>(i);
+        if (lane >= 0) {
+            const int now = ++detecting;
+            int most = mostDetecting.load();
+            while (now > most && !mostDetecting.compare_exchange_weak(most, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds((n % 4) * 1500 + lane * 1000));
+            --detecting;
+        }
+        if (failing.count(n)) return false;
+        m.mask.setTo(255);
+        m.mask(FaceOf(n)).setTo(0);
+        m.faceCount = FaceCountOf(n);
+        return true;
+    }
+    Player* player = nullptr;
+    std::set<int> failing;
+    std::atomic<int> detecting{0}, mostDetecting{0};
+};
+
+class PlayerLanes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, "lanes", wxDefaultPosition, wxSize(400, 300));
+        player = new Player(frame, &host);
+        host.player = player;
+        host.padding = 0;
+        decoder = std::make_unique<ClipDecoder>(player);
+        player->SetSourceKind(3);
+        player->fps = 25.0f;
+        ASSERT_TRUE(player->AttachVideoFrame(kWidth, kHeight, decoder->frames[0].data));
+        player->SetFrameCount(kFrames);
+        host.MakeMasker(kWidth, kHeight, nullptr);
+        dispatched = std::make_unique<PlayerAsDispatched>(player);
+        dispatcher = std::make_unique<CommandDispatcher>(decoder.get(), dispatched.get(), &view);
+        dispatcher->SetPlaybackClock(&clock);
+        dispatcher->SetMedia(false, true, kFrames, 25.0f, 3);
+        view.onRepaint = [this] { CheckShown(); };
+    }
+    void TearDown() override {
+        if (dispatcher) dispatcher->StopPlayback();
+        view.RunAll();
+        dispatcher.reset();
+        frame->Destroy();
+    }
+
+    // The frame the counters name is shown with its own picture, mask and face count (a frame
+    // whose detection failed with the last good frame's); frames come in order but after a seek.
+    void CheckShown() {
+        if (view.counters.empty()) return;
+        const int n = view.counters.back().first;
+        PlayerLockGuard guard(player->GetLock());
+        ++checks;
+        // A repaint of the frame shown (the pause's) checks it again.
+        if (!host.failing.count(n) && n != lastShown) facesFrame = n;
+        if (n < lastShown && !sought) ++outOfOrder;
+        sought = false;
+        lastShown = n;
+        const int picture = FrameOfPicture(player->sourceBuffer);
+        if (picture != n) {
+            if (++wrong <= 5) detail += " frame " + std::to_string(n) + " showed picture " + std::to_string(picture) + ";";
+            return;
+        }
+        if (player->ShownFaceCount() != FaceCountOf(facesFrame) || !player->effectMask) {
+            if (++wrong <= 5)
+                detail += " frame " + std::to_string(n) + " counted " + std::to_string(player->ShownFaceCount()) + ";";
+            return;
+        }
+        const cv::Mat& effect = *player->effectMask;
+        const uchar outside = effect.at<uchar>(kHeight - 1, 0);
+        auto centre = [](int k) { return (FaceOf(k).tl() + FaceOf(k).br()) / 2; };
+        bool own = effect.at<uchar>(centre(facesFrame)) != outside;
+        for (int k = facesFrame - 15; k <= facesFrame + 15; ++k)
+            if (k != facesFrame) own = own && effect.at<uchar>(centre(k)) == outside;
+        if (!own && ++wrong <= 5) detail += " frame " + std::to_string(n) + " masked another frame's face;";
+    }
+
+    // Plays from the frame shown until `until` holds (on the GUI thread's queue).
+    void PlayUntil(const std::function<bool()>& until) {
+        dispatcher->Dispatch(EVT_PLAY_PAUSE, nullptr);
+        ASSERT_TRUE(dispatcher->HasWorker());
+        ASSERT_TRUE(view.RunUntil(until, 20000));
+    }
+    void Pause() {
+        if (dispatcher->HasWorker()) dispatcher->Dispatch(EVT_PLAY_PAUSE, nullptr);
+        view.RunAll();
+        EXPECT_FALSE(dispatcher->HasWorker());
+        EXPECT_EQ(host.detecting.load(), 0) << "a detection outlived the pause";
+    }
+    void GoTo(int n) {
+        sought = true;
+        dispatcher->GoToFrame(n);
+        view.RunAll();
+        CheckShown();
+    }
+    size_t Shown() const { return view.counters.size(); }
+
+    LanesHost host;
+    wxFrame* frame = nullptr;
+    Player* player = nullptr;
+    std::unique_ptr<ClipDecoder> decoder;
+    std::unique_ptr<PlayerAsDispatched> dispatched;
+    dtest::FakeView view;
+    dtest::FakeClock clock;
+    std::unique_ptr<CommandDispatcher> dispatcher;
+    int checks = 0, wrong = 0, outOfOrder = 0, lastShown = -1, facesFrame = 0;
+    bool sought = true;
+    std::string detail;
+};
+
+TEST_F(PlayerLanes, EveryFrameIsShownWithItsOwnFacesAtEveryCountOfLanes) {
+    // The most lanes this machine's cores give playback.
+    const int machine = PlaybackDetectionLanes(1000.0, 1.0, UsableCores());
+    for (const int lanes : std::set<int>{2, 3, machine}) {
+        SCOPED_TRACE(testing::Message() << lanes << " lanes");
+        player->SetDetectionLanes(lanes);
+        host.failing = {9, 10, 33};
+        host.mostDetecting = 0;
+        checks = wrong = outOfOrder = 0;
+        GoTo(0);
+        // To the clip's end: the worker stops at the last frame.
+        PlayUntil([&] { return !dispatcher->HasWorker(); });
+        Pause();
+        EXPECT_EQ(lastShown, kFrames - 1);
+        EXPECT_GE(checks, kFrames - 1);
+        EXPECT_GE(host.mostDetecting.load(), std::min(lanes, 2)) << "the lanes never detected at once";
+        EXPECT_LE(host.mostDetecting.load(), lanes);
+        // Paused part way and played on; sought while playing; stopped at once after the start.
+        GoTo(5);
+        const size_t before = Shown();
+        PlayUntil([&] { return Shown() >= before + 7; });
+        Pause();
+        PlayUntil([&] { return Shown() >= before + 14; });
+        EXPECT_TRUE(dispatcher->HasWorker());
+        GoTo(40);
+        EXPECT_TRUE(view.RunUntil([&] { return lastShown >= 45; }, 20000));
+        Pause();
+        dispatcher->Dispatch(EVT_PLAY_PAUSE, nullptr);
+        Pause();
+        EXPECT_EQ(wrong, 0) << "of " << checks << " frames shown:" << detail;
+        EXPECT_EQ(outOfOrder, 0);
+        EXPECT_EQ(host.detecting.load(), 0);
+    }
+}
+
+// Playing with two lanes, the player comes to want five (as when the machine gets busier and its
+// detections slower): the worker lets its frames ahead end, makes the lanes again on its own thread
+// and plays on with five at once, every frame still with its own faces, in order.
+TEST_F(PlayerLanes, ThePlayingWorkerTakesMoreLanesWhenThePlayerWantsThem) {
+    player->SetDetectionLanes(2);
+    GoTo(0);
+    PlayUntil([&] { return Shown() >= 5; });
+    EXPECT_LE(host.mostDetecting.load(), 2);
+    player->SetDetectionLanes(5);
+    EXPECT_TRUE(view.RunUntil([&] { return host.mostDetecting.load() > 2 || !dispatcher->HasWorker(); }, 20000));
+    EXPECT_GT(host.mostDetecting.load(), 2) << "the worker kept its two lanes";
+    EXPECT_TRUE(view.RunUntil([&] { return !dispatcher->HasWorker(); }, 20000));
+    Pause();
+    EXPECT_EQ(lastShown, kFrames - 1);
+    EXPECT_EQ(wrong, 0) << "of " << checks << " frames shown:" << detail;
+    EXPECT_EQ(outOfOrder, 0);
+}
+
+// Without a fixed count the lanes follow the machine: the clip's rate and the measured detection
+// time (none without a loaded detector: two), within the usable cores.
+TEST_F(PlayerLanes, TheLanesFollowTheMachine) {
+    EXPECT_EQ(player->DetectionLanes(Player::LaneUse::Playback), PlaybackDetectionLanes(25.0, 0, UsableCores()));
+    EXPECT_EQ(player->DetectionLanes(Player::LaneUse::Export),
+              ExportDetectionLanes(UsableCores()));
+    EXPECT_EQ(player->AheadLanes(), 2);
+    player->ReleaseAheadSlots();
+    player->SetDetectionLanes(5);
+    EXPECT_EQ(player->AheadLanes(), 5);
+    EXPECT_EQ(player->laneMaskers.size(), 5u);
+    player->ReleaseAheadSlots();
+    EXPECT_TRUE(player->laneMaskers.empty());
+}
+
+}  // namespace
