@@ -34,8 +34,11 @@ test_home="$(mktemp -d)"
 trap 'rm -rf "$test_home"' EXIT
 export HOME="$test_home" XDG_CONFIG_HOME="$test_home/.config"
 # second_deadlock_stack: both stacks of a lock-order report; history_size: the older access of a
-# race in a long test is still known.
-export TSAN_OPTIONS="suppressions=$here/tests/tsan.supp exitcode=66 second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-}"
+# race in a long test is still known; suppress_equal_addresses=0: a race is not first looked up
+# among the places raced on before (a list that the runtime's pool fills with thousands of its own
+# suppressed places, searched one by one under one lock: a detection test took over 12 minutes
+# instead of 80 seconds), it is matched by its stacks.
+export TSAN_OPTIONS="suppressions=$here/tests/tsan.supp exitcode=66 second_deadlock_stack=1 history_size=4 suppress_equal_addresses=0 ${TSAN_OPTIONS:-}"
 
 run_ctest=(ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 1800 -R "$tests" "$@")
 status=0
