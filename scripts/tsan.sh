@@ -17,7 +17,7 @@ build="${VEILPIX_TSAN_BUILD_DIR:-$here/build-tsan}"
 targets=(dispatcher_thread_tests export_pipeline_unit export_lanes_e2e detector_tests codec_conversion_tests app_tests)
 # The tests of those programs that run threads of the program (the others are single-threaded
 # rules and would only add minutes under the checker), and any test whose name speaks of lanes.
-tests='^([A-Za-z]+/)?(Dispatcher[A-Za-z]*|PlaybackPacerTest|ExportPipelineTest|ExportEncoderStreamTest|RealModel[A-Za-z]*'
+tests='^([A-Za-z]+/)?(Dispatcher(Threads|DetectionsAhead|Pace)|PlaybackPacerTest|ExportPipelineTest|ExportEncoderStreamTest|RealModel[A-Za-z]*'
 tests+='|FaceDetectorLoad|MaskerDetecting|Conversion[A-Za-z]*)\.|Lane'
 
 configure=()
