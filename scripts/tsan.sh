@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the thread-sanitizer tree (build-tsan/, or $VEILPIX_TSAN_BUILD_DIR) and runs the tests of
 # the program's threads under it: the command dispatcher and the playback thread, the export's
-# frame pipeline and its lanes, the detector's sessions and the masker, the colour conversions'
-# threads. A test fails on any report the checker makes (exit code 66); the reports inside the
-# libraries the program uses, which are not built with the checker (the ONNX runtime's pool,
-# FFmpeg's frame and slice threads, GDAL), are left out by tests/tsan.supp, and OpenCV's parallel
-# loops run on their calling thread in these test programs (tests/support/tsan_serial_loops.cpp).
+# frame pipeline and its lanes, the player's and the detector's lanes and sessions, the masker, the
+# colour conversions' threads. A test fails on any report the checker makes (exit code 66); the
+# reports inside the libraries the program uses, which are not built with the checker (the ONNX
+# runtime's pool, TBB's workers, FFmpeg's frame and slice threads, GDAL), are left out by
+# tests/tsan.supp, and OpenCV's parallel loops run on their calling thread in these test programs
+# (tests/support/tsan_serial_loops.cpp).
 # Not part of scripts/test.sh: under the checker these tests take several times as long.
 # Usage: scripts/tsan.sh [ctest arguments...]   (for example -R DispatcherDetectionsAhead)
 # VEILPIX_TSAN_JOBS sets the tests run at once (default: half the cores the process may use, at
