@@ -41,7 +41,15 @@ void CopyRoi(const cv::Mat& source, cv::Mat* destination, cv::Rect* rect) {
 // The loops that carry nearly all of the pixel work are written for the vectoriser, and the
 // machine's wider vector unit is used where it has one (without fused multiply-add, so every
 // result stays the plain arithmetic's to the bit).
+// The thread sanitizer's build keeps one plain copy of each loop: the loader picks a clone by
+// calling its resolver while it binds the library, before the sanitizer's runtime is up, and the
+// sanitizer's instrumented resolver then stops the program before main. The plain loop gives the
+// same bytes; only the sanitizer's (already slow) build does without the wider unit.
+#if defined(__SANITIZE_THREAD__)
+#define VEILPIX_VECTOR_LOOPS __attribute__((optimize("O3")))
+#else
 #define VEILPIX_VECTOR_LOOPS __attribute__((optimize("O3"), target_clones("avx2", "default")))
+#endif
 
 namespace {
 
