@@ -226,7 +226,8 @@ void Player::FreeBuffers() {
     std::free(displayBuffer);
     std::free(preparedBuffer);
     sourceBuffer = workBuffer = displayBuffer = preparedBuffer = nullptr;
-    ReleaseAheadSlots();
+    FreeAheadSlots();
+    ReleaseDetectionLanes(FaceDetector::kSessionsAtLoad);
     effectMask = nullptr;
     for (int i = 0; i < 2; ++i) maskSlots[i].release();
     shownMaskSlot = 0;
@@ -485,21 +486,45 @@ int Player::DetectionLanes(LaneUse use) {
     return PlaybackDetectionLanes(fps, detector ? detector->DetectionSeconds() : 0, cores);
 }
 
-int Player::MakeLaneMaskers(int lanes) {
+FaceDetector* Player::LoadedLaneDetector() const {
+    AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
+    FaceDetector* detector = masker ? masker->faceDetector : nullptr;
+    return detector && detector->IsLoaded() ? detector : nullptr;
+}
+
+int Player::WantedAheadLanes() {
+    const int wanted = DetectionLanes(LaneUse::Playback);
+    FaceDetector* detector = LoadedLaneDetector();
+    if (!detector) return wanted;
+    // Made meanwhile on the detector's own thread: the worker takes them at a later look.
+    detector->RequestSessions(wanted);
+    return std::min(wanted, detector->SessionCount());
+}
+
+int Player::MakeLaneMaskers(int lanes, LaneUse use) {
     AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
     if (!masker || width <= 0 || height <= 0 || lanes < 1) return 0;
     // A loaded detector runs as many detections at once as it has sessions (a test's own
-    // detection, without one, as many as asked).
-    if (masker->faceDetector && masker->faceDetector->IsLoaded())
-        lanes = std::min(lanes, masker->faceDetector->EnsureSessions(lanes));
+    // detection, without one, as many as asked). The export waits for the sessions it asks for;
+    // playback takes those there are and has the others made beside it (WantedAheadLanes).
+    if (FaceDetector* detector = LoadedLaneDetector()) {
+        if (use == LaneUse::Export) {
+            lanes = std::min(lanes, detector->EnsureSessions(lanes));
+        } else {
+            detector->RequestSessions(lanes);
+            lanes = std::min(lanes, detector->SessionCount());
+        }
+    }
     const size_t count = static_cast<size_t>(std::max(1, lanes));
-    bool usable = laneMaskers.size() == count;
+    // The maskers there are stay while they fit the frame and the detector: lanes are only
+    // added or dropped at the end.
+    bool usable = true;
     for (const std::unique_ptr<AIFaceMasker>& lane : laneMaskers)
         usable = usable && lane->width == width && lane->height == height && lane->faceDetector == masker->faceDetector;
-    if (usable) return static_cast<int>(count);
-    laneMaskers.clear();
+    if (!usable) laneMaskers.clear();
+    if (laneMaskers.size() > count) laneMaskers.resize(count);
     try {
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = laneMaskers.size(); i < count; ++i) {
             laneMaskers.push_back(std::make_unique<AIFaceMasker>(width, height, masker->faceDetector));
             // A lane's masker only detects and draws its faces into `mask`: its three-channel
             // matrices are never used, and not kept.
@@ -513,11 +538,12 @@ int Player::MakeLaneMaskers(int lanes) {
     return static_cast<int>(count);
 }
 
-void Player::ReleaseDetectionLanes() {
+void Player::ReleaseDetectionLanes(int sessionsKept) {
     // The lanes' own detector (the host's masker may be gone when the player is destroyed).
     FaceDetector* detector = laneMaskers.empty() ? nullptr : laneMaskers.front()->faceDetector;
     laneMaskers.clear();
-    if (detector && detector->IsLoaded()) detector->TrimSessions(FaceDetector::kSessionsAtLoad);
+    if (detector && detector->IsLoaded())
+        detector->TrimSessions(std::max(FaceDetector::kSessionsAtLoad, sessionsKept));
 }
 
 AIFaceMasker* Player::LaneMasker(int lane) {
@@ -657,7 +683,7 @@ int Player::AheadLanes() {
         std::lock_guard<std::mutex> slots(slotLock);
         if (sourceKind != 3 || !preparedBuffer) return 0;
     }
-    if (MakeLaneMaskers(DetectionLanes(LaneUse::Playback)) < 2) {
+    if (MakeLaneMaskers(DetectionLanes(LaneUse::Playback), LaneUse::Playback) < 2) {
         laneMaskers.clear();
         return 0;
     }
@@ -680,8 +706,9 @@ void Player::FreeAheadSlots() {
 }
 
 void Player::ReleaseAheadSlots() {
+    // The lanes' maskers and the detector's sessions stay for the next play of the same media:
+    // a pause and play again makes no session again. The media's close lets them go.
     FreeAheadSlots();
-    ReleaseDetectionLanes();
 }
 
 void Player::CopyAhead(int slot, int lane, int frameIndex) {

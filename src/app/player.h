@@ -28,6 +28,7 @@
 #include "app/tool_cursors.h"
 
 class AIFaceMasker;
+class FaceDetector;
 class LayerStore;
 class VertexList;
 struct LayerBuffers;
@@ -271,18 +272,21 @@ public:
     // count follows the machine (detection_lanes.h): playback's from the clip's rate and the
     // detector's measured detection time, the export's from the usable cores; the detector makes
     // the sessions for them. SetDetectionLanes fixes the count instead (0 follows the machine
-    // again). MakeLaneMaskers makes the lanes on the GUI thread before any lane runs, and returns
-    // how many it made (0 when it cannot; fewer than asked when the detector could not make more
-    // sessions); the end of a playing worker (ReleaseAheadSlots) and the frame buffers' release
-    // free them (ReleaseDetectionLanes), as the end of an export does.
+    // again). MakeLaneMaskers makes the lanes before any lane runs, and returns how many it made
+    // (0 when it cannot; fewer than asked when the detector has fewer sessions: the export waits
+    // for them to be made, playback takes those there are while the detector makes the others on
+    // its own thread). The lanes' maskers and sessions stay after a playing worker ends, for the
+    // next play; the frame buffers' release (the media's close) and the end of an export free
+    // them (ReleaseDetectionLanes).
     enum class LaneUse { Playback, Export };
     int DetectionLanes(LaneUse use);
     void SetDetectionLanes(int lanes) { fixedLanes = lanes; }
-    int MakeLaneMaskers(int lanes);
+    int MakeLaneMaskers(int lanes, LaneUse use);
     AIFaceMasker* LaneMasker(int lane);
-    // Frees the lanes' maskers and lets the detector's sessions beyond the ones it loads with go
-    // (on the thread whose lanes ended, every lane's detection ended).
-    void ReleaseDetectionLanes();
+    // Frees the lanes' maskers and lets the detector's sessions beyond `sessionsKept` (at least
+    // the ones it loads with) go, on the thread whose lanes ended, every lane's detection ended.
+    void ReleaseDetectionLanes(int sessionsKept);
+    FaceDetector* LoadedLaneDetector() const;  // the host's masker's, when loaded
     std::atomic<int> fixedLanes{0};  // set on the GUI thread, read by a playing worker
     std::vector<std::unique_ptr<AIFaceMasker>> laneMaskers;
 
@@ -343,10 +347,12 @@ public:
     // prepared frame's masks from it (with the padding of that moment); TakeAhead hands a slot's
     // picture over to the prepared slot without a copy, the prepared slot's memory going to the
     // slot. AheadLanes makes the lanes and slots ready on the GUI thread, as many lanes as the
-    // clip's rate needs on this machine (DetectionLanes; 0 when it cannot make two);
-    // ReleaseAheadSlots frees them when the worker ends (they hold a frame's picture and mask each).
+    // clip's rate needs on this machine (DetectionLanes; 0 when it cannot make two) and the
+    // detector has sessions for; ReleaseAheadSlots frees the slots' pictures when the worker ends.
+    // WantedAheadLanes asks the detector for the sessions the clip's rate needs, without waiting,
+    // and tells how many lanes can run now.
     int AheadLanes();
-    int WantedAheadLanes() { return DetectionLanes(LaneUse::Playback); }
+    int WantedAheadLanes();
     void CopyAhead(int slot, int lane, int frameIndex);  // the decoder lock held
     void DetectAhead(int lane);
     bool TakeAhead(int slot, int frameIndex);

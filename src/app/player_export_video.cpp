@@ -485,16 +485,17 @@ int Player::ExportFrames(wxString path) {
         if (effectMask) lastGoodMask = effectMask->clone();
     }
     // Without the lanes' maskers (no masker, no memory) every detection fails, as without a masker.
-    const int lanes = std::max(1, MakeLaneMaskers(DetectionLanes(LaneUse::Export)));
+    const int lanes = std::max(1, MakeLaneMaskers(DetectionLanes(LaneUse::Export), LaneUse::Export));
     const int renderers = ExportRenderThreads(UsableCores());
     // Each lane beyond two has a frame waiting its turn beside the one it detects: with many lanes
     // a frame's way through detection, render and writing takes longer than the frames held beyond
     // the lanes cover, and the lanes would wait for the writer with nothing to detect.
     const int waitingForLanes = std::max(0, lanes - 2);
-    // The lanes' memory goes when the export ends, after the pipeline's threads (made below).
+    // The lanes' memory goes when the export ends, after the pipeline's threads (made below): a
+    // play after it has the sessions it needs made again beside it.
     struct LanesRelease {
         Player* player;
-        ~LanesRelease() { player->ReleaseDetectionLanes(); }
+        ~LanesRelease() { player->ReleaseDetectionLanes(FaceDetector::kSessionsAtLoad); }
     } lanesRelease{this};
     std::atomic<int> detectionsFailed{0};
     std::atomic<bool> encoderStopped{false};

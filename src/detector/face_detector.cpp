@@ -148,6 +148,7 @@ FaceDetector::FaceDetector() {
 }
 
 FaceDetector::~FaceDetector() {
+    StopGrowing();  // its sessions' warm-ups read the names and shapes
     outputShapes.clear();
     inputShape.clear();
     outputNames.clear();
@@ -168,6 +169,7 @@ FaceDetector::~FaceDetector() {
 }
 
 bool FaceDetector::ReadModel(const std::string& modelPath) {
+    StopGrowing();  // its sessions are made with the options set below
     loaded_ = false;
     if (batch < 1) batch = 1;
     if (!api_ || !env || !sessionOptions || !memoryInfo) {
@@ -295,6 +297,11 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
             detectionSeconds_ = seconds;
         }
         sessionCount_ = 1;
+        sessionsMade_ = 1;
+        {
+            std::lock_guard<std::mutex> asked(requestMutex_);
+            reachableSessions_ = kMostDetectionLanes;
+        }
         loaded_ = true;
         // The other sessions of the same model, for detections at once.
         if (EnsureSessions(std::max(1, detectionsAtOnce)) < std::max(1, detectionsAtOnce))
@@ -308,6 +315,7 @@ bool FaceDetector::ReadModel(const std::string& modelPath) {
 }
 
 void FaceDetector::ReleaseSessions() {
+    StopGrowing();
     std::lock_guard<std::mutex> guard(laneMutex_);
     for (const std::unique_ptr<Lane>& lane : lanes_)
         if (lane->session && api_) api_->ReleaseSession(lane->session);
@@ -348,7 +356,7 @@ int FaceDetector::EnsureSessions(int count) {
     const int makersCount = std::min(missing, UsableCores());
     for (int m = 0; m < makersCount; ++m)
         makers.emplace_back([this, missing, &nextToMake] {
-            while (nextToMake++ < missing) {
+            while (!stopGrowing_ && nextToMake++ < missing) {
                 OrtSession* made = nullptr;
                 try {
                     Ort::ThrowOnError(*api_, api_->CreateSession(env, modelPath_.c_str(), sessionOptions, &made));
@@ -357,6 +365,7 @@ int FaceDetector::EnsureSessions(int count) {
                     if (made) api_->ReleaseSession(made);
                     return;
                 }
+                ++sessionsMade_;
                 auto lane = std::make_unique<Lane>();
                 lane->session = made;
                 {
@@ -371,7 +380,52 @@ int FaceDetector::EnsureSessions(int count) {
     return SessionCount();
 }
 
+void FaceDetector::RequestSessions(int count) {
+    std::lock_guard<std::mutex> asked(requestMutex_);
+    count = std::min(count, reachableSessions_);
+    if (stopGrowing_ || count <= SessionCount()) return;
+    requestedSessions_ = std::max(requestedSessions_, count);
+    if (growerRunning_) return;  // the running thread takes the new count in its next round
+    if (grower_.joinable()) grower_.join();  // one that ended
+    growerRunning_ = true;
+    grower_ = std::thread([this] {
+        for (;;) {
+            int wanted = 0;
+            {
+                std::lock_guard<std::mutex> round(requestMutex_);
+                wanted = requestedSessions_;
+                if (stopGrowing_ || SessionCount() >= wanted) {
+                    growerRunning_ = false;
+                    return;
+                }
+            }
+            const int there = EnsureSessions(wanted);
+            std::lock_guard<std::mutex> round(requestMutex_);
+            if (there < wanted && !stopGrowing_) {
+                // The runtime could not make more: the detections go on on those there are.
+                reachableSessions_ = std::max(1, there);
+                requestedSessions_ = there;
+            }
+        }
+    });
+}
+
+void FaceDetector::StopGrowing() {
+    std::thread ending;
+    {
+        std::lock_guard<std::mutex> asked(requestMutex_);
+        stopGrowing_ = true;
+        ending = std::move(grower_);
+    }
+    if (ending.joinable()) ending.join();
+    std::lock_guard<std::mutex> asked(requestMutex_);
+    requestedSessions_ = 0;
+    growerRunning_ = false;
+    stopGrowing_ = false;
+}
+
 void FaceDetector::TrimSessions(int count) {
+    StopGrowing();
     std::lock_guard<std::mutex> growing(growMutex_);
     const size_t keep = static_cast<size_t>(std::max(1, count));
     std::vector<OrtSession*> released;

@@ -8,10 +8,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
+#include "detector/detection_lanes.h"
 #include "detector/ort_api.h"
 
 // One detected face, in frame pixels.
@@ -148,8 +150,16 @@ public:
     // could not make more: the detections go on on the sessions there are). May run beside
     // detections, which go on meanwhile; not beside ReadModel.
     int EnsureSessions(int count);
+    // Asks for sessions until there are `count` without waiting for them: a thread of the
+    // detector's own makes them (as EnsureSessions does) while the caller goes on, holding
+    // whatever locks it holds; SessionCount tells how many are there so far. A count the runtime
+    // could not reach before is not tried again until the model is loaded again.
+    void RequestSessions(int count);
+    // The sessions made since the model was loaded, those let go included (ReadModel's first).
+    int SessionsMade() const { return sessionsMade_.load(); }
     // Lets the sessions beyond `count` (at least one) go once they are not detecting, so that
     // the memory of lanes no longer needed returns; detections go on meanwhile on the others.
+    // Sessions asked for by RequestSessions and not yet begun are no longer made.
     void TrimSessions(int count);
     // The seconds one detection takes on one session, as measured: the warm-up's at first, then
     // a running mean of the detections made (on a 1080p frame including its letterbox and the
@@ -182,6 +192,8 @@ private:
     };
     class LaneUse;
     void ReleaseSessions();
+    // Ends the making of sessions RequestSessions started (the session under way is finished).
+    void StopGrowing();
     // Warms a session of the model up: `runs` inferences on a blank input; the time of the last one
     // in `lastRunSeconds` when given. Throws Ort::Exception.
     void WarmUp(OrtSession* warmed, int runs, double* lastRunSeconds);
@@ -195,6 +207,14 @@ private:
     std::atomic<int> sessionCount_{0};
     double detectionSeconds_ = 0;  // under laneMutex_
     std::mutex growMutex_;  // one EnsureSessions at a time
+    std::atomic<int> sessionsMade_{0};
+    // RequestSessions' thread, and what it was asked for (under requestMutex_).
+    std::mutex requestMutex_;
+    std::thread grower_;
+    bool growerRunning_ = false;
+    int requestedSessions_ = 0;
+    int reachableSessions_ = kMostDetectionLanes;  // lowered when the runtime made fewer
+    std::atomic<bool> stopGrowing_{false};
     mutable std::mutex laneMutex_;  // the lanes (their list and busy flags), outputShapes, detectionSeconds_
     std::condition_variable laneFreed_;
 };

@@ -20,9 +20,11 @@
 #include <wx/frame.h>
 
 #include "../core/dispatcher_fakes.h"
+#include "../detector/detector_test_support.h"
 #include "app/player.h"
 #include "core/command_dispatcher.h"
 #include "detector/detection_lanes.h"
+#include "detector/face_detector.h"
 #include "player_test_support.h"
 
 namespace {
@@ -253,8 +255,49 @@ TEST_F(PlayerLanes, TheLanesFollowTheMachine) {
     player->SetDetectionLanes(5);
     EXPECT_EQ(player->AheadLanes(), 5);
     EXPECT_EQ(player->laneMaskers.size(), 5u);
+    // The worker's end keeps the lanes for the next play; the media's close frees them.
     player->ReleaseAheadSlots();
+    EXPECT_EQ(player->laneMaskers.size(), 5u);
+    player->ReleaseFrameBuffers();
     EXPECT_TRUE(player->laneMaskers.empty());
+}
+
+// With a loaded detector (a small test model; the fake host still finds the faces), playback takes
+// the sessions the detector has and has the others made on the detector's own thread, the worker
+// taking them as they come. Paused and played again, nothing is made again: the sessions and the
+// lanes' maskers stay while the media is open, and the sessions beyond the ones the detector loads
+// with go when it closes.
+TEST_F(PlayerLanes, PauseAndPlayAgainMakeNoSessionsAgain) {
+    std::unique_ptr<FaceDetector> detector = dtest::Loaded(dtest::Model("mapping.onnx"));
+    ASSERT_TRUE(detector) << "the test model did not load";
+    host.MakeMasker(kWidth, kHeight, detector.get());
+    ASSERT_EQ(detector->SessionCount(), FaceDetector::kSessionsAtLoad);
+    constexpr int kLanes = 4;
+    player->SetDetectionLanes(kLanes);
+    // Played from the start until the worker took them (again when the clip ended first).
+    for (int run = 0; run < 5 && host.mostDetecting.load() <= FaceDetector::kSessionsAtLoad; ++run) {
+        GoTo(0);
+        PlayUntil([&] { return host.mostDetecting.load() > FaceDetector::kSessionsAtLoad || !dispatcher->HasWorker(); });
+        Pause();
+    }
+    EXPECT_GT(host.mostDetecting.load(), FaceDetector::kSessionsAtLoad) << "the worker never took the sessions made beside it";
+    EXPECT_EQ(detector->SessionCount(), kLanes);
+    const int made = detector->SessionsMade();
+    EXPECT_EQ(made, kLanes);
+    const AIFaceMasker* firstLane = player->LaneMasker(0);
+    for (int round = 0; round < 3; ++round) {
+        GoTo(10 * round);
+        const size_t before = Shown();
+        PlayUntil([&] { return Shown() >= before + 6 || !dispatcher->HasWorker(); });
+        Pause();
+    }
+    EXPECT_EQ(detector->SessionsMade(), made) << "a pause and play made sessions again";
+    EXPECT_EQ(player->LaneMasker(0), firstLane) << "a pause and play made the lanes' maskers again";
+    EXPECT_EQ(wrong, 0) << "of " << checks << " frames shown:" << detail;
+    // The media closes: the lanes and the extra sessions go (before the detector does).
+    player->ReleaseFrameBuffers();
+    EXPECT_EQ(detector->SessionCount(), FaceDetector::kSessionsAtLoad);
+    host.MakeMasker(kWidth, kHeight, nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,30 @@ TEST(FaceDetectorLoad, LoadsWarmsUpAndAsksOutputsInOrder120) {
     EXPECT_EQ(detector.inputElementType, 1);
     EXPECT_EQ(detector.outputElementType, 1);
     EXPECT_FALSE(detector.dynamicShape);
+}
+
+// Sessions asked for without waiting are made on the detector's own thread; once there, asking
+// again (waiting or not) makes none, a trim lets the extra ones go, and a later ask makes them
+// again. A detector destroyed while it makes sessions stops making them.
+TEST(FaceDetectorLoad, SessionsAskedForAreMadeBesideTheCallerOnce) {
+    std::unique_ptr<FaceDetector> detector = dtest::Loaded(dtest::Model("mapping.onnx"));
+    ASSERT_TRUE(detector);
+    ASSERT_EQ(detector->SessionCount(), FaceDetector::kSessionsAtLoad);
+    EXPECT_EQ(detector->SessionsMade(), FaceDetector::kSessionsAtLoad);
+    detector->RequestSessions(5);
+    for (int waited = 0; waited < 600 && detector->SessionCount() < 5; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(detector->SessionCount(), 5);
+    detector->RequestSessions(5);
+    detector->RequestSessions(3);
+    EXPECT_EQ(detector->EnsureSessions(5), 5);
+    EXPECT_EQ(detector->SessionsMade(), 5);
+    detector->TrimSessions(FaceDetector::kSessionsAtLoad);
+    EXPECT_EQ(detector->SessionCount(), FaceDetector::kSessionsAtLoad);
+    EXPECT_EQ(detector->EnsureSessions(4), 4);
+    EXPECT_EQ(detector->SessionsMade(), 7);
+    detector->RequestSessions(16);
+    detector.reset();
 }
 
 // The session gets the detector's runtime settings: by default the highest graph optimisation
