@@ -116,7 +116,9 @@ TEST_F(ExportLanesE2E, DetectionsAtOnceWriteTheFileOfOneAfterAnother) {
             player->SetDetectionLanes(lanes);
             const std::string path = outDir.file(std::to_string(lanes) + "_" + c.out);
             ASSERT_EQ(player->ExportFrames(wxString::FromUTF8(path)), 0) << (messages.empty() ? "" : messages[0]);
-            if (c.fake && lanes > 1) EXPECT_GT(timed.maskersSeen.size(), 1u) << "the frames were detected on one lane";
+            if (c.fake && lanes > 1) {
+                EXPECT_GT(timed.maskersSeen.size(), 1u) << "the frames were detected on one lane";
+            }
             timed.maskersSeen.clear();
             // The lanes' sessions beyond the detector's first ones went with the export.
             EXPECT_LE(detector->SessionCount(), FaceDetector::kSessionsAtLoad);
