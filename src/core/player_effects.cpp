@@ -137,6 +137,32 @@ void ForEachRegion(size_t count, const Work& work) {
     });
 }
 
+// Rows top..bottom of the part `region`.
+struct Band {
+    size_t region;
+    int top, bottom;
+};
+
+// The bands the parts' blur is cut into for `threads` threads: each part gets about as many bands
+// as its share of the parts' area is of one thread's share, but no band is shorter than the
+// kernel's reach on both sides (each band reads that many rows more than it writes) nor than 16
+// rows. With one thread, or parts too short to cut, every part is one band.
+std::vector<Band> BlurBands(const std::vector<cv::Rect>& regions, double sigma, int threads) {
+    const int reach = (cvRound(sigma * 3 * 2 + 1) | 1) / 2;
+    const int shortest = std::max(16, 2 * reach);
+    long long total = 0;
+    for (const cv::Rect& r : regions) total += r.area();
+    const long long n = std::max(1, threads);
+    std::vector<Band> bands;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const int h = regions[i].height;
+        const long long wanted = (static_cast<long long>(regions[i].area()) * n + total - 1) / total;
+        const int count = static_cast<int>(std::max(1LL, std::min(wanted, static_cast<long long>(h / shortest))));
+        for (int k = 0; k < count; ++k) bands.push_back({i, h * k / count, h * (k + 1) / count});
+    }
+    return bands;
+}
+
 }  // namespace
 
 void RenderEffect(cv::Mat& src, const cv::Mat& effectMask, int effect, int s, int f) {
@@ -162,9 +188,17 @@ void RenderEffect(cv::Mat& src, const cv::Mat& effectMask, int effect, int s, in
         opacity = 255 - 30 * s;
         for (cv::Mat& image : effects) image.setTo(cv::Scalar(0, 255, 0));
     } else if (effect == EFFECT_BLUR) {
-        // The whole frame's blur inside each part, from the part and the kernel's reach around it;
-        // the parts are blurred side by side (each writes only its own picture).
-        ForEachRegion(regions.size(), [&](size_t i) { GaussianBlurPart(src, regions[i], 3.0 * s, effects[i]); });
+        // The whole frame's blur inside each part, from the part and the kernel's reach around it.
+        // A band of rows of a part blurs to the same bytes as those rows of the whole part, so
+        // large parts are cut into bands and the bands are blurred side by side (each writes only
+        // its own rows), letting the threads share one big face.
+        const std::vector<Band> bands = BlurBands(regions, 3.0 * s, cv::getNumThreads());
+        ForEachRegion(bands.size(), [&](size_t b) {
+            const Band& band = bands[b];
+            const cv::Rect& r = regions[band.region];
+            cv::Mat rows = effects[band.region].rowRange(band.top, band.bottom);
+            GaussianBlurPart(src, cv::Rect(r.x, r.y + band.top, r.width, band.bottom - band.top), 3.0 * s, rows);
+        });
     } else {
         const float k = 3.0f * static_cast<float>(s);
         // A side shorter than the block still gets one block.

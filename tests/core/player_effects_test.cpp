@@ -1,6 +1,9 @@
 #include "core/player_effects.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "core/image_processing.h"
@@ -301,6 +304,49 @@ TEST(RenderEffect, TheBlendAndTheFeatherEqualThePlainReference) {
             const cv::Mat d = fast != reference;
             ASSERT_EQ(cv::countNonZero(d.reshape(1)), 0) << "f " << f << " opacity " << opacity;
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The blur cuts large parts into bands of rows for the threads: one big face, one big face beside
+// small ones, and a face as large as the frame, at several strengths, frame sizes and thread
+// counts, give the bytes of the whole frame's blur (the same as blurring each part whole).
+TEST(RenderEffect, BlurOfLargeFacesCutForTheThreadsEqualsTheWholeFrameRule) {
+    struct Case {
+        cv::Size size;
+        std::vector<cv::Rect> faces;
+    };
+    const std::vector<Case> cases = {
+        {{640, 480}, {{120, 40, 380, 400}}},
+        {{640, 480}, {{60, 30, 300, 420}, {430, 40, 30, 30}, {500, 300, 60, 90}, {420, 420, 40, 40}}},
+        {{320, 200}, {{-40, -30, 400, 260}}},  // beyond the frame's edges
+        {{193, 517}, {{20, 5, 150, 500}, {170, 100, 20, 20}}},
+    };
+    const int threads = cv::getNumThreads();
+    for (size_t c = 0; c < cases.size(); ++c) {
+        cv::Mat frame(cases[c].size, CV_8UC3);
+        cv::randu(frame, 0, 256);
+        cv::Mat faces(frame.size(), CV_8UC1, cv::Scalar(255));
+        for (size_t i = 0; i < cases[c].faces.size(); ++i) {
+            const cv::Rect& box = cases[c].faces[i];
+            cv::ellipse(faces, (box.tl() + box.br()) / 2, box.size() / 2, 0, 0, 360, cv::Scalar(static_cast<int>(i)),
+                        cv::FILLED);
+        }
+        cv::Mat effect, inverted;
+        BuildEffectMasks(faces, 4, effect, inverted);
+        for (int n : {1, 3, 8, 16})
+            for (int s : {1, 3, 10}) {
+                cv::setNumThreads(n);
+                cv::Mat fast = frame.clone(), reference = frame.clone();
+                RenderEffect(fast, effect, EFFECT_BLUR, s, 4);
+                cv::setNumThreads(threads);
+                ReferenceRender(reference, effect, EFFECT_BLUR, s, 4);
+                const cv::Mat d = fast != reference;
+                ASSERT_EQ(cv::countNonZero(d.reshape(1)), 0) << "case " << c << " threads " << n << " s " << s;
+            }
+    }
 }
 
 }  // namespace
