@@ -152,6 +152,7 @@ std::vector<Band> BlurBands(const std::vector<cv::Rect>& regions, double sigma, 
     const int shortest = std::max(16, 2 * reach);
     long long total = 0;
     for (const cv::Rect& r : regions) total += r.area();
+    if (total <= 0) total = 1;  // parts without area: each stays one band
     const long long n = std::max(1, threads);
     std::vector<Band> bands;
     for (size_t i = 0; i < regions.size(); ++i) {
