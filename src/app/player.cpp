@@ -1,6 +1,7 @@
 #include "app/player.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,21 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 namespace {
+
+// The frame `source` (width x height RGB) with the effect of `settings` laid through `mask`, into
+// `out`: the source copied in once and the effect rendered over it there. False (out untouched)
+// when the mask does not fit the frame; throws what the effect throws (out then half written).
+// The GUI thread's render of the shown frame and the playing worker's render ahead both come
+// here, so the two give the same bytes.
+bool RenderFrame(const unsigned char* source, const cv::Mat& mask, int width, int height,
+                 const Player::PaintKey& settings, unsigned char* out) {
+    if (mask.rows != height || mask.cols != width) return false;
+    std::memcpy(out, source, static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    cv::Mat frame(height, width, CV_8UC3, out);
+    RenderEffect(frame, mask, settings.effect, settings.strength, settings.feather);
+    if (frame.data != out) MatToBuffer(frame, out);
+    return true;
+}
 
 // A plain drop hint (a tray with an arrow into it) for when the embedded picture is missing; only
 // its alpha matters, the colour is replaced.
@@ -222,11 +238,12 @@ void Player::FreeBuffers() {
     delete stillImage;
     stillImage = nullptr;
     std::free(sourceBuffer);
-    std::free(workBuffer);
     std::free(displayBuffer);
+    std::free(preparedRender);
     std::free(preparedBuffer);
-    sourceBuffer = workBuffer = displayBuffer = preparedBuffer = nullptr;
-    FreeAheadSlots();
+    sourceBuffer = displayBuffer = preparedRender = preparedBuffer = nullptr;
+    preparedRenderKey = shownRenderKey = PaintKey();
+    ReleaseAheadSlots();
     ReleaseDetectionLanes(FaceDetector::kSessionsAtLoad);
     effectMask = nullptr;
     for (int i = 0; i < 2; ++i) maskSlots[i].release();
@@ -251,10 +268,10 @@ void Player::AllocateFrameBuffers() {
         if (width <= 0 || height <= 0) throw std::runtime_error("empty frame size");
         const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
         sourceBuffer = static_cast<unsigned char*>(std::malloc(bytes));
-        workBuffer = static_cast<unsigned char*>(std::malloc(bytes));
         displayBuffer = static_cast<unsigned char*>(std::malloc(bytes));
+        preparedRender = static_cast<unsigned char*>(std::malloc(bytes));
         preparedBuffer = static_cast<unsigned char*>(std::malloc(bytes));
-        if (!sourceBuffer || !workBuffer || !displayBuffer || !preparedBuffer) throw std::bad_alloc();
+        if (!sourceBuffer || !displayBuffer || !preparedRender || !preparedBuffer) throw std::bad_alloc();
         std::memset(displayBuffer, 0, bytes);
         displayImage = new wxImage(width, height, displayBuffer, true);
         frameMat.create(height, width, CV_8UC3);
@@ -653,19 +670,22 @@ bool Player::PrepareFrame(int frameIndex) {
 }
 
 void Player::FinishPrepared(int frameIndex, int slot, bool ok, int faces, const wxString& failure) {
+    bool hasMask = true;
+    if (!ok) {
+        // A failure reads the shown masks, which only the holder of the player lock writes: the
+        // last good masks (the shown frame's) go with this frame.
+        PlayerLockGuard shownGuard(lock);
+        hasMask = effectMask != nullptr;
+        if (hasMask) effectMask->copyTo(maskSlots[slot]);
+        faces = shownFaceCount;
+    }
+    // No lock held: the slot is this caller's until it is marked waiting, and the GUI thread
+    // paints the shown frame meanwhile.
+    const PaintKey rendered = RenderPrepared(slot, hasMask);
     {
-        // A failure reads the shown masks, which only the holder of the player lock writes.
-        std::unique_lock<PlayerLock> shownGuard(lock, std::defer_lock);
-        if (!ok) shownGuard.lock();
         std::lock_guard<std::mutex> slots(slotLock);
-        if (!ok) {
-            // The last good masks (the shown frame's) go with this frame.
-            preparedHasMask = effectMask != nullptr;
-            if (preparedHasMask) effectMask->copyTo(maskSlots[slot]);
-            faces = shownFaceCount;
-        } else {
-            preparedHasMask = true;
-        }
+        preparedHasMask = hasMask;
+        preparedRenderKey = rendered;
         preparedFrame = frameIndex;
         preparedFaceCount = faces;
         preparedWaiting = true;
@@ -673,10 +693,30 @@ void Player::FinishPrepared(int frameIndex, int slot, bool ok, int faces, const 
     if (!ok) NoteDetectionFailure(failure);
 }
 
+Player::PaintKey Player::RenderPrepared(int maskSlot, bool hasMask) {
+    PaintKey key;
+    if (!hasMask || wxThread::IsMain() || !host || !preparedRender) return key;
+    const auto start = std::chrono::steady_clock::now();
+    key.effect = host->GetEffectIndex();
+    key.strength = host->GetStrength();
+    key.feather = host->GetFeather();
+    try {
+        key.rendered = RenderFrame(preparedBuffer, maskSlots[maskSlot], width, height, key, preparedRender);
+    } catch (const std::exception& e) {
+        // Not shown: the paint renders the frame itself (and shows black when that fails too).
+        wxLogDebug("rendering ahead failed: %s", e.what());
+    }
+    if (key.rendered) {
+        ++aheadRenders;
+        aheadRenderMicros += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+    return key;
+}
+
 int Player::AheadLanes() {
     // The lanes' maskers and the detector's sessions stay for the lanes made now (a worker that
     // takes more keeps those it had).
-    FreeAheadSlots();
+    ReleaseAheadSlots();
     {
         // The playing worker may call this too (with no frame ahead under way) while the GUI
         // thread swaps the slots.
@@ -699,16 +739,12 @@ int Player::AheadLanes() {
     return static_cast<int>(aheadLanes.size());
 }
 
-void Player::FreeAheadSlots() {
-    for (unsigned char* picture : aheadPictures) std::free(picture);
-    aheadPictures.clear();
-    aheadLanes.clear();
-}
-
 void Player::ReleaseAheadSlots() {
     // The lanes' maskers and the detector's sessions stay for the next play of the same media:
     // a pause and play again makes no session again. The media's close lets them go.
-    FreeAheadSlots();
+    for (unsigned char* picture : aheadPictures) std::free(picture);
+    aheadPictures.clear();
+    aheadLanes.clear();
 }
 
 void Player::CopyAhead(int slot, int lane, int frameIndex) {
@@ -773,12 +809,22 @@ int Player::SwapInPreparedFrame() {
     if (!preparedWaiting) return -1;
     std::swap(sourceBuffer, preparedBuffer);
     if (stillImageWrapsSource && stillImage) stillImage->SetData(sourceBuffer, width, height, true);
+    if (preparedRenderKey.rendered) {
+        // The worker's picture of this frame becomes the shown one; the picture shown before
+        // (of the frame going out) is the prepared slot's to render the next frame into.
+        std::swap(displayBuffer, preparedRender);
+        if (displayImage) displayImage->SetData(displayBuffer, width, height, true);
+        shownRenderKey = preparedRenderKey;
+    } else {
+        shownRenderKey = PaintKey();
+    }
+    preparedRenderKey = PaintKey();
     shownMaskSlot = 1 - shownMaskSlot;
     effectMask = preparedHasMask ? &maskSlots[shownMaskSlot] : nullptr;
     currentFrame = preparedFrame;
     shownFaceCount = preparedFaceCount;
     preparedWaiting = false;
-    ++shownSerial;
+    shownRenderKey.serial = ++shownSerial;
     return currentFrame;
 }
 
@@ -797,19 +843,14 @@ void Player::RequestRepaint() {
 bool Player::Render() {
     PlayerLockGuard guard(lock);
     if (!effectMask || !sourceBuffer || !displayBuffer || !host) return false;
+    shownRenderKey = PaintKey();  // the display buffer is written here
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     try {
-        const int effectIndex = host->GetEffectIndex();
-        const int s = host->GetStrength();
-        const int f = host->GetFeather();
-        if (effectMask->rows != height || effectMask->cols != width) return false;
-        // Rendered in the display buffer itself: the source is copied in once and the effect laid
-        // over it there.
-        std::memcpy(displayBuffer, sourceBuffer, bytes);
-        cv::Mat out(height, width, CV_8UC3, displayBuffer);
-        RenderEffect(out, *effectMask, effectIndex, s, f);
-        if (out.data != displayBuffer) MatToBuffer(out, displayBuffer);
-        return true;
+        PaintKey settings;
+        settings.effect = host->GetEffectIndex();
+        settings.strength = host->GetStrength();
+        settings.feather = host->GetFeather();
+        return RenderFrame(sourceBuffer, *effectMask, width, height, settings, displayBuffer);
     } catch (const std::exception& e) {
         // Never left half rendered (faces of the source could show).
         std::memset(displayBuffer, 0, bytes);
@@ -1009,7 +1050,11 @@ void Player::PaintView(wxDC& dc, const wxSize& client) {
             }
         }
         bool renderAgain = !paintCacheValid || !(key == paintedKey) || !paintedKey.rendered;
-        if (renderAgain) {
+        if (renderAgain && shownRenderKey.rendered && key == shownRenderKey) {
+            // The playing worker rendered this frame with these settings: its picture is shown.
+            key.rendered = true;
+            ++paintsRenderedAhead;
+        } else if (renderAgain) {
             key.rendered = Render();
             ++paintRenders;
             // Without a mask nothing is rendered and the picture is black (never the bare frame).

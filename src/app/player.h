@@ -227,8 +227,7 @@ public:
 
     // Frame buffers and images over them.
     unsigned char* sourceBuffer = nullptr;
-    unsigned char* workBuffer = nullptr;
-    unsigned char* displayBuffer = nullptr;
+    unsigned char* displayBuffer = nullptr;  // the shown frame rendered (the paint scales it)
     wxImage* displayImage = nullptr;
     wxImage* stillImage = nullptr;
     bool stillImageWrapsSource = false;
@@ -348,7 +347,8 @@ public:
     // picture over to the prepared slot without a copy, the prepared slot's memory going to the
     // slot. AheadLanes makes the lanes and slots ready on the GUI thread, as many lanes as the
     // clip's rate needs on this machine (DetectionLanes; 0 when it cannot make two) and the
-    // detector has sessions for; ReleaseAheadSlots frees the slots' pictures when the worker ends.
+    // detector has sessions for; ReleaseAheadSlots frees the slots' pictures and the lanes' state
+    // (not their maskers) when the worker ends, and when the media closes.
     // WantedAheadLanes asks the detector for the sessions the clip's rate needs, without waiting,
     // and tells how many lanes can run now.
     int AheadLanes();
@@ -358,7 +358,6 @@ public:
     bool TakeAhead(int slot, int frameIndex);
     void PrepareAhead(int lane, int frameIndex);
     void ReleaseAheadSlots();
-    void FreeAheadSlots();  // the slots' pictures and the lanes' state, not their maskers
     struct AheadLane {
         // The picture the lane detects on: its slot's memory when it was copied, wherever
         // TakeAhead moves that memory meanwhile (nobody writes it before the frame was shown).
@@ -368,7 +367,8 @@ public:
     };
     std::vector<AheadLane> aheadLanes;          // index-aligned with laneMaskers
     std::vector<unsigned char*> aheadPictures;  // malloc'ed, width x height x 3; ReleaseAheadSlots frees them
-    // The index of the frame brought in, or -1 when none was waiting.
+    // The index of the frame brought in, or -1 when none was waiting. With its picture and masks
+    // comes the picture the playing worker rendered of it, when it did.
     int PresentPreparedFrame();
     // The face count of the frame shown (read under the player lock).
     int ShownFaceCount() const { return shownFaceCount; }
@@ -380,6 +380,16 @@ public:
     std::mutex slotLock;
     // The frame slot that is not shown: picture, masks, index, face count, whether it has a mask
     // and whether it waits to be presented.
+    // Rendered ahead: a playing worker (never the GUI thread) renders the prepared frame itself
+    // once its masks are made, with the effect settings of that moment, into preparedRender, the
+    // slot's own rendered picture; the swap that brings the frame in exchanges it with
+    // displayBuffer and keeps its key (the new shown serial and the settings it was rendered
+    // with) as shownRenderKey. A paint whose key equals it shows that picture as it is; any other
+    // paint renders on the GUI thread as before (a setting changed since, the shown masks
+    // changed, a still image, a frame the worker could not render). Render clears the key, as it
+    // writes displayBuffer itself. preparedRender is written only by the holder of the prepared
+    // slot (the worker, until the frame waits), displayBuffer only under the player lock.
+    unsigned char* preparedRender = nullptr;
     unsigned char* preparedBuffer = nullptr;
     cv::Mat maskSlots[2];
     int shownMaskSlot = 0;
@@ -401,12 +411,18 @@ public:
         }
     };
     PaintKey paintedKey;
+    PaintKey preparedRenderKey;  // its serial is given at the swap
+    PaintKey shownRenderKey;     // `rendered` false: displayBuffer holds no picture rendered ahead
     bool paintCacheValid = false;
     ViewGeometry paintedGeometry;
     wxSize paintedClient{0, 0};
     wxColour paintedMargins;
     bool layerBuffersCleared = false;
     int paintRenders = 0;  // paints that rendered the frame
+    int paintsRenderedAhead = 0;  // paints that showed the picture the playing worker rendered
+    // The playing worker's renders ahead: how many, and their time in all (microseconds).
+    std::atomic<int> aheadRenders{0};
+    std::atomic<long long> aheadRenderMicros{0};
     int paintScales = 0;   // paints that scaled the picture
     // ---- end of the overlapped playback block ----
 
@@ -460,7 +476,13 @@ private:
     bool RunMaskerOn(AIFaceMasker& masker, const cv::Mat& picture, wxString* failure);
     // The end of a frame's preparation (the picture in the prepared slot): its masks made (`ok`)
     // or, when that failed, the shown frame's; marks it waiting to be presented.
+    // On a playing worker, renders it ahead meanwhile (RenderPrepared).
     void FinishPrepared(int frameIndex, int maskSlot, bool ok, int faces, const wxString& failure);
+    // The prepared frame (the caller holds the prepared slot) rendered with its masks into
+    // preparedRender, with the effect settings of now; the key it was rendered with, `rendered`
+    // false when it was not (on the GUI thread, which renders in its paint; no mask; a failed
+    // render).
+    PaintKey RenderPrepared(int maskSlot, bool hasMask);
     void NoteDetectionFailure(const wxString& failure);
     // Scales the shown part of the display buffer into viewBitmap.
     void ScaleView();

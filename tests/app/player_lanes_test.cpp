@@ -4,7 +4,10 @@
 // picture), and its detections take a time of their own per frame and per lane, so that later
 // frames are often done before earlier ones. Played to the clip's end, paused and played on,
 // sought while playing, and stopped at once: the frames come in order, each with its picture, its
-// face mask and its face count together; a detection that fails keeps the last good faces.
+// face mask and its face count together; a detection that fails keeps the last good faces. Every
+// repaint paints the player, and its picture must be the render of the frame shown, with that
+// frame's masks and the effect settings of the paint (the playing worker renders the frames it
+// prepares; the GUI thread renders only what the worker could not).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,9 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 #include "../core/dispatcher_fakes.h"
+#include "../core/player_effects_reference.h"
 #include "../detector/detector_test_support.h"
 #include "app/player.h"
 #include "core/command_dispatcher.h"
@@ -34,13 +39,20 @@ constexpr int kWidth = 160, kHeight = 90, kFrames = 60;
 // Frame n's one face: a box whose place follows n (no two of 16 neighbours overlap), and its count.
 cv::Rect FaceOf(int n) { return cv::Rect(4 + (n % 16) * 9, 30, 8, 8); }
 int FaceCountOf(int n) { return 1 + n % 3; }
-// Frame n's picture: flat, its number in the green channel.
+// Frame n's picture: noise of its own (so that every effect setting gives other bytes), its number
+// in the green channel of its first pixel.
 int FrameOfPicture(const unsigned char* rgb) { return rgb[1]; }
 
 // The clip's frames, decoded up front; a fetch hands the player the frame's picture.
 struct ClipDecoder : DispatchDecoder {
     explicit ClipDecoder(Player* p) : player(p) {
-        for (int n = 0; n < kFrames; ++n) frames.emplace_back(kHeight, kWidth, CV_8UC3, cv::Scalar(n * 37 % 256, n, 90));
+        for (int n = 0; n < kFrames; ++n) {
+            cv::Mat picture(kHeight, kWidth, CV_8UC3);
+            cv::RNG noise(static_cast<uint64_t>(n) + 1);
+            noise.fill(picture, cv::RNG::UNIFORM, 0, 256);
+            picture.at<cv::Vec3b>(0, 0) = cv::Vec3b(static_cast<uchar>(n * 37 % 256), static_cast<uchar>(n), 90);
+            frames.push_back(picture);
+        }
     }
     bool FetchFrame(int index) override {
         if (index < 0 || index >= kFrames) return false;
@@ -129,9 +141,18 @@ protected:
 
     // The frame the counters name is shown with its own picture, mask and face count (a frame
     // whose detection failed with the last good frame's); frames come in order but after a seek.
+    // The paint's picture is the render of that picture through that mask with the settings of
+    // the paint; the GUI thread's renders while playing are counted.
     void CheckShown() {
         if (view.counters.empty()) return;
         const int n = view.counters.back().first;
+        const int renders = player->paintRenders;
+        {
+            wxBitmap target(200, 120, 24);
+            wxMemoryDC dc(target);
+            player->PaintView(dc, target.GetSize());
+        }
+        if (dispatcher->HasWorker()) rendersWhilePlaying += player->paintRenders - renders;
         PlayerLockGuard guard(player->GetLock());
         ++checks;
         // A repaint of the frame shown (the pause's) checks it again.
@@ -156,6 +177,13 @@ protected:
         for (int k = facesFrame - 15; k <= facesFrame + 15; ++k)
             if (k != facesFrame) own = own && effect.at<uchar>(centre(k)) == outside;
         if (!own && ++wrong <= 5) detail += " frame " + std::to_string(n) + " masked another frame's face;";
+        cv::Mat reference(kHeight, kWidth, CV_8UC3, player->sourceBuffer);
+        reference = reference.clone();
+        effectref::Render(reference, effect, host.effect, host.strength, host.feather);
+        const cv::Mat painted(kHeight, kWidth, CV_8UC3, player->displayBuffer);
+        const cv::Mat differs = painted != reference;
+        if (cv::countNonZero(differs.reshape(1)) != 0 && ++wrong <= 5)
+            detail += " frame " + std::to_string(n) + " painted another picture than its render;";
     }
 
     // Plays from the frame shown until `until` holds (on the GUI thread's queue).
@@ -186,7 +214,7 @@ protected:
     dtest::FakeView view;
     dtest::FakeClock clock;
     std::unique_ptr<CommandDispatcher> dispatcher;
-    int checks = 0, wrong = 0, outOfOrder = 0, lastShown = -1, facesFrame = 0;
+    int checks = 0, wrong = 0, outOfOrder = 0, lastShown = -1, facesFrame = 0, rendersWhilePlaying = 0;
     bool sought = true;
     std::string detail;
 };
@@ -223,6 +251,73 @@ TEST_F(PlayerLanes, EveryFrameIsShownWithItsOwnFacesAtEveryCountOfLanes) {
         EXPECT_EQ(wrong, 0) << "of " << checks << " frames shown:" << detail;
         EXPECT_EQ(outOfOrder, 0);
         EXPECT_EQ(host.detecting.load(), 0);
+    }
+}
+
+// The playing worker renders each frame it prepares, one frame at a time and from frames detected
+// ahead: with the settings unchanged the GUI thread renders none while playing, and every paint
+// shows the render of its own frame (a frame whose detection failed with the last good faces).
+// Paused, a seek is rendered by the GUI thread as before.
+TEST_F(PlayerLanes, ThePlayingWorkerRendersTheFramesItShowsAndTheGuiThreadNone) {
+    for (const int lanes : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << lanes << " lane(s)");
+        player->SetDetectionLanes(lanes);
+        host.failing = {20, 21};
+        GoTo(0);
+        checks = wrong = rendersWhilePlaying = 0;
+        const int paintedAhead = player->paintsRenderedAhead, renderedAhead = player->aheadRenders;
+        PlayUntil([&] { return !dispatcher->HasWorker(); });
+        Pause();
+        EXPECT_EQ(lastShown, kFrames - 1);
+        EXPECT_EQ(rendersWhilePlaying, 0) << "the GUI thread rendered frames while playing";
+        EXPECT_GE(player->paintsRenderedAhead - paintedAhead, kFrames - 1);
+        EXPECT_GE(player->aheadRenders - renderedAhead, kFrames - 1);
+        const int renders = player->paintRenders;
+        GoTo(12);
+        EXPECT_EQ(player->paintRenders, renders + 1) << "a seek while paused was not rendered by its paint";
+        EXPECT_EQ(wrong, 0) << "of " << checks << " frames shown:" << detail;
+    }
+}
+
+// An effect setting changed while playing shows on the next paint: the frames the worker rendered
+// before the change (at most the one shown and the one after it) are rendered again by the GUI
+// thread with the new settings, the frames after them are the worker's again.
+TEST_F(PlayerLanes, ASettingChangedWhilePlayingShowsOnTheNextPaint) {
+    struct Settings {
+        int effect, strength, feather;
+    };
+    const std::vector<Settings> changes = {{1, 7, 4}, {1, 7, 9}, {2, 3, 9}, {0, 3, 9}, {1, 2, 0}};
+    for (const int lanes : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << lanes << " lane(s)");
+        player->SetDetectionLanes(lanes);
+        host.failing.clear();
+        host.effect = 1;
+        host.strength = 4;
+        host.feather = 4;
+        GoTo(0);
+        checks = wrong = rendersWhilePlaying = 0;
+        const int paintedAhead = player->paintsRenderedAhead;
+        size_t made = 0;
+        view.onRepaint = [&] {
+            // Every ten frames from frame 5 the next change, made right before the frame's paint.
+            if (made < changes.size() && !view.counters.empty() &&
+                view.counters.back().first >= 5 + 10 * static_cast<int>(made)) {
+                host.effect = changes[made].effect;
+                host.strength = changes[made].strength;
+                host.feather = changes[made].feather;
+                ++made;
+            }
+            CheckShown();
+        };
+        PlayUntil([&] { return !dispatcher->HasWorker(); });
+        Pause();
+        view.onRepaint = [this] { CheckShown(); };
+        EXPECT_EQ(made, changes.size());
+        EXPECT_EQ(lastShown, kFrames - 1);
+        EXPECT_GE(rendersWhilePlaying, static_cast<int>(changes.size())) << "a frame rendered before a change was shown";
+        EXPECT_LE(rendersWhilePlaying, 2 * static_cast<int>(changes.size()));
+        EXPECT_GE(player->paintsRenderedAhead - paintedAhead, kFrames - 1 - 2 * static_cast<int>(changes.size()));
+        EXPECT_EQ(wrong, 0) << "of " << checks << " frames shown:" << detail;
     }
 }
 

@@ -83,7 +83,8 @@ public:
     }
 
     std::unique_ptr<AIFaceMasker> masker;
-    int effect = 1, strength = 4, feather = 4, padding = 4;
+    // Read by a playing worker as well (it renders the frames it prepares).
+    std::atomic<int> effect{1}, strength{4}, feather{4}, padding{4};
     bool playing = false;
     int baseFrame = 0;
     bool failDetection = false;
