@@ -1,5 +1,6 @@
 #include "core/command_dispatcher.h"
 
+#include <chrono>
 #include <utility>
 
 #include <pthread.h>
@@ -150,6 +151,7 @@ void CommandDispatcher::GoToFrameLocked(int n) {
         prepared = player_->TakeAhead(taken.slot, n);
         if (!prepared) taken.done.wait();  // the slot keeps the picture until its detection ended
         FillAhead(n + 1, count, prepared ? taken.lane : -1);
+        if (taken.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) detectionWaited_ = true;
         taken.done.get();
         if (prepared) player_->PrepareAhead(taken.lane, n);
     } else {
@@ -211,9 +213,12 @@ void CommandDispatcher::FillAhead(int from, int count, int busyLane) {
 }
 
 void CommandDispatcher::GrowAheadLanes() {
-    // Looked at once a second of the clip: the detections slow down when the machine gets busier.
-    if (++framesSinceLanesLooked_ < std::max(1, static_cast<int>(fps_))) return;
+    // Looked at once a second of the clip (the detections slow down when the machine gets busier),
+    // and as soon as a frame had to wait for its detection: the sessions asked for are taken as
+    // soon as they are made (a look that finds none new costs nothing).
+    if (++framesSinceLanesLooked_ < std::max(1, static_cast<int>(fps_)) && !detectionWaited_) return;
     framesSinceLanesLooked_ = 0;
+    detectionWaited_ = false;
     if (player_->WantedAheadLanes() <= aheadLanes_) return;
     // The frames under way end first; the frame wanted now is fetched again on the new lanes (a
     // player that cannot make them prepares each frame in its turn from here on).
@@ -321,6 +326,7 @@ void CommandDispatcher::CreatePlayThread(int mode, float fps) {
     // No worker runs now: the lanes and slots are the new worker's.
     aheadLanes_ = mode == kPlaybackMode ? player_->AheadLanes() : 0;
     framesSinceLanesLooked_ = 0;
+    detectionWaited_ = false;
     worker_ = shared;
     playMode_ = mode;
     hasWorker_ = true;

@@ -226,10 +226,12 @@ private:
     void FillAhead(int from, int count, int busyLane);
     // Waits for every frame ahead to end and forgets them (frameLock_ held).
     void DropAhead();
-    // Once a second of the clip, makes the player's lanes again when it wants more (the worker,
-    // frameLock_ held).
+    // Once a second of the clip, and at the next frame after the worker waited for a frame's
+    // detection (the detections fall behind: as at a play's start, before the sessions asked for
+    // are made), makes the player's lanes again when it wants more (the worker, frameLock_ held).
     void GrowAheadLanes();
     int framesSinceLanesLooked_ = 0;  // the running worker's
+    bool detectionWaited_ = false;    // likewise
     // Waits until no fetch ahead runs (frameLock_ held).
     void WaitForAheadFetches();
     std::deque<AheadFrame> ahead_;

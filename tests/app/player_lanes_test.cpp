@@ -99,7 +99,7 @@ public:
             int most = mostDetecting.load();
             while (now > most && !mostDetecting.compare_exchange_weak(most, now)) {
             }
-            std::this_thread::sleep_for(std::chrono::microseconds((n % 4) * 1500 + lane * 1000));
+            std::this_thread::sleep_for(std::chrono::microseconds((n % 4) * 1500 + lane * 1000 + extraMicros));
             --detecting;
         }
         if (failing.count(n)) return false;
@@ -111,6 +111,7 @@ public:
     Player* player = nullptr;
     std::set<int> failing;
     std::atomic<int> detecting{0}, mostDetecting{0};
+    std::atomic<int> extraMicros{0};  // added to every lane's detection
 };
 
 class PlayerLanes : public ::testing::Test {
@@ -335,6 +336,24 @@ TEST_F(PlayerLanes, ThePlayingWorkerTakesMoreLanesWhenThePlayerWantsThem) {
     EXPECT_TRUE(view.RunUntil([&] { return !dispatcher->HasWorker(); }, 20000));
     Pause();
     EXPECT_EQ(lastShown, kFrames - 1);
+    EXPECT_EQ(wrong, 0) << "of " << checks << " frames shown:" << detail;
+    EXPECT_EQ(outOfOrder, 0);
+}
+
+// Detections that fall behind (each far slower than the worker's own part of a frame, as while
+// the sessions asked for at a play's start are still being made): the worker takes the lanes the
+// player comes to want at its next frame, not a second of the clip later.
+TEST_F(PlayerLanes, AWorkerWaitingForItsDetectionsTakesTheLanesWantedAtOnce) {
+    host.extraMicros = 20000;
+    player->SetDetectionLanes(2);
+    GoTo(0);
+    PlayUntil([&] { return Shown() >= 3; });
+    player->SetDetectionLanes(5);
+    const int wantedAt = lastShown;
+    EXPECT_TRUE(view.RunUntil([&] { return host.mostDetecting.load() > 2 || !dispatcher->HasWorker(); }, 20000));
+    EXPECT_GT(host.mostDetecting.load(), 2);
+    EXPECT_LE(lastShown, wantedAt + 4) << "the worker took the lanes only at frame " << lastShown;
+    Pause();
     EXPECT_EQ(wrong, 0) << "of " << checks << " frames shown:" << detail;
     EXPECT_EQ(outOfOrder, 0);
 }
