@@ -4,7 +4,10 @@
 // worker stops at the last frame.
 // First a clip with three faces (the shared selfies side by side, slowly panned) plays at its own
 // pace: the pace row, and the peak resident memory of the process right after it, the program's
-// own (nothing else ran before it), with the split of where it went. Then a clip with one face (a
+// own (nothing else ran before it), with the split of where it went. Each paced playback also
+// tells its pace after the clip's first second, how many frames the playing worker rendered (and
+// its time a render) against those the GUI thread's paint rendered, and the worker thread's
+// processor time a frame against the frame's length. Then a clip with one face (a
 // slow zoom over a face photo) plays unpaced (the pacing clock replaced by one that never waits),
 // so that its rows measure throughput, and its stages are measured alone: decoding, face detection,
 // and the player's rendering and painting. Last a 10 s 4K clip with three faces plays to its end:
@@ -37,16 +40,19 @@
 #include <map>
 #include <malloc.h>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <opencv2/core.hpp>
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
+#include <wx/dir.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -131,17 +137,50 @@ double DetectionsInFlight(FaceDetector& detector, const std::vector<cv::Mat>& fr
     return lanes * perLane / Seconds(t0, Clock::now());
 }
 
+// Processor seconds so far of the process's threads named `name` (the playing worker is
+// "playback"), from /proc/self/task.
+double ThreadCpuSeconds(const std::string& name) {
+    double ticks = 0;
+    wxDir tasks("/proc/self/task");
+    wxString task;
+    for (bool more = tasks.GetFirst(&task); more; more = tasks.GetNext(&task)) {
+        const std::string dir = "/proc/self/task/" + std::string(task.utf8_str());
+        std::ifstream comm(dir + "/comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        if (threadName != name) continue;
+        std::ifstream stat(dir + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // After the name in parentheses: state is field 3, utime and stime fields 14 and 15.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i >= 14) ticks += std::atof(field.c_str());
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // A paced playback of the open clip from its start to its end: the frames shown, over what time,
-// the faces a frame, and the most lanes the player kept.
+// the faces a frame, and the most lanes the player kept; where the frames were rendered (by the
+// playing worker ahead, or by the GUI thread's paint) and the worker's time a frame.
 struct Paced {
     int shown = 0;
     double span = 0, fps = 0, facesPerFrame = 0;
     float clipFps = 0;
     int lanes = 0;
     bool ended = false;
+    double laterFps = 0;  // over the frames after the clip's first second (the lanes grown by then)
+    int guiRenders = 0, aheadPaints = 0, aheadRenders = 0;
+    double aheadRenderMs = 0, workerCpuMs = 0;
 };
 Paced PlayPaced(MyFrame* window) {
     Paced p;
+    Player* player = window->player;
+    const int guiRenders0 = player->paintRenders, aheadPaints0 = player->paintsRenderedAhead;
+    const int aheadRenders0 = player->aheadRenders;
+    const long long aheadMicros0 = player->aheadRenderMicros;
+    double workerCpu = 0;
     std::vector<Clock::time_point> shownAt;
     long faces = 0;
     size_t lanes = 0;
@@ -152,14 +191,36 @@ Paced PlayPaced(MyFrame* window) {
     };
     p.clipFps = window->GetDispatcher().GetFps();
     window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
+    // The worker's processor time, read while it runs (its thread is gone after the end).
+    wxTimer sampler;
+    sampler.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { workerCpu = std::max(workerCpu, ThreadCpuSeconds("playback")); });
+    sampler.Start(100);
     p.ended = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
+    sampler.Stop();
     MyFrame::countersHook = nullptr;
+    p.guiRenders = player->paintRenders - guiRenders0;
+    p.aheadPaints = player->paintsRenderedAhead - aheadPaints0;
+    p.aheadRenders = player->aheadRenders - aheadRenders0;
+    p.aheadRenderMs = p.aheadRenders > 0 ? (player->aheadRenderMicros - aheadMicros0) / 1000.0 / p.aheadRenders : 0.0;
     p.shown = static_cast<int>(shownAt.size());
     p.span = p.shown > 1 ? Seconds(shownAt.front(), shownAt.back()) : 0.0;
     p.fps = p.span > 0 ? (p.shown - 1) / p.span : 0.0;
+    const size_t second = static_cast<size_t>(std::max(1.0f, p.clipFps));
+    if (shownAt.size() > second + 1)
+        p.laterFps = (shownAt.size() - second - 1) / std::max(1e-9, Seconds(shownAt[second], shownAt.back()));
     p.facesPerFrame = p.shown > 0 ? static_cast<double>(faces) / p.shown : 0.0;
     p.lanes = static_cast<int>(lanes);
+    p.workerCpuMs = p.shown > 0 ? 1000 * workerCpu / p.shown : 0.0;
     return p;
+}
+
+// Where the paced playback's frames were rendered, and the playing worker's time a frame.
+void PrintRenders(const Paced& p) {
+    std::printf("  after the clip's first second %.2f frames/s\n", p.laterFps);
+    std::printf("  rendered by the playing worker %d (%.2f ms each), shown so %d; rendered by the GUI thread's paint %d; "
+                "worker processor time %.2f ms a frame shown (a frame lasts %.2f ms)\n",
+                p.aheadRenders, p.aheadRenderMs, p.aheadPaints, p.guiRenders, p.workerCpuMs,
+                p.clipFps > 0 ? 1000.0 / p.clipFps : 0.0);
 }
 
 // The pace row: the clip's rate where the detections in flight reach it (goal 0.97 to 1.03),
@@ -262,6 +323,7 @@ int main(int argc, char** argv) {
     std::printf("(p) three faces, paced: %d frames shown in %.2f s, %.2f frames/s at a clip rate of %.2f, %.2f faces "
                 "a frame, %d detection lanes\n",
                 paced25.shown, paced25.span, paced25.fps, clipFps, paced25.facesPerFrame, paced25.lanes);
+    PrintRenders(paced25);
     std::printf("  peak resident memory %.1f MiB after opening, %.1f MiB after playing\n", opened3Mb, peak1080Mb);
     std::printf("  resident memory %.1f MiB with the toolkit, %.1f MiB with the model, %.1f MiB with the window;\n"
                 "  after playing %.1f MiB of the process's own and %.1f MiB of mapped files (libraries)\n",
@@ -324,6 +386,7 @@ int main(int argc, char** argv) {
     std::printf("(s) three faces at 60 fps, paced: %d frames shown in %.2f s, %.2f frames/s at a clip rate of %.2f, "
                 "%d detection lanes\n",
                 paced60.shown, paced60.span, paced60.fps, paced60.clipFps, paced60.lanes);
+    PrintRenders(paced60);
     window->CloseMediaWithTools();
     RunLoopFor(200);
     malloc_trim(0);
@@ -385,8 +448,8 @@ int main(int argc, char** argv) {
     }
     decodeClose(&decoder);
 
-    // (r) The player's rendering and painting alone (the GUI thread's part of each frame), on the
-    // frame now shown: a paint of a new frame (the effect through the feathered mask, the scaling
+    // (r) The player's rendering and painting alone (during playback the render is the playing
+    // worker's part of each frame, the paint the GUI thread's), on the frame now shown: a paint of a new frame (the effect through the feathered mask, the scaling
     // to the view and the drawing), the effect alone, and a repaint of the same frame.
     const int renderRuns = std::min(frames, 50);
     wxBitmap target(std::max(1, client.x), std::max(1, client.y), 24);
