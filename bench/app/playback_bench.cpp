@@ -173,6 +173,7 @@ struct Paced {
     double laterFps = 0;  // over the frames after the clip's first second (the lanes grown by then)
     int guiRenders = 0, aheadPaints = 0, aheadRenders = 0;
     double aheadRenderMs = 0, workerCpuMs = 0;
+    double cores = 0;  // the process's processor time over the play's wall time
 };
 Paced PlayPaced(MyFrame* window) {
     Paced p;
@@ -190,6 +191,8 @@ Paced PlayPaced(MyFrame* window) {
         lanes = std::max(lanes, window->player->laneMaskers.size());
     };
     p.clipFps = window->GetDispatcher().GetFps();
+    const double cpu0 = ProcessCpuSeconds();
+    const auto start = Clock::now();
     window->Dispatch(EVT_PLAY_PAUSE, static_cast<const CommandData*>(nullptr));
     // The worker's processor time, read while it runs (its thread is gone after the end).
     wxTimer sampler;
@@ -197,6 +200,7 @@ Paced PlayPaced(MyFrame* window) {
     sampler.Start(100);
     p.ended = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
     sampler.Stop();
+    p.cores = (ProcessCpuSeconds() - cpu0) / std::max(1e-9, Seconds(start, Clock::now()));
     MyFrame::countersHook = nullptr;
     p.guiRenders = player->paintRenders - guiRenders0;
     p.aheadPaints = player->paintsRenderedAhead - aheadPaints0;
@@ -218,9 +222,10 @@ Paced PlayPaced(MyFrame* window) {
 void PrintRenders(const Paced& p) {
     std::printf("  after the clip's first second %.2f frames/s\n", p.laterFps);
     std::printf("  rendered by the playing worker %d (%.2f ms each), shown so %d; rendered by the GUI thread's paint %d; "
-                "worker processor time %.2f ms a frame shown (a frame lasts %.2f ms)\n",
+                "worker processor time %.2f ms a frame shown (a frame lasts %.2f ms); the process kept %.2f of %d "
+                "cores busy\n",
                 p.aheadRenders, p.aheadRenderMs, p.aheadPaints, p.guiRenders, p.workerCpuMs,
-                p.clipFps > 0 ? 1000.0 / p.clipFps : 0.0);
+                p.clipFps > 0 ? 1000.0 / p.clipFps : 0.0, p.cores, UsableCores());
 }
 
 // The pace row: the clip's rate where the detections in flight reach it (goal 0.97 to 1.03),
