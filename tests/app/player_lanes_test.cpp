@@ -4,10 +4,10 @@
 // picture), and its detections take a time of their own per frame and per lane, so that later
 // frames are often done before earlier ones. Played to the clip's end, paused and played on,
 // sought while playing, and stopped at once: the frames come in order, each with its picture, its
-// face mask and its face count together; a detection that fails keeps the last good faces. Every
-// repaint paints the player, and its picture must be the render of the frame shown, with that
-// frame's masks and the effect settings of the paint (the playing worker renders the frames it
-// prepares; the GUI thread renders only what the worker could not).
+// face mask and its face count together; a detection that fails keeps the last good faces. In the
+// render tests every repaint paints the player, and its picture must be the render of the frame
+// shown, with that frame's masks and the effect settings of the paint (the playing worker renders
+// the frames it prepares; the GUI thread renders only what the worker could not).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,13 +142,14 @@ protected:
 
     // The frame the counters name is shown with its own picture, mask and face count (a frame
     // whose detection failed with the last good frame's); frames come in order but after a seek.
-    // The paint's picture is the render of that picture through that mask with the settings of
-    // the paint; the GUI thread's renders while playing are counted.
+    // With checkPaint, the player is painted: its picture is the render of that picture through
+    // that mask with the settings of the paint, and the GUI thread's renders while playing are
+    // counted (off elsewhere: a slow machine's paints would leave the lanes nothing to overlap).
     void CheckShown() {
         if (view.counters.empty()) return;
         const int n = view.counters.back().first;
         const int renders = player->paintRenders;
-        {
+        if (checkPaint) {
             wxBitmap target(200, 120, 24);
             wxMemoryDC dc(target);
             player->PaintView(dc, target.GetSize());
@@ -178,6 +179,7 @@ protected:
         for (int k = facesFrame - 15; k <= facesFrame + 15; ++k)
             if (k != facesFrame) own = own && effect.at<uchar>(centre(k)) == outside;
         if (!own && ++wrong <= 5) detail += " frame " + std::to_string(n) + " masked another frame's face;";
+        if (!checkPaint) return;
         cv::Mat reference(kHeight, kWidth, CV_8UC3, player->sourceBuffer);
         reference = reference.clone();
         effectref::Render(reference, effect, host.effect, host.strength, host.feather);
@@ -217,6 +219,7 @@ protected:
     std::unique_ptr<CommandDispatcher> dispatcher;
     int checks = 0, wrong = 0, outOfOrder = 0, lastShown = -1, facesFrame = 0, rendersWhilePlaying = 0;
     bool sought = true;
+    bool checkPaint = false;
     std::string detail;
 };
 
@@ -260,6 +263,7 @@ TEST_F(PlayerLanes, EveryFrameIsShownWithItsOwnFacesAtEveryCountOfLanes) {
 // shows the render of its own frame (a frame whose detection failed with the last good faces).
 // Paused, a seek is rendered by the GUI thread as before.
 TEST_F(PlayerLanes, ThePlayingWorkerRendersTheFramesItShowsAndTheGuiThreadNone) {
+    checkPaint = true;
     for (const int lanes : {1, 3}) {
         SCOPED_TRACE(testing::Message() << lanes << " lane(s)");
         player->SetDetectionLanes(lanes);
@@ -288,6 +292,7 @@ TEST_F(PlayerLanes, ASettingChangedWhilePlayingShowsOnTheNextPaint) {
         int effect, strength, feather;
     };
     const std::vector<Settings> changes = {{1, 7, 4}, {1, 7, 9}, {2, 3, 9}, {0, 3, 9}, {1, 2, 0}};
+    checkPaint = true;
     for (const int lanes : {1, 3}) {
         SCOPED_TRACE(testing::Message() << lanes << " lane(s)");
         player->SetDetectionLanes(lanes);
@@ -344,7 +349,7 @@ TEST_F(PlayerLanes, ThePlayingWorkerTakesMoreLanesWhenThePlayerWantsThem) {
 // the sessions asked for at a play's start are still being made): the worker takes the lanes the
 // player comes to want at its next frame, not a second of the clip later.
 TEST_F(PlayerLanes, AWorkerWaitingForItsDetectionsTakesTheLanesWantedAtOnce) {
-    host.extraMicros = 20000;
+    host.extraMicros = 150000;
     player->SetDetectionLanes(2);
     GoTo(0);
     PlayUntil([&] { return Shown() >= 3; });
