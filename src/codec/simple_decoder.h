@@ -138,9 +138,10 @@ int sdDecodeThreads(const SimpleDecoder* sd);
 int sdSetDecodeThreads(SimpleDecoder* sd, int threads);
 // How many frames the next sdSeek or sdSeekBytes decodes up to the frame it is made for (from the
 // key frame it lands on; 0 when not known). A long way takes more decoding threads (see
-// sdDecodeThreadCount): the decoder is then made again at the seek, with them, which costs no more
-// than the flush a seek makes anyway (nothing it holds serves the frames after the seek). The
-// count is kept for the decoding after that seek, up to the next seek or open.
+// sdDecodeThreadCount): the decoder is then made again at the seek, with them, in place of the
+// flush a seek makes anyway (nothing the old one holds serves the frames after the seek); a later
+// seek of a short way makes it again with fewer. The count is kept for the decoding after that
+// seek, up to the next seek or open.
 void sdSetSeekWay(SimpleDecoder* sd, int64_t frames);
 // Decodes a damaged stream so that its pictures do not depend on thread timing or on what was
 // decoded before: one thread (from the next open, sdRewind), and zeroed frame buffers (from now).
