@@ -15,6 +15,7 @@
 
 #include "bench_util.h"
 #include "codec/decode.h"
+#include "codec/frame_checksum.h"
 #include "codec/simple_decoder.h"
 
 extern "C" {
@@ -22,20 +23,6 @@ extern "C" {
 }
 
 namespace {
-
-uint64_t Checksum(const VideoProps* props)
-{
-    uint64_t h = 1469598103934665603ull;
-    auto add = [&h](const uint8_t* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            h ^= p[i];
-            h *= 1099511628211ull;
-        }
-    };
-    const size_t pixels = static_cast<size_t>(props->width) * props->height;
-    add(props->rgb, pixels * 3);
-    return h;
-}
 
 // A fresh open as the program makes it (the caller's rescan where a request asks for one).
 DecoderContext* Open(const std::string& path)
@@ -87,7 +74,7 @@ std::vector<uint64_t> Linear(const std::string& path, std::string* how = nullptr
     for (int64_t i = 0; i < decodeGetProps(dc)->frameCount; ++i) {
         if (Get(dc, i) != i)
             break;
-        sums.push_back(Checksum(decodeGetProps(dc)));
+        sums.push_back(pictureChecksum(decodeGetProps(dc)));
         if (i == picture)
             WritePicture(decodeGetProps(dc), path + "." + std::to_string(i) + ".ppm");
     }
@@ -131,12 +118,12 @@ int main(int argc, char** argv)
             }
             if (Get(dc, f) != f)
                 ++failed;
-            else if (Checksum(decodeGetProps(dc)) != first[f])
+            else if (pictureChecksum(decodeGetProps(dc)) != first[f])
                 ++seekDiffer;
             for (int64_t s = f + 1; s < f + 4 && s < count; ++s) {
                 if (Get(dc, s) != s)
                     ++failed;
-                else if (Checksum(decodeGetProps(dc)) != first[s])
+                else if (pictureChecksum(decodeGetProps(dc)) != first[s])
                     ++stepDiffer;
             }
             decodeClose(&dc);

@@ -831,9 +831,11 @@ int seekLevel(const DecodePrivate* p, int32_t index)
 }
 
 // Seeks the reader to a table's seek value: a timestamp, or a position in a table of byte
-// positions. 0, or a negative error.
-int seekReader(DecoderContext* dc, int64_t value)
+// positions, for a way of `way` frames from the key frame there up to the frame wanted. 0, or a
+// negative error.
+int seekReader(DecoderContext* dc, int64_t value, int64_t way)
 {
+    sdSetSeekWay(dc->sd, std::max<int64_t>(way, 0));
     return dc->table->bytePositions ? sdSeekBytes(dc->sd, value) : sdSeek(dc->sd, value);
 }
 
@@ -884,7 +886,7 @@ int seekFromEntry(DecoderContext* dc, int32_t index, int64_t wanted, int64_t kee
     const SeekTableEntry target = table->entries[index];
     const int level = seekLevel(p, index);
     for (int attempt = level; index > 0 && attempt < kSeekAttempts && index - attempt >= 0; ++attempt) {
-        if (seekReader(dc, table->entries[index - attempt].timestamp) < 0)
+        if (seekReader(dc, table->entries[index - attempt].timestamp, wanted - table->entries[index - attempt].keyframeID) < 0)
             continue;
         dc->seeks += 1;
         dc->lastDecodedID = kPositionUnknown;
@@ -903,7 +905,7 @@ int seekFromEntry(DecoderContext* dc, int32_t index, int64_t wanted, int64_t kee
     // otherwise the media is opened again.
     if (level <= kSeekAttempts && table->firstTimestamp != AV_NOPTS_VALUE && table->entries[0].keyframeID == 0) {
         const SeekTableEntry first{0, table->entries[0].nextKeyframeID, table->firstTimestamp};
-        if (seekReader(dc, table->entries[0].timestamp) >= 0) {
+        if (seekReader(dc, table->entries[0].timestamp, wanted) >= 0) {
             dc->seeks += 1;
             dc->lastDecodedID = kPositionUnknown;
             int ret = findKeyFrame(dc, first, wanted, keep);

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "codec/codec_check.h"
+#include "codec/video_props.h"
 
 namespace {
 
@@ -71,4 +72,22 @@ uint64_t frameChecksum(const AVFrame* frame)
     if ((desc->flags & AV_PIX_FMT_FLAG_PAL) && frame->data[1])
         lanes.add(frame->data[1], 256 * 4);
     return lanes.result();
+}
+
+uint64_t pictureChecksum(const VideoProps* props)
+{
+    CODEC_CHECK(props != NULL && props->rgb != NULL);
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    };
+    const size_t pixels = static_cast<size_t>(props->width) * props->height;
+    add(props->rgb, pixels * 3);
+    for (int i = 0; i < 3; ++i)
+        if (props->yuv[i])  // left out when the reader makes the RGB picture only
+            add(props->yuv[i], pixels);
+    return h;
 }

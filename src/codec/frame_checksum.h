@@ -6,5 +6,9 @@
 #include <stdint.h>
 
 struct AVFrame;
+struct VideoProps;
 
 uint64_t frameChecksum(const AVFrame* frame);
+// A checksum (FNV-1a) of the reader's converted pictures now held: the RGB picture, and the planes
+// of the YUV picture where it is made. Equal pictures, equal checksums.
+uint64_t pictureChecksum(const VideoProps* props);

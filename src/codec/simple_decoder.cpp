@@ -37,12 +37,13 @@ const int kMaxDecodeErrors = 256;
 const int kMaxPacketsBeforeKey = 600;
 // Bytes allocated past the end of each picture for the scaler's vector code.
 const size_t kPictureSlack = 1024;
-// The most decoding threads: each thread holds frames of its own, which costs memory with big
-// frames; pictures of up to 1920 x 1088 may take twice as many (a seek decodes up to a key
-// interval's frames, each costly to decode in grainy footage, and more threads decode more of them
-// at once).
+// The most decoding threads (see sdDecodeThreadCount): each thread holds pictures and tables of its
+// own, which costs memory with big frames; a seek's long way in pictures of up to 1920 x 1088 may
+// take twice as many.
 const int kMaxDecodeThreads = 4;
 const int kMaxDecodeThreadsUpTo1080 = 8;
+// The shortest way (frames decoded up to the frame asked for) that takes the extra threads.
+const int64_t kLongSeekWay = kMaxDecodeThreadsUpTo1080;
 const int64_t kPixels1080 = 1920 * 1088;
 // Threads of each colour conversion (slices of the output rows).
 const int kMaxConversionThreads = 4;
@@ -110,10 +111,11 @@ AVCodecContext* makeDecoderContext(SimpleDecoder* sd, const AVStream* stream, co
     }
     ctx->pkt_timebase = stream->time_base;
     frameBufferPoolAttach(sd->framePool, ctx);
-    // Decoding threads: one per core, at most kMaxDecodeThreads (kMaxDecodeThreadsUpTo1080).
-    const int most = static_cast<int64_t>(ctx->width) * ctx->height <= kPixels1080 ? kMaxDecodeThreadsUpTo1080
-                                                                                   : kMaxDecodeThreads;
-    ctx->thread_count = sd->decodeThreads > 0 ? sd->decodeThreads : std::min(std::max(av_cpu_count(), 1), most);
+    // Decoding threads: as set, else for the way of the seek the context is made for (none after an
+    // open).
+    ctx->thread_count = sd->decodeThreads > 0 ? sd->decodeThreads
+                                              : sdDecodeThreadCount(ctx->width, ctx->height, av_cpu_count(), sd->seekWay);
+    sd->openedThreads = ctx->thread_count;
     return ctx;
 }
 
@@ -1164,6 +1166,20 @@ int sdDecodeThreads(const SimpleDecoder* sd)
     return sd->video ? sd->video->codecCtx->thread_count : std::min(std::max(av_cpu_count(), 1), kMaxDecodeThreads);
 }
 
+void sdSetSeekWay(SimpleDecoder* sd, int64_t frames)
+{
+    CODEC_CHECK(sd != NULL);
+    CODEC_CHECK(frames >= 0);
+    sd->seekWay = frames;
+}
+
+int sdDecodeThreadCount(int width, int height, int cores, int64_t way)
+{
+    CODEC_CHECK(width >= 0 && height >= 0 && way >= 0);
+    const bool longWay = way >= kLongSeekWay && static_cast<int64_t>(width) * height <= kPixels1080;
+    return std::min(std::max(cores, 1), longWay ? kMaxDecodeThreadsUpTo1080 : kMaxDecodeThreads);
+}
+
 int sdSetDecodeThreads(SimpleDecoder* sd, int threads)
 {
     CODEC_CHECK(sd != NULL);
@@ -1239,10 +1255,38 @@ int sdSetYuvPicture(SimpleDecoder* sd, bool make)
 
 namespace {
 
-// After a seek of the file: the decoder forgets what it held, and the reader what it read.
+// The video decoder made again with the threads of the seek's way (sdSetSeekWay): the old one, its
+// threads and the pictures they held are freed. Joined Matroska files hand the part's parameter
+// sets to the new decoder with its first packet, as at the part's open. False when it cannot be made
+// (the old one is then kept).
+bool remakeDecoder(SimpleDecoder* sd)
+{
+    StreamDecoder* video = sd->video;
+    const AVCodec* codec = video->codecCtx->codec;
+    const int before = sd->openedThreads;
+    AVCodecContext* remade = makeDecoderContext(sd, video->stream, codec);
+    if (remade && avcodec_open2(remade, codec, NULL) >= 0) {
+        avcodec_free_context(&video->codecCtx);
+        video->codecCtx = remade;
+        if (sd->parts)
+            sd->parts->parametersDue = sd->parts->ownParameters;
+        return true;
+    }
+    avcodec_free_context(&remade);
+    sd->openedThreads = before;
+    return false;
+}
+
+// After a seek of the file: the decoder forgets what it held (made again where the seek's way takes
+// other threads), and the reader what it read.
 void sdAfterSeek(SimpleDecoder* sd)
 {
-    avcodec_flush_buffers(sd->video->codecCtx);
+    const AVCodecContext* ctx = sd->video->codecCtx;
+    const bool otherThreads = sd->decodeThreads <= 0 &&
+                              sdDecodeThreadCount(ctx->width, ctx->height, av_cpu_count(), sd->seekWay) != sd->openedThreads;
+    if (!otherThreads || !remakeDecoder(sd))
+        avcodec_flush_buffers(sd->video->codecCtx);
+    sd->seekWay = 0;
     frameBufferPoolForgetHanded(sd->framePool);
     av_packet_unref(sd->packet);
     sd->packetPending = false;
@@ -1329,6 +1373,7 @@ int sdRewind(SimpleDecoder* sd)
     if (sd->format)
         sdCloseFile(sd);
     sdTakeLoggedDamage(sd);  // the closed decoder has told of every packet it was given
+    sd->seekWay = 0;
     int ret = sdOpenFile(sd, sd->fileName);
     if (ret < 0)
         return ret;

@@ -83,6 +83,8 @@ struct SimpleDecoder {
     // counted as the frames after them are delivered), since the open.
     int64_t decodeErrors;
     int decodeThreads;           // decoding threads of the next open of the file; 0 = the default
+    int openedThreads;           // decoding threads the video decoder was opened with (asked for)
+    int64_t seekWay;             // frames the next seek decodes up to its frame (sdSetSeekWay)
     // After a seek, video packets before the first key packet are left out (at most
     // kMaxPacketsBeforeKey of them): a seek by time or by bytes in a transport or program stream
     // lands on any packet, and the packets before the key frame decode only to frames the seek
@@ -129,11 +131,18 @@ int sdConvertFrame(SimpleDecoder* sd, AVFrame* frame, int64_t frameNumber);
 size_t sdPicturesSize(const SimpleDecoder* sd);
 int sdConvertFrameInto(SimpleDecoder* sd, AVFrame* frame, AVBufferRef* buffer, AVFrame* pictures);
 void sdShowPictures(SimpleDecoder* sd, const AVFrame* pictures, int64_t frameNumber);
-// The video decoder's threads (one per core, at most 4, or 8 for pictures of up to 1920 x 1088,
-// unless set); sdSetDecodeThreads sets the number for the next open of the file (sdRewind), and
+// The video decoder's threads (unless set: sdDecodeThreadCount, for the way of the last seek, 0
+// after an open); sdSetDecodeThreads sets the number for the next open of the file (sdRewind), and
 // returns 0.
 int sdDecodeThreads(const SimpleDecoder* sd);
 int sdSetDecodeThreads(SimpleDecoder* sd, int threads);
+// How many frames the next sdSeek or sdSeekBytes decodes up to the frame it is made for (from the
+// key frame it lands on; 0 when not known). A long way takes more decoding threads (see
+// sdDecodeThreadCount): the decoder is then made again at the seek, with them, in place of the
+// flush a seek makes anyway (nothing the old one holds serves the frames after the seek); a later
+// seek of a short way makes it again with fewer. The count is kept for the decoding after that
+// seek, up to the next seek or open.
+void sdSetSeekWay(SimpleDecoder* sd, int64_t frames);
 // Decodes a damaged stream so that its pictures do not depend on thread timing or on what was
 // decoded before: one thread (from the next open, sdRewind), and zeroed frame buffers (from now).
 // 0, or a negative error.
@@ -167,6 +176,13 @@ int sdSeekBytes(SimpleDecoder* sd, int64_t position);
 int sdRewind(SimpleDecoder* sd);
 
 // Pure helpers (tested on their own).
+// Decoding threads for pictures of width x height on `cores` cores when the decoder decodes
+// `way` frames up to the one asked for: one per core, at most 4, which decode a video in order
+// faster than it plays; a seek's way of at least 8 frames in pictures of up to 1920 x 1088 takes up
+// to 8 (the frames of a key interval, each costly in grainy footage, are decoded the sooner by
+// more threads at once). Each thread holds pictures and tables of its own (about 6 MiB at 1080p),
+// so the extra four are taken only for such a seek.
+int sdDecodeThreadCount(int width, int height, int cores, int64_t way);
 // How the scaler's threads split a conversion, as the library does: slice k of `threads` holds
 // the output rows [k * r, min((k + 1) * r, outHeight)) with r = ceil(outHeight / threads) rounded
 // up to `align` (1 << the output's vertical chroma shift; 1 for RGB24 and YUV 4:4:4), so slices

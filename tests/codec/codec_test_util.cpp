@@ -8,6 +8,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "codec/frame_checksum.h"
 #include "test_support.h"
 
 extern "C" {
@@ -26,19 +27,7 @@ std::string TestName(std::string text)
 
 uint64_t PictureChecksum(const VideoProps* props)
 {
-    uint64_t h = 1469598103934665603ull;
-    auto add = [&h](const uint8_t* p, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            h ^= p[i];
-            h *= 1099511628211ull;
-        }
-    };
-    const size_t pixels = static_cast<size_t>(props->width) * props->height;
-    add(props->rgb, pixels * 3);
-    for (int i = 0; i < 3; ++i)
-        if (props->yuv[i])  // left out when the decoder makes the RGB picture only
-            add(props->yuv[i], pixels);
-    return h;
+    return pictureChecksum(props);
 }
 
 bool Ffmpeg(const std::string& args)

@@ -10,7 +10,7 @@
 
 namespace codectest {
 
-// FNV-1a over the RGB picture and the three YUV planes now held in props.
+// pictureChecksum (codec/frame_checksum.h): the RGB picture and the YUV planes now held in props.
 uint64_t PictureChecksum(const VideoProps* props);
 
 // A text made into a test name: every character but letters and digits becomes '_'.

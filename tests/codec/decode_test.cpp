@@ -17,6 +17,7 @@
 
 extern "C" {
 #include <libavutil/avutil.h>
+#include <libavutil/cpu.h>
 }
 
 namespace {
@@ -115,6 +116,71 @@ TEST(Decode, OpenReadsThePropertiesAndFrameZero)
     for (int i = 0; i < t->size; ++i)
         EXPECT_EQ(12 * i, t->entries[i].keyframeID);
     EXPECT_EQ(151, t->entries[12].nextKeyframeID);
+}
+
+// Decoding threads: up to 4 (one per core) for decoding in order and short seeks, up to 8 for a
+// seek's way of 8 frames or more in pictures of up to 1920 x 1088.
+TEST(Decode, DecodingThreadsFollowTheCoresThePictureAndTheSeeksWay)
+{
+    struct Case {
+        int width, height, cores;
+        int64_t way;
+        int threads;
+    } const cases[] = {
+        {1920, 1080, 15, 0, 4},  {1920, 1080, 15, 7, 4},  {1920, 1080, 15, 8, 8},   {1920, 1088, 15, 300, 8},
+        {1920, 1080, 6, 30, 6},  {1920, 1080, 2, 30, 2},  {1920, 1080, 2, 0, 2},    {1920, 1080, 0, 30, 1},
+        {3840, 2160, 15, 30, 4}, {1920, 1090, 15, 30, 4}, {160, 120, 15, 8, 8},     {160, 120, 3, 0, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.threads, sdDecodeThreadCount(c.width, c.height, c.cores, c.way))
+            << c.width << "x" << c.height << ", " << c.cores << " cores, way " << c.way;
+}
+
+// A seek with a long way takes the extra threads (the decoder made again at the seek) and a short
+// one gives them back; every frame is the linear decode's, at the seek and decoding on from it.
+TEST(Decode, ALongSeekDecodesWithMoreThreadsAndEveryFrameStaysTheLinearOne)
+{
+    VP_REQUIRE_FILE(H264());
+    struct Cores {  // as on a machine of 8 cores, whatever this one has
+        Cores() { av_cpu_force_count(8); }
+        ~Cores() { av_cpu_force_count(0); }
+    } cores;
+    std::vector<uint64_t> linear;
+    {
+        Opened o;
+        ASSERT_EQ(0, decodeOpen(&o.dc, H264().c_str(), false, nullptr, 150));
+        linear = codectest::LinearChecksums(o.dc);
+    }
+    ASSERT_EQ(150u, linear.size());
+    Opened o;
+    ASSERT_EQ(0, decodeOpen(&o.dc, H264().c_str(), false, nullptr, 150));
+    DecoderContext* dc = o.dc;
+    EXPECT_EQ(4, sdDecodeThreads(dc->sd)) << "after the open";
+    struct Step {
+        int64_t frame, firstChecked;  // the frames decoded on the way from firstChecked on
+        int threads;                  // after reaching it
+    } const steps[] = {
+        {140, 136, 8},  // from the key frame 132: a way of 8
+        {143, 141, 8},  // on from there in the same interval, no seek: the threads stay
+        {100, 96, 4},   // from 96: a way of 4
+        {107, 103, 4},
+        {71, 67, 8},    // from 60: a way of 11
+        {123, 120, 4},  // from 120: a way of 3
+    };
+    for (const Step& s : steps) {
+        ASSERT_EQ(s.frame, decodeGetFrame(dc, s.frame));
+        EXPECT_EQ(s.threads, sdDecodeThreads(dc->sd)) << s.frame;
+        EXPECT_EQ(linear[s.frame], codectest::PictureChecksum(dc->props)) << s.frame;
+        // The frames decoded on the way, kept in the cache, are the linear decode's too.
+        for (int64_t n = s.firstChecked; n < s.frame; ++n) {
+            ASSERT_EQ(n, decodeGetFrame(dc, n));
+            EXPECT_EQ(linear[n], codectest::PictureChecksum(dc->props)) << n << " reaching " << s.frame;
+        }
+    }
+    for (int64_t n = 124; n < 150; ++n) {  // in order to the end after the last seek, over two key frames
+        ASSERT_EQ(n, decodeGetFrame(dc, n));
+        EXPECT_EQ(linear[n], codectest::PictureChecksum(dc->props)) << n;
+    }
 }
 
 TEST(Decode, HowEachFrameIsReached)
