@@ -9,9 +9,11 @@
 // settings (given, they show what other settings would do).
 //
 // Result rows: Detect against the bare Run of its session (goal <= 1.30); the frames per second of
-// detectionsAtOnce maskers detecting at once on the program's detector against one masker detecting
-// one frame after another on a detector of one session with the runtime's own pool of threads (the
-// way the program detected before), the same frames in rounds that alternate (goal >= 1.30).
+// N maskers detecting at once on the program's detector (N the export's lanes on the cores the
+// process may use, ExportDetectionLanes, unless the third argument gives it) against one masker
+// detecting one frame after another on a detector of one session with the runtime's own pool of
+// threads (the way the program detected before), the same frames in rounds that alternate
+// (goal >= 1.30).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,6 +33,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench_report.h"
+#include "detector/detection_lanes.h"
 #include "detector/face_detector.h"
 #include "detector/face_masker.h"
 
@@ -210,7 +213,9 @@ int main(int argc, char** argv) {
     }
 
     // 3. Detections at once against one after another, on the same frames (1, 3 and 4 faces), in
-    // rounds that alternate so that both see the same load of the machine.
+    // rounds that alternate so that both see the same load of the machine. As many at once as the
+    // export runs on the cores there are, unless the count was given.
+    if (argc <= 3) detector.EnsureSessions(ExportDetectionLanes(benchreport::UsableCores()));
     const int atOnce = detector.SessionCount();
     const double beforeMb = ResidentMb();
     FaceDetector single;

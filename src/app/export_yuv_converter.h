@@ -4,9 +4,9 @@
 // one the encoder's own filter makes of RGB frames, "scale=flags=area+accurate_rnd+full_chroma_int:
 // out_color_matrix=<matrix>:out_range=<range>,format=yuv420p": the same library with the same flags
 // and colour details, so the encoded file is the same to the byte (with the default colours, BT.601
-// at limited range, the filter's of before without colour options). Made in the program (the
-// export's writer thread), the conversion leaves the encoder's one input thread, and the pipe
-// carries half the bytes.
+// at limited range, the filter's of before without colour options). Made in the program (on the
+// export's render threads, several frames at once), the conversion leaves the encoder's one input
+// thread and the export's writer, and the pipe carries half the bytes.
 //
 // Ownership: each converter owns its scaler context, made on the first picture and again when the
 // size changes. Errors: Convert returns false (the output untouched) for a picture that is not

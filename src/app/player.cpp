@@ -522,15 +522,13 @@ int Player::MakeLaneMaskers(int lanes, LaneUse use) {
     AIFaceMasker* masker = host ? host->GetFaceMasker() : nullptr;
     if (!masker || width <= 0 || height <= 0 || lanes < 1) return 0;
     // A loaded detector runs as many detections at once as it has sessions (a test's own
-    // detection, without one, as many as asked). The export waits for the sessions it asks for;
-    // playback takes those there are and has the others made beside it (WantedAheadLanes).
+    // detection, without one, as many as asked); the others are made beside the caller. Playback
+    // takes the lanes there are sessions for and the others later (WantedAheadLanes). The export
+    // takes all its lanes at once: a lane's detection waits in the detector for a free session, so
+    // the first frames are detected on the sessions there are while the others are made.
     if (FaceDetector* detector = LoadedLaneDetector()) {
-        if (use == LaneUse::Export) {
-            lanes = std::min(lanes, detector->EnsureSessions(lanes));
-        } else {
-            detector->RequestSessions(lanes);
-            lanes = std::min(lanes, detector->SessionCount());
-        }
+        detector->RequestSessions(lanes);
+        if (use == LaneUse::Playback) lanes = std::min(lanes, detector->SessionCount());
     }
     const size_t count = static_cast<size_t>(std::max(1, lanes));
     // The maskers there are stay while they fit the frame and the detector: lanes are only

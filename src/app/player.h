@@ -272,9 +272,9 @@ public:
     // detector's measured detection time, the export's from the usable cores; the detector makes
     // the sessions for them. SetDetectionLanes fixes the count instead (0 follows the machine
     // again). MakeLaneMaskers makes the lanes before any lane runs, and returns how many it made
-    // (0 when it cannot; fewer than asked when the detector has fewer sessions: the export waits
-    // for them to be made, playback takes those there are while the detector makes the others on
-    // its own thread). The lanes' maskers and sessions stay after a playing worker ends, for the
+    // (0 when it cannot; for playback fewer than asked when the detector has fewer sessions; the
+    // export's lanes detect on the sessions there are while the detector makes the others on its
+    // own thread). The lanes' maskers and sessions stay after a playing worker ends, for the
     // next play; the frame buffers' release (the media's close) and the end of an export free
     // them (ReleaseDetectionLanes).
     enum class LaneUse { Playback, Export };

@@ -2,11 +2,12 @@
 // face mask, effect), encoded by ffmpeg into a temporary video in the per-user folder, muxed with
 // the source's audio and only then moved onto the chosen file.
 // The stages overlap: the GUI thread fetches the next frame while preparing threads detect the
-// faces of the frames before it, two at once, and worker threads render the frames before those in
-// frame order (ExportPipeline); the writer converts the
-// rendered frames in order into the encoder's 4:2:0 pictures (ExportYuvConverter, in the source's
-// colour matrix and range, which the file is tagged with: ExportColours) and ffmpeg encodes them as
-// they come, reading them raw through a named pipe (ExportEncoderStream). The
+// faces of the frames before it, as many at once as the cores allow (their sessions made while
+// the first frames are detected), and worker threads render the frames before those in frame
+// order and convert them into the encoder's 4:2:0 pictures (ExportPipeline; ExportYuvConverter, in
+// the source's colour matrix and range, which the file is tagged with: ExportColours); the writer
+// hands the pictures on in order and ffmpeg encodes them as they come, reading them raw through a
+// named pipe (ExportEncoderStream). The
 // pixels are those of the frame-by-frame path. Frames at a constant rate are encoded at that rate;
 // frames of their own lengths (a variable-rate video) go with their time stamps
 // (ExportTimedStream). The sound keeps its place against the pictures (where the source's
@@ -41,6 +42,7 @@
 #include "app/export_encoder_stream.h"
 #include "app/export_flow.h"
 #include "app/export_pipeline.h"
+#include "app/export_reuse.h"
 #include "app/export_streams.h"
 #include "app/export_timed_stream.h"
 #include "app/export_tools.h"
@@ -499,8 +501,11 @@ int Player::ExportFrames(wxString path) {
     } lanesRelease{this};
     std::atomic<int> detectionsFailed{0};
     std::atomic<bool> encoderStopped{false};
-    ExportYuvConverter encoderPicture(colours);  // the writer thread's
-    std::vector<unsigned char> encoderBytes;
+    // The encoder's 4:2:0 pictures are made on the render threads, several at once (made on the
+    // writer, one after another, they held every frame's way to the encoder). A converter holds
+    // its scaler for one thread at a time: the render threads take theirs from this store and give
+    // it back.
+    ExportReuse<ExportYuvConverter> converters([&colours] { return std::make_unique<ExportYuvConverter>(colours); });
     ExportPipeline pipeline(
         renderers, kExportFramesHeld + renderers - 1 + lanes + waitingForLanes, lanes,
         [&](ExportFrame& f, int lane) {
@@ -522,7 +527,7 @@ int Player::ExportFrames(wxString path) {
             f.padding = lastGoodPadding;
             return !f.mask.empty() && f.mask.size() == f.picture.size();
         },
-        [&](ExportFrame& f, std::vector<unsigned char>&) {
+        [&](ExportFrame& f, std::vector<unsigned char>& bytes) {
             cv::Mat effect;
             if (f.padding == ExportFrame::kEffectMask)
                 effect = f.mask;
@@ -530,15 +535,14 @@ int Player::ExportFrames(wxString path) {
                 BuildEffectMask(f.mask, f.padding, effect);
             RenderEffect(f.picture, effect, f.effect, f.strength, f.feather);
             effect.release();
-            cv::Mat picture = ExportPictureRgb(f.picture, s, true);
+            const cv::Mat picture = ExportPictureRgb(f.picture, s, true);
             if (picture.size() != pictureSize || picture.type() != CV_8UC3) return false;
-            f.picture = picture;  // converted for the encoder by the writer, its rows as they are
-            return true;
+            std::unique_ptr<ExportYuvConverter> converter = converters.Take();
+            const bool converted = converter->Convert(picture, bytes);
+            converters.Give(std::move(converter));
+            return converted;
         },
-        [&](const ExportFrame& f, const std::vector<unsigned char>&) {
-            // The encoder's 4:2:0 picture, made in frame order into memory kept from frame to frame
-            // (a fresh block for each frame would cost a page fault a page).
-            if (!encoderPicture.Convert(f.picture, encoderBytes)) return false;
+        [&](const ExportFrame& f, const std::vector<unsigned char>& encoderBytes) {
             bool written;
             if (timedFrames) {
                 int64_t stamp = 0, duration = 0;

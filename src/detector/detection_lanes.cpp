@@ -32,8 +32,7 @@ int PlaybackDetectionLanes(double framesPerSecond, double detectionSeconds, int 
 int ExportRenderThreads(int cores) { return std::max(1, cores / 5); }
 
 int ExportDetectionLanes(int cores) {
-    const int lanes = cores - 2 - ExportRenderThreads(cores);
-    return Bounded(lanes, lanes);
+    return Bounded(cores - 2 - ExportRenderThreads(cores), kMostDetectionLanes);
 }
 
 long long DetectionLaneBytes(int width, int height) {
