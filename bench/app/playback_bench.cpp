@@ -20,8 +20,9 @@
 // Result rows: the playback frame time against the slowest stage alone (goal <= 1.25), the paint
 // of a new 1080p frame into the view without the effect against 5 ms (goal <= 1), the peak
 // resident memory of the three-face playback against 400 MiB plus a lane's stated cost for each
-// lane beyond two that playback kept (goal <= 1), a lane's memory as measured (the sessions and
-// maskers of the lanes beyond two, made and run) against its stated cost (goal <= 1), the shown
+// lane beyond two that playback kept or made a session for (goal <= 1), a lane's memory as
+// measured (the sessions and maskers of the lanes beyond two, made and run) against its stated
+// cost (goal <= 1), the shown
 // frames per second of paced playback of the 25 fps and of a 60 fps 1080p clip against what the
 // machine lets it show, and the peak after the 4K clip against the 1080p peak (goal <= 1.60). What
 // the machine lets the paced playback show: the clip's rate where the frames of the three-face clip
@@ -161,6 +162,15 @@ double ThreadCpuSeconds(const std::string& name) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The lanes the player holds memory for: its lanes' maskers, or the detector's sessions where it
+// has made more for lanes the playing worker is about to take (a session asked for while the
+// detections slowed, made beside the playback): each holds a lane's session, so each counts.
+size_t HeldLanes(Player* player) {
+    const FaceDetector* detector = player->LoadedLaneDetector();
+    const size_t sessions = detector ? static_cast<size_t>(detector->SessionCount()) : 0;
+    return std::max(player->laneMaskers.size(), sessions);
+}
+
 // A paced playback of the open clip from its start to its end: the frames shown, over what time,
 // the faces a frame, and the most lanes the player kept; where the frames were rendered (by the
 // playing worker ahead, or by the GUI thread's paint) and the worker's time a frame.
@@ -188,7 +198,7 @@ Paced PlayPaced(MyFrame* window) {
     MyFrame::countersHook = [&](int) {
         shownAt.push_back(Clock::now());
         faces += window->player->ShownFaceCount();
-        lanes = std::max(lanes, window->player->laneMaskers.size());
+        lanes = std::max(lanes, HeldLanes(window->player));
     };
     p.clipFps = window->GetDispatcher().GetFps();
     const double cpu0 = ProcessCpuSeconds();
@@ -200,6 +210,7 @@ Paced PlayPaced(MyFrame* window) {
     sampler.Start(100);
     p.ended = RunLoopUntil([&] { return !window->IsPlaying(); }, 600000);
     sampler.Stop();
+    lanes = std::max(lanes, HeldLanes(player));
     p.cores = (ProcessCpuSeconds() - cpu0) / std::max(1e-9, Seconds(start, Clock::now()));
     MyFrame::countersHook = nullptr;
     p.guiRenders = player->paintRenders - guiRenders0;
