@@ -29,7 +29,7 @@ int PlaybackDetectionLanes(double framesPerSecond, double detectionSeconds, int 
     return Bounded(lanes, cores - 1);
 }
 
-int ExportRenderThreads(int cores) { return std::max(1, cores / 5); }
+int ExportRenderThreads(int cores) { return std::max(1, (cores + 2) / 5); }
 
 int ExportDetectionLanes(int cores) {
     return Bounded(cores - 2 - ExportRenderThreads(cores), kMostDetectionLanes);

@@ -24,9 +24,10 @@ constexpr int kMostDetectionLanes = 16;
 int PlaybackDetectionLanes(double framesPerSecond, double detectionSeconds, int cores);
 
 // The threads an export renders its frames on (the effect and the conversion for the encoder):
-// one for each five usable cores, at least one. A frame's render takes about a fifth of the
-// processor time its detection and its encoding take together, so the renders keep up with the
-// lanes and the encoder on the same cores.
+// one for each five usable cores, to the nearest, at least one. A frame's render and conversion
+// take about a fifth of the processor time its detection and its encoding take together, so the
+// renders keep up with the lanes and the encoder on the same cores (cut down to a whole five, the
+// one render thread of eight cores held the export below the pace of its lanes).
 int ExportRenderThreads(int cores);
 
 // The lanes of an export: one per usable core beside the thread that fetches the frames, the

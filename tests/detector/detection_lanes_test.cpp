@@ -33,7 +33,7 @@ TEST(DetectionLanes, PlaybackKeepsAsManyInFlightAsTheRateNeedsWithinTheCores) {
 TEST(DetectionLanes, TheExportTakesTheCoresBesideItsOwnThreads) {
     struct Case {
         int cores, renders, lanes;
-    } cases[] = {{15, 3, 10}, {8, 1, 5}, {4, 1, 2}, {2, 1, 2}, {1, 1, 2}, {64, 12, 16}};
+    } cases[] = {{15, 3, 10}, {8, 2, 4}, {4, 1, 2}, {2, 1, 2}, {1, 1, 2}, {64, 13, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cores << " cores");
         EXPECT_EQ(ExportRenderThreads(c.cores), c.renders);
