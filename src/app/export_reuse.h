@@ -1,6 +1,6 @@
-// Objects made once and used again by the export's threads (the scalers of its conversions, the
-// byte blocks of its frames): a thread takes one, made when none is free, and gives it back when
-// it is done, so that each is used by one thread at a time and no more are made than are in use at
+// Objects made once and used again by the export's threads (the converters, each with its scaler,
+// of its render threads): a thread takes one, made when none is free, and gives it back when it is
+// done, so that each is used by one thread at a time and no more are made than are in use at
 // once.
 //
 // Ownership: the store owns the objects given back; a taken object belongs to its taker until it
